@@ -252,10 +252,14 @@ BackupResult RunPeriodicBackup(bool startedByUser, std::string* written) {
     if (written) written->clear();
     bool pending = true;
     bool anyWritten = false, failed = false;
+    const bool inUse[3] = {BackupFolder1Enabled, BackupFolder2Enabled, BackupFolder3Enabled};
     for (int n = 3; n >= 1; --n) {
         bool tryFolder = pending && due[n - 1] >= 0;
         // Folder 1 with interval 0 is written by every automatic run, whatever happened before.
         if (n == 1 && !startedByUser && BackupFolder1IntervalDays == 0) tryFolder = true;
+        // A backup the user asks for is made in the folder chosen, whatever the date of its last backup
+        // says (a date later than today, left by a clock set wrong, would otherwise refuse it for days).
+        if (startedByUser && inUse[n - 1] && !TrimBlanks(targets[n - 1]).empty()) tryFolder = pending;
         if (!tryFolder) continue;
         pending = ConfirmBackupTarget(targets[n - 1]);
         if (!pending) continue;
@@ -343,7 +347,8 @@ BackupResult RunManualSave(const ManualBackupChoice& choice) {
     // written is named, so the user knows where this company's set is.
     if (result == BackupResult::Written)
         ShowInfo("Salvataggio Dati terminato in: " + written);
-    else if (result == BackupResult::NothingWritten) ShowWarningT("Salvataggio Dati non effettuato");
+    else if (result == BackupResult::NothingWritten)
+        ShowWarning("Salvataggio Dati non effettuato: non \xE8 indicata la cartella in cui salvare");
     return result;
 }
 

@@ -602,12 +602,13 @@ bool ReadSign(const std::string& path, Sign& sign) {
     return true;
 }
 
-// The sign goes only when it is this run's: another run's sign is never removed by this one.
+// The sign goes only when it is this run's: another run's sign is never removed by this one. Its going is
+// on the disk before the note goes (a sign always has a note that removes it).
 void RemoveSign(const Journal& journal) {
     if (journal.signPath.empty()) return;
     Sign sign;
     if (ReadSign(journal.signPath, sign) && sign.id == journal.signId)
-        (void)platform::RemoveFile(platform::FindPathCaseInsensitive(journal.signPath));
+        (void)platform::RemoveFileDurably(platform::FindPathCaseInsensitive(journal.signPath));
 }
 
 std::string NewSignId() { return platform::FromQt(QString::number(QRandomGenerator::global()->generate64(), 16)); }
@@ -760,14 +761,14 @@ RestoreResult RunRestoreCopy(const RestoreRequest& request, const std::function<
     const Sign sign{journal.signId, journal.started, core::MultiWorkstationEnabled ? core::WorkstationNumber : 0,
                     core::WorkstationUserName, NativeFolder(core::DataFolder)};
     if (!WriteSign(journal.signPath, sign)) {
-        (void)platform::RemoveFile(RestoreJournalPath());
+        (void)platform::RemoveFileDurably(RestoreJournalPath());
         return refuse("impossibile scrivere " + journal.signPath);
     }
     const auto undo = [&] {
         run.batch.Discard();
         platform::RemoveFolderTree(journal.aside);
         RemoveSign(journal);
-        (void)platform::RemoveFile(RestoreJournalPath());
+        (void)platform::RemoveFileDurably(RestoreJournalPath());
     };
 
     run.Stage(plan);
@@ -817,7 +818,9 @@ RestoreResult RunRestoreCopy(const RestoreRequest& request, const std::function<
         return refuse(failure);
     }
     RemoveSign(journal);
-    (void)platform::RemoveFile(RestoreJournalPath());
+    // The note's going is on the disk: after a power cut a finished restore is never taken for one that
+    // stopped half-way.
+    (void)platform::RemoveFileDurably(RestoreJournalPath());
     result.dataChanged = true;
     result.items = plan.counter + run.settingsItems;
     if (request.options.all) documents::RefreshDueDateRegisters();
@@ -838,7 +841,7 @@ InterruptedRestore FinishInterruptedRestore() {
         for (const auto& [folder, stage] : journal.folders) RecoverStagingFolder(folder, StagedFiles::Drop, stage);
         platform::RemoveFolderTree(journal.aside);
         RemoveSign(journal);
-        (void)platform::RemoveFile(path);
+        (void)platform::RemoveFileDurably(path);
         core::ShowWarning("Il ripristino degli archivi iniziato il " + journal.started +
                           " si \xE8 interrotto prima di modificare i dati: i dati sono quelli di prima del "
                           "ripristino. Per ripristinare, ripetere il ripristino.");
@@ -854,7 +857,7 @@ InterruptedRestore FinishInterruptedRestore() {
         return InterruptedRestore::Failed;
     }
     RemoveSign(journal);
-    (void)platform::RemoveFile(path);
+    (void)platform::RemoveFileDurably(path);
     core::ShowWarning("Il ripristino degli archivi iniziato il " + journal.started +
                       " si \xE8 interrotto ed \xE8 stato completato ora.\r\nI dati di prima del ripristino sono in: " +
                       journal.aside);

@@ -505,7 +505,9 @@ void SwitchCompany(const std::string& folder, bool copyCompanyData, bool copySet
     };
     forEachCopy([](const std::string& from, const std::string& name) { SaveCompanyFileCopy(from, name); });
     ResetFolderForSwitch(folder);
-    WriteFolderListFile(true);
+    // A list not written is told with its cause; the company is worked in all the same, and the next start
+    // opens the one the list on disk names.
+    (void)WriteFolderListFile(true);
     forEachCopy([&](const std::string& to, const std::string& name) { RestoreCompanyFileCopy(folder, to, name); });
     InitProgramFolders();
     if (MainWindow.updateTitle) MainWindow.updateTitle();

@@ -14,6 +14,7 @@
 #include "archives/municipalities.h"
 #include "archives/predefined_fields.h"
 #include "archives/record_file.h"
+#include "core/command_failure.h"
 #include "core/company_data.h"
 #include "core/dates.h"
 #include "core/folders.h"
@@ -343,6 +344,8 @@ ElementUpdate SaveModifiedElement(RecArchivio& archive, PuntElem element, const 
         }
     }
     if (beep) core::GetMessageBackend()->Beep();
+    // A failure below is told once, with its file and cause.
+    const core::CommandFailure failure;
     // Only on several workstations was the shown record read from file; on one, memory is the file.
     const ElementUpdate result =
         core::MultiWorkstationEnabled ? UpdateElementIfUnchanged(archive, element, oldRecord, newRecord)
@@ -370,9 +373,10 @@ PuntElem InsertNewElement(RecArchivio& archive, const std::string& record, const
     std::string stored = record;
     int code = AllocateElementCode(archive);
     std::string replacedCode;
+    core::CommandFailure failure;
     const int recordNumber = AppendNewElementRecord(archive, stored, code, replacedCode);
     if (recordNumber < 0) {
-        core::ReportError("Inserimento non riuscito");
+        failure.Tell("Inserimento non riuscito");
         return nullptr;
     }
     auto* element = new ELEM;
@@ -419,11 +423,13 @@ std::string InsertedElementNotice(const RecArchivio& archive, const ELEM& elemen
 
 bool DeleteEditedElement(RecArchivio& archive, PuntElem element, const std::string& caption, bool writeLog) {
     if (!element) return false;
-    if (writeLog) core::WriteActivityLog(ArchiveActivityLogArea, caption + ": " + LogSubject(archive, element->STR_ELEM.s));
+    core::CommandFailure failure;
     if (!DeleteElementRecord(archive, element)) {
-        core::ReportError("Cancellazione non riuscita");
+        failure.Tell("Cancellazione non riuscita");
         return false;
     }
+    // The log says what was done: an element still in the archive is not logged as deleted.
+    if (writeLog) core::WriteActivityLog(ArchiveActivityLogArea, caption + ": " + LogSubject(archive, element->STR_ELEM.s));
     std::string photo;
     GetElementPhotoPath(archive, element, photo);
     core::DeleteFileIfExists(photo);

@@ -6,6 +6,7 @@
 
 #include "archives/predefined_fields.h"
 #include "archives/record_file.h"
+#include "core/command_failure.h"
 #include "core/companies.h"
 #include "core/dates.h"
 #include "core/evaluator.h"
@@ -378,6 +379,12 @@ void ApplyFieldFormulas(const RecArchivio& archive, std::string& recordText) {
 
 namespace {
 
+// A change whose record could not be written or synced (the record file puts the old one back): told
+// once, with the file and the cause.
+void ReportChangeNotSaved(const RecArchivio& archive, const platform::FailureWatch& watch) {
+    core::ReportFileFailure(watch.Cause(), "Modifica non salvata nell'archivio " + GetArchiveDisplayName(archive));
+}
+
 // Writes the element's text into its own record, found again by its code when another workstation
 // has rewritten the file since the list was read, so that a change never lands on another element.
 bool UpdateLocatedElement(RecArchivio& archive, PuntElem element, const std::string& text) {
@@ -387,7 +394,10 @@ bool UpdateLocatedElement(RecArchivio& archive, PuntElem element, const std::str
         return false;
     }
     element->NUM_REC = record;
-    return UpdateArchiveRecord(archive, record, text, element->CodiceInt, true);
+    const platform::FailureWatch watch;
+    if (UpdateArchiveRecord(archive, record, text, element->CodiceInt, true)) return true;
+    ReportChangeNotSaved(archive, watch);
+    return false;
 }
 
 }  // namespace
@@ -397,14 +407,19 @@ bool UpdateElement(RecArchivio& archive, PuntElem element, const std::string& re
         core::ShowErrorT("Elemento nullo I\xB0");
         return false;
     }
-    element->NumCodAuto = -1;
     std::string text = recordText;
     ApplyFieldFormulas(archive, text);
-    StoreElementRecordText(element, text);
     if (!OpenArchiveRecordFile(archive, true, false)) return false;
+    const platform::FailureWatch watch;
     const bool written = UpdateLocatedElement(archive, element, text);
     const bool closed = CloseArchiveRecordFile(archive);
-    return written && closed;
+    // The element in memory takes the text only once the file holds it: a failed save leaves both as
+    // they were.
+    if (written && !closed) ReportChangeNotSaved(archive, watch);
+    if (!written || !closed) return false;
+    element->NumCodAuto = -1;
+    StoreElementRecordText(element, text);
+    return true;
 }
 
 bool UpdateElementInOpenFile(RecArchivio& archive, PuntElem element, const std::string& recordText) {
@@ -414,8 +429,9 @@ bool UpdateElementInOpenFile(RecArchivio& archive, PuntElem element, const std::
     }
     std::string text = recordText;
     ApplyFieldFormulas(archive, text);
+    if (!UpdateLocatedElement(archive, element, text)) return false;
     StoreElementRecordText(element, text);
-    return UpdateLocatedElement(archive, element, text);
+    return true;
 }
 
 ElementUpdate UpdateElementIfUnchanged(RecArchivio& archive, PuntElem element, const std::string& shownText,
@@ -429,22 +445,31 @@ ElementUpdate UpdateElementIfUnchanged(RecArchivio& archive, PuntElem element, c
     if (!OpenArchiveRecordFile(archive, true, false)) return ElementUpdate::Failed;
     // Compared and written under the archive's exclusive use: no other save can come in between.
     ElementUpdate result = ElementUpdate::Failed;
+    const platform::FailureWatch watch;
     const int record = LocateElementRecord(archive, *element);
     std::string onFile;
     if (record < 0) {
         ReportElementGone(archive);
     } else if (record < CountArchiveRecords(archive) && !ReadArchiveRecord(archive, record, onFile)) {
-        core::ShowErrorWith("Nella lettura dell'archivio ", archive.NOME_ARCH7);
+        core::ReportFileFailure(watch.Cause(), "Nella lettura dell'archivio " + archive.NOME_ARCH7);
     } else if (record < CountArchiveRecords(archive) && onFile != shownText) {
         result = ElementUpdate::ChangedOnDisk;
     } else {
-        element->NumCodAuto = -1;
-        StoreElementRecordText(element, text);
         element->NUM_REC = record;
         if (UpdateArchiveRecord(archive, record, text, element->CodiceInt, true)) result = ElementUpdate::Written;
+        else ReportChangeNotSaved(archive, watch);
     }
     const bool closed = CloseArchiveRecordFile(archive);
-    return result == ElementUpdate::Written && !closed ? ElementUpdate::Failed : result;
+    if (result == ElementUpdate::Written && !closed) {
+        ReportChangeNotSaved(archive, watch);
+        result = ElementUpdate::Failed;
+    }
+    // The element in memory takes the text only once the file holds it.
+    if (result == ElementUpdate::Written) {
+        element->NumCodAuto = -1;
+        StoreElementRecordText(element, text);
+    }
+    return result;
 }
 
 }  // namespace archives

@@ -1,11 +1,13 @@
 #include "archives/option_lines.h"
 
+#include <cerrno>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <limits>
 #include <set>
 
+#include "core/command_failure.h"
 #include "core/messages.h"
 #include "core/param_files.h"
 #include "core/system_settings.h"
@@ -81,7 +83,9 @@ core::SettingsShape OptionShape(const std::function<void(OptionLineReader&)>& re
 
 bool LoadOptionFile(const std::string& path, const std::function<void(OptionLineReader&)>& read) {
     // A program that is stopping reads and writes none of these files.
-    if (core::IsQuitRequested() || !platform::FileExists(path)) return false;
+    if (core::IsQuitRequested()) return false;
+    // A name that is not there is a file not written yet; anything else there is read, or told why not.
+    if (!platform::FileExists(path) && platform::CheckReadableFile(path).Error() == ENOENT) return false;
     const core::SettingsShape shape = OptionShape(read);
     platform::TextReader file;
     bool whole = false;
@@ -100,9 +104,15 @@ bool OptionLineWriter::SaveOptions(const std::string& path) const {
     const core::SettingsShape shape = OptionShape({});
     const std::string key = platform::NativePath(path);
     platform::TextWriter writer;
-    if (!core::SaveParameterFile(writer, g_readWhole.count(key) != 0, path, &shape)) return false;
-    for (const std::string& line : m_lines) writer.WriteLine(line);
-    if (!writer.Commit()) return false;
+    platform::FileResult saved = core::SaveParameterFile(writer, g_readWhole.count(key) != 0, path, &shape);
+    if (saved) {
+        for (const std::string& line : m_lines) writer.WriteLine(line);
+        if (!writer.Commit()) saved = writer.LastResult();
+    }
+    if (!saved) {
+        core::ReportFileFailure(saved, "Opzioni dell'archivio non salvate");
+        return false;
+    }
     g_readWhole.insert(key);  // whole now
     return true;
 }
@@ -115,9 +125,14 @@ bool ReadOptionFile(const std::string& path, std::vector<std::string>& lines, in
         lines.clear();
         return false;
     }
+    platform::FileResult read;
     for (int i = 0; i < attempts; ++i) {
-        if (platform::FileExists(path) && platform::ReadTextLines(path, lines)) return true;
+        read = platform::ReadTextFile(path, lines);
+        if (read) return true;
+        if (read.Step() == platform::FileStep::Open && read.Error() == ENOENT) break;
     }
+    // A file there that cannot be read is told, never taken for one not written yet.
+    core::TellUnreadableFile(read, "si usano i valori predefiniti");
     lines.clear();
     return false;
 }

@@ -7,6 +7,7 @@
 #include "archives/archive_load.h"
 #include "archives/predefined_fields.h"
 #include "archives/structure_change.h"
+#include "core/command_failure.h"
 #include "core/company_data.h"
 #include "core/file_names.h"
 #include "core/folders.h"
@@ -384,14 +385,19 @@ bool OpenArchiveRecordFile(RecArchivio& archive, bool showError, bool shared) {
     const std::string path = GetArchiveRecordFilePath(archive);
     // A missing file is a failed open, never an empty archive: the file must exist already.
     f.path = path;
-    bool opened = f.recordSize > 0 && f.file.Open(path, platform::FileAccess::ReadWrite).Ok();
+    platform::FileResult open = f.recordSize > 0 ? f.file.Open(path, platform::FileAccess::ReadWrite)
+                                                 : platform::FileResult::Failure(platform::FileStep::Read, path, 0);
+    bool opened = open.Ok();
     // Records a save left half-written are finished first, by whoever opens the file for writing.
     if (opened) f.path = f.file.Path(), (void)FinishNotedWrites(f, archive.NOME_ARCH7);
-    if (!opened && shared && f.recordSize > 0) opened = f.file.Open(path, platform::FileAccess::Read).Ok();
+    if (!opened && shared && f.recordSize > 0) {
+        open = f.file.Open(path, platform::FileAccess::Read);
+        opened = open.Ok();
+    }
     if (!opened) {
         archive.NUM_APRI = 0;
         core::UnlockSlot(LockSlotOf(archive), false, false);
-        if (showError) core::ShowErrorWith("Nell'apertura dell'archivio ", archive.NOME_ARCH7);
+        if (showError) core::ReportFileFailure(open, "Nell'apertura dell'archivio " + archive.NOME_ARCH7);
         return false;
     }
     return true;
@@ -610,8 +616,8 @@ ElementRead ReadElementRecordText(RecArchivio& archive, PuntElem element, std::s
 
 void ReportElementGone(const RecArchivio& archive) {
     // The archive as the user knows it ("Clienti"), not its file's name.
-    core::ReportError("Elemento non trovato nell'archivio " + GetArchiveDisplayName(archive) +
-                      ": cancellato da un'altra postazione");
+    core::ReportFailure("Elemento non trovato nell'archivio " + GetArchiveDisplayName(archive) +
+                        ": cancellato da un'altra postazione");
 }
 
 }  // namespace archives

@@ -9,6 +9,7 @@
 #include "archives/record_file.h"
 #include "archives/safety_copies.h"
 #include "archives/structure_files.h"
+#include "core/command_failure.h"
 #include "core/company_data.h"
 #include "core/file_names.h"
 #include "core/folders.h"
@@ -81,8 +82,8 @@ bool FinishPendingChange(const std::string& baseName) {
     // A copy of the new structure, so that a structure damaged later has a whole copy of its layout.
     if (r) KeepOlderStructureCopy(baseName);
     if (r) return true;
-    core::ReportError("La modifica della struttura dell'archivio " + baseName + " non \xE8 stata completata (" +
-                      r.Text() + "): sar\xE0 completata al prossimo caricamento dell'archivio");
+    core::ReportFailure("La modifica della struttura dell'archivio " + baseName + " non \xE8 stata completata (" +
+                        r.Text() + "): sar\xE0 completata al prossimo caricamento dell'archivio");
     return false;
 }
 
@@ -116,7 +117,7 @@ bool ReadLiveRecords(const std::string& path, int sizeClass, std::vector<int>& c
 }
 
 void ReportNotChanged(const std::string& baseName, const platform::FileResult& r) {
-    core::ReportError("La struttura dell'archivio " + baseName + " non \xE8 stata modificata: " + r.Text());
+    core::ReportFileFailure(r, "La struttura dell'archivio " + baseName + " non \xE8 stata modificata");
 }
 
 }  // namespace
@@ -287,8 +288,8 @@ bool IsStructureChangePending(const std::string& baseName) {
 
 bool RefuseWhileStructureChangePending(const std::string& baseName) {
     if (!IsStructureChangePending(baseName)) return false;
-    core::ReportError("L'archivio " + baseName +
-                      " ha una modifica della struttura non completata: chiudere e riavviare il programma");
+    core::ReportFailure("L'archivio " + baseName +
+                        " ha una modifica della struttura non completata: chiudere e riavviare il programma");
     return true;
 }
 
@@ -304,6 +305,8 @@ bool CompletePendingStructureChange(const RecArchivio& archive, const std::strin
 
 bool ApplyStructureChange(RecArchivio& archive, StructureChange change) {
     if (!CheckStructureChange(archive, change)) return false;
+    // What fails below is told once, with its file and cause.
+    core::CommandFailure failure;
     // What names the fields outside the records: a deleted field's places are listed and asked about
     // first; after the change every place follows the new numbering, and those left broken are told.
     const FieldChange references = FieldChangeOf(archive, change);
@@ -321,9 +324,9 @@ bool ApplyStructureChange(RecArchivio& archive, StructureChange change) {
     const std::string recordPath = RecordFilePath(baseName);
     std::vector<int> codes;
     std::vector<std::string> texts;
-    if (!ReadLiveRecords(recordPath, archive.TP_ARC, codes, texts)) {
+    if (const platform::FailureWatch watch; !ReadLiveRecords(recordPath, archive.TP_ARC, codes, texts)) {
         core::UnlockSlot(slot, false, false);
-        core::ShowErrorWith("Nell'apertura dell'archivio ", baseName);
+        ReportNotChanged(baseName, watch.Cause());
         return false;
     }
     core::ShowWait("Modifica della struttura dell'archivio " + GetArchiveDisplayName(archive));
@@ -343,9 +346,11 @@ bool ApplyStructureChange(RecArchivio& archive, StructureChange change) {
     const std::string pendingRecords = PendingRecordFilePath(baseName);
     const std::string pendingStructure = PendingStructureFilePath(baseName);
     platform::FileResult r = platform::SaveWholeFile(pendingRecords, bytes);
-    if (r && !WriteArchiveStructureFile(pendingStructure, layout.count, layout.sizeClass, archive.NUMARCH,
+    if (const platform::FailureWatch watch;
+        r && !WriteArchiveStructureFile(pendingStructure, layout.count, layout.sizeClass, archive.NUMARCH,
                                         layout.fields))
-        r = platform::FileResult::Failure(platform::FileStep::Write, pendingStructure, EIO);
+        r = watch.SeenCause() ? watch.Cause()
+                              : platform::FileResult::Failure(platform::FileStep::Write, pendingStructure, EIO);
     std::string snapshot;
     if (r) r = platform::SnapshotFile(recordPath, snapshot);
     if (r) r = platform::ReplaceFile(snapshot, NextSafetyCopyName(recordPath));
@@ -375,6 +380,8 @@ bool ApplyStructureChange(RecArchivio& archive, StructureChange change) {
     LoadArchive(archive, baseName, false, true);
     core::HideWait();
     const bool changed = !platform::FileExists(PendingChangeMarkerPath(baseName));
+    // Finished by the load after all: the change is made, and nothing is left to tell of the first try.
+    if (changed) failure.Clear();
     if (changed && change.mode != ChangeFieldLength) FollowFieldChange(archive, references);
     return changed;
 }

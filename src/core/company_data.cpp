@@ -1,3 +1,4 @@
+#include "core/command_failure.h"
 #include "core/company_data.h"
 
 #include <algorithm>
@@ -164,14 +165,14 @@ bool WriteCompanyDataFile(const std::string& path, bool withWorkstationPart) {
     // was read whole: a damaged file never replaces a sound copy.
     const bool* readWhole = ReadWholeFlagOf(path);
     const SettingsShape* shape = withWorkstationPart ? &kCompanyDataShape : &kSharedCompanyDataShape;
-    if (!SaveParameterFile(writer, readWhole && *readWhole, path, shape)) {
-        ShowErrorWith("Nel salvataggio dei dati aziendali: ", path);
-        return false;
+    platform::FileResult saved = SaveParameterFile(writer, readWhole && *readWhole, path, shape);
+    if (saved) {
+        SettingsLines lines(writer, ZeroStyle::Digit);
+        CompanyDataLayout(lines, withWorkstationPart);
+        saved = CommitParameterFile(writer, path, shape);
     }
-    SettingsLines lines(writer, ZeroStyle::Digit);
-    CompanyDataLayout(lines, withWorkstationPart);
-    if (!CommitParameterFile(writer, path, shape)) {
-        ShowErrorWith("Nel salvataggio dei dati aziendali: ", path);
+    if (!saved) {
+        ReportFileFailure(saved, "Dati aziendali non salvati");
         return false;
     }
     if (bool* flag = ReadWholeFlagOf(path)) *flag = true;  // the file is whole now

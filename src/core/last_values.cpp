@@ -1,3 +1,4 @@
+#include "core/command_failure.h"
 #include "core/last_values.h"
 
 #include "core/company_data.h"
@@ -579,17 +580,14 @@ int ClampLineLength(int value) { return value < 15 || value > 160 ? 160 : value;
 
 bool WriteLinesFile(const std::string& path, bool makeBackups, void (*layout)(SettingsLines&)) {
     platform::TextWriter writer;
-    if (!SaveParameterFile(writer, makeBackups, path)) {
-        ShowErrorWith("Nel salvataggio del file ", path);
-        return false;
+    platform::FileResult saved = SaveParameterFile(writer, makeBackups, path);
+    if (saved) {
+        SettingsLines lines(writer, ZeroStyle::Digit);
+        layout(lines);
+        if (!writer.Commit()) saved = writer.LastResult();
     }
-    SettingsLines lines(writer, ZeroStyle::Digit);
-    layout(lines);
-    if (!writer.Commit()) {
-        ShowErrorWith("Nel salvataggio del file ", path);
-        return false;
-    }
-    return true;
+    if (!saved) ReportFileFailure(saved, "Impostazioni non salvate");
+    return saved.Ok();
 }
 
 }  // namespace

@@ -1,9 +1,12 @@
 #include "core/param_files.h"
 
+#include "core/command_failure.h"
+
 #include <QDate>
 #include <QDateTime>
 #include <QRandomGenerator>
 #include <algorithm>
+#include <cerrno>
 #include <chrono>
 #include <set>
 #include <thread>
@@ -87,12 +90,18 @@ bool WriteFolderListFile(bool makeBackups) {
     platform::TextWriter w;
     const std::string path = BuildDataFolderPath(kFolderListFile);
     // A file that did not read whole is no source of a safety copy.
-    if (!SaveParameterFile(w, makeBackups && g_folderListReadWhole, path, &kFolderListShape)) return false;
-    for (const std::string* s : {&ServerFolder, &WorkingFolder, &DocPdfFolder, &ExchangeFolder, &ExtraFolder,
-                                 &EInvoiceFolder}) {
-        w.WriteLine(CleanText(*s));
+    platform::FileResult saved = SaveParameterFile(w, makeBackups && g_folderListReadWhole, path, &kFolderListShape);
+    if (saved) {
+        for (const std::string* s : {&ServerFolder, &WorkingFolder, &DocPdfFolder, &ExchangeFolder, &ExtraFolder,
+                                     &EInvoiceFolder}) {
+            w.WriteLine(CleanText(*s));
+        }
+        saved = CommitParameterFile(w, path, &kFolderListShape);
     }
-    if (!CommitParameterFile(w, path, &kFolderListShape)) return false;
+    if (!saved) {
+        ReportFileFailure(saved, "Elenco delle cartelle non salvato");
+        return false;
+    }
     g_folderListReadWhole = true;
     return true;
 }
@@ -124,16 +133,19 @@ bool CopyFileInBlocks(const std::string& source, const std::string& target) {
 }
 
 void ReportFileCopyFailure(const platform::FileResult& failure, const std::string& source, const std::string& target) {
-    if (failure.Step() == platform::FileStep::Open && failure.Path() != platform::NativePath(target))
-        ReportError("Nell'apertura del file: " + source);
-    else
-        ReportError("Nella copia sul file: " + target);
+    // The failure names the file it met (the source that could not be opened, or the target) and why.
+    (void)target;
+    ReportFileFailure(failure, "Nella copia del file " + source);
 }
 
 namespace {
 
 // Damaged files whose safety copy the user did not want this run: not asked again.
 std::set<std::string> g_damagedKept;
+// Files there but not readable this run (a folder, a pipe, a file the user may not read): told once.
+std::set<std::string> g_unreadable;
+// Of those, the ones a save may not replace: a regular file whose bytes could not be read.
+std::set<std::string> g_keptFromSaves;
 // Damaged files a safety copy took the place of in this run.
 std::set<std::string> g_copyTaken;
 
@@ -305,8 +317,32 @@ bool IsDamagedTextFile(const std::string& path) {
     return FileExistsAt(path) && reader.Open(platform::FindPathCaseInsensitive(path)) && !reader.IsPlainText();
 }
 
+bool TellUnreadableFile(const platform::FileResult& failure, const std::string& instead) {
+    if (failure.Ok() || (failure.Step() == platform::FileStep::Open && failure.Error() == ENOENT)) return false;
+    const std::string key = platform::NativePath(failure.Path());
+    // What stands at the name is no file of the program's: a save may put one there. A file the user may
+    // not read holds what nothing read: a save of the values used instead would lose it.
+    if (failure.Error() != platform::kNotRegularFile && failure.Error() != EISDIR) g_keptFromSaves.insert(key);
+    if (g_unreadable.insert(key).second) ReportError(FileFailureText(failure) + (instead.empty() ? "" : ": " + instead));
+    return true;
+}
+
+platform::FileResult SaveRefusedFor(const std::string& path) {
+    const std::string key = platform::NativePath(platform::FindPathCaseInsensitive(path));
+    if (!g_keptFromSaves.count(key)) return {};
+    // Asked again: the user may have given the rights back meanwhile.
+    if (const platform::FileResult readable = platform::CheckReadableFile(key); readable) {
+        g_keptFromSaves.erase(key);
+        return {};
+    } else {
+        return readable;
+    }
+}
+
 void ResetParameterFileState() {
     g_damagedKept.clear();
+    g_unreadable.clear();
+    g_keptFromSaves.clear();
     g_copyTaken.clear();
     g_folderListReadWhole = false;
 }
@@ -316,8 +352,12 @@ bool OpenParameterFile(platform::TextReader& file, bool& mainFileRead, const std
     mainFileRead = false;
     bool opened = false;
     for (int attempt = 0; attempt < 4 && !opened; ++attempt) {
-        opened = FileExistsAt(path) && file.Open(platform::FindPathCaseInsensitive(path));
+        opened = file.Open(platform::FindPathCaseInsensitive(path));
+        // A name that is not there stays missing however often it is looked for.
+        if (!opened && file.LastResult().Step() == platform::FileStep::Open && file.LastResult().Error() == ENOENT)
+            break;
     }
+    const platform::FileResult unread = file.LastResult();
     if (opened) {
         const std::string damage = SettingsTextDamage(file, shape);
         mainFileRead = damage.empty();
@@ -326,13 +366,19 @@ bool OpenParameterFile(platform::TextReader& file, bool& mainFileRead, const std
         return OpenInsteadOfDamaged(file, mainFileRead, path, damage, shape);
     }
     const std::string old = SafetyCopyPath(path, "Old", shape);
-    for (int attempt = 0; attempt < 4; ++attempt) {
+    bool fromCopy = false;
+    for (int attempt = 0; attempt < 4 && !fromCopy; ++attempt) {
         if (FileExistsAt(old) && file.Open(platform::FindPathCaseInsensitive(old))) {
-            if (SettingsTextDamage(file, shape).empty()) return true;
-            file.Close();
+            fromCopy = SettingsTextDamage(file, shape).empty();
+            if (!fromCopy) file.Close();
             break;
         }
     }
+    // A file there that cannot be read is told, with what is read in its place: never taken for missing.
+    if (TellUnreadableFile(unread, fromCopy ? "si usa la copia di sicurezza \"" + GetFileNameOfPath(old) + "\""
+                                            : "si usano i valori predefiniti"))
+        return fromCopy;
+    if (fromCopy) return true;
     if (warnIfMissing) {
         DetectRunMode();
         if (RunMode == 1) ShowInfo("Attenzione! File parametri \"" + FileBaseName(path) + "\" non trovato");
@@ -340,24 +386,34 @@ bool OpenParameterFile(platform::TextReader& file, bool& mainFileRead, const std
     return false;
 }
 
-bool SaveParameterFile(platform::TextWriter& file, bool makeBackups, const std::string& path,
-                       const SettingsShape* shape) {
+platform::FileResult SaveParameterFile(platform::TextWriter& file, bool makeBackups, const std::string& path,
+                                       const SettingsShape* shape) {
+    // A file that could not be read this run keeps what it holds: no save of the values used instead
+    // replaces it.
+    if (platform::FileResult refused = SaveRefusedFor(path); !refused) return refused;
     if (makeBackups) {
-        CopyFileInBlocks(path, SafetyCopyPath(path, "Old", shape));
+        // The safety copies first; one that cannot be made stops the save, for the cause that would stop
+        // the save itself (a full disk, a folder without rights), told once by its caller.
+        const std::string source = platform::FindPathCaseInsensitive(path);
         const int digit = static_cast<int>(QRandomGenerator::global()->bounded(10));
-        CopyFileInBlocks(path, SafetyCopyPath(path, "Sv" + std::to_string(digit), shape));
+        for (const std::string& extension : {std::string("Old"), "Sv" + std::to_string(digit)}) {
+            const std::string copy = SafetyCopyPath(path, extension, shape);
+            if (!platform::FileExists(source) || TrimUpper(copy) == TrimUpper(path)) continue;
+            if (platform::FileResult copied = platform::CopyWholeFile(source, copy); !copied) return copied;
+        }
     }
     for (int attempt = 0; attempt < 4; ++attempt) {
-        if (file.Open(path)) return true;
+        if (file.Open(path)) return {};
     }
-    return false;
+    return file.LastResult();
 }
 
-bool CommitParameterFile(platform::TextWriter& file, const std::string& path, const SettingsShape* shape) {
-    if (!file.Commit()) return false;
-    if (!shape || shape->setUpLines.empty()) return true;
+platform::FileResult CommitParameterFile(platform::TextWriter& file, const std::string& path,
+                                         const SettingsShape* shape) {
+    if (!file.Commit()) return file.LastResult();
+    if (!shape || shape->setUpLines.empty()) return {};
     platform::TextReader saved;
-    if (!saved.Open(platform::FindPathCaseInsensitive(path)) || !SettingsTextDamage(saved, shape).empty()) return true;
+    if (!saved.Open(platform::FindPathCaseInsensitive(path)) || !SettingsTextDamage(saved, shape).empty()) return {};
     const std::vector<std::string>& own = saved.Lines();
     for (const std::string& extension : SafetyCopyExtensions()) {
         const std::string copyPath = platform::FindPathCaseInsensitive(SafetyCopyPath(path, extension, shape));
@@ -385,7 +441,7 @@ bool CommitParameterFile(platform::TextWriter& file, const std::string& path, co
         }
         if (!result) ReportFileCopyFailure(result, path, copyPath);
     }
-    return true;
+    return {};
 }
 
 namespace {

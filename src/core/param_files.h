@@ -20,8 +20,9 @@ void ResetFolderForSwitch(const std::string& base);
 bool FolderHoldsArchives(const std::string& folder);
 
 // "3Dir_Sys.dat": written through SaveParameterFile (backups when `makeBackups`), read and applied
-// with SetWorkingFolders. Reading returns false when the file (and its ".Old" copy) is missing.
-bool WriteFolderListFile(bool makeBackups);
+// with SetWorkingFolders. Reading returns false when the file (and its ".Old" copy) is missing. A failed
+// write is told, naming the file and the cause.
+[[nodiscard]] bool WriteFolderListFile(bool makeBackups);
 bool ReadFolderListFile();
 
 void DetectRunMode();
@@ -82,18 +83,29 @@ bool OpenParameterFile(platform::TextReader& file, bool& mainFileRead, const std
 bool SafetyCopyTakenFor(const std::string& path);
 // True when the file is there but is not a text file of the program.
 bool IsDamagedTextFile(const std::string& path);
+// A settings or table file that is there but cannot be read (a folder, a pipe or a device, a file the user
+// may not read): told once a run, naming it and the cause, with what the program uses `instead`. False
+// (nothing told) for a success or a name that is not there, which the caller treats as missing. A regular
+// file that could not be read is afterwards never replaced by a save (SaveParameterFile refuses it, told)
+// while it stays unreadable: the values used in its place would take the place of what it holds.
+bool TellUnreadableFile(const platform::FileResult& failure, const std::string& instead);
+// Why a save may not replace `path` now (success when it may): the file could not be read this run and
+// still cannot.
+platform::FileResult SaveRefusedFor(const std::string& path);
 // Forgets the answers given this run about damaged parameter files.
 void ResetParameterFileState();
 // Prepares a parameter text file for writing: the ".Old" and one ".Sv0".."Sv9" copy first when
-// asked, then a temporary file that replaces the old one only when the caller commits it.
-bool SaveParameterFile(platform::TextWriter& file, bool makeBackups, const std::string& path,
-                       const SettingsShape* shape = nullptr);
+// asked, then a temporary file that replaces the old one only when the caller commits it. The failure
+// names the file and the cause, for the caller to tell; nothing is shown here.
+[[nodiscard]] platform::FileResult SaveParameterFile(platform::TextWriter& file, bool makeBackups,
+                                                     const std::string& path, const SettingsShape* shape = nullptr);
 // Commits a file prepared by SaveParameterFile; then every whole safety copy of it takes the set-up lines
 // the file holds now (its age kept). The copies belong to this workstation: one taken in place of a damaged
 // file brings back its settings, never a set-up the workstation has left (the number it had before it
-// joined an office, which the copy a save made at that moment still holds). True when the file was
-// committed; a copy that cannot be brought in line is reported and stays as it was.
-bool CommitParameterFile(platform::TextWriter& file, const std::string& path, const SettingsShape* shape);
+// joined an office, which the copy a save made at that moment still holds). Success when the file was
+// committed (its failure otherwise); a copy that cannot be brought in line is reported and stays as it was.
+[[nodiscard]] platform::FileResult CommitParameterFile(platform::TextWriter& file, const std::string& path,
+                                                       const SettingsShape* shape);
 
 // Waits between retries on shared files. Sleeps on a monotonic clock (never spins); tests replace it.
 void BusyWaitSeconds(double seconds);

@@ -972,19 +972,17 @@ std::string WriteRtf(const RtfDocument& document) {
     return writer.Write(document);
 }
 
-bool LoadRtfFile(const std::string& path, RtfDocument& document) {
+platform::FileResult LoadRtfFile(const std::string& path, RtfDocument& document) {
     std::string bytes;
-    if (!platform::ReadWholeFile(path, std::numeric_limits<size_t>::max(), bytes)) return false;
+    if (platform::FileResult read = platform::ReadWholeFile(path, std::numeric_limits<size_t>::max(), bytes); !read)
+        return read;
     const std::string_view text(bytes);
     document = !LooksLikeRtf(text) && platform::IsUtf8Text(text) ? PlainTextDocument(text, true) : ParseRtf(text);
-    return true;
+    return {};
 }
 
-bool SaveRtfFile(const std::string& path, const RtfDocument& document) {
-    platform::TextWriter writer;
-    if (!writer.Open(path)) return false;
-    writer.Write(WriteRtf(document));
-    return writer.Commit();
+platform::FileResult SaveRtfFile(const std::string& path, const RtfDocument& document) {
+    return platform::SaveWholeFile(path, WriteRtf(document));
 }
 
 }  // namespace core

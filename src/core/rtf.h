@@ -11,6 +11,8 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/file_result.h"
+
 namespace core {
 
 struct RtfCharFormat {
@@ -102,9 +104,10 @@ std::string WriteRtf(const RtfDocument& document);
 // True when the bytes look like RTF.
 bool LooksLikeRtf(std::string_view bytes);
 
-// Whole files; false when the file cannot be read or written (the old file is kept on a failed write). A
-// plain text file another program wrote in UTF-8 (platform::IsUtf8Text) is read as UTF-8, every letter kept.
-bool LoadRtfFile(const std::string& path, RtfDocument& document);
-bool SaveRtfFile(const std::string& path, const RtfDocument& document);
+// Whole files; the failure names the file and the cause (the old file is kept on a failed write; a
+// document not read is left as it was). A plain text file another program wrote in UTF-8
+// (platform::IsUtf8Text) is read as UTF-8, every letter kept.
+[[nodiscard]] platform::FileResult LoadRtfFile(const std::string& path, RtfDocument& document);
+[[nodiscard]] platform::FileResult SaveRtfFile(const std::string& path, const RtfDocument& document);
 
 }  // namespace core

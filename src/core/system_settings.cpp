@@ -1,3 +1,4 @@
+#include "core/command_failure.h"
 #include "core/system_settings.h"
 
 #include <algorithm>
@@ -382,17 +383,14 @@ void LoadSharedSystemSettings() {
 namespace {
 bool WriteSettingsFile(const std::string& path, bool makeBackups, ZeroStyle style, const SettingsShape& shape) {
     platform::TextWriter writer;
-    if (!SaveParameterFile(writer, makeBackups, path, &shape)) {
-        ShowErrorWith("Nel salvataggio del file ", path);
-        return false;
+    platform::FileResult saved = SaveParameterFile(writer, makeBackups, path, &shape);
+    if (saved) {
+        SettingsLines lines(writer, style);
+        shape.layout(lines);
+        saved = CommitParameterFile(writer, path, &shape);
     }
-    SettingsLines lines(writer, style);
-    shape.layout(lines);
-    if (!CommitParameterFile(writer, path, &shape)) {
-        ShowErrorWith("Nel salvataggio del file ", path);
-        return false;
-    }
-    return true;
+    if (!saved) ReportFileFailure(saved, "Impostazioni non salvate");
+    return saved.Ok();
 }
 }  // namespace
 

@@ -2,6 +2,7 @@
 
 #include "core/file_names.h"
 #include "core/folders.h"
+#include "core/param_files.h"
 #include "core/paths.h"
 #include "core/text_lists.h"
 #include "platform/text_file.h"
@@ -25,7 +26,11 @@ std::vector<TableRow> TableRowsOfLines(const std::vector<std::string>& lines) {
 bool ReadTableFile(const std::string& path, std::vector<TableRow>& rows) {
     rows.clear();
     std::vector<std::string> lines;
-    if (!platform::ReadTextLines(path, lines)) return false;
+    if (const platform::FileResult read = platform::ReadTextFile(path, lines); !read) {
+        // A table that is there but cannot be read is told, never taken for one not written yet.
+        TellUnreadableFile(read, "la tabella si usa vuota");
+        return false;
+    }
     rows = TableRowsOfLines(lines);
     return true;
 }

@@ -5,10 +5,12 @@
 #include "documents/document_store_parts.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <array>
 #include <cstring>
 #include <vector>
 
+#include "core/command_failure.h"
 #include "core/company_data.h"
 #include "core/messages.h"
 #include "core/named_locks.h"
@@ -737,8 +739,7 @@ bool NoteSaveInProgress() {
 // the mirror changes: a note that came back after a power cut would put the document back from a mirror
 // caught half-way. False when the removal is not known to be on the disk.
 bool ClearSaveInProgress() {
-    const std::string path = InterruptedSaveNotePath();
-    return platform::RemoveFile(path) && platform::SyncFolder(core::GetFolderOfPath(path));
+    return platform::RemoveFileDurably(InterruptedSaveNotePath()).Ok();
 }
 
 // The main set of document `CurrentDocumentNumber` after a rewrite that may have stopped half-way: made
@@ -780,6 +781,46 @@ void PutMainSetBack() {
 void PutMainSetBackAfter(bool written) {
     if (written) (void)NoteSaveInProgress();
     PutMainSetBack();
+}
+
+// What the main key file holds at a new document's number before its save. A new document becomes one
+// only through its key: a save that fails after the key reached the file (its sync failing) frees the
+// number again, so that the document answered unsaved is not there, and a second "Salva" does not store
+// it twice.
+struct KeyBeforeNewDocument {
+    int32_t count = -1;  // records of the key file; -1 when it could not be read
+    uint8_t record[KeyRecordSize] = {};  // the record at the number, when the file reached it
+};
+
+KeyBeforeNewDocument ReadKeyBeforeNewDocument() {
+    KeyBeforeNewDocument before;
+    RecordFile keys(KeyRecordSize);
+    if (const platform::FileResult opened = keys.OpenRead(DocArchivePath("KEY", false)); !opened) {
+        // A key file made by this save is emptied again; one that is there but unreadable is left alone.
+        if (opened.Error() == ENOENT) before.count = 0;
+        return before;
+    }
+    const int32_t count = keys.Count();
+    if (count < 0 || (CurrentDocumentNumber < count && !keys.Read(CurrentDocumentNumber, before.record))) return before;
+    before.count = count;
+    return before;
+}
+
+// The key file as it was before the new document's save: records the save added cut off, the record at
+// the number written back. The caller holds the write lock.
+[[nodiscard]] bool FreeNewDocumentKey(const KeyBeforeNewDocument& before) {
+    if (before.count < 0) return false;
+    RecordFile keys(KeyRecordSize);
+    if (const platform::FileResult opened = keys.OpenWrite(DocArchivePath("KEY", false), kWriteOpenAttempts, false);
+        !opened)
+        return opened.Error() == ENOENT;  // no key file: no number taken
+    const int32_t count = keys.Count();
+    if (count == before.count && CurrentDocumentNumber >= count) return true;  // the key was never written
+    if (CurrentDocumentNumber < before.count && CurrentDocumentNumber < count &&
+        !keys.Write(CurrentDocumentNumber, before.record))
+        return false;
+    if (count > before.count && !keys.Truncate(before.count)) return false;
+    return keys.Sync().Ok();
 }
 
 }  // namespace
@@ -966,6 +1007,8 @@ bool LoadDocument() {
 bool SaveDocumentHeader() {
     const ArchivePathMemo paths;
     const OpenFilesMemo openFiles;
+    // The save tells its own failure once, with the file and the cause.
+    core::CommandFailure failure;
     if (CurrentDocumentReadOnly) {
         core::ReportError("Nel salvataggio del documento N. " + std::to_string(CurrentDocumentNumber) +
                           ": documento danneggiato aperto in sola lettura.");
@@ -998,8 +1041,8 @@ bool SaveDocumentHeader() {
                                   ? WriteDocumentHeader(false, false, true) && WriteDocumentKey(false, false, true)
                                   : WithStoredLines([&changed] { return WriteDocumentSet(false, true, false, changed); });
         if (!mirrorOk && !CopyMainSetToMirror())
-            core::ReportError("Nel salvataggio della copia di sicurezza del documento N. " +
-                              std::to_string(CurrentDocumentNumber));
+            failure.Tell("Nel salvataggio della copia di sicurezza del documento N. " +
+                         std::to_string(CurrentDocumentNumber));
         CurrentDocumentKey = mainImage;
     } else if (noted) {
         PutMainSetBackAfter(written);
@@ -1007,13 +1050,15 @@ bool SaveDocumentHeader() {
     g_keyWriterMayRenumber = true;
     if (ok) RememberShown(false);
     UnlockDocumentArchive();
-    if (!ok) core::ReportError("Nel salvataggio del documento N. " + std::to_string(CurrentDocumentNumber));
+    if (!ok) failure.Tell("Nel salvataggio del documento N. " + std::to_string(CurrentDocumentNumber));
     return ok;
 }
 
 bool SaveDocument(bool isNew) {
     const ArchivePathMemo paths;
     const OpenFilesMemo openFiles;
+    // The save tells its own failure once, with the file and the cause.
+    core::CommandFailure failure;
     if (CurrentDocumentReadOnly && !isNew) {
         core::ReportError("Nel salvataggio del documento N. " + std::to_string(CurrentDocumentNumber) +
                           ": documento danneggiato aperto in sola lettura.");
@@ -1060,6 +1105,7 @@ bool SaveDocument(bool isNew) {
     // Main set, then mirror set, each at its own record numbers and under the same write lock. A new
     // document only appends to the main set until its key is written; an existing one is rewritten in
     // place, under the note that lets a stopped save be undone from the mirror.
+    const KeyBeforeNewDocument keyBefore = isNew ? ReadKeyBeforeNewDocument() : KeyBeforeNewDocument{};
     const bool noted = isNew || NoteSaveInProgress();
     const bool written = noted && WriteDocumentSet(isNew, false, true, changed);
     const bool ok = written && (isNew || ClearSaveInProgress());
@@ -1072,12 +1118,19 @@ bool SaveDocument(bool isNew) {
         const bool mirrorWritten = WriteDocumentSet(isNew, true, false, mirrorChanged);
         g_writtenMainSet.headerForMirror = false;
         if (!mirrorWritten && !CopyMainSetToMirror())
-            core::ReportError("Nel salvataggio della copia di sicurezza del documento N. " +
-                              std::to_string(CurrentDocumentNumber));
+            failure.Tell("Nel salvataggio della copia di sicurezza del documento N. " +
+                         std::to_string(CurrentDocumentNumber));
         CurrentDocumentKey = mainImage;
     } else {
+        const std::string what = "Nel salvataggio del documento N. " + std::to_string(CurrentDocumentNumber);
         if (!isNew && noted) PutMainSetBackAfter(written);
-        core::ReportError("Nel salvataggio del documento N. " + std::to_string(CurrentDocumentNumber));
+        // A new document whose key could not be freed again may stand in the archive: the user is told to
+        // look before saving it again.
+        if (isNew && !FreeNewDocumentKey(keyBefore))
+            failure.Tell(what + " (il documento potrebbe risultare salvato: controllarlo nell'elenco prima di "
+                                "salvarlo di nuovo)");
+        failure.Tell(what);
+        CurrentDocumentKey = kept;
     }
     g_keyWriterMayRenumber = true;
     if (ok && changed) AppendLinesToHistory();

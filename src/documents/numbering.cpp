@@ -1,5 +1,6 @@
 #include "documents/numbering.h"
 
+#include <cerrno>
 #include <algorithm>
 #include <array>
 #include <atomic>
@@ -10,6 +11,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "core/command_failure.h"
 #include "core/dates.h"
 #include "core/folders.h"
 #include "core/messages.h"
@@ -537,40 +539,43 @@ bool RegisterXmlFileName(const std::string& rawName, int32_t year, int32_t numbe
     // whole read-modify-write, and a busy register is retried after short waits.
     platform::RecordFile file;
     static const double kWaits[3] = {0, 0.15, 0.3};
+    // A name that cannot be registered is no name the build may give: told with its cause, and the build
+    // stops (the user tries again).
+    const std::string notRegistered = "Registro dei nomi dei file Xml: il nome " + name + " non \xE8 stato registrato";
+    platform::FileResult opened;
     bool missing = false;
     for (double wait : kWaits) {
         if (wait > 0) core::BusyWaitSeconds(wait);
-        if (!platform::FileExists(path)) {
+        opened = file.Open(path, platform::FileAccess::ReadWrite, platform::FileLocking::Try);
+        if (opened) break;
+        // Only a register that is not there is created: a busy or unreadable one keeps its records.
+        if (opened.Step() == platform::FileStep::Open && opened.Error() == ENOENT) {
             missing = true;
             break;
         }
-        if (file.Open(path, platform::FileAccess::ReadWrite, platform::FileLocking::Try)) break;
     }
-    // Only a register that does not exist is created: a busy or unreadable one keeps its records.
-    if (!file.IsOpen() && missing) (void)file.Open(path, platform::FileAccess::Create, platform::FileLocking::Try);
+    if (!file.IsOpen() && missing) opened = file.Open(path, platform::FileAccess::Create, platform::FileLocking::Try);
     if (!file.IsOpen()) {
-        core::ShowWarning("Registro dei nomi dei file Xml \"" + path +
-                          "\" non accessibile: il nome " + name + " non \xE8 stato registrato.");
-        return true;
+        core::ReportFileFailure(opened, notRegistered);
+        return false;
     }
 
     const long long size = file.Size();
     const long long count = size < 0 ? -1 : size / static_cast<long long>(XmlRegisterRecordSize);
     if (count < 0) {
-        core::ShowWarning("Registro dei nomi dei file Xml \"" + path + "\" non leggibile: il nome " + name +
-                          " non \xE8 stato registrato.");
-        return true;
+        core::ReportFileFailure(platform::FileResult::Failure(platform::FileStep::Read, path, EIO), notRegistered);
+        return false;
     }
     std::optional<XmlRegisterRecord> holder;
     bool read = false;
+    const platform::FailureWatch watch;
     {
         const std::lock_guard<std::mutex> hold(g_xmlRegisterIndexLock);
         read = g_xmlRegisterIndex.Update(file, count) && g_xmlRegisterIndex.FindName(file, name, holder);
     }
     if (!read) {
-        core::ShowWarning("Registro dei nomi dei file Xml \"" + path + "\" non leggibile: il nome " + name +
-                          " non \xE8 stato registrato.");
-        return true;
+        core::ReportFileFailure(watch.Cause(), notRegistered);
+        return false;
     }
     if (holder) {
         if (holder->year == static_cast<uint16_t>(year) && holder->number == number &&
@@ -592,9 +597,11 @@ bool RegisterXmlFileName(const std::string& rawName, int32_t year, int32_t numbe
     record.series = static_cast<uint8_t>(series);
     record.name = name;
     EncodeXmlRegisterRecord(record, buffer);
-    if (!file.WriteAt(count * static_cast<long long>(XmlRegisterRecordSize), buffer, sizeof buffer)) {
-        core::ShowWarning("Registro dei nomi dei file Xml \"" + path + "\": scrittura non riuscita, il nome " + name +
-                          " non \xE8 stato registrato.");
+    if (const platform::FileResult written =
+            file.WriteAt(count * static_cast<long long>(XmlRegisterRecordSize), buffer, sizeof buffer);
+        !written) {
+        core::ReportFileFailure(written, notRegistered);
+        return false;
     }
     return true;
 }

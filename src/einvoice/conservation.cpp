@@ -62,18 +62,24 @@ private:
 const char* kDeclaration = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>";
 
 // The checked entries in order, each with its fingerprint; rows whose signed file is not named or not
-// there are listed apart. A file that cannot be read stops the walk.
+// there are listed apart. A file that is there but cannot be read (a folder, a pipe, no rights) stops the
+// walk, told for its cause.
 template <typename Visit>
 void ForEachSignedFile(const ConservationBatch& batch, ConservationOutput& out, Visit visit) {
     for (const ConservationEntry& e : batch.entries) {
         const std::string path = core::IsBlank(e.signedPath) ? std::string()
                                                              : platform::FindPathCaseInsensitive(e.signedPath);
-        if (path.empty() || !platform::FileExists(path)) {
+        if (path.empty()) {
             out.missingRows.push_back(e.row);
             continue;
         }
         std::string hex;
-        if (!core::FileSha256Hex(path, hex, out.failure)) return;
+        if (!core::FileSha256Hex(path, hex, out.failure)) {
+            if (out.failure.Step() != platform::FileStep::Open || out.failure.Error() != ENOENT) return;
+            out.failure = platform::FileResult();
+            out.missingRows.push_back(e.row);
+            continue;
+        }
         visit(e, path, hex);
         ++out.files;
     }

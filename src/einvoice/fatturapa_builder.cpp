@@ -10,6 +10,7 @@
 #include "core/company_data.h"
 #include "core/dates.h"
 #include "core/last_values.h"
+#include "core/command_failure.h"
 #include "core/messages.h"
 #include "core/number_text.h"
 #include "core/paths.h"
@@ -922,7 +923,12 @@ void WriteAttachments(const EInvoiceFormData& form) {
         WriteOptionalElement(6, "AlgoritmoCompressione", g.Cell(1, r), 1, 10);
         WriteOptionalElement(6, "FormatoAttachment", g.Cell(2, r), 1, 10);
         WriteOptionalElement(6, "DescrizioneAttachment", g.Cell(3, r), 1, 100);
-        WriteRequiredElement(6, "Attachment", AttachmentBase64(g.Cell(4, r)), 1, 30408704);
+        // An attachment that cannot be read is named with the cause, not only as a value missing.
+        std::string attachment;
+        if (const platform::FileResult read = AttachmentBase64(g.Cell(4, r), attachment); !read)
+            AddXmlError("Allegato \"" + core::TrimBlanks(g.Cell(0, r)) + "\" non inserito: " + read.Text());
+        else
+            WriteRequiredElement(6, "Attachment", attachment, 1, 30408704);
         WriteXmlLine(4, "</Allegati>");
     }
 }
@@ -935,8 +941,9 @@ std::string MoveSupersededEInvoice(const EInvoiceFormData& form) {
     if (!core::FileExistsAt(accepted)) return "";
     const std::string aside =
         core::BuildPath(RefusedEInvoiceFolder(), core::FileBaseName(accepted) + "_precedente.xml");
+    const platform::FailureWatch watch;
     if (!core::RenameFileReplacing(accepted, aside)) {
-        core::ShowErrorWith("Impossibile spostare il file non pi\xF9 valido: ", accepted);
+        core::ReportFileFailure(watch.Cause(), "Impossibile spostare il file non pi\xF9 valido " + accepted);
         return "";
     }
     return aside;
@@ -1042,15 +1049,22 @@ std::string BuildFatturaPaText(EInvoiceFormData& form, documents::ARTC* lines, p
     const std::string path = refused ? RefusedEInvoiceFileName(form) : BuildEInvoiceFileName(form);
     const auto t2 = Clock::now();
     const double c2 = CpuSeconds();
-    bool saved = !refused || core::EnsureFolder(RefusedEInvoiceFolder());
-    if (saved && batch) {
-        // Written now to its temporary file; the batch's commit syncs and renames it with the others.
-        saved = bool(batch->Add(path, text));
-        if (!saved) core::ShowErrorWith("Nel salvataggio del file: ", path);
-    } else if (saved) {
-        saved = SaveXmlText(path, text);
-    } else {
-        core::ShowErrorWith("Nella creazione della cartella ", RefusedEInvoiceFolder());
+    // A file that could not be written is no file built: its failure is counted among the build's errors,
+    // listed with them and told once, by the command that built it.
+    platform::FileResult written;
+    std::string folderProblem;
+    if (refused && !core::EnsureFolder(RefusedEInvoiceFolder()))
+        folderProblem = "impossibile creare la cartella " + RefusedEInvoiceFolder();
+    else if (batch)  // written now to its temporary file; the batch's commit syncs and renames it with the others
+        written = batch->Add(path, text);
+    else
+        written = SaveXmlText(path, text);
+    const bool saved = folderProblem.empty() && written.Ok();
+    if (!saved) {
+        const std::string why = folderProblem.empty() ? written.Text() : folderProblem;
+        AddXmlErrorInBlock("", "Il file non \xE8 stato salvato: " + why);
+        if (folderProblem.empty()) core::ReportFileFailure(written, "Fattura elettronica non creata");
+        else core::ReportFailure("Fattura elettronica non creata: " + folderProblem);
     }
     LastEInvoiceFilePath = saved ? path : "";
     LastSupersededEInvoicePath = refused && saved ? MoveSupersededEInvoice(form) : "";
@@ -1076,7 +1090,8 @@ std::string BuildFatturaPaText(EInvoiceFormData& form, documents::ARTC* lines, p
                 "Il file creato in precedenza per questo documento non vale pi\xF9 (il documento "
                 "\xE8 cambiato): \xE8 stato spostato in " +
                 LastSupersededEInvoicePath + ". Il documento non ha ora una fattura elettronica valida da inviare");
-        core::ShowWarningT("Vi sono degli errori nella creazione del documento in formato Xml");
+        // A file not written has been told with its cause: the same failure is not told again.
+        if (saved) core::ShowWarningT("Vi sono degli errori nella creazione del documento in formato Xml");
     }
     return LastEInvoiceFilePath;
 }

@@ -1,5 +1,6 @@
 #include "einvoice/fill_from_document.h"
 
+#include <cerrno>
 #include <QByteArray>
 #include <algorithm>
 #include <limits>
@@ -146,21 +147,20 @@ std::string EncodeBase64Text(const std::string& bytes) {
     return out;
 }
 
-std::string FileToBase64Text(const std::string& path) {
-    std::string bytes;
-    if (!platform::ReadWholeFile(path, std::numeric_limits<size_t>::max(), bytes)) return "";
-    return EncodeBase64Text(bytes);
-}
-
-std::string AttachmentBase64(const std::string& fileName) {
+platform::FileResult AttachmentBase64(const std::string& fileName, std::string& base64) {
+    base64.clear();
     const std::string trimmed = core::TrimBlanks(fileName);
-    if (trimmed.empty()) return "";
+    if (trimmed.empty()) return {};
     // The grid keeps bare names; anything else is reduced to its last part inside the year folder.
-    std::string name = core::GetFileNameOfPath(platform::NativePath(trimmed));
-    if (name.empty() || name == "." || name == "..") return "";
+    const std::string name = core::GetFileNameOfPath(platform::NativePath(trimmed));
     const std::string path = core::BuildPath(ConservationYearFolder, name);
-    if (!platform::FileExists(path)) return "";
-    return FileToBase64Text(path);
+    if (name.empty() || name == "." || name == "..")
+        return platform::FileResult::Failure(platform::FileStep::Open, path, ENOENT);
+    std::string bytes;
+    if (platform::FileResult read = platform::ReadWholeFile(path, std::numeric_limits<size_t>::max(), bytes); !read)
+        return read;
+    base64 = EncodeBase64Text(bytes);
+    return {};
 }
 
 bool IsEnteText(const std::string& text) { return !(!text.empty() && (text[0] == 'P' || text[0] == 'p')); }

@@ -8,6 +8,8 @@
 #include "documents/line_helpers.h"
 #include "einvoice/form_state.h"
 
+#include "platform/file_result.h"
+
 namespace einvoice {
 
 void ImportPaymentSchedule(EInvoiceFormData& form, bool showMessages, bool clearFirst);
@@ -23,11 +25,10 @@ bool FillSellerAccount(const std::string& method, std::string& bank, std::string
 
 // Standard Base64 in lines of 76 characters separated by CR LF.
 std::string EncodeBase64Text(const std::string& bytes);
-// Empty when the file cannot be read.
-std::string FileToBase64Text(const std::string& path);
-// The Base64 text of a file of the year folder; empty for an empty name or a missing file. Only the
-// base name counts, so a name holding folders ("../") never reaches outside the year folder.
-std::string AttachmentBase64(const std::string& fileName);
+// The Base64 text of a file of the year folder (`base64` empty for an empty name); the failure names the
+// file and why it cannot be read (not there, a folder, a pipe, no rights). Only the base name counts, so
+// a name holding folders ("../") never reaches outside the year folder.
+[[nodiscard]] platform::FileResult AttachmentBase64(const std::string& fileName, std::string& base64);
 
 void FillRecipientFromArchive(EInvoiceFormData& form);
 bool IsEnteText(const std::string& text);

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "core/command_failure.h"
 #include "core/dates.h"
 #include "core/file_names.h"
 #include "core/folders.h"
@@ -78,9 +79,9 @@ std::string RecipientName() {
 }
 
 // A copy of the record's files: unlike a stocking copy, a missing source is an error worth telling.
-bool CopyIntoFolder(const std::string& source, const std::string& target) {
-    if (!core::FileExistsAt(source)) {
-        core::ReportError("Nell'apertura del file: " + source);
+[[nodiscard]] bool CopyIntoFolder(const std::string& source, const std::string& target) {
+    if (const platform::FileResult readable = platform::CheckReadableFile(source); !readable) {
+        core::ReportFileFailure(readable);
         return false;
     }
     return core::CopyFileInBlocks(source, target);
@@ -241,9 +242,13 @@ std::string LifecycleRecordPath() { return CurrentDocumentRecordPath(); }
 
 bool SaveLifecycleRecord(const std::string& path) {
     if (core::IsBlank(path)) return true;
-    if (platform::WriteTextLines(path, LifecycleRecordLines(CurrentLifecycle))) return true;
+    platform::TextWriter writer;
+    if (writer.Open(path)) {
+        for (const std::string& line : LifecycleRecordLines(CurrentLifecycle)) writer.WriteLine(line);
+        if (writer.Commit()) return true;
+    }
     core::CheckWriteResult(core::IoAccessDenied, "SalvaIn");
-    core::ReportError("Nel salvataggio dei dati di archiviazione del documento: " + path);
+    core::ReportFileFailure(writer.LastResult(), "Nel salvataggio dei dati di archiviazione del documento");
     return false;
 }
 
@@ -290,20 +295,23 @@ bool RegisterEmission(const std::string& xmlPath, const std::string& htmlTag) {
     if (!CopyIntoFolder(xmlPath, yearCopy)) return false;
     if (core::EInvoiceHtmlCopy) {
         const std::string html = core::MakeXmlViewHtmlPath(xmlPath, htmlTag);
-        if (core::FileExistsAt(html)) CopyIntoFolder(html, core::MakeXmlViewHtmlPath(yearCopy, htmlTag));
+        if (core::FileExistsAt(html) && !CopyIntoFolder(html, core::MakeXmlViewHtmlPath(yearCopy, htmlTag)))
+            return false;
     }
     CurrentLifecycle.CheckBox_Fs1 = true;
     FillEmissionFromDocument();
     CurrentLifecycle.Ed_Fs1_File = name;
-    const bool saved = SaveLifecycleRecord(recordPath);
+    if (!SaveLifecycleRecord(recordPath)) return false;
+    // The exchange folder's copies come after the record: each failure is told by the command.
+    bool copied = true;
     if (core::UseExchangeFolderForCopies) {
         const std::string exchangeCopy = core::BuildPath(core::ExchangeFolder, name);
-        CopyIntoFolder(xmlPath, exchangeCopy);
+        copied = CopyIntoFolder(xmlPath, exchangeCopy);
         const std::string html = core::MakeXmlViewHtmlPath(xmlPath, htmlTag);
-        if (core::EInvoiceHtmlCopy && core::FileExistsAt(html))
-            CopyIntoFolder(html, core::MakeXmlViewHtmlPath(exchangeCopy, htmlTag));
+        if (copied && core::EInvoiceHtmlCopy && core::FileExistsAt(html))
+            copied = CopyIntoFolder(html, core::MakeXmlViewHtmlPath(exchangeCopy, htmlTag));
     }
-    return saved;
+    return copied;
 }
 
 void GetEmissionFilePath(std::string& emissionPath, std::string& recordPath) {

@@ -711,20 +711,10 @@ void StartXmlBuild() {
     XmlErrorLines.push_back("");
 }
 
-bool SaveXmlOutput(const std::string& path) { return SaveXmlText(path, XmlOutputText()); }
+platform::FileResult SaveXmlOutput(const std::string& path) { return SaveXmlText(path, XmlOutputText()); }
 
-bool SaveXmlText(const std::string& path, std::string_view text) {
-    platform::TextWriter writer;
-    if (!writer.Open(path)) {
-        core::ShowErrorWith("Nel salvataggio del file: ", path);
-        return false;
-    }
-    writer.Write(text);
-    if (!writer.Commit()) {
-        core::ShowErrorWith("Nel salvataggio del file: ", path);
-        return false;
-    }
-    return true;
+platform::FileResult SaveXmlText(const std::string& path, std::string_view text) {
+    return platform::SaveWholeFile(path, text);
 }
 
 }  // namespace einvoice

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "core/number_text.h"
+#include "platform/file_result.h"
 
 namespace einvoice {
 
@@ -228,8 +229,9 @@ void ClearXmlOutput();
 void StartXmlBuild();
 
 // Writes the output buffer as the file: lines ended by CR LF, no byte-order mark, replacing an
-// existing file. False (with the program's file error) when the file cannot be written.
-bool SaveXmlOutput(const std::string& path);
-bool SaveXmlText(const std::string& path, std::string_view text);
+// existing file whole. The failure names the file and the cause; nothing is shown here: the build
+// counts it among its errors and its command tells it.
+[[nodiscard]] platform::FileResult SaveXmlOutput(const std::string& path);
+[[nodiscard]] platform::FileResult SaveXmlText(const std::string& path, std::string_view text);
 
 }  // namespace einvoice

@@ -8,6 +8,7 @@
 #include "core/desktop_open.h"
 #include "core/file_names.h"
 #include "core/folders.h"
+#include "core/command_failure.h"
 #include "core/messages.h"
 #include "core/param_files.h"
 #include "core/paths.h"
@@ -77,11 +78,20 @@ bool PrepareConservationYearFolder() {
         stock = !core::FileExistsAt(core::BuildPath(ConservationYearFolder, "AT_v1.1.xsl"));
     }
     if (stock) {
-        for (const std::string& name : YearFolderStock())
-            core::CopyFileInBlocks(core::BuildHelpFolderPath(name), core::BuildPath(ConservationYearFolder, name));
+        // The first copy that fails ends the stock: the next ones would fail for the same cause (a full
+        // disk), and it is told once; the next preparation makes the stock again.
+        for (const std::string& name : YearFolderStock()) {
+            const std::string source = core::BuildHelpFolderPath(name);
+            if (!core::FileExistsAt(source)) continue;
+            const platform::FileResult copied = platform::CopyWholeFile(
+                platform::FindPathCaseInsensitive(source), core::BuildPath(ConservationYearFolder, name));
+            if (copied) continue;
+            core::ReportFileFailure(copied, "Nella preparazione della cartella " + ConservationYearFolder);
+            return false;
+        }
     }
     if (core::EnsureFolder(ConservationYearFolder)) return true;
-    core::ReportError("Nella creazione della cartella " + ConservationYearFolder);
+    core::ReportFailure("Nella creazione della cartella " + ConservationYearFolder);
     return false;
 }
 
@@ -122,8 +132,8 @@ std::string CopyIntoYearFolder(const std::string& source) {
         return {};
     }
     const std::string from = platform::FindPathCaseInsensitive(source);
-    if (!platform::FileExists(from)) {
-        core::ReportError("Nell'apertura del file: " + source);
+    if (const platform::FileResult readable = platform::CheckReadableFile(from); !readable) {
+        core::ReportFileFailure(readable);
         return {};
     }
     constexpr int kMaxNumbered = 9999;
@@ -145,7 +155,7 @@ std::string CopyIntoYearFolder(const std::string& source) {
         core::ReportFileCopyFailure(copied, source, target);
         return {};
     }
-    core::ReportError("Nella copia sul file: " + YearFolderFilePath(name));
+    core::ReportFailure("Nella copia sul file " + YearFolderFilePath(name) + ": troppi file con lo stesso nome");
     return {};
 }
 

@@ -19,6 +19,30 @@ FileFaultHook& Hook() {
     return hook;
 }
 
+FaultSteps& HookSteps() {
+    static FaultSteps steps = FaultSteps::Writes;
+    return steps;
+}
+
+thread_local FailureWatch* t_innermostWatch = nullptr;
+
+// How well a failure tells why a command failed: a step that writes, then what stands at a name that is
+// there, then a name missing or taken (most often a question the caller asked, not the failure).
+int CauseRank(const FileResult& failure) {
+    switch (failure.Step()) {
+    case FileStep::Write:
+    case FileStep::Truncate:
+    case FileStep::Sync:
+    case FileStep::Remove:
+    case FileStep::Link: return 3;
+    case FileStep::Rename: return failure.Error() == EEXIST ? 1 : 3;
+    case FileStep::Open:
+    case FileStep::Read: return failure.Error() == ENOENT ? 1 : 2;
+    case FileStep::Lock: return 1;
+    }
+    return 1;
+}
+
 WriteJournal& JournalHook() {
     static WriteJournal journal;
     return journal;
@@ -32,7 +56,37 @@ FileResult FileResult::Failure(FileStep step, std::string path, int error) {
     r.m_step = step;
     r.m_error = error;
     r.m_path = std::move(path);
+    if (t_innermostWatch) t_innermostWatch->Offer(r);
     return r;
+}
+
+FailureWatch::FailureWatch() : m_outer(t_innermostWatch) { t_innermostWatch = this; }
+
+FailureWatch::~FailureWatch() {
+    t_innermostWatch = m_outer;
+    // What this watch saw happened in the outer one's time too.
+    if (m_outer && Seen()) m_outer->Offer(m_cause);
+}
+
+void FailureWatch::Clear() {
+    m_cause = FileResult();
+    m_rank = 0;
+}
+
+void FailureWatch::Offer(const FileResult& failure) {
+    if (failure.Ok()) return;
+    const int rank = CauseRank(failure);
+    if (rank <= m_rank) return;
+    m_cause = failure;
+    m_rank = rank;
+}
+
+int FaultError(FileFault fault) {
+    switch (fault) {
+    case FileFault::NoSpace: return ENOSPC;
+    case FileFault::Denied: return EACCES;
+    default: return EIO;
+    }
 }
 
 std::string DescribeFileError(int error) {
@@ -70,7 +124,10 @@ std::string FileResult::Text() const {
     return what + m_path + ": " + DescribeFileError(m_error);
 }
 
-void SetFileFaultHook(FileFaultHook hook) { Hook() = std::move(hook); }
+void SetFileFaultHook(FileFaultHook hook, FaultSteps steps) {
+    Hook() = std::move(hook);
+    HookSteps() = steps;
+}
 
 void SetWriteJournal(WriteJournal journal) { JournalHook() = std::move(journal); }
 
@@ -84,7 +141,7 @@ void Journal(JournalStep step, const std::string& path, long long offset, const 
 
 FileFault AskFaultHook(FileStep step, const std::string& path, long long offset, const void* data, size_t size) {
     const FileFaultHook& hook = Hook();
-    if (!hook) return FileFault::None;
+    if (!hook || (step == FileStep::Open && HookSteps() != FaultSteps::WritesAndOpens)) return FileFault::None;
     return hook(FileFaultPoint{step, path, offset, data, size});
 }
 
@@ -101,6 +158,11 @@ std::string SystemPath(const std::string& path) {
 }
 
 int OpenRegularFile(const std::string& systemPath, int flags, struct stat& st, int& error) {
+    if (const FileFault fault = AskFaultHook(FileStep::Open, systemPath, 0, nullptr, 0);
+        fault != FileFault::None && fault != FileFault::Skip) {
+        error = FaultError(fault);
+        return -1;
+    }
     int fd = -1;
     do {
         // Without waiting: opening a pipe waits for a writer (a serial line for its carrier), before
@@ -135,7 +197,7 @@ int WriteAll(int fd, const std::string& path, long long offset, const void* data
     const auto* in = static_cast<const char*>(data);
     size_t want = size;
     const FileFault fault = AskFaultHook(FileStep::Write, path, offset, data, size);
-    if (fault == FileFault::Fail) return EIO;
+    if (fault == FileFault::Fail || fault == FileFault::NoSpace || fault == FileFault::Denied) return FaultError(fault);
     if (fault == FileFault::Torn) want = size / 2;
     size_t done = 0;
     while (done < want) {

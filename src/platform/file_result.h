@@ -45,6 +45,38 @@ constexpr int kNotRegularFile = -1;
 // The reason of a system error code (or kNotRegularFile) in Italian ("disco pieno", "accesso negato", ...).
 std::string DescribeFileError(int error);
 
+// ---- the cause of a command's failure
+
+// While a FailureWatch lives on a thread, every failure the file layer answers there is shown to it, and it
+// keeps the one that says best why a command failed: the first failure of a step that writes (a write,
+// cut, sync, rename, removal or link); failing that, the first open or read refused for what stands at the
+// name (a pipe, a folder, a file the user may not read); failing that, the first name not found or taken.
+// A routine that answers only true or false still leaves the reason for the one place that tells the
+// command's failure. Watches nest, each seeing the failures of its own time.
+class FailureWatch {
+public:
+    FailureWatch();
+    ~FailureWatch();
+    FailureWatch(const FailureWatch&) = delete;
+    FailureWatch& operator=(const FailureWatch&) = delete;
+
+    bool Seen() const { return !m_cause.Ok(); }
+    // Whether what was seen is a cause by itself: a step that writes, or what stands at a name that is
+    // there. A name missing or taken may be an answer its caller expected.
+    bool SeenCause() const { return m_rank >= 2; }
+    // The failure kept; success when none was seen.
+    const FileResult& Cause() const { return m_cause; }
+    // Forgets what was seen (a failure the command dealt with, a step retried).
+    void Clear();
+    // Shows a failure the caller met otherwise, as if the file layer had answered it.
+    void Offer(const FileResult& failure);
+
+private:
+    FailureWatch* m_outer;
+    FileResult m_cause;
+    int m_rank = 0;
+};
+
 // ---- fault injection (tests only; nothing in the program installs a hook)
 
 // One step of the write path about to happen. For writes, `data` and `size` are the bytes and
@@ -58,16 +90,25 @@ struct FileFaultPoint {
 };
 
 enum class FileFault {
-    None,  // the step runs
-    Fail,  // the step does nothing and fails (as on a full disk)
-    Torn,  // writes only: the first half of the bytes is written, then the write fails
-    Skip,  // syncs only: the step succeeds without waiting for the disk (a test that kills the process,
-           // which loses nothing a sync would keep, needs no disk waits)
+    None,     // the step runs
+    Fail,     // the step does nothing and fails with an error of the disk (EIO)
+    Torn,     // writes only: the first half of the bytes is written, then the write fails
+    Skip,     // syncs only: the step succeeds without waiting for the disk (a test that kills the process,
+              // which loses nothing a sync would keep, needs no disk waits)
+    NoSpace,  // the step does nothing and fails as on a full disk (ENOSPC)
+    Denied,   // the step does nothing and fails as without the rights to it (EACCES): an open of a file the
+              // user may not read, which a test run with every right can show no other way
 };
+// The system's error code a failing fault answers with (EIO, ENOSPC, EACCES).
+int FaultError(FileFault fault);
+
+// Which steps the hook is asked about: the steps of the write path only, or besides them every open of a
+// file (reading or writing, step Open, `path` the name opened), so that a test can refuse an open.
+enum class FaultSteps { Writes, WritesAndOpens };
 
 using FileFaultHook = std::function<FileFault(const FileFaultPoint&)>;
 // Installs the hook (an empty function removes it).
-void SetFileFaultHook(FileFaultHook hook);
+void SetFileFaultHook(FileFaultHook hook, FaultSteps steps = FaultSteps::Writes);
 
 // ---- write journal (tests only; nothing in the program installs one)
 
@@ -102,7 +143,7 @@ namespace file_detail {
 // Tells the journal about one step done; nothing when none is installed.
 void Journal(JournalStep step, const std::string& path, long long offset = 0, const void* data = nullptr,
              size_t size = 0, const std::string* from = nullptr);
-// Asks the hook about one step; None when no hook is installed.
+// Asks the hook about one step; None when no hook is installed (for an open, when it does not ask for them).
 FileFault AskFaultHook(FileStep step, const std::string& path, long long offset, const void* data, size_t size);
 // The folder a file's name stands in (a native path: "/" separators).
 std::string FolderOfPath(const std::string& path);

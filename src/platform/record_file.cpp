@@ -290,8 +290,8 @@ FileResult RecordFile::Overwrite(long long offset, const void* data, size_t size
 FileResult RecordFile::TruncateAt(long long size) {
     if (m_fd < 0 || size < 0) return Failed(FileStep::Truncate, EBADF);
     if (m_kept) m_kept->Forget();
-    if (AskFaultHook(FileStep::Truncate, m_path, size, nullptr, 0) != FileFault::None)
-        return Failed(FileStep::Truncate, EIO);
+    if (const FileFault fault = AskFaultHook(FileStep::Truncate, m_path, size, nullptr, 0); fault != FileFault::None)
+        return Failed(FileStep::Truncate, FaultError(fault));
     for (;;) {
         if (::ftruncate(m_fd, static_cast<off_t>(size)) == 0) {
             Journal(JournalStep::Truncate, m_path, size);
@@ -337,7 +337,7 @@ FileResult RecordFile::Sync() {
     if (m_fd < 0) return Failed(FileStep::Sync, EBADF);
     const FileFault fault = AskFaultHook(FileStep::Sync, m_path, 0, nullptr, 0);
     if (fault == FileFault::Skip) return {};
-    if (fault != FileFault::None) return Failed(FileStep::Sync, EIO);
+    if (fault != FileFault::None) return Failed(FileStep::Sync, FaultError(fault));
     if (::fdatasync(m_fd) != 0) return Failed(FileStep::Sync, errno);
     Journal(JournalStep::SyncData, m_path);
     return {};

@@ -32,24 +32,29 @@ void SplitTextLines(std::string_view text, std::vector<std::string>& lines) {
 }
 
 bool ReadTextLines(const std::string& path, std::vector<std::string>& lines, bool* endsWithLineEnd) {
+    return ReadTextFile(path, lines, endsWithLineEnd).Ok();
+}
+
+FileResult ReadTextFile(const std::string& path, std::vector<std::string>& lines, bool* endsWithLineEnd) {
     lines.clear();
     // Read by the platform's own reader (one open, one status, one read), found whatever the case of
     // its name (files written on Windows): the settings files are read at every e-invoice build.
     std::string data;
-    if (!ReadWholeFile(path, std::numeric_limits<size_t>::max(), data)) return false;
+    if (FileResult read = ReadWholeFile(path, std::numeric_limits<size_t>::max(), data); !read) return read;
     std::string_view text(data);
     SplitTextLines(text, lines);
     if (endsWithLineEnd) {
         if (!text.empty() && text.back() == '\x1A') text.remove_suffix(1);
         *endsWithLineEnd = text.empty() || text.back() == '\n';
     }
-    return true;
+    return {};
 }
 
 bool TextReader::Open(const std::string& path) {
     m_path = path;
     m_next = 0;
-    m_open = ReadTextLines(path, m_lines, &m_endsWithLineEnd);
+    m_result = ReadTextFile(path, m_lines, &m_endsWithLineEnd);
+    m_open = m_result.Ok();
     return m_open;
 }
 

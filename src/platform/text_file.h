@@ -20,6 +20,9 @@ std::string FromQtPath(const QString& path);
 // `endsWithLineEnd`, when given, tells whether the last line ended with LF (a DOS end-of-file mark
 // after it allowed; true for an empty file).
 bool ReadTextLines(const std::string& path, std::vector<std::string>& lines, bool* endsWithLineEnd = nullptr);
+// The same, answering why a file could not be read, naming it: "file non trovato" for a name that is not
+// there, the cause for one that is (a folder, a pipe, a file the user may not read).
+FileResult ReadTextFile(const std::string& path, std::vector<std::string>& lines, bool* endsWithLineEnd = nullptr);
 // Appends the lines of a text to `lines` as ReadTextLines reads them (a last line without LF is kept).
 void SplitTextLines(std::string_view text, std::vector<std::string>& lines);
 
@@ -28,6 +31,8 @@ class TextReader {
 public:
     bool Open(const std::string& path);
     bool IsOpen() const { return m_open; }
+    // Why the last Open failed, naming the file (success after an Open that read the file).
+    const FileResult& LastResult() const { return m_result; }
     // False at the end of the file; the line is then empty.
     bool ReadLine(std::string& line);
     bool AtEnd() const { return m_next >= m_lines.size(); }
@@ -49,6 +54,7 @@ private:
     bool m_open = false;
     bool m_endsWithLineEnd = true;
     std::string m_path;
+    FileResult m_result;
 };
 
 // A whole text file written through a WholeFileWriter: a temporary file renamed over the old one on

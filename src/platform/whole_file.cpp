@@ -94,8 +94,8 @@ std::string WriteTarget(const std::string& path, TargetStatus& status) {
 
 // Renames over `to` as given (a target already resolved), through the fault hook.
 FileResult RenameOver(const std::string& from, const std::string& to) {
-    if (AskFaultHook(FileStep::Rename, to, 0, nullptr, 0) != FileFault::None)
-        return FileResult::Failure(FileStep::Rename, to, EIO);
+    if (const FileFault fault = AskFaultHook(FileStep::Rename, to, 0, nullptr, 0); fault != FileFault::None)
+        return FileResult::Failure(FileStep::Rename, to, FaultError(fault));
     if (std::rename(SystemPath(from).c_str(), SystemPath(to).c_str()) != 0)
         return FileResult::Failure(FileStep::Rename, to, errno);
     Journal(JournalStep::Rename, to, 0, nullptr, 0, &from);
@@ -184,7 +184,7 @@ FileResult WholeFileWriter::Commit() {
     if (result.Ok() && m_durability == Durability::Sync) {
         const FileFault fault = AskFaultHook(FileStep::Sync, m_temporary, 0, nullptr, 0);
         if (fault != FileFault::None && fault != FileFault::Skip)
-            result = FileResult::Failure(FileStep::Sync, m_target, EIO);
+            result = FileResult::Failure(FileStep::Sync, m_target, FaultError(fault));
         else if (fault == FileFault::None && ::fdatasync(m_fd) != 0)
             result = FileResult::Failure(FileStep::Sync, m_target, errno);
         else if (fault == FileFault::None)
@@ -286,7 +286,7 @@ FileResult WholeFileBatch::Commit() {
         const FileFault fault = AskFaultHook(FileStep::Sync, f.path, 0, nullptr, 0);
         if (fault == FileFault::Skip) continue;
         if (fault != FileFault::None) {
-            if (result) result = FileResult::Failure(FileStep::Sync, f.path, EIO);
+            if (result) result = FileResult::Failure(FileStep::Sync, f.path, FaultError(fault));
         } else if (::fsync(f.fd) != 0) {
             if (result) result = FileResult::Failure(FileStep::Sync, f.path, errno);
         } else {
@@ -345,6 +345,11 @@ FileResult ReadFileStart(const std::string& path, size_t maxBytes, std::string& 
     return ReadFromStart(path, maxBytes, false, bytes);
 }
 
+FileResult CheckReadableFile(const std::string& path) {
+    RecordFile in(1);
+    return in.Open(path, FileAccess::Read);
+}
+
 FileResult CopyWholeFile(const std::string& source, const std::string& target, const CopyOptions& options,
                          long long* sourceModified) {
     RecordFile in(1);
@@ -374,7 +379,7 @@ FileResult CopyWholeFile(const std::string& source, const std::string& target, c
 FileResult SyncFile(const std::string& path, const std::string& name) {
     const FileFault fault = AskFaultHook(FileStep::Sync, path, 0, nullptr, 0);
     if (fault == FileFault::Skip) return {};
-    if (fault != FileFault::None) return FileResult::Failure(FileStep::Sync, name, EIO);
+    if (fault != FileFault::None) return FileResult::Failure(FileStep::Sync, name, FaultError(fault));
     // A descriptor opened now still reports a write-back error that nobody has seen yet.
     const int fd = ::open(SystemPath(path).c_str(), O_RDONLY | O_CLOEXEC);
     FileResult result;
@@ -388,7 +393,7 @@ FileResult SyncFile(const std::string& path, const std::string& name) {
 FileResult SyncFolder(const std::string& path) {
     const FileFault fault = AskFaultHook(FileStep::Sync, path, 0, nullptr, 0);
     if (fault == FileFault::Skip) return {};
-    if (fault != FileFault::None) return FileResult::Failure(FileStep::Sync, path, EIO);
+    if (fault != FileFault::None) return FileResult::Failure(FileStep::Sync, path, FaultError(fault));
     const int fd = OpenFolderDescriptor(path);
     FileResult result;
     if (fd < 0 || ::fsync(fd) != 0) result = FileResult::Failure(FileStep::Sync, path, errno);
@@ -420,7 +425,7 @@ FileResult FileSystemSync::Sync() {
     for (const Watched& w : m_watched) {
         const FileFault fault = AskFaultHook(FileStep::Sync, w.folder, 0, nullptr, 0);
         if (fault == FileFault::Skip) continue;
-        if (fault != FileFault::None) return FileResult::Failure(FileStep::Sync, w.folder, EIO);
+        if (fault != FileFault::None) return FileResult::Failure(FileStep::Sync, w.folder, FaultError(fault));
         if (::syncfs(w.fd) != 0) return FileResult::Failure(FileStep::Sync, w.folder, errno);
         Journal(JournalStep::SyncAll, w.folder);
     }
@@ -435,8 +440,8 @@ void FileSystemSync::Clear() {
 FileResult SnapshotFile(const std::string& path, std::string& snapshot) {
     snapshot.clear();
     const std::string source = NativePath(path);
-    if (AskFaultHook(FileStep::Link, source, 0, nullptr, 0) != FileFault::None)
-        return FileResult::Failure(FileStep::Link, source, EIO);
+    if (const FileFault fault = AskFaultHook(FileStep::Link, source, 0, nullptr, 0); fault != FileFault::None)
+        return FileResult::Failure(FileStep::Link, source, FaultError(fault));
     for (int attempt = 0; attempt < 16; ++attempt) {
         const std::string name = TemporaryName(source);
         if (::link(SystemPath(source).c_str(), SystemPath(name).c_str()) == 0) {
@@ -466,6 +471,11 @@ FileResult RemoveFile(const std::string& path) {
     return {};
 }
 
+FileResult RemoveFileDurably(const std::string& path) {
+    if (FileResult removed = RemoveFile(path); !removed) return removed;
+    return SyncFolder(FolderOfPath(NativePath(path)));
+}
+
 FileResult ReplaceFile(const std::string& from, const std::string& to) {
     // The file replaced is the one of that name whatever its case; a rename that only changes the case
     // of `from`'s own name keeps the case asked for.
@@ -474,8 +484,8 @@ FileResult ReplaceFile(const std::string& from, const std::string& to) {
 }
 
 FileResult RenameToFreeName(const std::string& from, const std::string& to) {
-    if (AskFaultHook(FileStep::Rename, to, 0, nullptr, 0) != FileFault::None)
-        return FileResult::Failure(FileStep::Rename, to, EIO);
+    if (const FileFault fault = AskFaultHook(FileStep::Rename, to, 0, nullptr, 0); fault != FileFault::None)
+        return FileResult::Failure(FileStep::Rename, to, FaultError(fault));
     // A name held in another case is taken too: the new file would stand beside it as a second spelling.
     if (WriteTarget(to) != NativePath(to)) return FileResult::Failure(FileStep::Rename, to, EEXIST);
     const std::string source = SystemPath(from), target = SystemPath(to);

@@ -119,6 +119,9 @@ bool IsTemporaryFileName(const std::string& name);
 FileResult ReadWholeFile(const std::string& path, size_t maxBytes, std::string& bytes);
 // Reads the first `maxBytes` bytes of a file (all of it when it is shorter).
 FileResult ReadFileStart(const std::string& path, size_t maxBytes, std::string& bytes);
+// Whether `path` (found whatever its case) names a file that can be read, opened as every reader opens
+// one; the failure says why not: not there, a folder, a pipe or a device, a file the user may not read.
+FileResult CheckReadableFile(const std::string& path);
 
 // The whole content in one call.
 FileResult SaveWholeFile(const std::string& path, std::string_view bytes, Durability durability = Durability::Sync,
@@ -179,5 +182,8 @@ private:
 };
 // Removes a file (a snapshot no longer wanted); a missing file is no failure.
 FileResult RemoveFile(const std::string& path);
+// Removes a file and puts the removal on the disk (its folder synced): a note whose going says that a
+// step is over never comes back after a power cut. A missing file is no failure.
+FileResult RemoveFileDurably(const std::string& path);
 
 }  // namespace platform

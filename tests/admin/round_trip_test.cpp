@@ -270,8 +270,9 @@ TEST_F(RoundTripTest, ARestoreKilledAtAnyStepLeavesTheOldDataOrTheRestoredOneAnd
         EXPECT_FALSE(platform::FileExists(RestoreJournalPath()));
         const QStringList aside = QDir(QString::fromStdString(core::OtherFolder)).entryList({"Prima del ripristino *"});
         if (!begun) {
+            // Not begun, or ended: killed at the sync that puts the going of its note on the disk.
             EXPECT_EQ(outcome, InterruptedRestore::None);
-            EXPECT_EQ(now, oldData);
+            EXPECT_TRUE(now == oldData || now == restoredData);
         } else if (outcome == InterruptedRestore::Undone) {
             ++undone;
             EXPECT_EQ(now, oldData);

@@ -234,11 +234,13 @@ TEST_F(NumberingTest, BusyRegisterIsReportedAndNeverRecreated) {
     core::SetWaitFunctionForTests([](double s) { seen->push_back(s); });
     platform::RecordFile other;  // another workstation in the middle of its update
     ASSERT_TRUE(other.Open(GetXmlRegisterPath(), platform::FileAccess::ReadWrite, platform::FileLocking::Wait));
-    EXPECT_TRUE(RegisterXmlFileName("IT01234567890_S9757", 2018, 16, 0));
+    // A name that cannot be registered is not given: the build stops, told why.
+    EXPECT_FALSE(RegisterXmlFileName("IT01234567890_S9757", 2018, 16, 0));
     other.Close();
     EXPECT_EQ(waits, (std::vector<double>{0.15, 0.3}));
     EXPECT_EQ(Register(), before);
-    EXPECT_TRUE(messages.Contains("non accessibile"));
+    EXPECT_TRUE(messages.Contains("il nome IT01234567890_S9757 non \xE8 stato registrato: Impossibile bloccare il file " +
+                                  GetXmlRegisterPath() + ": file in uso da un'altra postazione"));
 }
 
 TEST_F(NumberingTest, SeriesNamesLettersAndSuffixes) {

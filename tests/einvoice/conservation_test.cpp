@@ -434,14 +434,20 @@ TEST_F(ConservationTest, AnUnreadableSignedFileStopsTheWriterAndAFailedSaveKeeps
     ConservationBatch b = Batch();
     WriteFile("Xml/Anno_2018/cartella.p7m/dentro", "");
     b.entries = {Entry(1, Signed("buono.p7m", "abc"), "1"), Entry(2, Base() + "Xml/Anno_2018/cartella.p7m", "2")};
-    // A folder is not a signed file: it is missing, never digested.
-    EXPECT_EQ(BuildSubmissionReport(b).missingRows, (std::vector<int>{2}));
+    // A folder is not a signed file, nor a missing one: it stops the writer, told for what it is.
+    for (const ConservationOutput& out : {BuildTextIndex(b), BuildSincroIndex(b, Winter()), BuildSubmissionReport(b)}) {
+        EXPECT_TRUE(out.missingRows.empty());
+        EXPECT_EQ(out.failure.Path(), Base() + "Xml/Anno_2018/cartella.p7m");
+        EXPECT_EQ(out.failure.Error(), EISDIR);
+    }
     // A file that is there but cannot be read (the kernel refuses reads of this one, even to root)
-    // stops the writer: its failure names the file and no file list is complete.
-    b.entries.push_back(Entry(3, "/proc/self/mem", "3"));
+    // stops the writer: its failure names the file and no file list is complete. A name not there is missing.
+    b.entries = {Entry(1, Signed("buono.p7m", "abc"), "1"), Entry(2, Base() + "Xml/Anno_2018/manca.p7m", "2"),
+                 Entry(3, "/proc/self/mem", "3")};
     for (const ConservationOutput& out : {BuildTextIndex(b), BuildSincroIndex(b, Winter()), BuildSubmissionReport(b)}) {
         EXPECT_FALSE(out.failure.Ok());
         EXPECT_EQ(out.failure.Path(), "/proc/self/mem");
+        EXPECT_EQ(out.missingRows, (std::vector<int>{2}));
     }
 
     WriteFile("Xml/Anno_2018/rapporto.Xml", "vecchio");

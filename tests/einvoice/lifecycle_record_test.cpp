@@ -296,7 +296,7 @@ TEST_F(LifecycleTest, EachPhaseIsRecordedInTheCurrentDocumentsRecord) {
 
 TEST_F(LifecycleTest, NothingIsRecordedWhenTheCopyIntoTheYearFolderFails) {
     EXPECT_FALSE(RegisterEmission(Base() + "Xml/manca.xml", "Fat_15_2018"));
-    EXPECT_TRUE(messages.Contains("Nell'apertura del file: " + Base() + "Xml/manca.xml"));
+    EXPECT_TRUE(messages.Contains("Impossibile aprire il file " + Base() + "Xml/manca.xml: file non trovato"));
     EXPECT_FALSE(Exists(RecordRelative()));
 
     // A copy whose write fails (a full disk) leaves no record either.

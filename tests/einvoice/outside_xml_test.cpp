@@ -211,7 +211,7 @@ TEST_F(OutsideXmlTest, EveryReaderRefusesAPipeAtOnceNamingIt) {
     }));
     EXPECT_FALSE(startsAsXml);
     EXPECT_EQ(copied, "");
-    EXPECT_TRUE(messages.Contains("Nell'apertura del file: " + pipe));
+    EXPECT_TRUE(messages.Contains("Impossibile aprire il file " + pipe + ": non \xE8 un file ordinario"));
 }
 
 TEST_F(OutsideXmlTest, SizeAndNestingHaveLimitsAndWhatFitsIsRead) {

@@ -484,7 +484,7 @@ TEST_F(LetterWindowsTest, LetterWithFormattingAndAPictureComesBackFromItsFileAsI
 
     // Loaded into the editor again, the letter is the same letter.
     SetEditorTestDriver([&](TEditorMainForm& w) {
-        w.LoadLetterFile(Base() + "lettera.rtf");
+        EXPECT_TRUE(w.LoadLetterFile(Base() + "lettera.rtf"));
         EXPECT_EQ(core::TextDocumentToRtf(w.Editor->document()), written);
         w.Editor->moveCursor(QTextCursor::End);
         EXPECT_EQ(w.CurrentParagraph().lineSpacing, 18);

@@ -14,6 +14,7 @@
 #include "admin/ui/admin_entries.h"
 #include "admin/ui/tform_editor.h"
 #include "admin/ui/tform_writedoc.h"
+#include "core/command_failure.h"
 #include "core/messages.h"
 #include "core/number_text.h"
 #include "core/paths.h"
@@ -225,8 +226,16 @@ void TEditorMainForm::PrepareLetterEditor() {
     UpdatePasteState();
     SetLetterFileFilters(false);
     if (!core::IsBlank(m_fileToOpen)) {
-        LoadLetterFile(m_fileToOpen);
-        if (m_keyMode) {
+        if (!LoadLetterFile(m_fileToOpen)) {
+            // Nothing of an earlier letter stands under the name of the one that could not be read: a save
+            // would write it there.
+            ClearLetterText();
+            SetFileName(kUntitled);
+            m_defaultExtension = "rtf";
+            Editor->document()->setModified(false);
+            UpdateModified();
+            SyncControls();
+        } else if (m_keyMode) {
             RefreshMergeKeyMenus();
         } else {
             ReplaceMergeKeysNow();
@@ -249,15 +258,19 @@ void TEditorMainForm::ClearLetterText() {
     Editor->FProtectChanging = false;
 }
 
-void TEditorMainForm::LoadLetterFile(const std::string& fileName) {
-    Editor->FProtectChanging = true;
+bool TEditorMainForm::LoadLetterFile(const std::string& fileName) {
     const std::string path = platform::FindPathCaseInsensitive(fileName);
     core::RtfDocument document;
-    if (platform::FileExists(path) && core::LoadRtfFile(path, document)) {
-        core::RtfToTextDocument(document, Editor->document());
-        Editor->document()->clearUndoRedoStacks();
-        Editor->ForgetUndoKinds();
+    // A file that cannot be read (not there, a folder, a pipe, a file the user may not read) is told, and
+    // the letter shown stays with its own name.
+    if (const platform::FileResult read = core::LoadRtfFile(path, document); !read) {
+        core::ReportFileFailure(read, "Impossibile aprire la lettera");
+        return false;
     }
+    Editor->FProtectChanging = true;
+    core::RtfToTextDocument(document, Editor->document());
+    Editor->document()->clearUndoRedoStacks();
+    Editor->ForgetUndoKinds();
     Editor->FProtectChanging = false;
     SetFileName(fileName);
     FocusEditor();
@@ -265,6 +278,7 @@ void TEditorMainForm::LoadLetterFile(const std::string& fileName) {
     UpdateModified();
     UpdateUndoCaptions();
     SyncControls();
+    return true;
 }
 
 void TEditorMainForm::NewLetter() {
@@ -291,8 +305,7 @@ bool TEditorMainForm::OpenLetterWithDialog(bool templatesFirst) {
     SetLetterFileFilters(templatesFirst);
     const std::string chosen = core::RunFileDialog(false, "Apri", core::AddTrailingBackslash(core::GetServerFolder()),
                                                    m_filter + "|Files di Testo (*.TXT)|*.TXT");
-    if (chosen.empty()) return false;
-    LoadLetterFile(chosen);
+    if (chosen.empty() || !LoadLetterFile(chosen)) return false;
     for (int n = 1; n <= kQuestionCount; ++n) QuestionAnswers[size_t(n)].clear();
     DocumentMergeText text(Editor->document());
     CollectQuestionKeys(text);
@@ -317,8 +330,9 @@ bool TEditorMainForm::WriteLetter(const std::string& fileName, bool selectionOnl
     } else {
         document = core::TextDocumentToRtf(Editor->document());
     }
-    if (!core::SaveRtfFile(platform::FindPathCaseInsensitive(fileName), document)) {
-        core::ShowErrorWith("Impossibile scrivere il file ", fileName);
+    if (const platform::FileResult saved = core::SaveRtfFile(platform::FindPathCaseInsensitive(fileName), document);
+        !saved) {
+        core::ReportFileFailure(saved, "Lettera non salvata");
         return false;
     }
     return true;
@@ -420,7 +434,7 @@ void TEditorMainForm::DropFile(const std::string& fileName) {
     raise();
     activateWindow();
     if (!ConfirmLetterSave()) return;
-    LoadLetterFile(fileName);
+    (void)LoadLetterFile(fileName);  // a file that cannot be read is told, and the letter shown stays
 }
 
 std::string TEditorMainForm::PlainText() const {

@@ -249,7 +249,9 @@ public:
     // ---- the letter (letter writer)
     void OpenLetter(const std::string& file, bool newDocument, bool keyMode, bool prepareOnly);
     void PrepareLetterEditor();
-    void LoadLetterFile(const std::string& fileName);
+    // The letter read from the file, titled with its name; false (told, the letter shown left as it was)
+    // when the file cannot be read.
+    [[nodiscard]] bool LoadLetterFile(const std::string& fileName);
     void NewLetter();
     bool OpenLetterWithDialog(bool templatesFirst);
     bool SaveLetter();

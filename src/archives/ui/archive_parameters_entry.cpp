@@ -19,6 +19,7 @@
 #include "archives/predefined_fields.h"
 #include "archives/structure_files.h"
 #include "archives/ui/layout_window_kit.h"
+#include "core/command_failure.h"
 #include "core/last_values.h"
 #include "core/messages.h"
 #include "core/number_text.h"
@@ -433,8 +434,9 @@ void EditArchiveParameters(RecArchivio* archive) {
     if (!PrepareArchiveWindow(archive, ParametersAccessModule, true)) return;
     TFormParArc window(*archive, QApplication::activeWindow());
     if (ExecLayoutWindow(window, nullptr) != QDialog::Accepted) return;
+    core::CommandFailure failure;
     if (!SaveArchiveOptions(*archive))
-        core::ReportError("Impossibile salvare i parametri dell'archivio " + GetArchiveDisplayName(*archive));
+        failure.Tell("Impossibile salvare i parametri dell'archivio " + GetArchiveDisplayName(*archive));
 }
 
 }  // namespace archives

@@ -18,6 +18,7 @@
 #include "archives/predefined_fields.h"
 #include "archives/structure_files.h"
 #include "archives/ui/layout_window_kit.h"
+#include "core/command_failure.h"
 #include "core/messages.h"
 #include "core/number_text.h"
 #include "core/program_values.h"
@@ -268,9 +269,10 @@ void TFormCorrCampi::MatchByName() {
 bool TFormCorrCampi::SaveCorrespondences() {
     std::vector<std::string> names(1);
     for (int r = 1; r < StringGrid1->rowCount(); ++r) names.push_back(core::GridCell(StringGrid1, r, ColField));
+    core::CommandFailure failure;
     if (!StoreRoleNames(m_archive, names)) {
-        core::ReportError("Impossibile salvare i nomi dei campi predefiniti dell'archivio " +
-                          GetArchiveDisplayName(m_archive));
+        failure.Tell("Impossibile salvare i nomi dei campi predefiniti dell'archivio " +
+                     GetArchiveDisplayName(m_archive));
         return false;
     }
     core::WriteActivityLog(ArchiveActivityLogArea, "Mod. " + platform::FromQt(windowTitle()));

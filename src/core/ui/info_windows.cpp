@@ -1,3 +1,4 @@
+#include "core/command_failure.h"
 #include "core/ui/info_windows.h"
 
 #include <QApplication>
@@ -192,8 +193,8 @@ bool TFormVisMan::SaveDocument() {
     if (m_zoom != 100) ScaleDocumentFonts(copy.get(), 100.0 / m_zoom);
     const std::string path = WritableProgramFilePath(m_fileName);
     platform::MakeFolder(GetFolderOfPath(path));
-    if (!SaveRtfFile(path, TextDocumentToRtf(copy.get()))) {
-        ShowErrorWith("Impossibile salvare il file ", path);
+    if (const platform::FileResult saved = SaveRtfFile(path, TextDocumentToRtf(copy.get())); !saved) {
+        ReportFileFailure(saved, "Impossibile salvare il documento");
         return false;
     }
     RtfDocumentSaved = true;

@@ -342,7 +342,7 @@ bool LoadRichTextFile(QTextEdit* edit, const std::string& path) {
 }
 
 bool SaveRichTextFile(const QTextEdit* edit, const std::string& path) {
-    return SaveRtfFile(path, TextDocumentToRtf(edit->document()));
+    return SaveRtfFile(path, TextDocumentToRtf(edit->document())).Ok();
 }
 
 }  // namespace core

@@ -1,5 +1,6 @@
 #include "einvoice/ui/einvoice_entries.h"
 
+#include "core/command_failure.h"
 #include "core/file_names.h"
 #include "core/folders.h"
 #include "core/messages.h"
@@ -17,6 +18,7 @@
 #include "einvoice/ui/tform_f23xml.h"
 #include "einvoice/ui/tform_shaxml.h"
 #include "einvoice/ui/tform_vsxml3.h"
+#include "platform/whole_file.h"
 
 namespace einvoice {
 
@@ -44,12 +46,21 @@ std::string ChooseAttachmentFile(const EInvoiceFormData& form, const std::string
             return core::GetFileNameOfPath(result);
         }
         if (copy) {
-            PrepareConservationYearFolder();
-            const std::string to =
-                target.empty() ? core::BuildPath(ConservationYearFolder, AttachmentCopyName(form, chosen)) : target;
-            core::CopyFileInBlocks(chosen, to);
-            result = to;
-            copied = true;
+            // The grid names the copy only once it is in the year folder; what failed is told once, with the
+            // file and the cause.
+            core::CommandFailure failure;
+            if (const platform::FileResult readable = platform::CheckReadableFile(chosen); !readable) {
+                core::ReportFileFailure(readable);
+            } else {
+                (void)PrepareConservationYearFolder();  // a stock not made is told; the copy is tried anyway
+                const std::string to = target.empty()
+                                           ? core::BuildPath(ConservationYearFolder, AttachmentCopyName(form, chosen))
+                                           : target;
+                copied = core::CopyFileInBlocks(chosen, to);
+                if (copied) result = to;
+            }
+            if (failure.Failed()) failure.Tell("File non allegato");
+            if (!copied) chosen.clear();
         } else {
             result = chosen;
         }

@@ -25,6 +25,7 @@
 
 #include "admin/ui/admin_entries.h"
 #include "archives/code_checks.h"
+#include "core/command_failure.h"
 #include "core/company_data.h"
 #include "core/dates.h"
 #include "core/folders.h"
@@ -292,6 +293,9 @@ void TFormDocXml::CreateXmlDocument() {
     ReadData();
     EInvoiceFormCaption = platform::FromQt(windowTitle());
     core::EInvoiceHtmlCopy = CheckBox1->isChecked();
+    // What fails in the build, its copies, its register entry or its life-cycle record is told once, with
+    // its file and its cause; success is said only when all of them were written.
+    core::CommandFailure failure;
     // What the build makes for a document of the editor not saved yet belongs to it: noted for its session.
     if (m_mode == 0) NoteBeforeEditorBuild(EInvoiceForm);
     if (!CreateEInvoiceXml(EInvoiceForm, m_lines, m_mode == 0 && documents::DocumentEditable)) return;
@@ -302,8 +306,16 @@ void TFormDocXml::CreateXmlDocument() {
     SetMemoLines(Memo_Err, XmlErrorLines);
     ShowXmlLineText();
     ReloadEInvoiceTree();
+    // A file not written counts among the build's errors.
     const bool clean = EInvoiceErrorCount < 1;
-    if (clean) {
+    // A refused file gets no HTML copy under the document's name. The viewer is not opened over the work:
+    // "Anteprima" shows the file when the user asks; only the HTML copy, when kept, is written now.
+    if (clean && !Button_StXml->isHidden() && Button_StXml->isEnabled() && !LastEInvoiceFilePath.empty())
+        ShowEInvoicePreview(LastEInvoiceFilePath, BuildDocumentTag(), false, core::EInvoiceHtmlCopy);
+    if (!failure.Failed()) RecordEmissionAfterBuild();
+    WithdrawEmissionAfterRefusedBuild();
+    if (m_mode == 0) NoteAfterEditorBuild();
+    if (clean && !failure.Failed()) {
         if (PageControl1->isTabVisible(PageControl1->indexOf(TabSheet3_Xml)))
             PageControl1->setCurrentWidget(TabSheet3_Xml);
         // The document of the editor, changed or new, is kept only by a save: an "Annulla" now would lose it.
@@ -313,13 +325,11 @@ void TFormDocXml::CreateXmlDocument() {
     } else if (PageControl1->isTabVisible(PageControl1->indexOf(TabSheet2_Err))) {
         PageControl1->setCurrentWidget(TabSheet2_Err);
     }
-    // A refused file gets no HTML copy under the document's name. The viewer is not opened over the work:
-    // "Anteprima" shows the file when the user asks; only the HTML copy, when kept, is written now.
-    if (clean && !Button_StXml->isHidden() && Button_StXml->isEnabled() && !LastEInvoiceFilePath.empty())
-        ShowEInvoicePreview(LastEInvoiceFilePath, BuildDocumentTag(), false, core::EInvoiceHtmlCopy);
-    RecordEmissionAfterBuild();
-    WithdrawEmissionAfterRefusedBuild();
-    if (m_mode == 0) NoteAfterEditorBuild();
+    // The file was written, but a copy or its record was not: it is not ready to send until a new build
+    // writes them.
+    if (clean && failure.Failed())
+        failure.Tell("La fattura elettronica " + core::GetFileNameOfPath(LastEInvoiceFilePath) +
+                     " non \xE8 completa: ripetere \"Crea doc. Xml\"");
 }
 
 // ---- Other controls

@@ -24,6 +24,7 @@
 #include <algorithm>
 
 #include "admin/ui/admin_entries.h"
+#include "core/command_failure.h"
 #include "core/ui/date_fields.h"
 #include "core/company_data.h"
 #include "core/dates.h"
@@ -299,7 +300,10 @@ TFormShaXml::TFormShaXml(QWidget* parent)
     connect(SpinEdit_Lotto, &QSpinBox::valueChanged, this, [this] { UpdateBatchNames(); });
     connect(CheckBox_SoloEl, &QCheckBox::toggled, this, [this] { RefreshButtons(); });
     connect(CheckBox_IndiceXml, &QCheckBox::toggled, this, [this] { RefreshButtons(); });
-    connect(Edit_NomeIndice, &QLineEdit::textChanged, this, [this] { RefreshButtons(); });
+    connect(Edit_NomeIndice, &QLineEdit::textChanged, this, [this] {
+        m_indexNotWritten = false;
+        RefreshButtons();
+    });
     connect(CheckListBox1, &QListWidget::itemChanged, this, [this] { RefreshButtons(); });
     connect(Button_Ricerca, &QPushButton::clicked, this, [this] { Search(); });
     connect(Button_Avanti, &QPushButton::clicked, this, [this] { GoToStep(m_step + 1); });
@@ -632,7 +636,8 @@ void TFormShaXml::RefreshButtons() {
     Button_CreaRapporto->setVisible(m_step == 2 && ticked);
     Button_CreaIndice->setVisible(m_step == 3 && ticked);
     Button_ArchiviaIndice->setVisible(m_step == 3 && ticked);
-    const bool indexThere = !index.empty() && platform::FileExists(platform::FindPathCaseInsensitive(index));
+    const bool indexThere =
+        !m_indexNotWritten && !index.empty() && platform::FileExists(platform::FindPathCaseInsensitive(index));
     Button_FirmaIndice->setVisible(m_step == 3 && indexThere);
     Button_MarcaIndice->setVisible(m_step == 3 && indexThere);
     Button_Avanti->setVisible(m_step < 4 && ticked);
@@ -701,16 +706,30 @@ void TFormShaXml::RunWriter(bool report) {
                                    : xml  ? BuildSincroIndex(batch, QDateTime::currentDateTime())
                                           : BuildTextIndex(batch);
     core::HideWait();
+    const std::string what = report ? "Rapporto di versamento non creato" : "Indice non creato";
     if (!out.failure.Ok()) {
         // A signed file that cannot be read: no file with a part of the batch is written.
-        core::ReportError(out.failure.Text());
+        core::ReportFileFailure(out.failure, what);
+        return;
+    }
+    // A batch none of whose signed files is there hands nothing over: nothing is written, and the batch
+    // keeps its number free.
+    if (out.files == 0 && !out.missingRows.empty()) {
+        core::ReportError(what + ": " + MissingSignedFilesMessage(out.missingRows));
+        return;
+    }
+    // The page and the next step follow the file written: a file that could not be written leaves the
+    // window where it was, and no older file of that name is offered for signing as if it were this one.
+    const platform::FileResult saved = SaveConservationLines(existing, out.lines, xml);
+    if (!report) m_indexNotWritten = !saved.Ok();
+    if (!saved.Ok()) {
+        core::ReportFileFailure(saved, what);
+        RefreshButtons();
         return;
     }
     QStringList lines;
     for (const std::string& line : out.lines) lines << Q(line);
     page->setPlainText(lines.join('\n'));
-    const platform::FileResult saved = SaveConservationLines(existing, out.lines, xml);
-    if (!saved.Ok()) core::ReportError(saved.Text());
     GoToStep(report ? 2 : 3);
     if (!out.missingRows.empty()) core::ReportError(MissingSignedFilesMessage(out.missingRows));
 }

@@ -119,6 +119,9 @@ private:
     void RefreshManualButtons();
 
     int m_step = 1;
+    // The index of that name could not be written last time: the file there is an older one, which is not
+    // offered for signing until an index is written or another name is given.
+    bool m_indexNotWritten = false;
     documents::DocumentListEntry* m_list = nullptr;
     int m_found = 0, m_unsigned = 0, m_toConserve = 0;
     int m_gridRows = 0;

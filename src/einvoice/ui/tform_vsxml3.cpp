@@ -22,6 +22,7 @@
 
 #include <thread>
 
+#include "core/command_failure.h"
 #include "core/messages.h"
 #include "core/paths.h"
 #include "core/rtf.h"
@@ -279,7 +280,7 @@ bool TFormVsXml3::TransformBehindWaitWindow() {
 bool TFormVsXml3::SaveHtmlCopy() {
     const std::string path = core::MakeXmlViewHtmlPath(m_xmlPath, m_htmlTag);
     const platform::FileResult saved = platform::SaveWholeFile(path, m_result.bytes, platform::Durability::OnClose);
-    if (!saved) core::ReportError(saved.Text());
+    if (!saved) core::ReportFileFailure(saved, "Nel salvataggio della copia HTML");
     return bool(saved);
 }
 
