@@ -66,9 +66,10 @@ const std::vector<core::CompanySettingsFile>& SettingsFiles() {
 
 enum class SetOutcome { NotWritten, Written, Failed };
 
-SetOutcome ReportSetNotWritten(const std::string& target, const std::string& why) {
-    core::ReportError("Salvataggio dei dati non riuscito su: " + target + "\r\n" + why +
-                      "\r\nIl salvataggio precedente in questa cartella non \xE8 stato modificato.");
+SetOutcome ReportSetNotWritten(const std::string& target, const std::string& why,
+                               const char* after = "\r\nIl salvataggio precedente in questa cartella non \xE8 stato "
+                                                   "modificato.") {
+    core::ReportError("Salvataggio dei dati non riuscito su: " + target + "\r\n" + why + after);
     return SetOutcome::Failed;
 }
 
@@ -104,10 +105,15 @@ SetOutcome WriteBackupSet(const BackupSources& sources, const std::string& targe
     BackupSettingsFiles(batch, target);
     core::ShowWait("Copia di backup su " + target);
     StageBackupContents(batch, target);
-    const bool committed = batch.Commit();
+    // Until the set is sealed a failure leaves the folder as the previous run left it; once sealed, a
+    // stop during the renames is finished, never undone, and the user is told so.
+    const bool sealed = batch.Seal();
+    const bool committed = sealed && batch.Commit();
     core::HideWait();
     if (committed) return SetOutcome::Written;
-    return ReportSetNotWritten(target, batch.FailureText());
+    if (!sealed) return ReportSetNotWritten(target, batch.FailureText());
+    return ReportSetNotWritten(target, batch.FailureText(),
+                               "\r\nIl salvataggio sar\xE0 completato al prossimo avvio del programma.");
 }
 
 }  // namespace

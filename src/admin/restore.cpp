@@ -12,6 +12,7 @@
 #include "admin/backup_checks.h"
 #include "admin/backup_contents.h"
 #include "admin/file_copy.h"
+#include "core/command_failure.h"
 #include "core/company_data.h"
 #include "core/dates.h"
 #include "core/file_names.h"
@@ -678,12 +679,14 @@ std::string RestoreJournalPath() { return core::BuildDataFolderPath(kJournalName
 RestoreResult RunRestoreCopy(const RestoreRequest& request, const std::function<void(const std::string&)>& paneLine) {
     using namespace core;
     RestoreResult result;
+    // What fails below (a settings file staged, a copy, a note) is told once, by the run, with its cause.
+    core::CommandFailure told;
     RestoreRun run{{}, paneLine};
     documents::DocumentContext context;
     documents::SaveDocumentContext(context);
     const auto finish = [&context] { documents::RestoreDocumentContext(context); };
     const auto refuse = [&](const std::string& why) {
-        ReportError("Ripristino non eseguito: " + why + "\r\nNessun dato \xE8 stato modificato.");
+        told.Tell("Ripristino non eseguito: " + why, "\r\nNessun dato \xE8 stato modificato.");
         finish();
         result.failed = true;
         return result;
@@ -782,8 +785,8 @@ RestoreResult RunRestoreCopy(const RestoreRequest& request, const std::function<
     SetWaitText("Copia dei dati attuali");
     if (!CopyCurrentDataAside(plan.folders, journal.aside, failure)) {
         undo();
-        ReportError("Non si riesce a copiare i dati attuali in: " + journal.aside + "\r\n" + failure +
-                    "\r\nRipristino annullato: nessun dato \xE8 stato modificato.");
+        told.Tell("Non si riesce a copiare i dati attuali in: " + journal.aside + "\r\n" + failure,
+                  "\r\nRipristino annullato: nessun dato \xE8 stato modificato.");
         finish();
         result.failed = true;
         return result;
@@ -804,9 +807,9 @@ RestoreResult RunRestoreCopy(const RestoreRequest& request, const std::function<
     if (!run.batch.Commit()) {
         if (AnyStagedLeft(journal)) {
             result.dataChanged = true;
-            ReportError("Ripristino non completato: " + run.batch.FailureText() +
-                        "\r\nSar\xE0 completato al prossimo avvio del programma. I dati di prima del ripristino sono "
-                        "in: " + journal.aside);
+            told.Tell("Ripristino non completato: " + run.batch.FailureText(),
+                      "\r\nSar\xE0 completato al prossimo avvio del programma. I dati di prima del ripristino sono "
+                      "in: " + journal.aside);
             finish();
             result.failed = true;
             return result;

@@ -22,7 +22,7 @@ void ReloadSettingsForEditing();
 // Cancelling: the last values and the system settings as stored.
 void DiscardSettingsChanges();
 // tbSys.dat (and its companions), the shared last values, the last values. False when one failed.
-bool SaveAllSettingsFiles();
+[[nodiscard]] bool SaveAllSettingsFiles();
 
 // The column order shown: the user's when it is in use and long enough, else the default.
 std::string ShownColumnOrder();

@@ -371,11 +371,15 @@ PuntElem InsertNewElement(RecArchivio& archive, const std::string& record, const
         }
     }
     std::string stored = record;
+    // The code is the archive's only once the file holds the element: a failed insert gives it back.
+    const int keptHighestCode = archive.MAX_NUMCOD_EL, keptCount = archive.NUM_EL_ARCH;
     int code = AllocateElementCode(archive);
     std::string replacedCode;
     core::CommandFailure failure;
     const int recordNumber = AppendNewElementRecord(archive, stored, code, replacedCode);
     if (recordNumber < 0) {
+        archive.MAX_NUMCOD_EL = keptHighestCode;
+        archive.NUM_EL_ARCH = keptCount;
         failure.Tell("Inserimento non riuscito");
         return nullptr;
     }

@@ -198,7 +198,8 @@ std::vector<std::string> FollowSettings(RecArchivio& archive, const FieldChange&
         n = change.newNumber[size_t(n)];
         changed = true;
     }
-    if (changed && !SaveArchiveOptions(archive)) broken.push_back("i parametri dell'archivio non sono stati salvati");
+    // A save that fails tells its file and cause itself: it is not listed again among the references.
+    if (changed) (void)SaveArchiveOptions(archive);
     return broken;
 }
 
@@ -288,8 +289,8 @@ bool ConfirmFieldChange(const RecArchivio& archive, const FieldChange& change) {
 
 std::vector<std::string> FollowFieldChange(RecArchivio& archive, const FieldChange& change) {
     std::vector<std::string> broken = FollowFormulas(archive, change);
-    if (!change.renames.empty() && !RenameRolesWithFields(archive, change.renames))
-        broken.push_back("i nomi dei dati gestiti dal programma non sono stati salvati");
+    // A save that fails tells its file and cause itself: it is not listed again among the references.
+    if (!change.renames.empty()) (void)RenameRolesWithFields(archive, change.renames);
     for (const std::string& role : change.rolesLeft)
         broken.push_back("il dato gestito dal programma " + Quoted(role) + " resta senza campo");
     for (std::string& line : FollowStoredSearches(archive, change)) broken.push_back(std::move(line));

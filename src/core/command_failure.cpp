@@ -46,11 +46,12 @@ void CommandFailure::Keep(const platform::FileResult& failure, const std::string
     if (m_kept.empty()) m_kept = FileFailureText(failure, what);
 }
 
-void CommandFailure::Tell(const std::string& what) {
+void CommandFailure::Tell(const std::string& what, const std::string& after) {
     if (m_told) return;
     std::string below = m_kept;
     if (below.empty() && m_watch.SeenCause()) below = m_watch.Cause().Text();
-    Show(below.empty() ? what : what.empty() ? below : what + ": " + below);
+    if (!below.empty() && what.find(below) != std::string::npos) below.clear();
+    Show((below.empty() ? what : what.empty() ? below : what + ": " + below) + after);
 }
 
 void CommandFailure::TellCause() {

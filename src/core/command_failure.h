@@ -36,9 +36,10 @@ public:
     platform::FileResult Cause() const;
     // Keeps a failure the command met itself (the first one kept is the one told).
     void Keep(const platform::FileResult& failure, const std::string& what = {});
-    // Tells the failure once: "<what>: <what failed below>", `what` alone when nothing below names a file.
-    // Inside another command's CommandFailure the message goes to that command, which tells it.
-    void Tell(const std::string& what);
+    // Tells the failure once: "<what>: <what failed below>" and then `after`, `what` alone when nothing below
+    // names a file or `what` says it already. Inside another command's CommandFailure the message goes to
+    // that command, which tells it.
+    void Tell(const std::string& what, const std::string& after = {});
     // Tells what was reported below as it stands (nothing when nothing was).
     void TellCause();
     bool Told() const { return m_told; }

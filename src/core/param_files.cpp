@@ -323,7 +323,7 @@ bool TellUnreadableFile(const platform::FileResult& failure, const std::string& 
     // What stands at the name is no file of the program's: a save may put one there. A file the user may
     // not read holds what nothing read: a save of the values used instead would lose it.
     if (failure.Error() != platform::kNotRegularFile && failure.Error() != EISDIR) g_keptFromSaves.insert(key);
-    if (g_unreadable.insert(key).second) ReportError(FileFailureText(failure) + (instead.empty() ? "" : ": " + instead));
+    if (g_unreadable.insert(key).second) ReportFailure(FileFailureText(failure) + (instead.empty() ? "" : ": " + instead));
     return true;
 }
 

@@ -272,13 +272,25 @@ ConservationOutput BuildSubmissionReport(const ConservationBatch& batch) {
     return out;
 }
 
-platform::FileResult SaveConservationLines(const std::string& path, const std::vector<std::string>& lines, bool xml) {
+namespace {
+std::string ConservationFileText(const std::vector<std::string>& lines, bool xml) {
     std::string text;
     for (const std::string& line : lines) {
         text += line;
         text += "\r\n";
     }
-    return platform::SaveWholeFile(path, xml ? platform::Cp1252ToUtf8(text) : text);
+    return xml ? platform::Cp1252ToUtf8(text) : text;
+}
+}  // namespace
+
+platform::FileResult SaveConservationLines(const std::string& path, const std::vector<std::string>& lines, bool xml) {
+    return platform::SaveWholeFile(path, ConservationFileText(lines, xml));
+}
+
+bool ConservationFileHolds(const std::string& path, const std::vector<std::string>& lines, bool xml) {
+    const std::string text = ConservationFileText(lines, xml);
+    std::string bytes;
+    return platform::ReadWholeFile(path, text.size() + 1, bytes).Ok() && bytes == text;
 }
 
 std::string JoinRowNumbers(const std::vector<int>& rows, char mark) {

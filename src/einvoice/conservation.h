@@ -92,6 +92,9 @@ std::string IndexProducerText();
 // text index, UTF-8 for the XML forms.
 platform::FileResult SaveConservationLines(const std::string& path, const std::vector<std::string>& lines,
                                            bool xml);
+// Whether the file holds exactly those lines as SaveConservationLines writes them: after a save that failed
+// once the file had taken its place (its folder not synced), the window follows what the file holds.
+bool ConservationFileHolds(const std::string& path, const std::vector<std::string>& lines, bool xml);
 // The error for the rows whose signed file was missing; empty when there are none.
 std::string MissingSignedFilesMessage(const std::vector<int>& rows);
 // Rows joined as the messages list them: each preceded by two blanks, the mark and one blank.

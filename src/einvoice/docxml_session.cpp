@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "core/command_failure.h"
 #include "core/company_data.h"
 #include "core/dates.h"
 #include "core/folders.h"
@@ -98,8 +99,12 @@ std::vector<std::string> LoadEInvoiceErrorList(const std::string& caption) {
 }
 
 bool SaveEInvoiceErrorList(const std::vector<std::string>& lines) {
-    if (platform::WriteTextLines(EInvoiceErrorListFileName(), lines)) return true;
-    core::ShowErrorT("Impossibile salvare l'elenco degli errori: " + EInvoiceErrorListFileName());
+    platform::TextWriter writer;
+    if (writer.Open(EInvoiceErrorListFileName())) {
+        for (const std::string& line : lines) writer.WriteLine(line);
+        if (writer.Commit()) return true;
+    }
+    core::ReportFileFailure(writer.LastResult(), "Impossibile salvare l'elenco degli errori");
     return false;
 }
 

@@ -50,7 +50,7 @@ std::string EInvoiceErrorListFileName();
 // state); otherwise nothing.
 std::vector<std::string> LoadEInvoiceErrorList(const std::string& caption);
 // Replaces "ErroriXml.dat" with the lines; false (reported) when it could not be written.
-bool SaveEInvoiceErrorList(const std::vector<std::string>& lines);
+[[nodiscard]] bool SaveEInvoiceErrorList(const std::vector<std::string>& lines);
 
 // ---- Opening
 // The data of the current document as the window opens: the office code default, the defaults file,

@@ -206,7 +206,11 @@ FileResult WholeFileWriter::Commit() {
     // A durable save is on the disk under its name only once the folder's new entry is: until then a power
     // cut may bring back the old file, or none. The file is in place by now: a failure here says only that
     // it may not survive a power cut.
-    if (renamed && m_durability == Durability::Sync) result = SyncFolder(FolderOfPath(m_target));
+    // The failure names the file whose save it concerns, not its folder.
+    if (renamed && m_durability == Durability::Sync) {
+        if (const FileResult synced = SyncFolder(FolderOfPath(m_target)); !synced)
+            return FileResult::Failure(FileStep::Sync, m_target, synced.Error());
+    }
     return result;
 }
 

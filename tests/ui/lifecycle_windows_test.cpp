@@ -417,7 +417,8 @@ TEST_F(LifecycleWindowTest, ARecordThatCannotBeWrittenIsReportedAndTheWindowSays
     });
     EXPECT_FALSE(EditEInvoiceLifecycle(false, nullptr));
     platform::SetFileFaultHook(nullptr);
-    EXPECT_TRUE(messages.Contains("Nel salvataggio dei dati di archiviazione del documento: " + record));
+    EXPECT_TRUE(messages.Contains("Nel salvataggio dei dati di archiviazione del documento: Scrittura non riuscita "
+                                  "sul file " + record + ": errore del disco o della rete"));
     EXPECT_EQ(ReadFileOf(record), before);
 }
 

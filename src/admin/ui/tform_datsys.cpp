@@ -21,6 +21,7 @@
 #include "admin/settings_rules.h"
 #include "admin/ui/admin_entries.h"
 #include "admin/ui/settings_controls.h"
+#include "core/command_failure.h"
 #include "core/ui/date_fields.h"
 #include "core/company_data.h"
 #include "core/dates.h"
@@ -1023,8 +1024,13 @@ void ShowSystemSettings(bool onlyWorkstationTab, bool withWorkstationTab) {
     std::function<int()> drive;
     if (g_datsysDriver) drive = [&] { return g_datsysDriver(window); };
     const int answer = RunSettingsWindow(window, "TFormDatSys", drive);
-    if (answer == QDialog::Accepted && window.Confirmed()) SaveAllSettingsFiles();
-    else DiscardSettingsChanges();
+    if (answer == QDialog::Accepted && window.Confirmed()) {
+        // The settings files saved together: what fails is told once.
+        const core::CommandFailure failure;
+        (void)SaveAllSettingsFiles();
+    } else {
+        DiscardSettingsChanges();
+    }
     documents::RestoreActiveAccount(account);
 }
 

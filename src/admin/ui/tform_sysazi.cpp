@@ -29,6 +29,7 @@
 #include "admin/settings_rules.h"
 #include "admin/ui/admin_entries.h"
 #include "admin/ui/settings_controls.h"
+#include "core/command_failure.h"
 #include "core/ui/date_fields.h"
 #include "core/companies.h"
 #include "core/company_data.h"
@@ -887,7 +888,7 @@ void TFormSysAzi::EditCompany() {
 
 // ---- Saving
 
-void TFormSysAzi::StoreBusinessSettings() {
+bool TFormSysAzi::StoreBusinessSettings() {
     using namespace core;
     const std::array<QLineEdit*, 8> lines = {Edit15, Edit16, Edit18, Edit19, Edit20, Edit21, Edit22, Edit23};
     for (size_t i = 0; i < 8; ++i) CompanyHeaderLines[i + 1] = Text(lines[i]);
@@ -954,17 +955,21 @@ void TFormSysAzi::StoreBusinessSettings() {
         !AskYesNo("Confermi lo stato di liquidazione dell\x92" "Azienda"))
         SellerLiquidationState = 1;
 
-    SaveCompanyDataFile();
+    // What is read back is what the file holds: after a save that failed (told with its cause), the data
+    // in use stay those on disk, and the window keeps what was typed for another "OK".
+    const bool saved = SaveCompanyDataFile();
     LoadCompanyData(true);
+    if (!saved) return false;
     SalesPricesIncludeVat = RadioButton_c1->isChecked();
     SaveChangedLogos();
+    return true;
 }
 
 void TFormSysAzi::ConfirmAndClose() {
     core::FinishGridEdits(this);  // a name still in the companies grid's editor counts
     // Looking is allowed with the view right; changing the business data needs the right to modify.
     if (!core::CheckModuleAccess(4, true, true)) return;
-    StoreBusinessSettings();
+    if (!StoreBusinessSettings()) return;
     m_confirmed = true;
     accept();
 }
@@ -998,7 +1003,9 @@ void ShowBusinessSettings(bool serverOnly, bool reserved, bool senderPageOnly, b
     const int answer = RunSettingsWindow(window, "TFormSysAzi", drive);
     if (answer == QDialog::Accepted && window.Confirmed()) {
         documents::CheckCommittedQuantityFields();
-        SaveAllSettingsFiles();
+        // The settings files saved together: what fails is told once.
+        const core::CommandFailure failure;
+        (void)SaveAllSettingsFiles();
         std::vector<CompanyEntry> rows = window.CompanyRows();
         UpdateCurrentCompanyName(rows);
         // The companies added now get their folders, named after them as they stand when confirmed.

@@ -41,7 +41,9 @@ public:
     // Only the e-invoice page, as the e-invoice window asks.
     void ShowSenderPageOnly();
     // Controls -> globals; writes the company data file and the changed logos.
-    void StoreBusinessSettings();
+    // The window's values into the settings and the company data file; false (told, the window kept
+    // open on what was typed) when the file could not be saved.
+    [[nodiscard]] bool StoreBusinessSettings();
     // Re-applies the rules that open and close the blocks of the e-invoice page.
     void UpdateSenderLayout();
 

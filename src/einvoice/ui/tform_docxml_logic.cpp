@@ -180,7 +180,7 @@ bool TFormDocXml::Run(int mode) {
     CheckBox_Riporta->setChecked(false);
     core::OpenToolsPageForCheck = CheckBox_VsPgStr->isChecked();
     if (mode == 0) StoreEInvoiceOptions();
-    SaveEInvoiceErrorList(MemoLines(Memo_Err));
+    (void)SaveEInvoiceErrorList(MemoLines(Memo_Err));  // told with its cause; the list only helps the next opening
     EInvoiceFormShown = false;
     FreeLineCopy(m_lines);
     return EInvoiceXmlBuilt && EInvoiceErrorCount == 0;
@@ -312,8 +312,9 @@ void TFormDocXml::CreateXmlDocument() {
     // "Anteprima" shows the file when the user asks; only the HTML copy, when kept, is written now.
     if (clean && !Button_StXml->isHidden() && Button_StXml->isEnabled() && !LastEInvoiceFilePath.empty())
         ShowEInvoicePreview(LastEInvoiceFilePath, BuildDocumentTag(), false, core::EInvoiceHtmlCopy);
-    if (!failure.Failed()) RecordEmissionAfterBuild();
-    WithdrawEmissionAfterRefusedBuild();
+    // Each failure below is told by this command, once.
+    if (!failure.Failed()) (void)RecordEmissionAfterBuild();
+    (void)WithdrawEmissionAfterRefusedBuild();
     if (m_mode == 0) NoteAfterEditorBuild();
     if (clean && !failure.Failed()) {
         if (PageControl1->isTabVisible(PageControl1->indexOf(TabSheet3_Xml)))

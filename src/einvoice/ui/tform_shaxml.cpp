@@ -720,10 +720,13 @@ void TFormShaXml::RunWriter(bool report) {
     }
     // The page and the next step follow the file written: a file that could not be written leaves the
     // window where it was, and no older file of that name is offered for signing as if it were this one.
+    // A save that failed after the file took its place (its folder not synced) is told, and the window
+    // follows the file, which holds this batch.
     const platform::FileResult saved = SaveConservationLines(existing, out.lines, xml);
-    if (!report) m_indexNotWritten = !saved.Ok();
-    if (!saved.Ok()) {
-        core::ReportFileFailure(saved, what);
+    const bool written = saved.Ok() || ConservationFileHolds(existing, out.lines, xml);
+    if (!report) m_indexNotWritten = !written;
+    if (!saved.Ok()) core::ReportFileFailure(saved, what);
+    if (!written) {
         RefreshButtons();
         return;
     }

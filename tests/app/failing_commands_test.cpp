@@ -1,0 +1,892 @@
+// Every command that writes, run on a fresh installation as a user runs it, with each step of its write
+// path failing in turn (a full disk): it tells its failure once, naming the file and the cause, and says
+// nothing of success; the disk holds what it held before or the command's whole result; what the program
+// holds in memory is what the disk holds; and the same command run again succeeds, storing its result once.
+// Then the files each command reads, replaced in turn by a pipe, a folder, a device and a file the user may
+// not read: each is told for what it is, and nothing waits for the pipe's other end.
+#include <QDir>
+#include <QDirIterator>
+#include <QFile>
+#include <QFileInfo>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QCheckBox>
+#include <QTextEdit>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <fcntl.h>
+#include <functional>
+#include <map>
+#include <mutex>
+#include <set>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "admin/backup.h"
+#include "admin/file_copy.h"
+#include "admin/restore.h"
+#include "admin/ui/admin_entries.h"
+#include "admin/ui/tform_editor.h"
+#include "admin/ui/tform_sysazi.h"
+#include "archives/element_editor.h"
+#include "archives/field_values.h"
+#include "archives/record_file.h"
+#include "archives/structure_change.h"
+#include "archives/structure_files.h"
+#include "core/company_data.h"
+#include "core/dates.h"
+#include "core/file_names.h"
+#include "core/folders.h"
+#include "core/param_files.h"
+#include "core/paths.h"
+#include "core/rtf.h"
+#include "core/text_lists.h"
+#include "core/ui/window_kit.h"
+#include "documents/document_records.h"
+#include "documents/document_store.h"
+#include "documents/editing_state.h"
+#include "documents/numbering.h"
+#include "einvoice/conservation.h"
+#include "einvoice/einvoice_globals.h"
+#include "einvoice/lifecycle_record.h"
+#include "einvoice/year_folder.h"
+#include "einvoice/ui/einvoice_entries.h"
+#include "einvoice/ui/tform_docxml.h"
+#include "einvoice/ui/tform_shaxml.h"
+#include "einvoice/ui/tform_vsxml3.h"
+#include "platform/cp1252.h"
+#include "platform/file_result.h"
+#include "platform/text_file.h"
+#include "platform/whole_file.h"
+#include "program_fixture.h"
+#include "support/pipe_file.h"
+#include "support/test_seller.h"
+
+namespace {
+
+using platform::FileFault;
+using platform::FileFaultPoint;
+
+// The files and folders below a folder, relative to it: each file's bytes, each folder with an empty text.
+using Tree = std::map<std::string, std::string>;
+
+Tree ReadTree(const std::string& root, const std::string& skip = {}) {
+    Tree tree;
+    const QDir base(QString::fromStdString(root));
+    QDirIterator it(base.path(), QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System,
+                    QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QString path = it.next();
+        const std::string relative = base.relativeFilePath(path).toStdString();
+        if (!skip.empty() && relative.rfind(skip, 0) == 0) continue;
+        const QFileInfo info(path);
+        if (info.isSymLink() || (!info.isDir() && !info.isFile())) {
+            tree[relative] = "<not a file>";
+        } else if (info.isDir()) {
+            tree[relative + "/"] = "";
+        } else {
+            QFile f(path);
+            tree[relative] = f.open(QIODevice::ReadOnly) ? f.readAll().toStdString() : "<unreadable>";
+        }
+    }
+    return tree;
+}
+
+// Puts the folder back as `tree` holds it: what is not in it removed, what differs written again.
+void PutTreeBack(const std::string& root, const Tree& tree) {
+    const Tree now = ReadTree(root);
+    for (auto it = now.rbegin(); it != now.rend(); ++it) {
+        const auto& [relative, bytes] = *it;
+        const auto kept = tree.find(relative);
+        if (kept != tree.end() && kept->second == bytes) continue;
+        const QString path = QString::fromStdString(root + relative);
+        const QFileInfo info(path);
+        if (!info.isSymLink() && info.isDir()) {
+            if (kept == tree.end()) QDir(path).removeRecursively();
+        } else {
+            QFile::remove(path);
+        }
+    }
+    for (const auto& [relative, bytes] : tree) {
+        const QString path = QString::fromStdString(root + relative);
+        if (relative.back() == '/') {
+            QDir().mkpath(path);
+            continue;
+        }
+        if (now.count(relative) && now.at(relative) == bytes && QFileInfo(path).isFile()) continue;
+        QDir().mkpath(QFileInfo(path).absolutePath());
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate)) << relative;
+        ASSERT_EQ(f.write(bytes.data(), qint64(bytes.size())), qint64(bytes.size())) << relative;
+    }
+}
+
+// What stands in a file's place for the readers of the second test.
+enum class Standing { Pipe, Folder, Device, Unreadable };
+const char* StandingName(Standing s) {
+    switch (s) {
+    case Standing::Pipe: return "pipe";
+    case Standing::Folder: return "cartella";
+    case Standing::Device: return "dispositivo";
+    case Standing::Unreadable: return "illeggibile";
+    }
+    return "";
+}
+// The cause the user reads for each.
+const char* StandingCause(Standing s) {
+    switch (s) {
+    case Standing::Pipe:
+    case Standing::Device: return "non \xE8 un file ordinario";
+    case Standing::Folder: return "\xE8 una cartella";
+    case Standing::Unreadable: return "accesso negato";
+    }
+    return "";
+}
+
+// While it lives, a reader still waiting on one of the pipes after a minute (a hang, never a slow reader)
+// is let go by a writer opening the pipe's other end, and the hang is noted, so that the test fails instead
+// of hanging. The command itself runs on the test's own thread, as its windows need.
+class PipeWatch {
+public:
+    explicit PipeWatch(std::string pipe) : m_pipe(std::move(pipe)) {
+        m_thread = std::thread([this] {
+            std::unique_lock<std::mutex> lock(m_mutex);
+            if (m_done.wait_for(lock, std::chrono::minutes(1), [this] { return m_over; })) return;
+            m_hung = true;
+            while (!m_done.wait_for(lock, std::chrono::milliseconds(100), [this] { return m_over; })) {
+                const int fd = ::open(m_pipe.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
+                if (fd >= 0) ::close(fd);
+            }
+        });
+    }
+    ~PipeWatch() {
+        {
+            std::lock_guard<std::mutex> lock(m_mutex);
+            m_over = true;
+        }
+        m_done.notify_all();
+        m_thread.join();
+    }
+    bool Hung() const { return m_hung; }
+
+private:
+    std::string m_pipe;
+    std::mutex m_mutex;
+    std::condition_variable m_done;
+    bool m_over = false;
+    std::atomic<bool> m_hung{false};
+    std::thread m_thread;
+};
+
+// One command that writes, as the table below runs it.
+struct Command {
+    // The state before the command, made through the program's own routines on the fresh installation.
+    std::function<void()> prepare;
+    // After the files were put back as they were before the command: the program's memory brought back too.
+    std::function<void()> reset;
+    // The command as the user runs it. The user's action runs inside `faulted`, which installs the fault
+    // hook of the run for it alone (opening and closing a window write what those commands write).
+    std::function<void(const std::function<void(const std::function<void()>&)>& faulted)> run;
+    // The disk as the program reads it, in parts: each part holds what it held before the command or what
+    // the command writes, whole; with `whole`, all parts together hold the one or the other.
+    std::function<std::map<std::string, std::string>()> disk;
+    bool whole = true;
+    // What the program holds in memory agrees with the disk (a test failure when it does not).
+    std::function<void()> agree;
+    // A text of the message the command shows when it succeeds (empty: it succeeds without a word).
+    std::string success;
+    // After a failure: the next start, which finishes what the command left to finish (a restore).
+    std::function<void()> nextStart;
+    // The files the command reads, below the base folder, for the second test.
+    std::vector<std::string> reads;
+};
+
+// The causes a failure names.
+const char* const kCauses[] = {"disco pieno", "errore del disco", "accesso negato", "non \xE8 un file ordinario",
+                               "\xE8 una cartella", "file non trovato"};
+
+class FailingCommandsTest : public testing_support::ProgramTest, public ::testing::WithParamInterface<std::string> {
+protected:
+    void SetUp() override {
+        ProgramTest::SetUp();
+        // Messages are recorded: every text is counted, and questions take their default answer.
+        core::SetMessageBackend(&messages);
+        testing_support::SetMilanSeller("Ferramenta Rossi S.r.l.");
+        year = core::TodayYear;
+        einvoice::SetVsXml3TestDriver([](einvoice::TFormVsXml3&) {});
+    }
+    void TearDown() override {
+        platform::SetFileFaultHook({});
+        einvoice::SetDocXmlTestDriver(nullptr);
+        einvoice::SetShaXmlTestDriver(nullptr);
+        einvoice::SetVsXml3TestDriver(nullptr);
+        admin::SetEditorTestDriver(nullptr);
+        admin::SetSysAziTestDriver(nullptr);
+        core::SetFileDialogHook(nullptr);
+        ProgramTest::TearDown();
+    }
+
+    // The messages shown (not the questions), but the command's own success.
+    std::vector<std::string> Told(const std::string& success) const {
+        std::vector<std::string> told;
+        for (const auto& m : messages.shown)
+            if (m.kind == "message" && (success.empty() || m.text.find(success) == std::string::npos))
+                told.push_back(m.text);
+        return told;
+    }
+    bool SawSuccess(const std::string& success) const { return !success.empty() && messages.Contains(success); }
+
+    // The step that writes the window's placement or a grid's column widths belongs to every window: not
+    // to the command the window runs.
+    static bool LayoutFile(const std::string& path) {
+        const std::string name = core::GetFileNameOfPath(path);
+        return name.find(".pos") != std::string::npos || name.rfind("LC_", 0) == 0;
+    }
+
+    // ---- the data the commands work on
+
+    // Invoice `n` of this year to the client, one line of `pieces` pieces at 100, ready to be saved.
+    void SetUpInvoice(int n, int pieces) {
+        using namespace documents;
+        CurrentDocumentType = 1;
+        CurrentDocumentYear = StartYear = year;
+        SetCurrentSeries(0);
+        CurrentDocumentNumber = n;
+        ReadDocumentKey(true, false);
+        ResetDocumentHeader();
+        Rec_TestFatt2v& h = CurrentDocumentHeader.REC;
+        CurrentDocumentKey.PartyCode = CurrentRecipientCode = h.NOMECLIFATT = client;
+        h.NUM_FATT = n;
+        h.DGG = 2;
+        h.DMM = 1;
+        h.DAA = uint16_t(year);
+        h.DestFattNom1 = "Bianchi Costruzioni S.p.A.";
+        h.DestFattInd = "Via Emilia 40";
+        h.Cap = "40100";
+        h.DestFattCit = "Bologna";
+        h.Prov = "BO";
+        h.PartitaIva = "00743110157";
+        h.FatturaPaOk = true;
+        CurrentDocumentHeader.Stato2 = 'N';
+        FreeDocumentLines();
+        Rec_DettFatt2v l;
+        l.DSCR = "Tubo rame";
+        l.QTA1 = pieces;
+        l.PRZ = 100;
+        l.IVA3 = 22;
+        AppendNewDocumentLine(l);
+        RecalculateDocumentTotals();
+    }
+    void LoadInvoiceOne() {
+        using namespace documents;
+        ResetCurrentDocument();
+        CurrentDocumentType = 1;
+        CurrentDocumentYear = StartYear = year;
+        SetCurrentSeries(0);
+        CurrentDocumentNumber = 1;
+        ASSERT_TRUE(LoadDocument());
+        CurrentRecipientCode = client;
+    }
+    void AddBuyer() {
+        client = AddClient({{1, "Bianchi Costruzioni S.p.A."}, {3, "Via Emilia 40"}, {6, "40100"}, {4, "Bologna"},
+                            {5, "BO"}, {9, "00743110157"}});
+    }
+    std::string DocFile(const char* extension) const {
+        return documents::DocArchivePath(extension, false).substr(Base().size());
+    }
+    // The invoices of the main set as the program finds them: each live key, its header and its lines.
+    std::map<std::string, std::string> InvoicesOnDisk() const {
+        using namespace documents;
+        std::string text;
+        RecordFile keys(KeyRecordSize), headers(HeaderRecordSize), lines(LineRecordSize);
+        if (!keys.OpenRead(DocArchivePath("KEY", false))) return {{"fatture", ""}};  // no invoice yet
+        (void)headers.OpenRead(DocArchivePath("TST", false));
+        (void)lines.OpenRead(DocArchivePath("DTT", false));
+        for (int32_t n = 0; n < keys.Count(); ++n) {
+            DocumentKeyRecord key;
+            if (!ReadKeyRecord(keys, n, key) || IsFreeKey(key)) continue;
+            text += "doc " + std::to_string(n) + " N. " + std::to_string(key.NUM_FATT);
+            FileRec_TestFatt2v h;
+            if (!ReadHeaderRecord(headers, key.HeaderRecord, h)) {
+                text += " senza testata\n";
+                continue;
+            }
+            text += " a " + h.REC.DestFattNom1 + " stampato " + std::to_string(h.REC.StampatoDoc3);
+            int32_t record = key.FirstLineRecord;
+            for (int guard = 0; record != NoRecord && guard < 100; ++guard) {
+                FileRec_DettFatt2v l;
+                if (!ReadLineRecord(lines, record, l)) {
+                    text += " riga illeggibile";
+                    break;
+                }
+                text += " | " + l.REC_F.DSCR + " x " + std::to_string(int(l.REC_F.QTA1));
+                record = l.NREC_SUCC;
+            }
+            text += "\n";
+        }
+        return {{"fatture", text}};
+    }
+
+    // The clients, as the file holds them and as the program's list holds them.
+    static std::string ClientName(const std::string& record) {
+        std::string name;
+        archives::GetFieldText(*archives::ClientsArchive, record, 1, name);
+        return core::TrimBlanks(name);
+    }
+    static std::string Listed(std::multiset<std::string> names) {
+        std::string all;
+        for (const std::string& n : names) all += n + "\n";
+        return all;
+    }
+    std::map<std::string, std::string> ClientsOnDisk() const {
+        const archives::RecArchivio& a = *archives::ClientsArchive;
+        const int size = archives::GetRecordSize(a.TP_ARC);
+        platform::RecordFile file(size_t(std::max(size, 1)));
+        if (!file.Open(archives::GetArchiveRecordFilePath(a), platform::FileAccess::Read)) return {{"clienti", "?"}};
+        std::multiset<std::string> names;
+        std::string bytes(size_t(std::max(size, 1)), '\0');
+        for (int32_t r = 0; r < file.Count(); ++r) {
+            if (!file.Read(r, bytes.data()) || bytes[4] == archives::RecordStatusDeleted) continue;
+            int code = 0;
+            char status = 0;
+            std::string text;
+            archives::DecodeArchiveRecord(a.TP_ARC, bytes.data(), code, status, text);
+            names.insert(std::to_string(code) + " " + ClientName(text));
+        }
+        return {{"clienti", Listed(names)}};
+    }
+    std::map<std::string, std::string> ClientsInMemory() const {
+        std::multiset<std::string> names;
+        for (archives::PuntElem e = archives::ClientsArchive->PE; e; e = e->Psucc)
+            names.insert(std::to_string(e->CodiceInt) + " " + ClientName(e->STR_ELEM.s));
+        return {{"clienti", Listed(names)}};
+    }
+    static void ReloadClients() { ASSERT_TRUE(archives::LoadArchive(*archives::ClientsArchive, "CLIENTI", false, true)); }
+    static archives::PuntElem ClientNamed(const std::string& name) {
+        for (archives::PuntElem e = archives::ClientsArchive->PE; e; e = e->Psucc)
+            if (ClientName(e->STR_ELEM.s) == name) return e;
+        return nullptr;
+    }
+    static std::string ClientRecord(const archives::PuntElem from, const std::string& name) {
+        std::string record = from ? from->STR_ELEM.s.str() : std::string(size_t(archives::BlankRecordLength), ' ');
+        archives::SetFieldText(*archives::ClientsArchive, record, name, 1);
+        return record;
+    }
+    // The clients' layout: its number of fields, as the structure file holds it and as the program does.
+    std::map<std::string, std::string> LayoutOnDisk() const {
+        std::vector<std::string> lines;
+        (void)platform::ReadTextLines(
+            platform::FindPathCaseInsensitive(core::BuildPath(core::ArchivesFolder, "CLIENTI.A1K")), lines);
+        std::map<std::string, std::string> parts = ClientsOnDisk();
+        parts["campi"] = lines.size() > 1 ? lines[1] : "?";
+        return parts;
+    }
+    std::map<std::string, std::string> LayoutInMemory() const {
+        std::map<std::string, std::string> parts = ClientsInMemory();
+        parts["campi"] = std::to_string(archives::ClientsArchive->Arita);
+        return parts;
+    }
+
+    // Each file below a folder of the base folder, a part of its own.
+    std::map<std::string, std::string> FilesBelow(const std::string& relative) const {
+        std::map<std::string, std::string> parts;
+        for (const auto& [path, bytes] : ReadTree(Base() + relative)) parts[relative + path] = bytes;
+        return parts;
+    }
+    std::string YearFolder() const {
+        return core::AddTrailingBackslash(
+            core::BuildPath(core::ResolveFolder(core::EInvoiceFolder), "Anno_" + std::to_string(year)));
+    }
+    std::string EInvoiceRelative() const {
+        return core::AddTrailingBackslash(core::ResolveFolder(core::EInvoiceFolder)).substr(Base().size());
+    }
+    std::string YearRelative(const std::string& name) const { return (YearFolder() + name).substr(Base().size()); }
+
+    static std::string LetterheadOnDisk() {
+        std::vector<std::string> lines;
+        (void)platform::ReadTextLines(core::GetCompanyDataFilePath(), lines);
+        return lines.size() > 1 ? lines[1] : "";
+    }
+
+    // ---- the table
+
+    Command Make(const std::string& name);
+
+    int year = 0;
+    int client = 0;
+    // What the windows showed in the last run.
+    bool stayedOpen = false, modified = false;
+    std::string shown, chosen;
+};
+
+Command FailingCommandsTest::Make(const std::string& name) {
+    using namespace documents;
+    Command c;
+    // The invoices of this year, series A.
+    CurrentDocumentType = 1;
+    CurrentDocumentYear = StartYear = year;
+    SetCurrentSeries(0);
+    if (name == "FatturaNuova") {
+        c.prepare = [this] { AddBuyer(); };
+        c.reset = [this] { SetUpInvoice(1, 2); };
+        c.run = [](const auto& faulted) { faulted([] { (void)SaveDocument(true); }); };
+        c.disk = [this] { return InvoicesOnDisk(); };
+        c.reads = {DocFile("KEY")};
+    } else if (name == "FatturaEsistente" || name == "SoloTestata") {
+        const bool header = name == "SoloTestata";
+        c.prepare = [this] {
+            AddBuyer();
+            SetUpInvoice(1, 2);
+            ASSERT_TRUE(SaveDocument(true));
+        };
+        c.reset = [this, header] {
+            LoadInvoiceOne();
+            if (header) CurrentDocumentHeader.REC.StampatoDoc3 = 1;
+            else CurrentDocumentLines->REC.QTA1 = 5;
+        };
+        c.run = [header](const auto& faulted) {
+            faulted([header] { (void)(header ? SaveDocumentHeader() : SaveDocument(false)); });
+        };
+        c.disk = [this] { return InvoicesOnDisk(); };
+        c.reads = {DocFile("TST")};
+    } else if (name == "ClienteNuovo" || name == "ClienteModificato" || name == "ClienteCancellato") {
+        c.prepare = [this] { client = AddClient({{1, "Rossi Mario"}}); };
+        c.reset = [] { ReloadClients(); };
+        if (name == "ClienteNuovo") {
+            c.run = [](const auto& faulted) {
+                faulted([] {
+                    (void)archives::InsertNewElement(*archives::ClientsArchive, ClientRecord(nullptr, "Verdi Luca"),
+                                                     "Clienti");
+                });
+            };
+        } else if (name == "ClienteModificato") {
+            c.run = [](const auto& faulted) {
+                archives::PuntElem e = ClientNamed("Rossi Mario");
+                ASSERT_NE(e, nullptr);
+                const std::string before = e->STR_ELEM.s;
+                faulted([&] {
+                    (void)archives::SaveModifiedElement(*archives::ClientsArchive, e, before,
+                                                        ClientRecord(e, "Rossi Maria"), "Clienti", false);
+                });
+            };
+        } else {
+            c.run = [](const auto& faulted) {
+                archives::PuntElem e = ClientNamed("Rossi Mario");
+                ASSERT_NE(e, nullptr);
+                faulted([&] { (void)archives::DeleteEditedElement(*archives::ClientsArchive, e, "Clienti", true); });
+            };
+        }
+        c.disk = [this] { return ClientsOnDisk(); };
+        c.agree = [this] { EXPECT_EQ(ClientsInMemory(), ClientsOnDisk()); };
+        c.reads = {"Dati/Archivi/CLIENTI.A1R"};
+    } else if (name == "Struttura") {
+        c.prepare = [this] { client = AddClient({{1, "Rossi Mario"}}); };
+        c.reset = [] { ReloadClients(); };
+        c.run = [](const auto& faulted) {
+            archives::StructureChange change;
+            change.mode = archives::AddArchiveField;
+            change.position = 2;
+            change.second = 10;
+            change.name = "Zona";
+            faulted([&] { (void)archives::ApplyStructureChange(*archives::ClientsArchive, change); });
+        };
+        c.disk = [this] { return LayoutOnDisk(); };
+        c.agree = [this] { EXPECT_EQ(LayoutInMemory(), LayoutOnDisk()); };
+        c.reads = {"Dati/Archivi/CLIENTI.A1R"};
+    } else if (name == "CreaDocXml") {
+        c.prepare = [this] {
+            AddBuyer();
+            SetUpInvoice(1, 2);
+            ASSERT_TRUE(SaveDocument(true));
+        };
+        c.reset = [this] {
+            LoadInvoiceOne();
+            documents::DocumentEditable = true;
+            documents::DocumentModified = false;
+            documents::HeaderCaptionText = "Fattura N. 1";
+            einvoice::ResetEInvoiceState();
+        };
+        c.run = [](const auto& faulted) {
+            einvoice::SetDocXmlTestDriver([&faulted](einvoice::TFormDocXml& w) {
+                w.CheckBox_Altre6x->setChecked(true);
+                w.RadioButton_Prv6->click();
+                w.Ed_CodUf1->setText("ABC1234");
+                faulted([&w] { w.BitBtn1->click(); });  // "Crea doc. Xml"
+                w.BitBtn2->click();
+            });
+            (void)einvoice::OpenEInvoiceForm(0);
+        };
+        c.disk = [this] {
+            std::map<std::string, std::string> parts = FilesBelow(EInvoiceRelative());
+            parts["registro"] = ReadFile(GetXmlRegisterPath().substr(Base().size()));
+            return parts;
+        };
+        c.whole = false;
+        c.success = "creata con successo";
+        c.reads = {"Dati/Archivi/A_Iva.tab"};
+    } else if (name == "IndiceConservazione") {
+        c.prepare = [this] {
+            AddBuyer();
+            SetUpInvoice(1, 2);
+            ASSERT_TRUE(SaveDocument(true));
+            const std::string record = einvoice::LoadCurrentLifecycleRecord();
+            einvoice::CurrentLifecycle.CheckBox_Fs1 = true;
+            einvoice::CurrentLifecycle.Ed_Fs1_File = "IT12345670017_00001.xml";
+            einvoice::CurrentLifecycle.CheckBox_Fs2 = true;
+            einvoice::CurrentLifecycle.Ed_Fs2_File = "IT12345670017_00001.xml.p7m";
+            WriteFile(YearRelative("IT12345670017_00001.xml.p7m"), "firmato 1");
+            ASSERT_TRUE(einvoice::SaveLifecycleRecord(record));
+        };
+        c.reset = [] {};
+        c.run = [this](const auto& faulted) {
+            einvoice::SetShaXmlTestDriver([&](einvoice::TFormShaXml& w) {
+                w.Button_Ricerca->click();
+                w.Button_Avanti->click();
+                w.Button_Avanti->click();
+                ASSERT_EQ(w.Step(), 3);
+                faulted([&w] { w.Button_CreaIndice->click(); });
+                shown = platform::FromQt(w.Memo_Indice->toPlainText());
+                stayedOpen = w.Step() == 3 && w.Button_FirmaIndice->isVisible();
+            });
+            einvoice::OpenConservationWindow(1);
+        };
+        const std::string index = "File_di_chiusura_001_Anno_" + std::to_string(year) + ".Xml";
+        // The index states the moment it was written: that line is left out of the comparison.
+        c.disk = [this, index] {
+            std::string text = ReadFile(YearRelative(index));
+            const size_t from = text.find("<TimeInfo>"), to = text.find("</TimeInfo>");
+            if (from != std::string::npos && to != std::string::npos) text.erase(from, to - from);
+            return std::map<std::string, std::string>{{"indice", text}};
+        };
+        // The page shows the index the file holds, and "Firma indice" is offered for it; nothing when none
+        // was written.
+        c.agree = [this, index] {
+            const std::string file = ReadFile(YearRelative(index));
+            EXPECT_EQ(shown.empty(), file.empty());
+            EXPECT_EQ(stayedOpen, !file.empty());
+        };
+        c.reads = {YearRelative("IT12345670017_00001.xml.p7m")};
+    } else if (name == "Salvataggio") {
+        c.prepare = [this] { client = AddClient({{1, "Rossi Mario"}}); };
+        c.reset = [] { core::BackupFolder1LastDate = 0; };
+        c.run = [](const auto& faulted) {
+            admin::ManualBackupChoice choice;
+            choice.folder = 1;
+            choice.paths[0] = ".Salva1";
+            faulted([&] { (void)admin::RunManualSave(choice); });
+        };
+        // The set's lists record the data's times, which putting the files back changes: only the data
+        // files' bytes are compared.
+        c.disk = [this] {
+            std::map<std::string, std::string> parts;
+            // A folder holds no data: only the files are compared. The marker only tells when the folder
+            // was last written whole: a set whose commit the next start finished has none.
+            for (const auto& [path, bytes] : ReadTree(Base() + "Altri/Salva1/"))
+                if (path.back() != '/' && path != admin::kBackupMarkerName)
+                    parts[path] = path.rfind("0-", 0) == 0 ? "" : bytes;
+            return std::map<std::string, std::string>{{"copia", [&] {
+                std::string all;
+                for (const auto& [path, bytes] : parts) all += path + "\n" + bytes + "\n";
+                return all;
+            }()}};
+        };
+        c.agree = [this] {
+            // The date of the last backup is set only by a set told written.
+            EXPECT_EQ(core::BackupFolder1LastDate != 0, SawSuccess("Salvataggio Dati terminato"));
+        };
+        c.nextStart = [] { admin::FinishStoppedBackups(); };
+        c.success = "Salvataggio Dati terminato";
+        c.reads = {"Dati/Archivi/CLIENTI.A1R"};
+    } else if (name == "Ripristino") {
+        c.prepare = [this] {
+            client = AddClient({{1, "Rossi Mario"}});
+            admin::ManualBackupChoice choice;
+            choice.folder = 1;
+            choice.paths[0] = ".Salva1";
+            ASSERT_EQ(admin::RunManualSave(choice), admin::BackupResult::Written);
+            (void)AddClient({{1, "Neri Paolo"}});
+            messages.Clear();
+        };
+        c.reset = [] {};
+        c.run = [this](const auto& faulted) {
+            admin::RestoreRequest request;
+            request.source = Base() + "Altri/Salva1/";
+            request.systemFolder = request.source;
+            request.options.all = true;
+            request.systemData = true;
+            faulted([&] { (void)admin::RunRestoreCopy(request, {}); });
+        };
+        c.disk = [this] { return std::map<std::string, std::string>{{"clienti", ReadFile("Dati/Archivi/CLIENTI.A1R")}}; };
+        c.nextStart = [] { (void)admin::FinishInterruptedRestore(); };
+        c.reads = {"Altri/Salva1/CLIENTI.A1R"};
+    } else if (name == "DatiAzienda") {
+        c.prepare = [] {};
+        c.reset = [] { core::LoadCompanyData(true); };
+        c.run = [this](const auto& faulted) {
+            admin::SetSysAziTestDriver([this](admin::TFormSysAzi& w) {
+                w.Edit15->setText("Ferramenta Rossi S.r.l.");
+                w.BitBtn_OK->click();
+                stayedOpen = w.isVisible();
+                if (stayedOpen) {
+                    shown = platform::FromQt(w.Edit15->text());
+                    w.BitBtn_Annulla->click();
+                }
+                return w.result();
+            });
+            faulted([] { admin::ShowBusinessSettings(false, false, false, false); });
+        };
+        c.disk = [this] { return std::map<std::string, std::string>{{"intestazione", LetterheadOnDisk()}}; };
+        // The letterhead in use is the one on disk; a window that could not save kept what was typed.
+        c.agree = [this] {
+            EXPECT_EQ(core::CompanyHeaderLines[1], LetterheadOnDisk());
+            if (stayedOpen) {
+                EXPECT_EQ(shown, "Ferramenta Rossi S.r.l.");
+            }
+        };
+        c.reads = {core::GetCompanyDataFilePath().substr(Base().size())};
+    } else if (name == "Lettera" || name == "Modello") {
+        const bool model = name == "Modello";
+        const std::string file = model ? "Sollecito.mlc" : "lettera.rtf";
+        c.prepare = [this, file] {
+            core::RtfDocument doc;
+            core::RtfBlock block;
+            core::RtfRun run;
+            run.text = "Testo di prima";
+            block.paragraph.runs.push_back(run);
+            doc.blocks.push_back(block);
+            ASSERT_TRUE(core::SaveRtfFile(Base() + file, doc));
+        };
+        c.reset = [] {};
+        c.run = [this, file, model](const auto& faulted) {
+            // A letter opened to write is merged and has no name of its own: "Salva" asks one, and the user
+            // gives the letter's name again and confirms its replacement.
+            // (asked again, the user cancels: a refused name never loops)
+            core::SetFileDialogHook([this, file, asked = 0](bool, const std::string&, const std::string&,
+                                                            const std::string&) mutable {
+                return ++asked == 1 ? Base() + file : std::string();
+            });
+            admin::SetEditorTestDriver([&faulted, this](admin::TEditorMainForm& w) {
+                w.Editor->setPlainText("Testo nuovo");
+                w.Editor->document()->setModified(true);
+                messages.answers = {core::AnswerYes};
+                faulted([&w] { w.FileSaveItem->trigger(); });
+                modified = w.Editor->document()->isModified();
+                shown = platform::FromQt(w.Editor->toPlainText());
+                // Closed without saving what was typed.
+                messages.answers = {core::AnswerNo};
+                return int(QDialog::Rejected);
+            });
+            admin::OpenLetterEditor(Base() + file, false, model, false);
+        };
+        c.disk = [this, file] {
+            core::RtfDocument doc;
+            std::string text = core::LoadRtfFile(Base() + file, doc) ? doc.PlainText() : "?";
+            return std::map<std::string, std::string>{{"lettera", text}};
+        };
+        // The letter is "saved" (a close asks nothing) only when the file holds it. A save told failed
+        // keeps the text to save again, even when the file took its place before its folder's sync failed.
+        c.agree = [this, file] {
+            core::RtfDocument doc;
+            ASSERT_TRUE(core::LoadRtfFile(Base() + file, doc));
+            if (!modified) {
+                EXPECT_EQ(doc.PlainText(), shown);
+            } else {
+                EXPECT_EQ(shown, "Testo nuovo");
+            }
+        };
+        c.reads = {file};
+    } else if (name == "Allegato") {
+        c.prepare = [this] {
+            WriteFile("contratto.pdf", "%PDF-1.4 contratto");
+            SetUpInvoice(1, 1);
+        };
+        c.reset = [] {};
+        c.run = [this](const auto& faulted) {
+            core::SetFileDialogHook([this](bool, const std::string&, const std::string&, const std::string&) {
+                return Base() + "contratto.pdf";
+            });
+            faulted([this] {
+                std::string picked;
+                bool copied = false;
+                shown = einvoice::ChooseAttachmentFile(einvoice::EInvoiceForm, "File da allegare", "",
+                                                       core::EInvoiceFolder, true, "", "*", picked, copied);
+                modified = copied;
+            });
+        };
+        c.disk = [this] { return FilesBelow(YearFolder().substr(Base().size())); };
+        // (the year folder holds nothing of the attachment before the command)
+        c.whole = false;
+        // The grid names a copy only when the year folder holds it whole.
+        c.agree = [this] {
+            if (modified) {
+                EXPECT_EQ(ReadFile(YearRelative(shown)), "%PDF-1.4 contratto") << shown;
+            } else {
+                EXPECT_EQ(shown, "");
+            }
+        };
+        c.reads = {"contratto.pdf"};
+    }
+    return c;
+}
+
+const char* const kCommands[] = {"FatturaNuova",  "FatturaEsistente",    "SoloTestata", "ClienteNuovo",
+                                 "ClienteModificato", "ClienteCancellato", "Struttura",   "CreaDocXml",
+                                 "IndiceConservazione", "Salvataggio",    "Ripristino",  "DatiAzienda",
+                                 "Lettera",       "Modello",             "Allegato"};
+
+}  // namespace
+
+// Each write and each sync of the command failing in turn, as on a full disk.
+TEST_P(FailingCommandsTest, EachWriteAndSyncFailingInTurnIsToldOnceAndLeavesTheOldStateOrTheNew) {
+    Command c = Make(GetParam());
+    ASSERT_TRUE(c.run) << GetParam();
+    c.prepare();
+    messages.Clear();
+    const Tree before = ReadTree(Base());
+    c.reset();
+    const std::map<std::string, std::string> oldDisk = c.disk();
+
+    // The command as it runs on a sound disk: its steps counted, its result the new state.
+    int steps = 0;
+    const auto counting = [&steps](const std::function<void()>& action) {
+        platform::SetFileFaultHook([&steps](const FileFaultPoint& p) {
+            if (!LayoutFile(p.path)) ++steps;
+            return FileFault::None;
+        });
+        action();
+        platform::SetFileFaultHook({});
+    };
+    c.run(counting);
+    ASSERT_EQ(Told(c.success), std::vector<std::string>{});
+    if (!c.success.empty()) {
+        ASSERT_TRUE(SawSuccess(c.success));
+    }
+    const std::map<std::string, std::string> newDisk = c.disk();
+    ASSERT_NE(newDisk, oldDisk);
+    ASSERT_GT(steps, 0);
+    if (c.agree) c.agree();
+
+    int failed = 0;
+    for (int failing = 1; failing <= steps; ++failing) {
+        SCOPED_TRACE(GetParam() + ": step " + std::to_string(failing) + " of " + std::to_string(steps) + " failing");
+        PutTreeBack(Base(), before);
+        c.reset();
+        messages.Clear();
+        int seen = 0;
+        std::string failedPath;
+        const auto failingAt = [&](const std::function<void()>& action) {
+            platform::SetFileFaultHook([&](const FileFaultPoint& p) {
+                if (LayoutFile(p.path) || ++seen != failing) return FileFault::None;
+                failedPath = p.path;
+                return FileFault::NoSpace;
+            });
+            action();
+            platform::SetFileFaultHook({});
+        };
+        c.run(failingAt);
+        const std::vector<std::string> told = Told(c.success);
+        if (told.empty()) {
+            // Nothing told: the command mended what failed (a safety copy made again), and its result is whole.
+            EXPECT_TRUE(c.success.empty() || SawSuccess(c.success));
+            EXPECT_EQ(c.disk(), newDisk);
+        } else {
+            ++failed;
+            // Told once, naming a file and the cause; never a success besides.
+            EXPECT_EQ(told.size(), 1u) << told.front() << " / " << told.back();
+            EXPECT_NE(told.front().find(Base()), std::string::npos) << told.front();
+            EXPECT_NE(told.front().find("disco pieno"), std::string::npos) << told.front() << " (" << failedPath << ")";
+            EXPECT_FALSE(SawSuccess(c.success));
+            if (c.nextStart) c.nextStart();
+            const std::map<std::string, std::string> now = c.disk();
+            if (c.whole) {
+                const auto text = [](const std::map<std::string, std::string>& parts) {
+                    std::string all;
+                    for (const auto& [part, bytes] : parts) all += part + ": " + bytes.substr(0, 400) + "\n";
+                    return all;
+                };
+                EXPECT_TRUE(now == oldDisk || now == newDisk)
+                    << "now:\n" << text(now) << "before:\n" << text(oldDisk) << "after:\n" << text(newDisk)
+                    << "told: " << told.front() << " (" << failedPath << ")";
+            } else {
+                for (const auto& [part, bytes] : now)
+                    EXPECT_TRUE((oldDisk.count(part) && oldDisk.at(part) == bytes) ||
+                                (newDisk.count(part) && newDisk.at(part) == bytes))
+                        << part;
+            }
+        }
+        if (c.agree) c.agree();
+        // A command whose result is whole on disk is done (what failed after it was told): not repeated.
+        if (told.empty() || c.disk() == newDisk) continue;
+        // Tried again on a sound disk: done, once.
+        messages.Clear();
+        c.run([](const std::function<void()>& action) { action(); });
+        EXPECT_EQ(Told(c.success), std::vector<std::string>{});
+        if (!c.success.empty()) {
+            EXPECT_TRUE(SawSuccess(c.success));
+        }
+        EXPECT_EQ(c.disk(), newDisk);
+        if (c.agree) c.agree();
+    }
+    EXPECT_GT(failed, 0);
+    std::printf("[ figures  ] %s: %d steps, %d failures told\n", GetParam().c_str(), steps, failed);
+}
+
+// Each file the command reads replaced by a pipe, a folder, a device and a file the user may not read: told
+// for what it is, no success, and nothing waits for the pipe's other end.
+TEST_P(FailingCommandsTest, EachFileReadThatIsNoReadableFileIsToldForItsCause) {
+    Command c = Make(GetParam());
+    c.prepare();
+    messages.Clear();
+    const Tree before = ReadTree(Base());
+    const auto plain = [](const std::function<void()>& action) { action(); };
+    for (const std::string& relative : c.reads) {
+        for (const Standing standing : {Standing::Pipe, Standing::Folder, Standing::Device, Standing::Unreadable}) {
+            SCOPED_TRACE(GetParam() + ": " + relative + " " + StandingName(standing));
+            PutTreeBack(Base(), before);
+            c.reset();
+            messages.Clear();
+            const std::string path = Base() + relative;
+            ASSERT_TRUE(QFileInfo::exists(QString::fromStdString(path)));
+            if (standing != Standing::Unreadable) {
+                ASSERT_TRUE(QFile::remove(QString::fromStdString(path)));
+            }
+            switch (standing) {
+            case Standing::Pipe: ASSERT_TRUE(testing_support::MakePipe(path)); break;
+            case Standing::Folder: ASSERT_TRUE(QDir().mkpath(QString::fromStdString(path))); break;
+            case Standing::Device: ASSERT_EQ(::symlink("/dev/zero", path.c_str()), 0); break;
+            case Standing::Unreadable:
+                platform::SetFileFaultHook(
+                    [path](const FileFaultPoint& p) {
+                        return p.step == platform::FileStep::Open && p.path == path ? FileFault::Denied : FileFault::None;
+                    },
+                    platform::FaultSteps::WritesAndOpens);
+                break;
+            }
+            bool hung = false;
+            {
+                PipeWatch watch(path);
+                c.run(plain);
+                hung = watch.Hung();
+            }
+            platform::SetFileFaultHook({});
+            EXPECT_FALSE(hung);
+            EXPECT_FALSE(SawSuccess(c.success));
+            bool named = false;
+            for (const std::string& text : Told(c.success))
+                named = named || (text.find(path) != std::string::npos && text.find(StandingCause(standing)) != std::string::npos);
+            EXPECT_TRUE(named) << (Told(c.success).empty() ? "nothing told" : Told(c.success).front());
+        }
+    }
+    PutTreeBack(Base(), before);
+}
+
+INSTANTIATE_TEST_SUITE_P(Commands, FailingCommandsTest, ::testing::ValuesIn(std::vector<std::string>(
+                                                            std::begin(kCommands), std::end(kCommands))),
+                         [](const ::testing::TestParamInfo<std::string>& info) { return info.param; });
