@@ -509,7 +509,17 @@ bool CopyEntries(CopyBatch& batch, const std::string& source, const std::string&
     for (const platform::FolderEntry& e : platform::ListFolder(from)) {
         if (!platform::MatchesFileMask(e.name, m)) continue;
         found = true;
-        if (e.folder || batch.Failed() || core::IsWorkstationsFile(e.name)) continue;
+        if (batch.Failed() || core::IsWorkstationsFile(e.name)) continue;
+        if (e.folder) {
+            // A pipe or a device standing among the data files fails the set, told for what it is: a set
+            // without it would be taken for whole. Sub-folders are no files of this copy.
+            const std::string path = InFolder(from, e.name);
+            if (!platform::FolderExists(path))
+                if (const platform::FileResult readable = platform::CheckReadableFile(path);
+                    !readable && readable.Error() != ENOENT)
+                    batch.Fail(readable.Text());
+            continue;
+        }
         if (CopyFileIfNewer(batch, target, InFolder(from, e.name), e.modified) && copied) copied(e.name);
     }
     return found;

@@ -4,6 +4,7 @@
 #include <QRandomGenerator>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdlib>
 #include <set>
 #include <vector>
@@ -168,8 +169,14 @@ struct RestorePlan {
         }
         if (source.contents.Present()) {
             for (const std::string& name : source.contents.NamesIn(relative))
-                if (!seen.count(name) && takes(name))
-                    Refuse("nel salvataggio manca il file " + JoinPath(relative, name));
+                if (!seen.count(name) && takes(name)) {
+                    // Something that is no file standing at the name is told for what it is.
+                    const platform::FileResult readable =
+                        platform::CheckReadableFile(JoinPath(source.Folder(relative), name));
+                    Refuse(readable || readable.Error() == ENOENT
+                               ? "nel salvataggio manca il file " + JoinPath(relative, name)
+                               : readable.Text());
+                }
         }
         // Only a list tells which files the set held: a folder without one may hold only part of the
         // data, and what it lacks stays.

@@ -206,6 +206,8 @@ struct Command {
     std::function<void()> nextStart;
     // The files the command reads, below the base folder, for the second test.
     std::vector<std::string> reads;
+    // What stands in their place in the second test (all four unless a command names fewer).
+    std::vector<Standing> standings = {Standing::Pipe, Standing::Folder, Standing::Device, Standing::Unreadable};
 };
 
 // The causes a failure names.
@@ -434,8 +436,13 @@ Command FailingCommandsTest::Make(const std::string& name) {
     CurrentDocumentYear = StartYear = year;
     SetCurrentSeries(0);
     if (name == "FatturaNuova") {
-        c.prepare = [this] { AddBuyer(); };
-        c.reset = [this] { SetUpInvoice(1, 2); };
+        // Invoice 2, after invoice 1: the number a failed save must give back is one of a set that exists.
+        c.prepare = [this] {
+            AddBuyer();
+            SetUpInvoice(1, 1);
+            ASSERT_TRUE(SaveDocument(true));
+        };
+        c.reset = [this] { SetUpInvoice(2, 2); };
         c.run = [](const auto& faulted) { faulted([] { (void)SaveDocument(true); }); };
         c.disk = [this] { return InvoicesOnDisk(); };
         c.reads = {DocFile("KEY")};
@@ -502,6 +509,12 @@ Command FailingCommandsTest::Make(const std::string& name) {
         c.reads = {"Dati/Archivi/CLIENTI.A1R"};
     } else if (name == "CreaDocXml") {
         c.prepare = [this] {
+            // The VAT table as the first start installs it.
+            const std::string vat = core::BuildPath(core::ArchivesFolder, "A_Iva.tab");
+            if (!QFileInfo::exists(QString::fromStdString(vat))) {
+                ASSERT_TRUE(QFile::copy(QString::fromStdString(testing_support::SourceDir() + "/share/initial/Dati/Archivi/A_Iva.tab"),
+                                        QString::fromStdString(vat)));
+            }
             AddBuyer();
             SetUpInvoice(1, 2);
             ASSERT_TRUE(SaveDocument(true));
@@ -531,6 +544,8 @@ Command FailingCommandsTest::Make(const std::string& name) {
         c.whole = false;
         c.success = "creata con successo";
         c.reads = {"Dati/Archivi/A_Iva.tab"};
+        // The table is read once a session: only a pipe met then is the command's to tell.
+        c.standings = {Standing::Pipe};
     } else if (name == "IndiceConservazione") {
         c.prepare = [this] {
             AddBuyer();
@@ -604,6 +619,8 @@ Command FailingCommandsTest::Make(const std::string& name) {
         c.nextStart = [] { admin::FinishStoppedBackups(); };
         c.success = "Salvataggio Dati terminato";
         c.reads = {"Dati/Archivi/CLIENTI.A1R"};
+        // A sub-folder of the data folder is no file the backup copies.
+        c.standings = {Standing::Pipe, Standing::Device, Standing::Unreadable};
     } else if (name == "Ripristino") {
         c.prepare = [this] {
             client = AddClient({{1, "Rossi Mario"}});
@@ -627,7 +644,7 @@ Command FailingCommandsTest::Make(const std::string& name) {
         c.nextStart = [] { (void)admin::FinishInterruptedRestore(); };
         c.reads = {"Altri/Salva1/CLIENTI.A1R"};
     } else if (name == "DatiAzienda") {
-        c.prepare = [] {};
+        c.prepare = [] { ASSERT_TRUE(core::SaveCompanyDataFile()); };
         c.reset = [] { core::LoadCompanyData(true); };
         c.run = [this](const auto& faulted) {
             admin::SetSysAziTestDriver([this](admin::TFormSysAzi& w) {
@@ -651,6 +668,8 @@ Command FailingCommandsTest::Make(const std::string& name) {
             }
         };
         c.reads = {core::GetCompanyDataFilePath().substr(Base().size())};
+        // A pipe or a device at the name is no file of the program's: the save puts one in its place.
+        c.standings = {Standing::Folder, Standing::Unreadable};
     } else if (name == "Lettera" || name == "Modello") {
         const bool model = name == "Modello";
         const std::string file = model ? "Sollecito.mlc" : "lettera.rtf";
@@ -847,7 +866,7 @@ TEST_P(FailingCommandsTest, EachFileReadThatIsNoReadableFileIsToldForItsCause) {
     const Tree before = ReadTree(Base());
     const auto plain = [](const std::function<void()>& action) { action(); };
     for (const std::string& relative : c.reads) {
-        for (const Standing standing : {Standing::Pipe, Standing::Folder, Standing::Device, Standing::Unreadable}) {
+        for (const Standing standing : c.standings) {
             SCOPED_TRACE(GetParam() + ": " + relative + " " + StandingName(standing));
             PutTreeBack(Base(), before);
             c.reset();
