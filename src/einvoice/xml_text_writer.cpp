@@ -270,7 +270,11 @@ std::string ValueForMessage(std::string_view written, size_t chars) {
                                                     int minLength, int maxLength, int lineNumber) {
     const int length = int(chars);
     const std::string owner = lineNumber > 0 ? " della riga " + std::to_string(lineNumber) : "";
-    const std::string detail = " -> " + std::string(tag) + owner + " (" + ValueForMessage(written, chars) + ") [" +
+    // A field of basic Latin only is named as its notice of replaced letters names it: the value, whose
+    // letters that notice may have just spelt out longer, is the user's field, not an element of the file.
+    const BasicLatinField* field = FindBasicLatinField(tag);
+    const std::string name = field ? "Campo \"" + std::string(field->name) + "\"" : std::string(tag);
+    const std::string detail = " -> " + name + owner + " (" + ValueForMessage(written, chars) + ") [" +
                                std::to_string(minLength) + "..." + std::to_string(maxLength) + "]";
     if (length < minLength) AddXmlError("Dimensione minima errata" + detail);
     if (length > maxLength) AddXmlError("Dimensione max errata" + detail);
@@ -534,6 +538,11 @@ void WriteOptionalElement(const XmlTag& tag, std::string_view value, int minLeng
 void WriteRequiredLineElement(const XmlTag& tag, std::string_view value, int minLength, int maxLength,
                               int lineNumber) {
     WriteElement(tag, value, minLength, maxLength, true, true, lineNumber);
+}
+
+void WriteOptionalLineElement(const XmlTag& tag, std::string_view value, int minLength, int maxLength,
+                              int lineNumber) {
+    WriteElement(tag, value, minLength, maxLength, false, true, lineNumber);
 }
 
 void WriteRequiredElement(const XmlTag& tag, const XmlNumber& number, int minLength, int maxLength) {
