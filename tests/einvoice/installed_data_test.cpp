@@ -243,6 +243,23 @@ TEST_F(ExchangeReadyTest, OneValueForEveryLineIsStatedAsTheTaxRulesSay) {
           "<Natura>N1</Natura>"},
          {},
          {}},
+        {"withholding with a discount on the total and a gift",
+         [&](ExchangeReadyTest& t) {
+             core::GiftVatEnabled = true;
+             withholding(t, 20);
+             t.header().ScontoPercAgg = 3;
+             t.AddLine("Consulenza", 1, 1000, 22);
+             t.AddLine("Campione omaggio", 1, 20, 22);
+             t.AddLine("Prestazione esente", 1, 100, -4);
+         },
+         {},
+         {"<ImportoRitenuta>213.40</ImportoRitenuta>",  // 20% of 1.067,00: 1.100,00 less 3%
+          "<Descrizione>Sconto sul totale del documento</Descrizione>\r\n        <PrezzoUnitario>-30.00</",
+          "<Descrizione>Sconto sul totale del documento sugli omaggi</Descrizione>\r\n        <PrezzoUnitario>-0.60"
+          "</PrezzoUnitario>\r\n        <PrezzoTotale>-0.60</PrezzoTotale>\r\n        <AliquotaIVA>22.00</AliquotaIVA>"
+          "\r\n      </DettaglioLinee>"},
+         {},
+         {}},
         {"withholding on taxed lines only, by the document parameter",
          [&](ExchangeReadyTest& t) {
              documents::WithholdingIncludesExemptLines = false;
