@@ -8,6 +8,7 @@
 #include "core/folders.h"
 #include "core/last_values.h"
 #include "core/messages.h"
+#include "core/number_format.h"
 #include "core/number_text.h"
 #include "core/paths.h"
 #include "core/text_lists.h"
@@ -124,6 +125,15 @@ void CheckSplitPayment(EInvoiceFormData& form) {
     }
 }
 
+// The stamp duty the document charges is declared in the file as paid virtually (DatiBollo): the window's
+// box shows it, with its amount, whatever the data stored with the document or the defaults say.
+void ShowDocumentStampDuty(EInvoiceFormData& form) {
+    const double charged = documents::RoundedCharge(documents::CurrentDocumentHeader.REC.SPEBOLLI);
+    if (core::IsZero(charged)) return;
+    form.CheckBox_BolVirt = true;
+    form.Ed_21162 = core::FormatNumber(12, true, charged);
+}
+
 }  // namespace
 
 void PrepareEInvoiceData(EInvoiceFormData& form, documents::ARTC*& lines) {
@@ -148,6 +158,7 @@ void PrepareEInvoiceData(EInvoiceFormData& form, documents::ARTC*& lines) {
         if (core::IsBlank(form.Ed_NumInvio1))
             form.Ed_NumInvio1 = documents::BuildXmlTransmissionProgressive(core::SellerVatNumber);
     }
+    ShowDocumentStampDuty(form);
     form.CheckBox3_Parm = core::IncludeDescriptionOnlyLines;
     form.CheckBox4_Parm = core::MergeDescriptionOnlyLines;
     form.CheckBox5_Parm = core::DiscountAsPercentInXml;
