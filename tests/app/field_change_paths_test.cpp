@@ -30,9 +30,11 @@
 #include "platform/file_find.h"
 #include "printing/print_model.h"
 #include "printing/print_model_file.h"
+#include "printing/model_slot_fixture.h"
 #include "program_fixture.h"
 
 using namespace archives;
+using printing_test::ActiveSlot;
 using testing_support::ActiveModalWindowOf;
 using testing_support::ModalScript;
 
@@ -64,15 +66,6 @@ int FieldNamed(const RecArchivio& a, const std::string& name) {
     for (int i = 1; i <= a.Arita; ++i)
         if (a.DatiCampi[size_t(i)].NomeCampo == name) return i;
     return 0;
-}
-
-printing::RecParDoc2 ActiveSlot(double x) {
-    printing::RecParDoc2 slot;
-    printing::ClearModelSlot(slot);
-    slot.Lung1 = 30;
-    slot.x1 = x;
-    slot.y1 = 40;
-    return slot;
 }
 
 class FieldChangePathsTest : public testing_support::ProgramTest,

@@ -18,12 +18,14 @@
 #include "core/paths.h"
 #include "core/text_lists.h"
 #include "printing/model_field_slots.h"
+#include "printing/model_slot_fixture.h"
 #include "printing/print_model.h"
 #include "printing/print_model_file.h"
 #include "platform/file_result.h"
 #include "platform/whole_file.h"
 
 using namespace archives;
+using printing_test::ActiveSlot;
 using archives_test::Change;
 using testing_support::DefineFields;
 using testing_support::FieldColumn;
@@ -31,15 +33,6 @@ using testing_support::MakeRecord;
 using testing_support::WriteAndLoadArchive;
 
 namespace {
-
-printing::RecParDoc2 ActiveSlot(double x) {
-    printing::RecParDoc2 slot;
-    printing::ClearModelSlot(slot);
-    slot.Lung1 = 30;
-    slot.x1 = x;
-    slot.y1 = 40;
-    return slot;
-}
 
 class FieldReferencesTest : public archives_test::ArchiveFolderTest {
 protected:
