@@ -135,8 +135,12 @@ void ShowInvoiceFile(const std::string& path) {
         return;
     }
     core::ShowInfo(content.checkText);
+    const std::string name = core::GetFileNameOfPath(path);
     if (inner == "PDF") OpenLifecycleFileWithDesktop(target);
-    else core::ReportError("Il file firmato non contiene una fattura in formato Xml (" + core::GetFileNameOfPath(path) + ")");
+    else if (content.contentSigned)
+        core::ReportError("Il file firmato non contiene una fattura in formato Xml, ma un altro file firmato: il "
+                          "documento \xE8 stato firmato due volte (" + name + ")");
+    else core::ReportError("Il file firmato non contiene una fattura in formato Xml (" + name + ")");
 }
 
 void ViewNotificationFile(int outcome, const std::string& name) {
