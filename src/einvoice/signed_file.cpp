@@ -223,14 +223,20 @@ CertificateFault PublicKeyFault(const BerChild& key, int depth) {
                                                                      : CertificateFault::None;
 }
 
-// Certificate: the signed part (TBSCertificate: [0] version (optional), serial number, algorithm, issuer,
-// validity, subject, public key, ...), its algorithm and signature. Its names and its key, nothing after.
-CertificateFault CertificateFaultOf(const BerElement& certificate, const unsigned char* end, int depth) {
+// The first `most` fields of the signed part of a certificate or a revocation list (each is the signed
+// part, its algorithm and the signature); -1 on a broken encoding.
+int SignedPartFields(const BerElement& signedObject, const unsigned char* end, int depth, BerChild* fields,
+                     int most) {
     BerChild signedPart[1];
+    if (FirstInside(signedObject, end, depth, signedPart, 1) != 1 || !signedPart[0].e.constructed) return -1;
+    return FirstInside(signedPart[0].e, signedPart[0].next, depth + 1, fields, most);
+}
+
+// A certificate's signed part (TBSCertificate: [0] version (optional), serial number, algorithm, issuer,
+// validity, subject, public key, ...): its names and its key, nothing after.
+CertificateFault CertificateFaultOf(const BerElement& certificate, const unsigned char* end, int depth) {
     BerChild f[7];
-    if (FirstInside(certificate, end, depth, signedPart, 1) != 1 || !signedPart[0].e.constructed)
-        return CertificateFault::Broken;
-    const int n = FirstInside(signedPart[0].e, signedPart[0].next, depth + 1, f, 7);
+    const int n = SignedPartFields(certificate, end, depth, f, 7);
     const int first = n > 0 && f[0].e.cls == V_ASN1_CONTEXT_SPECIFIC && f[0].e.tag == 0 ? 1 : 0;
     if (n < first + 6) return CertificateFault::Broken;
     if (NameFault(f[first + 2]) != CertificateFault::None || NameFault(f[first + 4]) != CertificateFault::None)
@@ -238,13 +244,10 @@ CertificateFault CertificateFaultOf(const BerElement& certificate, const unsigne
     return PublicKeyFault(f[first + 5], depth + 2);
 }
 
-// CertificateList: the signed part (TBSCertList: version (optional), algorithm, issuer, ...). Its issuer.
+// A revocation list's signed part (TBSCertList: version (optional), algorithm, issuer, ...): its issuer.
 CertificateFault RevocationListFaultOf(const BerElement& list, const unsigned char* end, int depth) {
-    BerChild signedPart[1];
     BerChild f[3];
-    if (FirstInside(list, end, depth, signedPart, 1) != 1 || !signedPart[0].e.constructed)
-        return CertificateFault::Broken;
-    const int n = FirstInside(signedPart[0].e, signedPart[0].next, depth + 1, f, 3);
+    const int n = SignedPartFields(list, end, depth, f, 3);
     const int first = n > 0 && IsUniversal(f[0].e, V_ASN1_INTEGER) ? 1 : 0;
     if (n < first + 2) return CertificateFault::Broken;
     return NameFault(f[first + 1]);

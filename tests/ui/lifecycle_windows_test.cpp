@@ -104,6 +104,18 @@ protected:
             return next;
         });
     }
+    // A received invoice's signed file, put in "Scambio/", chosen in its window and viewed; the record saved.
+    void ChooseAndViewReceived(const std::string& name, const std::string& bytes) {
+        WriteFile("Scambio/" + name, bytes);
+        AnswerDialogs({Base() + "Scambio/" + name});
+        SetAcqXmlTestDriver([](TFormAcqXml& w) {
+            if (!w.CheckBox_Fs2->isChecked()) w.CheckBox_Fs2->click();
+            w.BitBtn_Fs2_Sel->click();
+            w.Button_Fs2_Vis->click();
+            w.BitBtn_Salva->click();
+        });
+        EXPECT_TRUE(EditPurchaseLifecycle());
+    }
     // The current invoice's record, emitted from a file in the e-invoice folder.
     std::string Emit() {
         WriteFile("Xml/IT12345670017_00A2X.xml", ReadFileOf(testing_support::SourceDir() +
@@ -563,26 +575,22 @@ TEST_F(LifecycleWindowTest, ASignedFileTheReaderWouldRefuseIsToldAndNeverCopied)
             const std::string recordBefore = ReadFileOf(record);
             AnswerDialogs({c.path});
             std::string kept = "?";
+            // Either window: the signed phase ticked, its file chosen, what the field then names.
+            const auto choose = [&kept](auto& w) {
+                if (!w.CheckBox_Fs2->isChecked()) w.CheckBox_Fs2->click();
+                w.Ed_Fs2_File->clear();
+                w.BitBtn_Fs2_Sel->click();
+                kept = Qs(w.Ed_Fs2_File->text());
+                w.BitBtn_Chiudi->click();
+            };
             const double from = testing_support::ThreadCpuSeconds();
             if (way == std::string("issued")) {
                 documents::CurrentDocumentType = 0;
-                SetConXmlTestDriver([&kept](TFormConXml& w) {
-                    if (!w.CheckBox_Fs2->isChecked()) w.CheckBox_Fs2->click();
-                    w.Ed_Fs2_File->clear();
-                    w.BitBtn_Fs2_Sel->click();
-                    kept = Qs(w.Ed_Fs2_File->text());
-                    w.BitBtn_Chiudi->click();
-                });
+                SetConXmlTestDriver([&choose](TFormConXml& w) { choose(w); });
                 EditEInvoiceLifecycle(false, nullptr);
             } else if (way == std::string("received")) {
                 documents::CurrentDocumentType = 5;
-                SetAcqXmlTestDriver([&kept](TFormAcqXml& w) {
-                    if (!w.CheckBox_Fs2->isChecked()) w.CheckBox_Fs2->click();
-                    w.Ed_Fs2_File->clear();
-                    w.BitBtn_Fs2_Sel->click();
-                    kept = Qs(w.Ed_Fs2_File->text());
-                    w.BitBtn_Chiudi->click();
-                });
+                SetAcqXmlTestDriver([&choose](TFormAcqXml& w) { choose(w); });
                 EditPurchaseLifecycle();
                 documents::CurrentDocumentType = 0;
             } else {
@@ -671,15 +679,7 @@ TEST_F(LifecycleWindowTest, AnEmptyOrTwiceSignedFileIsToldForWhatItIs) {
         SCOPED_TRACE(f.name);
         messages.Clear();
         shownXsl.clear();
-        WriteFile(std::string("Scambio/") + f.name, f.bytes);
-        AnswerDialogs({Base() + "Scambio/" + f.name});
-        SetAcqXmlTestDriver([](TFormAcqXml& w) {
-            if (!w.CheckBox_Fs2->isChecked()) w.CheckBox_Fs2->click();
-            w.BitBtn_Fs2_Sel->click();
-            w.Button_Fs2_Vis->click();
-            w.BitBtn_Salva->click();
-        });
-        EXPECT_TRUE(EditPurchaseLifecycle());
+        ChooseAndViewReceived(f.name, f.bytes);
         EXPECT_TRUE(shownXsl.empty());
         std::vector<std::string> told;
         for (const auto& m : messages.shown)
@@ -718,15 +718,7 @@ TEST_F(LifecycleWindowTest, AFileBegunWithAByteOrderMarkIsShownInTheViewer) {
         shownXsl.clear();
         shownPage.clear();
         messages.Clear();
-        WriteFile(std::string("Scambio/") + f.name, f.bytes);
-        AnswerDialogs({Base() + "Scambio/" + f.name});
-        SetAcqXmlTestDriver([](TFormAcqXml& w) {
-            if (!w.CheckBox_Fs2->isChecked()) w.CheckBox_Fs2->click();
-            w.BitBtn_Fs2_Sel->click();
-            w.Button_Fs2_Vis->click();
-            w.BitBtn_Salva->click();
-        });
-        EXPECT_TRUE(EditPurchaseLifecycle());
+        ChooseAndViewReceived(f.name, f.bytes);
         EXPECT_EQ(shownXsl, std::vector<std::string>{"fatturapa_v1.2.xsl"});
         EXPECT_NE(shownPage.find("Caff\xC3\xA8 Bianchi"), std::string::npos);
         for (const auto& m : messages.shown) EXPECT_EQ(m.kind, "wait") << m.text;
