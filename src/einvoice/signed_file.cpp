@@ -534,8 +534,8 @@ bool OnlyBlanks(std::string_view bytes) {
     return std::all_of(text.begin(), text.end(), [](char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; });
 }
 
-}  // namespace
-
+// Whether bytes are a signed-data container in one of the three forms (counted in their encoding, nothing
+// decoded): a document signed again holds one.
 bool IsSignedContainer(std::string_view bytes) {
     std::string decoded;
     std::string_view der;
@@ -544,6 +544,8 @@ bool IsSignedContainer(std::string_view bytes) {
     ERR_clear_error();
     return encoded && !parts.otherType;
 }
+
+}  // namespace
 
 bool ReadSignedContent(std::string_view bytes, SignedContent& result) {
     result = SignedContent{};

@@ -19,11 +19,11 @@ constexpr int kSignedMaxSigners = 10;
 constexpr int kSignedMaxDigestAlgorithms = kSignedMaxSigners;
 constexpr int kSignedMaxCertificates = 50;
 constexpr int kSignedMaxAttributes = 50;
-// What a certificate holds is bounded too, where no real certificate comes near and OpenSSL's work grows
-// with it: a name (a certificate's holder or issuer, a revocation list's issuer, the issuer a signature
-// names) of a few hundred bytes, seldom one or two KB; an RSA public exponent of 17 bits (65537), the
-// 64 bits OpenSSL itself allows beside moduli past 3,072 bits at most (an exponent as long as its modulus
-// makes each check of a signature as costly as signing).
+// What a certificate holds is bounded too, far past what a real one holds, where OpenSSL's work grows with
+// it: a name (a certificate's holder or issuer, a revocation list's issuer, the issuer a signature names)
+// takes a few hundred bytes, seldom one or two KB; an RSA public exponent 17 bits (65537), and never more
+// than the 64 bits OpenSSL itself allows beside a modulus past 3,072 bits (an exponent as long as its
+// modulus makes each check of a signature as costly as signing).
 constexpr long kSignedMaxNameBytes = 8 * 1024;
 constexpr long kSignedMaxPublicExponentBits = 64;
 
@@ -43,8 +43,6 @@ struct SignedContent {
 // signatures, digest algorithms, certificates or attributes, or longer names or public exponents, than the
 // limits above, or the container does not hold the document (a detached signature).
 bool ReadSignedContent(std::string_view bytes, SignedContent& result);
-// Whether bytes are a signed-data container in one of the three forms (its type read, nothing decoded).
-bool IsSignedContainer(std::string_view bytes);
 bool ReadSignedFile(const std::string& path, SignedContent& result);
 
 // Writes the document held by the signed file `source` to `target` (replacing it whole). Nothing is
