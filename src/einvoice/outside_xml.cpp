@@ -745,12 +745,28 @@ std::string XmlProblemText(const XmlProblem& problem) {
     return problem.message + " (" + where + ")";
 }
 
+namespace {
+
+// Why an outside file was not read, naming it.
+std::string OutsideFileError(const platform::FileResult& read, const std::string& path) {
+    return read.Error() == EFBIG
+               ? "Il file " + path + " non viene letto: " + OutsideXmlReason(XmlProblem{0, {}, 0, kXmlTooLarge})
+               : read.Text();
+}
+
+}  // namespace
+
 bool ReadOutsideFile(const std::string& path, std::string& bytes, std::string& error) {
     const platform::FileResult read = platform::ReadWholeFile(path, kOutsideXmlMaxBytes, bytes);
     if (read) return true;
-    error = read.Error() == EFBIG ? "Il file " + path + " non viene letto: " +
-                                        OutsideXmlReason(XmlProblem{0, {}, 0, kXmlTooLarge})
-                                  : read.Text();
+    error = OutsideFileError(read, path);
+    return false;
+}
+
+bool CheckOutsideFile(const std::string& path, std::string& error) {
+    const platform::FileResult checked = platform::CheckWholeFileReadable(path, kOutsideXmlMaxBytes);
+    if (checked) return true;
+    error = OutsideFileError(checked, path);
     return false;
 }
 

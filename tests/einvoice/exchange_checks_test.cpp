@@ -30,6 +30,9 @@
 #include "einvoice/xml_text_writer.h"
 #include "einvoice_test_support.h"
 #include "exchange_ready_fixture.h"
+#include "hostile_xml.h"
+#include "support/cpu_clock.h"
+#include "support/peak_memory.h"
 #include "platform/cp1252.h"
 #include "platform/file_find.h"
 #include "platform/text_file.h"
@@ -38,6 +41,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <malloc.h>
 
 using namespace einvoice;
 using exchange_ready::ExchangeReadyTest;
@@ -925,6 +929,53 @@ TEST(EditedXmlRefusal, OnlyWellFormedUtf8ReplacesTheFile) {
         const std::string refusal = EditedXmlRefusal(c.bytes);
         if (c.refusal.empty()) EXPECT_EQ(refusal, "");
         else EXPECT_EQ(refusal.rfind(c.refusal, 0), 0u) << refusal;
+    }
+}
+
+// What the user typed or pasted is bounded as a file from outside is: its size, its nesting, the attributes
+// of an element, an internal document type; each refused with the reason in a fraction of a second and
+// within bounded memory, where one element of a million attributes took over a minute and 1,430,000 levels
+// took 5.6 s and 273 MB and were saved.
+TEST(EditedXmlRefusal, WhatWasPastedIsBoundedAsAFileFromOutside) {
+    const auto attributes = [](int count) {
+        std::string text = "<a";
+        for (int i = 0; i < count; ++i) text += "\r\n a" + std::to_string(i) + "=\"\"";
+        return text + "/>\r\n";
+    };
+    const std::string refused = "Il file non \xE8 stato salvato: il testo ";
+    const struct {
+        const char* what;
+        std::function<std::string()> make;
+        std::string refusal;  // the start of the message
+    } cases[] = {
+        {"a million attributes on one element", [&] { return attributes(1000000); },
+         refused + "supera la dimensione massima di 10,0 MB."},
+        {"600,000 attributes on one element", [&] { return attributes(600000); },
+         refused + "ha un elemento con pi\xF9 di 32 attributi (riga 34, colonna 2)."},
+        {"1,430,000 levels", [] { return testing_support::DeeplyNested(1430000); },
+         refused + "supera la dimensione massima di 10,0 MB."},
+        {"700,000 levels", [] { return testing_support::DeeplyNested(700000); },
+         refused + "ha elementi annidati oltre 64 livelli (riga 2"},
+        {"an internal document type", [] { return testing_support::BillionLaughs(); },
+         refused + "ha una dichiarazione del tipo di documento con una parte interna"},
+        {"300,000 elements",
+         [] {
+             std::string text = "<a>";
+             for (int i = 0; i < 300000; ++i) text += "<b/>";
+             return text + "</a>";
+         },
+         refused + "ha pi\xF9 di 250.000 elementi"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string text = c.make();
+        malloc_trim(0);
+        const testing_support::PeakMemory memory;
+        const double from = testing_support::ThreadCpuSeconds();
+        const std::string refusal = EditedXmlRefusal(text);
+        EXPECT_LT(testing_support::ThreadCpuSeconds() - from, 2.0 * testing_support::kSlowBuildFactor);
+        EXPECT_LT(memory.Growth(), size_t(200) << 20);
+        EXPECT_EQ(refusal.rfind(c.refusal, 0), 0u) << refusal;
     }
 }
 

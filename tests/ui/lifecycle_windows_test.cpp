@@ -28,6 +28,7 @@
 #include "einvoice/einvoice_test_support.h"
 #include "einvoice/hostile_xml.h"
 #include "einvoice/lifecycle_record.h"
+#include "einvoice/outside_xml.h"
 #include "einvoice/purchase_record.h"
 #include "einvoice/signed_file_support.h"
 #include "einvoice/year_folder.h"
@@ -40,7 +41,9 @@
 #include "platform/file_result.h"
 #include "platform/shell.h"
 #include "platform/text_file.h"
+#include "support/cpu_clock.h"
 #include "support/info_pages.h"
+#include "support/pipe_file.h"
 
 using namespace einvoice;
 
@@ -100,6 +103,18 @@ protected:
             dialogAnswers.erase(dialogAnswers.begin());
             return next;
         });
+    }
+    // A received invoice's signed file, put in "Scambio/", chosen in its window and viewed; the record saved.
+    void ChooseAndViewReceived(const std::string& name, const std::string& bytes) {
+        WriteFile("Scambio/" + name, bytes);
+        AnswerDialogs({Base() + "Scambio/" + name});
+        SetAcqXmlTestDriver([](TFormAcqXml& w) {
+            if (!w.CheckBox_Fs2->isChecked()) w.CheckBox_Fs2->click();
+            w.BitBtn_Fs2_Sel->click();
+            w.Button_Fs2_Vis->click();
+            w.BitBtn_Salva->click();
+        });
+        EXPECT_TRUE(EditPurchaseLifecycle());
     }
     // The current invoice's record, emitted from a file in the e-invoice folder.
     std::string Emit() {
@@ -512,6 +527,103 @@ TEST_F(LifecycleWindowTest, AChosenFileNeverReplacesTheFileOfAnotherDocumentsRec
     }
 }
 
+// A signed file is measured before it is copied into the year folder, whichever window chooses it: one the
+// signed-file reader would refuse (past its 10 MB, a 2 GB sparse file among them, or a pipe) is told with
+// its reason, at once, and nothing of it reaches the year folder (where it would also go into every
+// backup) nor the record; one at the limit is taken, as is a PDF of any size (the desktop's application
+// reads it).
+TEST_F(LifecycleWindowTest, ASignedFileTheReaderWouldRefuseIsToldAndNeverCopied) {
+    const std::string record = Emit();
+    documents::CurrentDocumentHeader.REC.NUM_FATT = 15;
+    const std::string year = Base() + "Xml/Anno_2018/";
+    ASSERT_TRUE(PrepareConservationYearFolder());
+    ASSERT_TRUE(QDir().mkpath(QString::fromStdString(Base() + "Scambio")));
+    ASSERT_TRUE(testing_support::MakePipe(Base() + "Scambio/tubo.xml.p7m"));
+    // A file of that size that holds no data: the disk gives it none.
+    const auto sparse = [this](const std::string& name, qint64 size) {
+        QFile file(QString::fromStdString(Base() + "Scambio/" + name));
+        EXPECT_TRUE(file.open(QIODevice::WriteOnly) && file.resize(size));
+        return Base() + "Scambio/" + name;
+    };
+    const std::string tooLarge = " non viene letto: supera la dimensione massima di 10,0 MB";
+    const struct {
+        const char* what;
+        std::string path;
+        std::string reason;  // after the path; empty: taken
+    } cases[] = {
+        {"2 GB sparse", sparse("grande.xml.p7m", 2LL << 30), tooLarge},
+        {"one byte past the limit", sparse("oltre.xml.p7m", qint64(kOutsideXmlMaxBytes) + 1), tooLarge},
+        {"a pipe", Base() + "Scambio/tubo.xml.p7m",
+         ": non \xE8 un file ordinario (\xE8 una pipe, un dispositivo o un socket)"},
+        {"at the limit", sparse("limite.xml.p7m", qint64(kOutsideXmlMaxBytes)), ""},
+        {"a PDF past the limit", sparse("firmato.pdf", qint64(kOutsideXmlMaxBytes) + 1), ""},
+    };
+    // The year folder's files but the records the windows write (no copy, whole or begun, of a refused file).
+    const auto yearFiles = [&year] {
+        QStringList files;
+        for (const QString& name : QDir(QString::fromStdString(year)).entryList(QDir::Files | QDir::Hidden | QDir::System))
+            if (!name.startsWith("FT-") && !name.startsWith("FF-") && !name.startsWith("PR-")) files << name;
+        return files;
+    };
+    for (const auto& c : cases) {
+        // Each of the three ways to the signed file: the issued invoice's window, the received one's, and
+        // the signing launcher's choice.
+        for (const char* way : {"issued", "received", "launcher"}) {
+            SCOPED_TRACE(std::string(c.what) + ", " + way);
+            messages.Clear();
+            const QStringList before = yearFiles();
+            const std::string recordBefore = ReadFileOf(record);
+            AnswerDialogs({c.path});
+            std::string kept = "?";
+            // Either window: the signed phase ticked, its file chosen, what the field then names.
+            const auto choose = [&kept](auto& w) {
+                if (!w.CheckBox_Fs2->isChecked()) w.CheckBox_Fs2->click();
+                w.Ed_Fs2_File->clear();
+                w.BitBtn_Fs2_Sel->click();
+                kept = Qs(w.Ed_Fs2_File->text());
+                w.BitBtn_Chiudi->click();
+            };
+            const double from = testing_support::ThreadCpuSeconds();
+            if (way == std::string("issued")) {
+                documents::CurrentDocumentType = 0;
+                SetConXmlTestDriver([&choose](TFormConXml& w) { choose(w); });
+                EditEInvoiceLifecycle(false, nullptr);
+            } else if (way == std::string("received")) {
+                documents::CurrentDocumentType = 5;
+                SetAcqXmlTestDriver([&choose](TFormAcqXml& w) { choose(w); });
+                EditPurchaseLifecycle();
+                documents::CurrentDocumentType = 0;
+            } else {
+                std::string emission, recordPath, signedPath;
+                GetEmissionFilePath(emission, recordPath);
+                const bool taken = ChooseAndRecordSignedFile(recordPath, signedPath);
+                EXPECT_EQ(taken, c.reason.empty());
+                kept = taken ? core::GetFileNameOfPath(signedPath) : "";
+            }
+            EXPECT_LT(testing_support::ThreadCpuSeconds() - from, 60.0);
+            const std::string name = core::GetFileNameOfPath(c.path);
+            if (c.reason.empty()) {
+                EXPECT_EQ(kept, name);
+                EXPECT_EQ(QFile(QString::fromStdString(year + name)).size(), QFile(QString::fromStdString(c.path)).size());
+                continue;
+            }
+            EXPECT_EQ(kept, "");
+            EXPECT_EQ(yearFiles(), before);
+            if (way == std::string("launcher")) {
+                EXPECT_EQ(ReadFileOf(record), recordBefore);
+            }
+            // Told once (the closing window's question about its ticked box apart).
+            int told = 0;
+            for (const auto& m : messages.shown) {
+                if (m.kind != "message") continue;
+                ++told;
+                EXPECT_NE(m.text.find(c.path + c.reason), std::string::npos) << m.kind << ": " << m.text;
+            }
+            EXPECT_EQ(told, 1);
+        }
+    }
+}
+
 TEST_F(LifecycleWindowTest, AReceivedSignedInvoiceIsMarkedXmlShownAndRecorded) {
     documents::CurrentDocumentType = 5;
     documents::CurrentDocumentHeader.NumDoc = 9;
@@ -544,6 +656,39 @@ TEST_F(LifecycleWindowTest, AReceivedSignedInvoiceIsMarkedXmlShownAndRecorded) {
     EXPECT_EQ(lines[11], "1");
 }
 
+// A received signed file that is empty, or whose document is another signed file (signed twice), is told
+// so when it is viewed, naming it, after the check of the signature that was read.
+TEST_F(LifecycleWindowTest, AnEmptyOrTwiceSignedFileIsToldForWhatItIs) {
+    documents::CurrentDocumentType = 5;
+    documents::CurrentDocumentHeader.NumDoc = 9;
+    const testing_support::TestSigner signer("Fornitore Firmatario");
+    const std::string document =
+        ReadFileOf(testing_support::SourceDir() + "/tests/fixtures/einvoice/viewer/fpr12_two_bodies.xml");
+    const struct {
+        const char* name;
+        std::string bytes;
+        std::string told;  // the last message
+    } files[] = {
+        {"IT01234567890_AB130.xml.p7m", "", "Errore: Il file firmato \xE8 vuoto (IT01234567890_AB130.xml.p7m)"},
+        {"IT01234567890_AB131.xml.p7m",
+         signer.Sign(signer.Sign(document, testing_support::SignedForm::Base64), testing_support::SignedForm::Der),
+         "Errore: Il file firmato non contiene una fattura in formato Xml, ma un altro file firmato: il documento "
+         "\xE8 stato firmato due volte (IT01234567890_AB131.xml.p7m)"},
+    };
+    for (const auto& f : files) {
+        SCOPED_TRACE(f.name);
+        messages.Clear();
+        shownXsl.clear();
+        ChooseAndViewReceived(f.name, f.bytes);
+        EXPECT_TRUE(shownXsl.empty());
+        std::vector<std::string> told;
+        for (const auto& m : messages.shown)
+            if (m.kind == "message") told.push_back(m.text);
+        ASSERT_FALSE(told.empty());
+        EXPECT_EQ(told.back(), f.told);
+    }
+}
+
 // A chosen file that begins with a byte-order mark is read past it, wherever its start is looked at: a
 // plain XML with a UTF-8 mark, one in UTF-16, and a signed file whose document begins with the mark are
 // each shown in the viewer through the stylesheet of their version (not handed to the desktop, nor called
@@ -573,15 +718,7 @@ TEST_F(LifecycleWindowTest, AFileBegunWithAByteOrderMarkIsShownInTheViewer) {
         shownXsl.clear();
         shownPage.clear();
         messages.Clear();
-        WriteFile(std::string("Scambio/") + f.name, f.bytes);
-        AnswerDialogs({Base() + "Scambio/" + f.name});
-        SetAcqXmlTestDriver([](TFormAcqXml& w) {
-            if (!w.CheckBox_Fs2->isChecked()) w.CheckBox_Fs2->click();
-            w.BitBtn_Fs2_Sel->click();
-            w.Button_Fs2_Vis->click();
-            w.BitBtn_Salva->click();
-        });
-        EXPECT_TRUE(EditPurchaseLifecycle());
+        ChooseAndViewReceived(f.name, f.bytes);
         EXPECT_EQ(shownXsl, std::vector<std::string>{"fatturapa_v1.2.xsl"});
         EXPECT_NE(shownPage.find("Caff\xC3\xA8 Bianchi"), std::string::npos);
         for (const auto& m : messages.shown) EXPECT_EQ(m.kind, "wait") << m.text;

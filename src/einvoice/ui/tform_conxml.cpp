@@ -400,10 +400,10 @@ void TFormConXml::ChooseEmission() {
 void TFormConXml::ChooseSigned() {
     const bool isEInvoice = documents::CurrentDocumentHeader.REC.FatturaPaOk;
     bool chosen = false;
-    Ed_Fs2_File->setText(Q(ChooseLifecycleFile(kSignedFileCaption, EditText(Ed_Fs2_File),
-                                               isEInvoice ? core::EInvoiceFolder : core::DocPdfFolder, "*", "",
-                                               SignedFileFilter(core::FileBaseName(EditText(Ed_Fs1_File))), true, false,
-                                               chosen)));
+    Ed_Fs2_File->setText(Q(ChooseSignedLifecycleFile(kSignedFileCaption, EditText(Ed_Fs2_File),
+                                                     isEInvoice ? core::EInvoiceFolder : core::DocPdfFolder,
+                                                     SignedFileFilter(core::FileBaseName(EditText(Ed_Fs1_File))),
+                                                     chosen)));
 }
 
 void TFormConXml::ChooseNotification() {
