@@ -39,6 +39,7 @@ using store_parts::ArchiveLock;
 using store_parts::ChangedOnFileSinceShown;
 using store_parts::CopyDocumentToOtherSet;
 using store_parts::DocumentDamage;
+using store_parts::FirstFreeDocumentNumber;
 using store_parts::ForgetShownDocument;
 using store_parts::g_writtenMainSet;
 using store_parts::InterruptedSaveNoted;
@@ -589,16 +590,8 @@ bool RenumberIfTaken(bool lock) {
     // Also with a single workstation: a new document never takes a number whose key is in use.
     ArchiveLock guard(lock, false);
     if (guard.Failed()) return true;
-    RecordFile file(KeyRecordSize);
-    if (!file.OpenRead(DocArchivePath("KEY", false))) return true;
-    const int32_t count = file.Count();
-    if (CurrentDocumentNumber >= count) return true;
     const int old = CurrentDocumentNumber;
-    DocumentKeyRecord probe;
-    while (CurrentDocumentNumber < count) {
-        if (!ReadKeyRecord(file, CurrentDocumentNumber, probe) || IsFreeKey(probe)) break;
-        ++CurrentDocumentNumber;
-    }
+    CurrentDocumentNumber = FirstFreeDocumentNumber(old);
     if (CurrentDocumentNumber == old) return true;
     core::ShowWarning("Documento esistente. E' stato modificato il numero del nuovo documento da " + NumberText(old) +
                       " a " + NumberText(CurrentDocumentNumber));
@@ -1008,12 +1001,16 @@ bool LoadDocument() {
     return false;
 }
 
+void ReportReadOnlyDocumentNotSaved() {
+    core::ReportError("Nel salvataggio del documento N. " + std::to_string(CurrentDocumentNumber) +
+                      ": documento danneggiato aperto in sola lettura.");
+}
+
 bool SaveDocumentHeader() {
     const ArchivePathMemo paths;
     const OpenFilesMemo openFiles;
     if (CurrentDocumentReadOnly) {
-        core::ReportError("Nel salvataggio del documento N. " + std::to_string(CurrentDocumentNumber) +
-                          ": documento danneggiato aperto in sola lettura.");
+        ReportReadOnlyDocumentNotSaved();
         return false;
     }
     if (LockDocumentArchiveForWrite()) {
@@ -1060,8 +1057,7 @@ bool SaveDocument(bool isNew) {
     const ArchivePathMemo paths;
     const OpenFilesMemo openFiles;
     if (CurrentDocumentReadOnly && !isNew) {
-        core::ReportError("Nel salvataggio del documento N. " + std::to_string(CurrentDocumentNumber) +
-                          ": documento danneggiato aperto in sola lettura.");
+        ReportReadOnlyDocumentNotSaved();
         return false;
     }
     if (ReportLineTextExcess(CurrentDocumentLines,

@@ -148,6 +148,11 @@ void RememberShown(bool written);
 // document this run did not read is not compared. The caller holds the write lock.
 bool ChangedOnFileSinceShown();
 
+// `number`, moved past every internal number whose key record is in use in either set: a main set whose key
+// file lost its last records still has them in the mirror, and a new document given such a number would be
+// written over the mirror's only whole copy. The caller holds the lock.
+int32_t FirstFreeDocumentNumber(int32_t number);
+
 // Reads document `CurrentDocumentNumber` of one set into the globals and `out`, and checks it.
 void ReadStoredDocument(bool mirror, StoredDocument& out);
 // The current document as just read from one set (key, header and lines in the globals, `lineError` the
