@@ -61,7 +61,7 @@ public:
     // stored; the same fields the check compares, in stored form). False when it is not an ordinary one.
     bool Take(int32_t k, StoredDocument& out) {
         out.number = k;
-        out.live = out.zeroKey = out.keyMissing = false;
+        out.live = out.zeroKey = out.keyMissing = out.fillerKey = false;
         out.lineError.clear();
         out.lineCount = 0;
         out.totalsAgree = true;
@@ -75,6 +75,7 @@ public:
         DecodeKeyRecord(bytes, out.key);
         out.live = !IsFreeKey(out.key);
         out.zeroKey = out.key.Stato == '\0';
+        out.fillerKey = store_parts::IsFillerKey(out.key, k);
         if (!out.live) return true;
         const int32_t headerRecord = out.key.HeaderRecord;
         if (!m_headerReader || !(bytes = m_headerReader->Read(headerRecord, kHeadersAhead))) return false;
@@ -164,7 +165,10 @@ std::string CopyState(const StoredDocument& doc) {
         const std::string damage = store_parts::DocumentDamage(doc);
         return damage.empty() ? std::string("integro") : damage;
     }
-    return doc.zeroKey ? "chiave azzerata" : doc.keyMissing ? "chiave mancante" : "nessun documento";
+    return doc.zeroKey      ? "chiave azzerata"
+           : doc.keyMissing ? "chiave mancante"
+           : doc.fillerKey  ? "chiave vuota"
+                            : "nessun documento";
 }
 
 // A main set's copy that fails its checks and that nothing could repair: listed with what is wrong.

@@ -794,6 +794,7 @@ void ReadStoredDocument(bool mirror, StoredDocument& out) {
     out.key = CurrentDocumentKey;
     out.live = !IsFreeKey(out.key);
     out.zeroKey = out.key.Stato == '\0';
+    out.fillerKey = store_parts::IsFillerKey(out.key, CurrentDocumentNumber);
     if (!out.live) return;
     ReadDocumentHeader(false, mirror);
     out.headerNumber = CurrentDocumentHeader.REC.NumDoc;
@@ -815,7 +816,7 @@ void TakeCurrentForCheck(const std::string& lineError, StoredDocument& out) {
     out.number = CurrentDocumentNumber;
     out.key = CurrentDocumentKey;
     out.live = !IsFreeKey(out.key);
-    out.zeroKey = out.keyMissing = false;
+    out.zeroKey = out.keyMissing = out.fillerKey = false;
     out.headerNumber = CurrentDocumentHeader.REC.NumDoc;
     out.lineError = lineError;
     out.lineCount = static_cast<size_t>(CountDocumentLines());
@@ -874,7 +875,7 @@ bool CopyDocumentToOtherSet(bool fromMirror, bool withDeletion) {
     ReadStoredDocument(fromMirror, source);
     bool ok = false;
     g_keyWriterMayRenumber = false;
-    if (!source.live && withDeletion && !source.zeroKey) {
+    if (!source.live && withDeletion && !source.KeyLost()) {
         const DocumentKeyRecord deleted = CurrentDocumentKey;
         RecordFile keys(KeyRecordSize);
         ok = keys.OpenWrite(DocArchivePath("KEY", !fromMirror), 1, false) && CurrentDocumentNumber < keys.Count() &&

@@ -33,6 +33,14 @@ private:
 
 using documents::IsFreeKey;
 
+// A key record the key writer puts at a number skipped on the way to a higher one: free, its own number,
+// no records. A deletion leaves no such record (it clears the number too, or keeps the records), so a
+// filler where the other set holds a document stands over a key record the set lost.
+inline bool IsFillerKey(const DocumentKeyRecord& key, int32_t number) {
+    return key.Stato == 'A' && key.PartyCode < 0 && key.NumDoc == number && key.HeaderRecord == NoRecord &&
+           key.FirstLineRecord == NoRecord;
+}
+
 inline std::string NumberText(int n) { return core::FormatNumber(1, false, n); }
 
 // Stored records read ahead in blocks of the file's record size: the chain of a document's lines mostly
@@ -89,6 +97,8 @@ struct StoredDocument {
     // The key file ends before the record: the set lost it (a set's keys are only appended, and the main
     // set's first), so it is damage too, never a deletion.
     bool keyMissing = false;
+    // The key record is a filler (`IsFillerKey`): the set never held the document, it is no deletion.
+    bool fillerKey = false;
     DocumentKeyRecord key;
     int32_t headerNumber = 0;
     std::string header;              // the header body
@@ -106,8 +116,9 @@ struct StoredDocument {
     // Linked, and the header's totals those of its lines: a copy that may be opened as it stands and may
     // repair the other set.
     bool Sound() const { return Linked() && totalsAgree; }
-    // The key record says nothing (zero-filled, or not in the file): damage, never a deletion to copy.
-    bool KeyLost() const { return zeroKey || keyMissing; }
+    // The key record says nothing of the document (zero-filled, not in the file, or a filler written over
+    // its place): damage, never a deletion to copy.
+    bool KeyLost() const { return zeroKey || keyMissing || fillerKey; }
     // How whole the copy is, for choosing which of two copies repairs the other: 2 sound, 1 linked with
     // totals that are not those of its lines, 0 not held whole (or not held at all).
     int Wholeness() const { return Sound() ? 2 : Linked() ? 1 : 0; }

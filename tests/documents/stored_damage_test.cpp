@@ -1,7 +1,8 @@
 // Damage already on the disk, in data folders written record by record (never by a save): a header whose
 // totals are those of other lines, in both sets; a live key without its header and lines, in the main set
 // only and in both (as a save leaves a key, and as an earlier check left one of no number); a header and
-// lines whose key never reached the disk, and a main key file that lost the last record the mirror holds.
+// lines whose key never reached the disk, and a main key file that lost the last record the mirror holds
+// (at its end, or under a filler the next save wrote over its place).
 // Opened, a damaged invoice is told, naming what disagrees, and stays read-only; the integrity check never
 // copies a copy that fails its checks over the other set, even one that holds nothing or the same, and
 // lists what it could not repair; the next invoice takes the number after the last one in use.
@@ -95,6 +96,7 @@ TEST_F(StoredDamageTest, DamageOnTheDiskIsToldOpensReadOnlyAndIsNeverSpread) {
     const StoredInvoice phantom{4, "-", {}, std::nullopt, true, false, false, 0, 0, true};
     const StoredInvoice noKey{4, "Quattro", {30, 30}, std::nullopt, false};
     const StoredInvoice four{4, "Quattro", {30, 30}};
+    const StoredInvoice five{5, "Cinque", {5}};
     std::vector<StoredInvoice> twoDamaged = Whole();
     twoDamaged[1].totalsOf = std::vector<double>{50, 50};
     twoDamaged.push_back(four);
@@ -120,6 +122,9 @@ TEST_F(StoredDamageTest, DamageOnTheDiskIsToldOpensReadOnlyAndIsNeverSpread) {
         {"the main key file lost the last record, the mirror holds it whole", With(Whole(), noKey),
          With(Whole(), four), 3, 4, "",
          "k=4 copia di sicurezza diversa dall'archivio: archivio ripristinato dalla copia di sicurezza", true, 5},
+        {"a filler over the main key record lost, an invoice saved after it", With(With(Whole(), noKey), five),
+         With(With(Whole(), four), five), 5, 4, "",
+         "k=4 copia di sicurezza diversa dall'archivio: archivio ripristinato dalla copia di sicurezza", true, 6},
     };
     for (const DamageCase& c : cases) {
         SCOPED_TRACE(c.what);
