@@ -9,9 +9,12 @@ namespace documents {
 
 struct ARTC;
 
-// Set by `LoadDocument` when neither the main set nor the mirror held the document intact: the
+// Set by `LoadDocument` when the main set's copy of the document failed its checks (a live key with
+// its header and lines, the header's totals those of the lines) and no whole copy repaired it: the
 // document is shown as read but may not be saved over the damaged files.
 extern bool CurrentDocumentReadOnly;
+// The user told that the document opened read-only is not saved (every save of it says so).
+void ReportReadOnlyDocumentNotSaved();
 
 int DocArchiveLockId();
 std::string BuildDocumentLockName();
@@ -33,6 +36,10 @@ bool WriteDocumentLines(bool isNew, bool lock, bool mirror, bool report, bool& c
 void AppendLinesToHistory();
 
 void LoadDocumentHeader();
+// Key, header and lines of the main set, checked as they stand whether or not the mirror agrees. A copy
+// that fails its checks is made again from a mirror that passes them; otherwise the user is told what is
+// wrong, the document stays in memory as read, read-only (`CurrentDocumentReadOnly`), and the answer is
+// false, as it is when the archive could not be read.
 bool LoadDocument();
 // Both write an existing document only while the main set still holds it as this run last read or saved
 // it; otherwise the user is told and nothing is written (false).
@@ -53,9 +60,10 @@ bool ReserveNewDocumentNumber(std::string& lockName);
 int32_t NextFreeDocumentNumber(int32_t after);
 void LogDocumentLine(const std::string& text);
 std::string FormatDocumentLogReference();
-// Also compares the mirror set with the main set document by document and repairs a difference from
-// the set whose header and chain agree with its key (the main set when both do); each difference is
-// listed and counted in `IntegrityMirrorErrors`.
+// Also compares the mirror set with the main set document by document and repairs a difference only
+// from a copy that passes every check of an opening (the main set when both do), never from one that
+// fails any, even over a set that holds nothing; each difference is listed and counted in
+// `IntegrityMirrorErrors`, and a damaged document that nothing could repair is listed with what is wrong.
 void CheckDocumentArchives(int type, int firstYear, int lastYear, bool& errorFound);
 extern int IntegrityHeaderErrors;
 extern int IntegrityLineErrors;

@@ -40,6 +40,7 @@
 #include "core/dates.h"
 #include "documents/current_document.h"
 #include "documents/document_store.h"
+#include "documents/document_totals.h"
 #include "documents/editing_state.h"
 #include "documents/line_articles.h"
 #include "documents/line_editing.h"
@@ -212,6 +213,7 @@ protected:
             l.IVA3 = vat;
             AppendNewDocumentLine(l);
         }
+        RecalculateDocumentTotals();  // as the editor does before every save
         ASSERT_TRUE(SaveDocument(true));
     }
     // The invoice as saved on disk becomes the current document.

@@ -19,6 +19,7 @@
 #include "core/paths.h"
 #include "core/ui/window_kit.h"
 #include "documents/document_store.h"
+#include "documents/document_totals.h"
 #include "documents/line_helpers.h"
 #include "documents/numbering.h"
 #include "documents/type_parameters.h"
@@ -241,6 +242,7 @@ void UnsavedEInvoiceTest::SaveRenumbered(bool printedFollows) {
             l.PRZ = 10;
             l.IVA3 = 22;
             AppendNewDocumentLine(l);
+            RecalculateDocumentTotals();  // as the other workstation's editor does before its save
             _exit(SaveDocument(true) ? 0 : 1);
         }
         int status = -1;

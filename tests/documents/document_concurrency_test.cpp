@@ -414,6 +414,7 @@ TEST_F(DocumentConcurrencyTest, ALineChangedElsewhereInPlaceIsSeen) {
             CurrentDocumentNumber = number;
             if (!LoadDocument()) return false;
             c.edit();
+            RecalculateDocumentTotals();
             return SaveDocument(false);
         });
         ASSERT_TRUE(other.Finish());

@@ -28,6 +28,7 @@ protected:
             l.IVA3 = 22;
             AppendNewDocumentLine(l);
         }
+        RecalculateDocumentTotals();  // as the editor does before every save
         ASSERT_TRUE(SaveDocument(true));
     }
     void Load(int number) {
@@ -104,6 +105,7 @@ TEST_F(DocumentStoreTest, RewritingWithFewerLinesEndsTheChainAndRecordsHistoryOn
     ASSERT_TRUE(WriteDocumentLines(false, false, false, false, changed));
     UnlockDocumentArchive();
     EXPECT_TRUE(changed);
+    RecalculateDocumentTotals();
     ASSERT_TRUE(SaveDocument(false));
     const long long afterChange = SizeOf(ArchiveFile("DSV"));
     ASSERT_TRUE(SaveDocument(false));  // identical lines: no history
@@ -128,6 +130,7 @@ TEST_F(DocumentStoreTest, RewritingAChainSpreadOverTwoPlacesKeepsItsRecordsAndLi
             l.QTA1 = quantities[i];
             AppendNewDocumentLine(l);
         }
+        RecalculateDocumentTotals();
         ASSERT_TRUE(SaveDocument(false));
     };
     grow({11, 12, 13, 14});      // records 0, 1 in place; 3, 4 appended
@@ -232,6 +235,7 @@ TEST_F(DocumentStoreTest, AFifthVatCodeIsRefusedAndTheSavedDocumentStaysAsItWas)
     const double fourCodes[] = {22, 22, 10, 4, 5};
     int i = 0;
     for (ARTC* n = CurrentDocumentLines; n; n = n->Pasucc) n->REC.IVA3 = fourCodes[i++];
+    RecalculateDocumentTotals();
     EXPECT_TRUE(SaveDocument(false));
     EXPECT_FALSE(messages.Contains(kTooManyVatCodes));
     const std::string lines = ReadPath(ArchiveFile("DTT")), header = ReadPath(ArchiveFile("TST"));

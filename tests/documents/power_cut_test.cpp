@@ -211,7 +211,7 @@ TEST_F(PowerCutTest, AHeaderSavedAloneIsOldOrNewAfterACutAtAnyStep) {
 }
 
 // The same replay of a save whose syncs do not reach the disk (as before they were made) finds states
-// that open mixed without a word: the replay sees what it is there to see.
+// that hold the invoice mixed: the replay sees what it is there to see.
 TEST_F(PowerCutTest, WithoutItsSyncsTheSameSaveLeavesMixedStates) {
     core::TodayYear = 2018;
     const std::string before = SaveTwo();
@@ -227,13 +227,13 @@ TEST_F(PowerCutTest, WithoutItsSyncsTheSameSaveLeavesMixedStates) {
             after = Open(2);
         },
         [&](const std::string&) {
-            const std::string shown = Open(2);
-            mixed += shown != before && shown != after && shown != "detto";
+            const std::string held = InSet(2, false);
+            mixed += held != before && held != after;
         },
         false);
     EXPECT_GT(states, 100u);
     EXPECT_GT(mixed, 0);
-    std::printf("[ figures  ] a rewrite whose syncs are skipped: %zu states after a cut, %d open mixed\n", states,
+    std::printf("[ figures  ] a rewrite whose syncs are skipped: %zu states after a cut, %d hold it mixed\n", states,
                 mixed);
 }
 

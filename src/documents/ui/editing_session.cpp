@@ -320,6 +320,8 @@ bool EditDocumentSession(int type, int startPage, int requiredRecipient, bool mo
         core::ReleaseNamedLock(lockName);
     }
     bool saved = false;
+    // A damaged document (told by the reading) is shown as read, protected as for a user who may only view it.
+    if (CurrentDocumentReadOnly) DocumentChangeAllowed = false;
     // The loaded document's counterpart (none for a new one).
     CurrentRecipientCode = IsLiveDocument() ? CurrentDocumentHeader.REC.NOMECLIFATT : -1;
     DocumentContext loaded;
@@ -329,7 +331,9 @@ bool EditDocumentSession(int type, int startPage, int requiredRecipient, bool mo
     // 12.
     bool chosenNew = false;
     const bool wasNew = CurrentRecipientCode <= 0;
-    if (!ChooseRecipient(CounterpartArchive, chosenNew, openGiven, true)) {
+    // A damaged document without its header has no recipient to find, nor one to choose: it is not saved.
+    const bool noRecipient = CurrentDocumentReadOnly && CurrentRecipientCode <= 0;
+    if (!noRecipient && !ChooseRecipient(CounterpartArchive, chosenNew, openGiven, true)) {
         core::ReleaseNamedLock(lockName);
         RestoreDocumentContext(entry);
         return false;
@@ -396,6 +400,7 @@ bool EditDocumentSession(int type, int startPage, int requiredRecipient, bool mo
     if (save && !DocumentChangeAllowed) {
         // A user who may only view saves nothing; "Stampa" still prints the document as it is.
         if (page >= 30 && page <= 39) OpenDocumentPrint(type, CurrentDocumentNumber, 1);
+        else if (CurrentDocumentReadOnly) ReportReadOnlyDocumentNotSaved();
         else core::CheckModuleAccess(module, true, true);
         save = false;
     }
