@@ -548,6 +548,7 @@ protected:
                 einvoice::CurrentLifecycle.Ed_Fs1_File = "doc_old.pdf";
             }
             ASSERT_TRUE(einvoice::RecordSignedFile(recordPath, signedName));
+            m_signed.insert(CurrentDocumentLines ? CurrentDocumentLines->REC.DSCR : "");
             if (!pdf) {
                 ASSERT_TRUE(einvoice::RecordTransmission());
             }
@@ -556,8 +557,9 @@ protected:
         }
     }
 
-    // Every live invoice's e-invoice states it as saved; no file to send names no invoice; no name is
-    // another invoice's.
+    // Every live invoice's e-invoice states it as saved: its file, the file's copy, the register's holder of
+    // its name, its record (and the signature and transmission only of an invoice whose own were recorded);
+    // no file to send names no invoice; no name is given to a second invoice, one deleted included.
     void ExpectEInvoicesStateTheirInvoices() {
         std::map<std::string, std::string> descriptionOfName;  // file base name -> the invoice's description
         std::set<std::string> namedFiles;
@@ -572,10 +574,16 @@ protected:
             const std::string status = Phases();
             const std::string file = status.substr(status.find('|') + 1, status.find('|', status.find('|') + 1) -
                                                                              status.find('|') - 1);
+            const std::string phases = status.substr(0, status.find('|'));
+            EXPECT_EQ(phases.find('2') != std::string::npos, m_signed.count(description) > 0) << phases;
             if (file.empty()) {
-                EXPECT_EQ(status.substr(0, status.find('|')), "") << "phases without a file";
+                EXPECT_TRUE(phases.empty()) << "phases without a file: " << phases;
                 continue;
             }
+            if (core::UpperText(core::GetFileExtension(file)) != "XML") continue;  // a paper invoice's PDF
+            einvoice::LoadLifecycleRecord(einvoice::LifecycleRecordPath());           // as stored
+            EXPECT_EQ(einvoice::CurrentLifecycle.Ed_Fs1_Numr, GetDocumentNumberText());
+            EXPECT_EQ(einvoice::CurrentLifecycle.Ed_Fs1_Data, core::FormatDateDMY(h.DGG, h.DMM, h.DAA));
             namedFiles.insert(core::UpperText(file));
             std::string xml, copy;
             ASSERT_TRUE(platform::ReadWholeFile(core::BuildPath(core::EInvoiceFolder, file), 1 << 20, xml)) << file;
@@ -596,6 +604,9 @@ protected:
             EXPECT_EQ(holder->number, h.NUM_FATT) << name;
             EXPECT_EQ(holder->year, core::TodayYear);
             EXPECT_TRUE(descriptionOfName.emplace(name, description).second) << name << " named twice";
+            // A name once given stays with its invoice, after a deletion too.
+            const auto given = m_givenTo.emplace(name, description).first;
+            EXPECT_EQ(given->second, description) << name << " given to a second invoice";
         }
         // Nothing waits to be sent that no invoice names.
         for (const platform::FolderEntry& e : platform::ListFolder(core::EInvoiceFolder)) {
@@ -615,6 +626,9 @@ protected:
                 << e.name << " was another invoice's file under the name " << base;
         }
     }
+    std::map<std::string, std::string> m_givenTo;  // every file name given in the case -> the invoice's description
+    std::set<std::string> m_signed;                // invoices whose signature the user recorded
+
     static void LoadInvoiceArchive() {
         ResetCurrentDocument();
         CurrentDocumentType = 1;
@@ -640,8 +654,8 @@ TEST_P(EInvoiceFollowsDocumentTest, EveryInvoicesFileRegisterEntryAndRecordState
         for (const std::string& text : step.told) EXPECT_TRUE(s.SawMessage(text)) << text;
         for (const std::string& text : step.notTold) EXPECT_FALSE(s.SawMessage(text)) << text;
         EXPECT_FALSE(s.SawMessage(kDuplicate));
+        ExpectEInvoicesStateTheirInvoices();
     }
-    ExpectEInvoicesStateTheirInvoices();
 }
 
 INSTANTIATE_TEST_SUITE_P(
