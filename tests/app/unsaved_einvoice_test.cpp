@@ -26,12 +26,14 @@
 #include "core/folders.h"
 #include "core/paths.h"
 #include "core/text_lists.h"
+#include "core/ui/date_fields.h"
 #include "core/ui/radio_group.h"
 #include "core/ui/window_kit.h"
 #include "documents/document_store.h"
 #include "documents/line_helpers.h"
 #include "documents/numbering.h"
 #include "documents/type_parameters.h"
+#include "documents/ui/tform_mfat1.h"
 #include "documents/ui/tform_mfat3.h"
 #include "einvoice/file_name.h"
 #include "einvoice/lifecycle_record.h"
@@ -365,6 +367,7 @@ struct FollowStep {
                        // the invoice (internal number); DeleteRange: the first deleted
     int to = 0;        // DeleteRange: the last deleted
     int renumber = 0;  // the printed number typed in "Testata" (0: none)
+    bool redate = false;  // the date moved to another day of its month in "Testata"
     double price = 0;  // New: the line's price; Edit: the price typed (0: unchanged)
     bool buildFirst = false;  // New: "Crea doc. Xml" before the renumber too
     bool build = true;        // "Crea doc. Xml" (after the renumber)
@@ -426,14 +429,21 @@ protected:
         w->RadioButton_Prv6->click();
         w->Ed_CodUf1->setText("ABC1234");
     }
-    // From the lines window: "Testata", the printed number typed, "Dettaglio".
-    static void Renumber(testing_support::ModalScript& s, int number) {
+    // From the lines window: "Testata", the printed number typed or the date moved, "Dettaglio".
+    static void Header(testing_support::ModalScript& s, const FollowStep& step) {
+        if (step.renumber == 0 && !step.redate) return;
         s.Do([] { Child<QPushButton>(Lines(), "BitBtn5")->click(); })  // "Testata"
             .WaitForWindow("TFormMfat1")
-            .Do([number] {
-                auto* edit = ActiveModalWindow()->findChild<QLineEdit*>("Edit2");
-                edit->selectAll();
-                QTest::keyClicks(edit, QString::number(number));
+            .Do([number = step.renumber, redate = step.redate] {
+                auto* w = ActiveModalWindowOf<TFormMfat1>();
+                if (number > 0) {
+                    w->Edit2->selectAll();
+                    QTest::keyClicks(w->Edit2, QString::number(number));
+                }
+                if (redate) {
+                    const QDate d = w->DateTimePicker1->date();
+                    w->DateTimePicker1->setDate(QDate(d.year(), d.month(), d.day() == 2 ? 3 : 2));
+                }
                 ClickButton("BitBtn3");  // "Dettaglio"
             })
             .WaitForWindow("TFormMfat3");
@@ -490,7 +500,7 @@ protected:
                     EXPECT_TRUE(TypeAndConfirm(grid, 1, LinePos(LcVat), "22"));
                 });
             if (step.buildFirst) EInvoicePage(s, true, false);
-            if (step.renumber > 0) Renumber(s, step.renumber);
+            Header(s, step);
             EInvoicePage(s, step.build, step.save);
             if (!step.save) LeaveLines(s, false);
             Run(s, "&Fatture > Nuova");
@@ -508,7 +518,7 @@ protected:
                     EXPECT_TRUE(TypeAndConfirm(Child<QTableWidget>(Lines(), "JvSg"), 1, LinePos(LcPrice),
                                                QString::number(int(price))));
                 });
-            if (step.renumber > 0) Renumber(s, step.renumber);
+            Header(s, step);
             if (step.build) {
                 EInvoicePage(s, true, step.save);
                 if (!step.save) LeaveLines(s, false);
@@ -670,6 +680,11 @@ INSTANTIATE_TEST_SUITE_P(
                     NewInvoice(50, 0, 1)}},
         FollowCase{"RenumberedWithABuildThenANewInvoiceOfTheOldNumber",
                    {NewInvoice(100), Told(Edit(1, 0, 5, true, true), {}, {kBuildAgain}), NewInvoice(50, 0, 1)}},
+        FollowCase{"RedatedWithoutABuild", {NewInvoice(100), [] {
+                                                FollowStep s = Told(Edit(1, 0, 0, false, true), {kBuildAgain, " del "});
+                                                s.redate = true;
+                                                return s;
+                                            }()}},
         FollowCase{"RenumberedRebuiltAndLeft",
                    {NewInvoice(100), Told(Edit(1, 0, 5, true, false), {kEditLeft})}},
         FollowCase{"ANewInvoiceRenumberedAfterItsBuildAndBuiltAgain",
