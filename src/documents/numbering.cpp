@@ -558,12 +558,27 @@ bool OpenRegisterToChange(platform::RecordFile& file) {
 
 // The names pass to new holders (`records`, one for each record at `at`): the new records are appended and
 // on the disk before the old ones are emptied, so that a power cut in between leaves each name with its
-// old holder (a name's holder is the first record that holds it), never with none. Told when a write fails.
+// old holder (a name's holder is the first record that holds it), never with none. A write that fails
+// puts the register back as it was (the old records written again, the new ones cut off) and is told.
 bool Rehold(platform::RecordFile& file, long long count, const std::vector<uint32_t>& at,
             const std::vector<XmlRegisterRecord>& records) {
     if (records.empty()) return true;
-    platform::FileResult result = AppendRecords(file, count, records);
-    if (result) result = EmptyRecords(file, at);
+    std::vector<uint8_t> old(at.size() * XmlRegisterRecordSize);
+    platform::FileResult result;
+    for (size_t i = 0; i < at.size() && result; ++i)
+        result = file.ReadAt(static_cast<long long>(at[i]) * static_cast<long long>(XmlRegisterRecordSize),
+                             old.data() + i * XmlRegisterRecordSize, XmlRegisterRecordSize);
+    if (result) result = AppendRecords(file, count, records);
+    if (result) {
+        result = EmptyRecords(file, at);
+        if (!result) {
+            for (size_t i = 0; i < at.size(); ++i)
+                (void)file.WriteAt(static_cast<long long>(at[i]) * static_cast<long long>(XmlRegisterRecordSize),
+                                   old.data() + i * XmlRegisterRecordSize, XmlRegisterRecordSize);
+            (void)file.TruncateAt(count * static_cast<long long>(XmlRegisterRecordSize));
+            (void)file.Sync();
+        }
+    }
     if (result) return true;
     core::ShowWarning(result.Text() + "\nIl registro dei nomi dei file Xml non \xE8 stato aggiornato per il nome " +
                       records.front().name + (records.size() > 1 ? " e per gli altri" : "") + ".");
