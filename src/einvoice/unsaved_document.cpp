@@ -238,10 +238,13 @@ void MoveRecordTo(const std::string& from, const std::string& to) {
 // The e-invoice file of a saved document, as its life-cycle record names it (phase 1), else as the register
 // names it for the printed number it was opened with. Empty when it has none.
 std::string FileOfOpenedDocument() {
-    LoadCurrentLifecycleRecord();
-    const std::string recorded = CurrentLifecycle.Ed_Fs1_File;
-    if (CurrentLifecycle.CheckBox_Fs1 && core::UpperText(core::GetFileExtension(recorded)) == "XML")
-        return core::BuildPath(core::EInvoiceFolder, core::GetFileNameOfPath(recorded));
+    // A year without a folder has no record (nor is one made for asking).
+    if (platform::FolderExists(CurrentYearFolderPath())) {
+        LoadCurrentLifecycleRecord();
+        const std::string recorded = CurrentLifecycle.Ed_Fs1_File;
+        if (CurrentLifecycle.CheckBox_Fs1 && core::UpperText(core::GetFileExtension(recorded)) == "XML")
+            return core::BuildPath(core::EInvoiceFolder, core::GetFileNameOfPath(recorded));
+    }
     const std::string registered =
         documents::FindRegisteredXmlFileName(documents::CurrentDocumentYear,
                                              documents::SessionOpenedDocument.printedNumber,
@@ -286,26 +289,28 @@ bool SetAside(const std::string& xml, const Stated& was, const Stated& now) {
 // The session's document was saved: its names follow it, a new document's record follows its internal
 // number, and a file stating another number or date than the document is set aside. True when set aside.
 bool SettleSavedDocument() {
-    PrepareConservationYearFolder();
     const Stated now = StatedNow();
     const documents::OpenedDocument& opened = documents::SessionOpenedDocument;
+    // Only sales invoices are built as e-invoices and hold names in the register (which knows no type).
+    const bool invoice = documents::CurrentDocumentType == 1;
     std::string xml;
     Stated was;
     std::vector<std::string> alsoNames;
     if (g_trace.active) {
+        PrepareConservationYearFolder();
         if (!g_trace.lastWritten.empty()) {
             xml = g_trace.lastWritten;
             was = g_trace.stated;
         }
         if (!g_trace.savedDocument) MoveRecordTo(g_trace.recordPath, LifecycleRecordPath());
-    } else if (opened.saved) {
+    } else if (opened.saved && invoice) {
         was = StatedWhenOpened();
         // A document saved as it was opened asks nothing more of its files.
         if (was.Same(now)) return false;
         xml = FileOfOpenedDocument();
         if (!xml.empty()) alsoNames.push_back(core::FileBaseName(xml));
     }
-    if (g_trace.active || now.printed != opened.printedNumber) FollowNames(now.printed, alsoNames);
+    if (g_trace.active || (invoice && now.printed != opened.printedNumber)) FollowNames(now.printed, alsoNames);
     if (xml.empty() || was.Same(now)) return false;
     return SetAside(xml, was, now);
 }
@@ -399,7 +404,9 @@ void ForgetEditedDocumentEInvoice() { g_trace = EditedDocumentTrace{}; }
 std::vector<std::string> TakeAwayEInvoicesOfDeletedDocuments(const std::vector<documents::DeletedDocumentFacts>& deleted,
                                                              bool wholeYear) {
     std::vector<std::string> moved;
-    if (deleted.empty() && !wholeYear) return moved;
+    const bool invoices = documents::CurrentDocumentType == 1;  // the only documents with names in the register
+    if ((deleted.empty() && !wholeYear) || (!invoices && !platform::FolderExists(CurrentYearFolderPath())))
+        return moved;
     PrepareConservationYearFolder();
     // A year folder holds a record per document: listed once for all of them.
     const platform::FolderListingScope listings;
@@ -423,7 +430,7 @@ std::vector<std::string> TakeAwayEInvoicesOfDeletedDocuments(const std::vector<d
         if (std::string to = MoveAside(core::BuildPath(ConservationYearFolder, name), "_cancellato"); !to.empty())
             moved.push_back(to);
     if (wholeYear) printed.clear();  // every name of the year
-    if (wholeYear || !printed.empty())
+    if (invoices && (wholeYear || !printed.empty()))
         TakeAwayFilesOfNames(
             documents::RetireXmlFileNames(documents::CurrentDocumentYear, documents::GetCurrentSeries(), printed),
             moved);

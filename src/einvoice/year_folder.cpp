@@ -67,9 +67,12 @@ std::vector<std::string> YearFolderStock() {
     return stock;
 }
 
+std::string CurrentYearFolderPath() {
+    return core::JoinSubfolder(core::EInvoiceFolder, "Anno_" + std::to_string(documents::CurrentDocumentYear));
+}
+
 bool PrepareConservationYearFolder() {
-    ConservationYearFolder =
-        core::JoinSubfolder(core::EInvoiceFolder, "Anno_" + std::to_string(documents::CurrentDocumentYear));
+    ConservationYearFolder = CurrentYearFolderPath();
     bool stock = false;
     if (!platform::FolderExists(ConservationYearFolder)) {
         stock = platform::MakeFolder(ConservationYearFolder);

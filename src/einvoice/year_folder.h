@@ -14,6 +14,8 @@ namespace einvoice {
 // its stock is incomplete, copies the stylesheets into it. False (after the error "Nella creazione
 // della cartella ...") when the folder cannot be created.
 bool PrepareConservationYearFolder();
+// The year folder of the current document's year, whether it exists or not (nothing is made).
+std::string CurrentYearFolderPath();
 // What the life-cycle windows show of the active year folder: the folder, or "> > > Errore < < < "
 // followed by it after a failed preparation.
 std::string ActiveYearFolderText(bool prepared);
