@@ -35,6 +35,23 @@
 
 namespace documents {
 
+DeletedDocumentsFunction TakeAwayWhatDeletedDocumentsMade;
+
+DeletedDocumentFacts FactsOfDeletedDocument(const FileRec_TestFatt2v& header, int32_t internal) {
+    const Rec_TestFatt2v& h = header.REC;
+    DeletedDocumentFacts facts;
+    facts.internal = internal;
+    facts.printed = h.NUM_FATT;
+    facts.numberText = DocumentNumberTextOf(h);
+    facts.recipient = core::TrimBlanks(h.DestFattNom1 + " " + h.DestFattNom2);
+    facts.day = h.DGG;
+    facts.month = h.DMM;
+    facts.year = h.DAA;
+    facts.vatNumber = h.PartitaIva;
+    facts.fiscalCode = h.CodiceFisc;
+    return facts;
+}
+
 using store_parts::ArchiveLock;
 using store_parts::ChangedOnFileSinceShown;
 using store_parts::CopyDocumentToOtherSet;

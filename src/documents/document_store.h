@@ -3,11 +3,32 @@
 // under the multi-workstation archive lock; repair of the main set from the mirror; the line history;
 // the named lock of one document; the internal-number counter; the archive integrity check.
 #include <cstdint>
+#include <functional>
 #include <string>
+#include <vector>
 
 namespace documents {
 
 struct ARTC;
+struct FileRec_TestFatt2v;
+
+// A document being deleted, as its key and header read before they are cleared: what the files made for it
+// outside the archive (its e-invoice, its life-cycle record) are named after.
+struct DeletedDocumentFacts {
+    int32_t internal = 0;
+    int32_t printed = 0;
+    std::string numberText;  // as the document showed it
+    std::string recipient;   // both lines of the name
+    uint16_t day = 0, month = 0, year = 0;
+    std::string vatNumber, fiscalCode;
+};
+DeletedDocumentFacts FactsOfDeletedDocument(const FileRec_TestFatt2v& header, int32_t internal);
+// What the e-invoice subsystem made for deleted documents of the current type, year and series goes with
+// them (every document of the year with `wholeYear`); the paths it was moved to. Installed by the wiring;
+// the deletion calls it once the documents are gone.
+using DeletedDocumentsFunction =
+    std::function<std::vector<std::string>(const std::vector<DeletedDocumentFacts>& deleted, bool wholeYear)>;
+extern DeletedDocumentsFunction TakeAwayWhatDeletedDocumentsMade;
 
 // Set by `LoadDocument` when the main set's copy of the document failed its checks (a live key with
 // its header and lines, the header's totals those of the lines) and no whole copy repaired it: the
