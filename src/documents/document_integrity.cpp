@@ -21,6 +21,7 @@
 
 namespace documents {
 
+using store_parts::ArchiveLock;
 using store_parts::CopyDocumentToOtherSet;
 using store_parts::InterruptedSaveNoted;
 using store_parts::IsFreeKey;
@@ -168,11 +169,8 @@ void CheckOneDocument(const std::string& where, bool withMirror, int& checked, b
         // A zero-filled main key is damage that the mirror's copy repairs, never a deletion to copy.
         const bool fromMirror = (main.live || main.zeroKey) && mirror.Wholeness() > main.Wholeness();
         const bool repairable = fromMirror || main.Linked() || (!main.live && !main.zeroKey);
-        bool repaired = false;
-        if (repairable && !LockDocumentArchiveForWrite()) {
-            repaired = CopyDocumentToOtherSet(fromMirror, true);
-            UnlockDocumentArchive();
-        }
+        // Under the write lock the check read the archive under.
+        const bool repaired = repairable && CopyDocumentToOtherSet(fromMirror, true);
         core::AppendArchiveErrorLine(where + std::to_string(k) + " copia di sicurezza diversa dall'archivio: " +
                                      (!repaired    ? std::string("non riparata")
                                       : fromMirror ? std::string("archivio ripristinato dalla copia di sicurezza")
@@ -183,8 +181,8 @@ void CheckOneDocument(const std::string& where, bool withMirror, int& checked, b
 
 }  // namespace
 
-void CheckDocumentArchives(int type, int firstYear, int lastYear, bool& errorFound) {
-    if (lastYear < firstYear) return;
+bool CheckDocumentArchives(int type, int firstYear, int lastYear, bool& errorFound) {
+    if (lastYear < firstYear) return true;
     CurrentDocumentType = type;
     // The type's parameters, which its totals follow; a check writes no parameters file of a type never used.
     LoadCurrentDocParams(ParamsReading::LookOnly);
@@ -203,9 +201,19 @@ void CheckDocumentArchives(int type, int firstYear, int lastYear, bool& errorFou
         const std::string letter(1, GetSeriesLetter());
         for (int year = firstYear; year <= lastYear; ++year) {
             CurrentDocumentYear = year;
-            if (InterruptedSaveNoted() && !LockDocumentArchiveForWrite()) {
+            // The archive is read, and repaired, under its write lock for the whole scan: a workstation's save
+            // is never seen half-way (it would look like damage), and no save comes between a reading and
+            // the repair it decides. An archive that could not be locked is not read: the check stops.
+            ArchiveLock lock(true, true);
+            if (lock.Failed()) {
+                FreeDocumentLines();
+                return false;
+            }
+            if (InterruptedSaveNoted()) {
+                // The document a stopped save put back is no more document checked.
+                const int counted = IntegrityDocumentsChecked;
                 RecoverInterruptedSave();
-                UnlockDocumentArchive();
+                IntegrityDocumentsChecked = counted;
             }
             ArchivePathMemo paths;
             RecordFile mainKeys(KeyRecordSize), mirrorKeys(KeyRecordSize);
@@ -249,6 +257,7 @@ void CheckDocumentArchives(int type, int firstYear, int lastYear, bool& errorFou
         }
     }
     FreeDocumentLines();
+    return true;
 }
 
 }  // namespace documents

@@ -879,8 +879,7 @@ bool InterruptedSaveNoted() { return platform::FileExists(InterruptedSaveNotePat
 namespace {
 // A read refused because the archive stayed busy: the user who gave up waiting knows why nothing was read.
 void ReportReadRefused() {
-    if (!core::WaitGivenUp())
-        core::ReportError("Nella lettura del documento N." + std::to_string(CurrentDocumentNumber));
+    core::ReportUnlessWaitGivenUp("Nella lettura del documento N." + std::to_string(CurrentDocumentNumber));
 }
 }  // namespace
 

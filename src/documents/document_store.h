@@ -55,8 +55,10 @@ void LogDocumentLine(const std::string& text);
 std::string FormatDocumentLogReference();
 // Also compares the mirror set with the main set document by document and repairs a difference from
 // the set whose header and chain agree with its key (the main set when both do); each difference is
-// listed and counted in `IntegrityMirrorErrors`.
-void CheckDocumentArchives(int type, int firstYear, int lastYear, bool& errorFound);
+// listed and counted in `IntegrityMirrorErrors`. Each archive is read and repaired under its write lock;
+// false when one could not be locked (the user gave up waiting for a workstation's save): the check stopped
+// there, reading nothing of it.
+[[nodiscard]] bool CheckDocumentArchives(int type, int firstYear, int lastYear, bool& errorFound);
 extern int IntegrityHeaderErrors;
 extern int IntegrityLineErrors;
 extern int IntegrityMirrorErrors;

@@ -236,7 +236,7 @@ void ReadInvoices() {
     summary.Fill();
     summary.ComputeTotals();
     bool errorFound = false;
-    CheckDocumentArchives(1, 2018, 2018, errorFound);
+    (void)CheckDocumentArchives(1, 2018, 2018, errorFound);
     ReadLineCountFile(false);
     NextDocumentId();
     FreeDocumentLines();
