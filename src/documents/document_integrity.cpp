@@ -18,6 +18,7 @@
 #include "documents/document_totals.h"
 #include "documents/document_types.h"
 #include "documents/type_parameters.h"
+#include "platform/file_find.h"
 
 namespace documents {
 
@@ -201,6 +202,10 @@ bool CheckDocumentArchives(int type, int firstYear, int lastYear, bool& errorFou
         const std::string letter(1, GetSeriesLetter());
         for (int year = firstYear; year <= lastYear; ++year) {
             CurrentDocumentYear = year;
+            // A year and series that never had an archive holds nothing to check, nor any lock to wait for.
+            if (!platform::FileExists(platform::FindPathCaseInsensitive(DocArchivePath("KEY", false))) &&
+                !InterruptedSaveNoted())
+                continue;
             // The archive is read, and repaired, under its write lock for the whole scan: a workstation's save
             // is never seen half-way (it would look like damage), and no save comes between a reading and
             // the repair it decides. An archive that could not be locked is not read: the check stops.

@@ -883,14 +883,17 @@ void ReportReadRefused() {
 }
 }  // namespace
 
-void LoadDocumentHeader() {
+bool LoadDocumentHeader() {
     if (LockDocumentArchive()) {
+        InitDocumentKeyRecord();
+        ResetDocumentHeader();
         ReportReadRefused();
-        return;
+        return false;
     }
     ReadDocumentKey(false, false);
     ReadDocumentHeader(false, false);
     UnlockDocumentArchive();
+    return true;
 }
 
 bool LoadDocument() {

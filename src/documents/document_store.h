@@ -19,6 +19,23 @@ std::string BuildDocumentLockName();
 bool LockDocumentArchive();          // true when it failed
 bool LockDocumentArchiveForWrite();  // true when it failed
 void UnlockDocumentArchive();
+// The current archive's lock for one scope (read: shared, write: exclusive), taken only when asked.
+class ArchiveLock {
+public:
+    ArchiveLock(bool take, bool write) {
+        if (take) m_failed = write ? LockDocumentArchiveForWrite() : LockDocumentArchive(), m_held = !m_failed;
+    }
+    ~ArchiveLock() {
+        if (m_held) UnlockDocumentArchive();
+    }
+    ArchiveLock(const ArchiveLock&) = delete;
+    ArchiveLock& operator=(const ArchiveLock&) = delete;
+    bool Failed() const { return m_failed; }
+
+private:
+    bool m_failed = false;
+    bool m_held = false;
+};
 
 void ReadDocumentKey(bool lock, bool mirror);
 void ReadDocumentHeader(bool lock, bool mirror);
@@ -32,7 +49,9 @@ bool WriteDocumentHeader(bool isNew, bool lock, bool mirror);
 bool WriteDocumentLines(bool isNew, bool lock, bool mirror, bool report, bool& changed);
 void AppendLinesToHistory();
 
-void LoadDocumentHeader();
+// The key and header of `CurrentDocumentNumber`, read under the archive's read lock. False when the lock was
+// refused: the key and header are then emptied, so that no other document's stays in their place.
+bool LoadDocumentHeader();
 bool LoadDocument();
 // Both write an existing document only while the main set still holds it as this run last read or saved
 // it; otherwise the user is told and nothing is written (false).
