@@ -234,3 +234,24 @@ TEST_F(TwoWorkstationsTest, ADamagedSettingsFileOnTheTillComesBackFromItsOwnCopy
     EXPECT_EQ(log.find("window: Dati Sistema"), std::string::npos) << log;
     EXPECT_EQ(ReadFile(settings), whole) << "the file whole again, with the till's set-up";
 }
+
+// The till's company file is written once, at its set-up, and never again: it keeps a whole safety copy of
+// it all the same. Found damaged at the till's start (filled with zeros), the copy offered is the till's own;
+// taken, the till is workstation 2 of 2 beside the server again, its file whole, with no set-up to retype.
+TEST_F(TwoWorkstationsTest, ADamagedCompanyFileOnTheTillComesBackFromItsOwnCopy) {
+    ASSERT_NO_FATAL_FAILURE(SetUpOffice());
+    const std::string company = "cassa/Dati/BRndkey.DAT";
+    const std::string whole = ReadFile(company);
+    ASSERT_EQ(ReadFile("cassa/Dati/BRndkey.Old"), whole) << "the copy the set-up's save left";
+    WriteFile(company, std::string(whole.size(), '\0'));
+
+    Start(till, tillHome, "cassa", false);  // unattended, the copy offered is taken
+    ASSERT_TRUE(WaitFor([&] { return Connected() == "1  - 2" || till.waitForFinished(0); })) << Log("cassa");
+    EXPECT_EQ(Connected(), "1  - 2") << Log("cassa");
+    const std::string log = Log("cassa");
+    EXPECT_NE(log.find("ask: Il file parametri \"BRndkey.DAT\" \xE8 danneggiato"), std::string::npos) << log;
+    EXPECT_EQ(log.find("non ha copie di sicurezza integre"), std::string::npos) << log;
+    EXPECT_EQ(log.find("\xE8 gi\xE0 usato"), std::string::npos) << log;
+    EXPECT_EQ(log.find("window: Dati Sistema"), std::string::npos) << log;
+    EXPECT_EQ(ReadFile(company), whole) << "the file whole again, with the till's set-up";
+}

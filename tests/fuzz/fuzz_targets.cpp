@@ -231,9 +231,9 @@ void ReadInvoices() {
     year.firstYear = year.lastYear = 2018;
     year.seriesLetters = "A";
     DocumentSummary summary(1, SummaryPlainMode, year);
-    summary.Collect();
+    (void)summary.Collect();
     summary.Layout(true);
-    summary.Fill();
+    (void)summary.Fill();
     summary.ComputeTotals();
     bool errorFound = false;
     (void)CheckDocumentArchives(1, 2018, 2018, errorFound);
