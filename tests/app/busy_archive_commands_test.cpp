@@ -7,6 +7,7 @@
 #include <QDialog>
 #include <QDir>
 #include <QPointer>
+#include <QTest>
 #include <QTimer>
 
 #include <functional>
@@ -119,6 +120,8 @@ protected:
         core::DropPresenceHold();
         core::SetWaitFunctionForTests(nullptr);
         ProgramTest::TearDown();
+        // The wait window the starts of this test made goes before the application does.
+        core::FreeMessageWindows();
     }
 
     // Invoice `number` of this year for the client, one line of 1 x 100 at 22%.
@@ -237,6 +240,14 @@ protected:
         for (const auto& [name, bytes] : before)
             if (!after.count(name)) names.push_back(name);
         return names;
+    }
+    // The main window gone as the test's own goes (nothing saved), its copy of the program with it.
+    void CloseMainWindow() {
+        app::QuitRequested = true;
+        delete window;
+        window = nullptr;
+        app::ResetMainWindowState();
+        app::QuitRequested = false;
     }
     int Clients() const { return archives::CountElements(archives::ClientsArchive->PE); }
     std::string ElementLockName(int code) const {
@@ -458,4 +469,151 @@ TEST_F(BusyArchiveCommandsTest, ANoEndsEachCommandTruthfullyAndASiAfterTheHolder
             EndHolder();
         }
     }
+}
+
+// The backups the program starts itself (at its start, at the set time, at its close), with its three
+// folders due, while workstation 2 holds the invoices: each asks once and is told once that it was not made
+// and why, whatever was answered before (the timed one comes after an unrelated "No" of a command of the
+// user, which stays that command's); no set is written and no folder's "non riuscito" is shown. "Si" once
+// workstation 2 let go: the set is written.
+TEST_F(BusyArchiveCommandsTest, TheBackupsTheProgramStartsAskOnceAndTellOnce) {
+    const std::string told =
+        "Salvataggio periodico dei dati non eseguito: l'archivio \xE8 in uso dalla postazione N\xB0 2.";
+    // This workstation's set-up as its next start reads it: the server of three, every backup folder due at
+    // every run, the timed backup at 13:30.
+    core::PeriodicBackupEnabled = true;
+    core::ConfirmBeforeBackup = false;
+    core::BackupFolder1Enabled = core::BackupFolder2Enabled = core::BackupFolder3Enabled = true;
+    core::BackupFolder1Path = ".Salva1";
+    core::BackupFolder2Path = ".Salva2";
+    core::BackupFolder3Path = ".Salva3";
+    core::BackupFolder1IntervalDays = core::BackupFolder2IntervalDays = core::BackupFolder3IntervalDays = 0;
+    core::TimedBackupEnabled = true;
+    core::TimedBackupHour = 13;
+    core::TimedBackupMinute = 30;
+    // The business is named: a start opens no business data over the main window.
+    core::SellerName = "Ferramenta Bianchi S.r.l.";
+    core::SellerVatNumber = "07643520567";
+    ASSERT_TRUE(core::SaveCompanyDataFile());
+    ASSERT_TRUE(core::SaveSystemSettings());
+    const auto anySetWritten = [] {
+        for (int n = 1; n <= 3; ++n)
+            if (platform::FileExists(admin::BackupTargetFolder(n) + "/" + admin::kBackupMarkerName)) return true;
+        return false;
+    };
+    const auto removeSets = [] {
+        for (int n = 1; n <= 3; ++n) QDir(QString::fromStdString(admin::BackupTargetFolder(n))).removeRecursively();
+    };
+    // The messages about the backup, the archive in use or a wait (a start also tells other things).
+    const auto aboutTheBackup = [](const std::vector<std::string>& all) {
+        std::vector<std::string> kept;
+        for (const std::string& m : all)
+            if (m.find("occupato") != std::string::npos || m.find("alvataggio") != std::string::npos) kept.push_back(m);
+        return kept;
+    };
+    enum When { AtStart, AtTheSetTime, AtClose };
+    for (const When when : {AtStart, AtTheSetTime, AtClose}) {
+        for (const bool yes : {false, true}) {
+            SCOPED_TRACE(std::string(when == AtStart ? "at start" : when == AtTheSetTime ? "at the set time" : "at close") +
+                         (yes ? ", Si after workstation 2 let go" : ", No"));
+            removeSets();
+            core::BackupAtStart = when == AtStart;
+            core::BackupAtExit = when == AtClose;
+            ASSERT_TRUE(core::SaveSystemSettings());
+            // A new main window is the program's start, as the next run makes it; the one before goes first
+            // (workstation 2 is another computer: it holds nothing of this program's).
+            if (when != AtTheSetTime) CloseMainWindow();
+            ASSERT_NO_FATAL_FAILURE(StartHolder(Hold{Hold::Slot, invoiceSlot, {}}));
+            if (yes && when != AtTheSetTime) released.release = [this] { Release(); };
+            ModalScript s;
+            if (!yes) s.Answers().assign(4, core::AnswerNo);
+            if (when == AtStart) s.Start();
+            if (when == AtStart) {
+                window = new app::TForm1(Base() + "brevoria-test");
+                window->show();
+            } else if (when == AtTheSetTime) {
+                // An unrelated "No" first: "Fatture > Modifica" with the invoices held, then the timer.
+                {
+                    ModalScript before;
+                    before.Answers().assign(4, core::AnswerNo);
+                    before.Start();
+                    window->FindMenuAction("&Fatture > &Modifica")->trigger();
+                    ASSERT_EQ(before.Messages().size(), 2u) << testing::PrintToString(before.Messages());
+                }
+                if (yes) released.release = [this] { Release(); };
+                ASSERT_TRUE(core::WaitGivenUp());
+                s.Start();
+                app::ArmTimedBackup(true);
+                EXPECT_TRUE(app::CheckTimedBackup(13, 30));
+                EXPECT_TRUE(core::WaitGivenUp()) << "the command's action is still over";
+            } else {
+                {
+                    // The start, its questions answered "Si" (workstation 2 keeps what it holds).
+                    ModalScript start;
+                    start.Start();
+                    window = new app::TForm1(Base() + "brevoria-test");
+                    window->show();
+                    QApplication::processEvents();
+                }
+                s.Start();
+                window->close();
+            }
+            released.release = nullptr;
+            const std::vector<std::string> seen = aboutTheBackup(s.Messages());
+            if (!yes) {
+                ASSERT_EQ(seen.size(), 2u) << testing::PrintToString(s.Messages());
+                EXPECT_NE(seen[0].find("occupato dalla postazione N\xB0 2"), std::string::npos) << seen[0];
+                EXPECT_EQ(seen[1], told);
+                EXPECT_FALSE(anySetWritten());
+                Release();
+            } else {
+                EXPECT_EQ(seen.size(), 1u) << testing::PrintToString(s.Messages());
+                EXPECT_TRUE(anySetWritten());
+            }
+            EndHolder();
+            if (when == AtClose) CloseMainWindow();
+            if (!window) window = new app::TForm1(Base() + "brevoria-test");
+        }
+    }
+}
+
+// A client typed into "Clienti > Nuovo" while workstation 2 then holds the clients: "Salva" answered "No" is
+// told once, with no "Errore: Inserimento non riuscito", and the window keeps the client as typed; closing it,
+// "Salvare le modifiche?" answered "Si" and the wait "No" again, the same, and the window stays. The user's
+// next click once workstation 2 let go saves the client.
+TEST_F(BusyArchiveCommandsTest, ASaveRefusedInTheClientWindowIsToldOnceAndTheClientIsKept) {
+    const std::string busy = "Operazione non eseguita: l'archivio \xE8 in uso dalla postazione N\xB0 2.";
+    const int before = Clients();
+    ModalScript s;
+    bool stillOpen = false, keptTheName = false;
+    s.WaitForWindow("TFormInser").Do([&] {
+        auto* w = ActiveModalWindowOf<archives::TFormInser>();
+        const int nameRow = archives::MapPredefinedField(*archives::ClientsArchive, 1) - 1;
+        EXPECT_TRUE(testing_support::TypeAndConfirm(w->StringGridk2, nameRow, 2, "Bianchi Srl"));
+        ASSERT_NO_FATAL_FAILURE(StartHolder(Hold{Hold::Slot, core::ClientsArchiveSlot, {}}));
+        s.Answers() = {core::AnswerNo, core::AnswerYes, core::AnswerNo};
+        // Clicks of the mouse, as a user's: each begins an action of its own.
+        QTest::mouseClick(w->BitBtn1, Qt::LeftButton);
+        QTest::mouseClick(w->BitBtn_Chiudi, Qt::LeftButton);
+        stillOpen = w->isVisible();
+        keptTheName = core::GridCell(w->StringGridk2, nameRow, 2) == "Bianchi Srl";
+        EXPECT_EQ(Clients(), before) << "nothing saved";
+        Release();
+        QTest::mouseClick(w->BitBtn1, Qt::LeftButton);
+    });
+    s.Start();
+    window->FindMenuAction("&Clienti > Nuovo")->trigger();
+    EXPECT_TRUE(s.Finished());
+    EndHolder();
+    EXPECT_TRUE(stillOpen);
+    EXPECT_TRUE(keptTheName);
+    std::vector<std::string> refused(s.Messages().begin(), s.Messages().begin() + std::min<size_t>(5, s.Messages().size()));
+    ASSERT_EQ(refused.size(), 5u) << testing::PrintToString(s.Messages());
+    EXPECT_NE(refused[0].find("occupato dalla postazione N\xB0 2"), std::string::npos) << refused[0];
+    EXPECT_EQ(refused[1], busy);
+    EXPECT_EQ(refused[2].rfind("Salvare le modifiche", 0), 0u) << refused[2];
+    EXPECT_NE(refused[3].find("occupato dalla postazione N\xB0 2"), std::string::npos) << refused[3];
+    EXPECT_EQ(refused[4], busy);
+    for (const std::string& m : s.Messages()) EXPECT_EQ(m.find("Errore"), std::string::npos) << m;
+    EXPECT_EQ(Clients(), before + 1);
 }
