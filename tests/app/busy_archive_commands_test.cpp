@@ -106,7 +106,7 @@ protected:
         ASSERT_TRUE(testing_support::BecomeServer(3));
         ASSERT_TRUE(core::HoldPresence());
         client = AddClient({{1, kClient}});
-        for (int n = 1; n <= kInvoices; ++n) SaveInvoiceNumber(n);
+        for (int n = 1; n <= kInvoices; ++n) SaveInvoice(client, {22}, n);
         documents::CurrentDocumentYear = core::TodayYear;
         documents::SetCurrentSeries(0);
         // The invoices' parameters, as the first invoice a user makes leaves them.
@@ -122,33 +122,6 @@ protected:
         ProgramTest::TearDown();
         // The wait window the starts of this test made goes before the application does.
         core::FreeMessageWindows();
-    }
-
-    // Invoice `number` of this year for the client, one line of 1 x 100 at 22%.
-    void SaveInvoiceNumber(int number) {
-        using namespace documents;
-        CurrentDocumentType = 1;
-        CurrentDocumentYear = StartYear = core::TodayYear;
-        SetCurrentSeries(0);
-        CurrentDocumentNumber = number;
-        ReadDocumentKey(true, false);
-        ResetDocumentHeader();
-        Rec_TestFatt2v& h = CurrentDocumentHeader.REC;
-        CurrentDocumentKey.PartyCode = CurrentRecipientCode = h.NOMECLIFATT = client;
-        h.NUM_FATT = number;
-        h.DGG = 2;
-        h.DMM = 1;
-        h.DAA = uint16_t(StartYear);
-        h.DestFattNom1 = kClient;
-        FreeDocumentLines();
-        Rec_DettFatt2v l;
-        l.DSCR = "Riga";
-        l.QTA1 = 1;
-        l.PRZ = 100;
-        l.IVA3 = 22;
-        AppendNewDocumentLine(l);
-        RecalculateDocumentTotals();  // as the editor does before every save
-        ASSERT_TRUE(SaveDocument(true));
     }
 
     // Workstation 2 starts, takes what `hold` says and keeps it until the test lets it go ("release"): then it
