@@ -17,6 +17,8 @@
 #include "core/param_files.h"
 #include "core/slot_file.h"
 #include "documents/ui/editing_windows.h"
+#include "documents/document_records.h"
+#include "platform/file_find.h"
 #include "platform/file_result.h"
 #include "program_fixture.h"
 
