@@ -22,6 +22,7 @@
 #include "core/number_text.h"
 #include "core/paths.h"
 #include "core/program_values.h"
+#include "core/slot_file.h"
 #include "core/text_lists.h"
 #include "core/required_hooks.h"
 #include "platform/text_file.h"
@@ -380,7 +381,9 @@ PuntElem InsertNewElement(RecArchivio& archive, const std::string& record, const
     if (recordNumber < 0) {
         archive.MAX_NUMCOD_EL = keptHighestCode;
         archive.NUM_EL_ARCH = keptCount;
-        failure.Tell("Inserimento non riuscito");
+        // A "No" to a wait ends the command: nothing failed to tell.
+        if (core::WaitGivenUp()) failure.Clear();
+        else failure.Tell("Inserimento non riuscito");
         return nullptr;
     }
     auto* element = new ELEM;
