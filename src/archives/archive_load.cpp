@@ -353,7 +353,6 @@ bool FinishArchiveLoad(RecArchivio& archive, const std::string& baseName, bool c
             return false;
         }
     }
-    ForgetElementIndex(archive);
     archive.PE = std::exchange(records.first, nullptr);
     archive.NUM_EL_ARCH = records.count;
     const bool damaged = records.damaged || records.invalid > 0;
@@ -554,7 +553,7 @@ void SetAllElementsHitAndSelected(PuntElem element, bool value) {
 }
 
 void FreeArchiveElements(RecArchivio& archive) {
-    ForgetElementIndex(archive);
+    NoteElementListFreed(archive);
     DeleteElementList(archive.PE);
     archive.PE = nullptr;
     archive.PElemtr = nullptr;
