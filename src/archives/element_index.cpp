@@ -10,6 +10,7 @@
 
 #include "archives/field_values.h"
 #include "core/text_lists.h"
+#include "platform/large_pages.h"
 
 namespace archives {
 
@@ -48,6 +49,14 @@ struct CodeEntry {
 
 bool operator<(const CodeEntry& a, const CodeEntry& b) { return a.code != b.code ? a.code < b.code : a.place < b.place; }
 
+// The index's tables are filled whole as soon as they are made: mapped with their pages at once, since a
+// fault for each page of a million elements' tables costs more than numbering them.
+template <typename T>
+using Table = std::vector<T, platform::LargeTableAllocator<T>>;
+
+// Room for the list and some elements more, added later without moving the tables.
+size_t RoomFor(size_t elements) { return elements + elements / 16 + 16; }
+
 Layout LayoutOf(const RecArchivio& archive, int field) {
     const INF_CAMPI& info = archive.DatiCampi[static_cast<size_t>(field)];
     return {info.InizioCampo, info.LunghCampo, info.NUMOK == 1 || info.ARRNM == 1};
@@ -73,35 +82,118 @@ std::string KeyOf(const Layout& layout, FieldMatch match, std::string_view recor
     return key;
 }
 
-// Entries made in place order, sorted by code; those of one code keep their order (their places). A list
-// in code order (elements added with ever higher codes, as the file keeps them) needs no sorting at all;
-// a large list in any other order is sorted by its codes' digits in two counting passes, which cost what
-// reading the entries twice costs, where comparing them would cost twenty times more.
-void SortByCode(std::vector<CodeEntry>& entries) {
-    if (std::is_sorted(entries.begin(), entries.end())) return;
-    constexpr size_t kCountingFrom = 1 << 14;
+// Entries sorted by code; those of one code keep their order (their places). A large vector is sorted by
+// its codes' digits, eleven bits at a time, in counting passes that cost what reading the entries a few
+// times costs, where comparing them would cost twenty times more (a digit every code shares costs no pass).
+void SortByCode(Table<CodeEntry>& entries) {
+    constexpr size_t kCountingFrom = 1 << 12;
     if (entries.size() < kCountingFrom) {
-        std::sort(entries.begin(), entries.end());
+        std::stable_sort(entries.begin(), entries.end());
         return;
     }
     // The code's bits with the sign's flipped, so that negative codes (damage) come first.
     const auto bits = [](const CodeEntry& e) { return static_cast<uint32_t>(e.code) ^ 0x80000000u; };
-    std::vector<std::array<uint32_t, 2>> counts(1 << 16, {0, 0});
-    for (const CodeEntry& e : entries) {
-        ++counts[bits(e) & 0xFFFFu][0];
-        ++counts[bits(e) >> 16][1];
-    }
-    std::vector<CodeEntry> spare(entries.size());
-    for (int pass = 0; pass < 2; ++pass) {
-        const int shift = 16 * pass;
-        // A digit all entries share moves nothing.
-        if (counts[(bits(entries.front()) >> shift) & 0xFFFFu][pass] == entries.size()) continue;
+    constexpr int kDigitBits = 11, kPasses = 3;
+    constexpr uint32_t kDigits = 1u << kDigitBits;
+    std::vector<std::array<uint32_t, kPasses>> counts(kDigits, std::array<uint32_t, kPasses>{});
+    for (const CodeEntry& e : entries)
+        for (int pass = 0; pass < kPasses; ++pass) ++counts[(bits(e) >> (kDigitBits * pass)) & (kDigits - 1)][pass];
+    Table<CodeEntry> spare;
+    for (int pass = 0; pass < kPasses; ++pass) {
+        const int shift = kDigitBits * pass;
+        if (counts[(bits(entries.front()) >> shift) & (kDigits - 1)][pass] == entries.size()) continue;
+        if (spare.empty()) spare.resize(entries.size());
         uint32_t at = 0;
         for (auto& count : counts) at += std::exchange(count[pass], at);
-        for (const CodeEntry& e : entries) spare[counts[(bits(e) >> shift) & 0xFFFFu][pass]++] = e;
+        for (const CodeEntry& e : entries) spare[counts[(bits(e) >> shift) & (kDigits - 1)][pass]++] = e;
         entries.swap(spare);
     }
 }
+
+// Where each code stands in the list, for look-ups by code. Codes are handed out one after the other, so
+// a list's codes mostly fill a range not much wider than the list: the first place of each code of that
+// range stands in a table addressed by the code, filled as the list is walked, with nothing to sort. Every
+// other entry (a code held a second time, a code below zero or past the table's range) stands in a vector
+// sorted by code, then place.
+class CodeTable {
+public:
+    // Empty, with room for codes below `size`.
+    void Clear(size_t size) {
+        m_slots.assign(size, kNoPlace);
+        m_others.clear();
+        m_othersInOrder = true;
+    }
+    // The entries given in place order (a list numbered), then Finish.
+    void Add(int32_t code, uint32_t place) {
+        if (InTable(code) && m_slots[size_t(code)] == kNoPlace) {
+            m_slots[size_t(code)] = place;
+            return;
+        }
+        m_othersInOrder = m_othersInOrder && (m_others.empty() || !(CodeEntry{code, place} < m_others.back()));
+        m_others.push_back({code, place});
+    }
+    void Finish() {
+        if (!m_othersInOrder) SortByCode(m_others);
+        m_othersInOrder = true;
+    }
+    // The first place of the code; kNoPlace when none holds it.
+    uint32_t First(int32_t code) const {
+        if (InTable(code)) return m_slots[size_t(code)];
+        const auto at = std::lower_bound(m_others.begin(), m_others.end(), CodeEntry{code, 0});
+        return at != m_others.end() && at->code == code ? at->place : kNoPlace;
+    }
+    // The place of the code for which `is` says so; kNoPlace when none.
+    template <typename Is>
+    uint32_t Find(int32_t code, Is is) const {
+        if (InTable(code) && m_slots[size_t(code)] != kNoPlace && is(m_slots[size_t(code)])) return m_slots[size_t(code)];
+        for (auto at = std::lower_bound(m_others.begin(), m_others.end(), CodeEntry{code, 0});
+             at != m_others.end() && at->code == code; ++at)
+            if (is(at->place)) return at->place;
+        return kNoPlace;
+    }
+    // One entry more, at any place.
+    void Insert(int32_t code, uint32_t place) {
+        if (InTable(code)) {
+            uint32_t& slot = m_slots[size_t(code)];
+            if (slot == kNoPlace) {
+                slot = place;
+                return;
+            }
+            if (place < slot) std::swap(place, slot);
+        }
+        const CodeEntry entry{code, place};
+        m_others.insert(std::upper_bound(m_others.begin(), m_others.end(), entry), entry);
+    }
+    // False when the code has no entry at that place.
+    bool Erase(int32_t code, uint32_t place) {
+        const auto at = std::lower_bound(m_others.begin(), m_others.end(), CodeEntry{code, InTable(code) ? 0 : place});
+        if (InTable(code) && m_slots[size_t(code)] == place) {
+            // The next place of the code, if any, takes the table's.
+            const bool next = at != m_others.end() && at->code == code;
+            m_slots[size_t(code)] = next ? at->place : kNoPlace;
+            if (next) m_others.erase(at);
+            return true;
+        }
+        auto exact = std::lower_bound(at, m_others.end(), CodeEntry{code, place});
+        if (exact == m_others.end() || exact->code != code || exact->place != place) return false;
+        m_others.erase(exact);
+        return true;
+    }
+    // visit(code, place) for every entry.
+    template <typename Visit>
+    void ForEach(Visit visit) const {
+        for (size_t code = 0; code < m_slots.size(); ++code)
+            if (m_slots[code] != kNoPlace) visit(static_cast<int32_t>(code), m_slots[code]);
+        for (const CodeEntry& e : m_others) visit(e.code, e.place);
+    }
+
+private:
+    bool InTable(int32_t code) const { return code >= 0 && size_t(code) < m_slots.size(); }
+
+    Table<uint32_t> m_slots;    // the first place of each code of the range; kNoPlace for none
+    Table<CodeEntry> m_others;  // sorted by code, then place
+    bool m_othersInOrder = true;
+};
 
 }  // namespace element_index_parts
 
@@ -113,102 +205,87 @@ struct ElementIndex {
     ElementIndex(const ElementIndex&) = delete;
     ElementIndex& operator=(const ElementIndex&) = delete;
 
-    // The list as it stands, numbered in one walk: each element's place, record and code, and the codes
-    // sorted. A list freed for a reload is compared with the one loaded instead, and the codes follow what
-    // changed (TakeReloadedList).
+    // The list as it stands, numbered in one walk: each element's place and where its code stands. A list
+    // freed for a reload is compared with the one loaded instead, and the codes follow what changed
+    // (TakeReloadedList).
     void NumberAsItStands() {
         if (detached) TakeReloadedList();
         if (!numbered || archive.PE != first || (last && last->Psucc)) Number();
     }
-    void Number() {
-        fields.clear();
-        WalkList();
-        Renumbered();
+    // The codes' table covers the codes handed out so far and some more, unless they are spread far wider
+    // than the list is long (then the codes past twice the list's length stand in the sorted vector).
+    size_t CodeSlots(size_t elements) const {
+        const size_t highest = size_t(std::max(archive.MAX_NUMCOD_EL, 0));
+        return RoomFor(std::min(highest + 1, 2 * elements + 4096));
     }
-    // byPlace, codeAt and recordAt made from the list in one walk.
-    void WalkList() {
+    void Number() {
+        ++ElementIndexBuilds;
+        fields.clear();
         const size_t expected = size_t(std::max(archive.NUM_EL_ARCH, 0));
         byPlace.clear();
-        codeAt.clear();
-        recordAt.clear();
-        byPlace.reserve(expected);
-        codeAt.reserve(expected);
-        recordAt.reserve(expected);
+        byPlace.reserve(RoomFor(expected));
+        codes.Clear(CodeSlots(expected));
         first = last = archive.PE;
         for (PuntElem e = archive.PE; e; e = e->Psucc) {
+            codes.Add(e->CodiceInt, static_cast<uint32_t>(byPlace.size()));
             byPlace.push_back(e);
-            codeAt.push_back(e->CodiceInt);
-            recordAt.push_back(e->NUM_REC);
             last = e;
         }
+        codes.Finish();
+        numbered = true;
+        holes = false;
     }
-    // The list was freed for a reload (every element is new): what the index held of the old one (places,
-    // records, codes) is matched with the new list by record number, the list of a load being in the
-    // file's order. An element at the same record with the same code keeps its code entry, moved to its
-    // new place; those gone and those come are taken out and put in. A reload that changed nothing costs a
-    // walk of the list, and one after another workstation added an element a walk and that element.
+    // The list was freed for a reload (every element is new): the codes of the old one, place by place, are
+    // compared with the new list in the one walk that numbers it. A list with the same code at each place,
+    // however its records came, keeps where its codes stand; one that holds the same and a few more (another
+    // workstation added them: a load lists records in the file's order, and new records go at its end)
+    // takes those few in. Any other change places every code again.
     void TakeReloadedList() {
         detached = false;
-        numbered = false;
         fields.clear();
-        const std::vector<int32_t> oldCodes = std::move(codeAt), oldRecords = std::move(recordAt);
-        WalkList();
-        std::vector<uint32_t> moved(oldCodes.size(), kNoPlace);
-        std::vector<CodeEntry> added;
-        bool identity = oldCodes.size() == byPlace.size();
-        int32_t previousOld = -1, previousNew = -1;
-        size_t i = 0;
-        for (uint32_t j = 0; j < byPlace.size(); ++j) {
-            const int32_t record = recordAt[j];
-            // Either list out of the file's order: no matching by record, the codes are sorted again.
-            if (record <= previousNew) return Renumbered();
-            previousNew = record;
-            for (; i < oldRecords.size() && (oldRecords[i] < 0 || oldRecords[i] < record); ++i) {
-                if (oldRecords[i] < 0) continue;
-                if (oldRecords[i] <= previousOld) return Renumbered();
-                previousOld = oldRecords[i];
-                identity = false;  // gone
-            }
-            if (i < oldRecords.size() && oldRecords[i] == record && oldCodes[i] == codeAt[j]) {
-                if (oldRecords[i] <= previousOld) return Renumbered();
-                previousOld = oldRecords[i];
-                moved[i++] = j;
-                identity = identity && i - 1 == j;
+        const size_t before = codeAt.size();
+        size_t place = 0;
+        // A place an element left holds no code any more: every code is placed again.
+        bool same = !holes;
+        byPlace.clear();
+        byPlace.reserve(RoomFor(std::max(before, size_t(std::max(archive.NUM_EL_ARCH, 0)))));
+        first = last = archive.PE;
+        for (PuntElem e = archive.PE; e; e = e->Psucc, ++place) {
+            byPlace.push_back(e);
+            last = e;
+            if (place < before) {
+                if (same && codeAt[place] == e->CodiceInt) continue;
+                same = false;
+                codeAt[place] = e->CodiceInt;
             } else {
-                added.push_back({codeAt[j], j});
-                identity = false;
+                codeAt.push_back(e->CodiceInt);
             }
         }
-        if (identity) {
-            numbered = true;
-            return;
+        codeAt.resize(place);
+        constexpr size_t kMostTakenIn = 64;
+        if (!same || place < before || place - before > kMostTakenIn) {
+            ++ElementIndexBuilds;
+            codes.Clear(CodeSlots(place));
+            for (uint32_t at = 0; at < place; ++at) codes.Add(codeAt[at], at);
+            codes.Finish();
+            holes = false;
+        } else {
+            for (size_t added = before; added < place; ++added)
+                codes.Insert(codeAt[added], static_cast<uint32_t>(added));
         }
-        // The code entries kept, at their new places (the places keep their order), and those added.
-        size_t kept = 0;
-        for (const CodeEntry& e : codes)
-            if (e.place < moved.size() && moved[e.place] != kNoPlace) codes[kept++] = {e.code, moved[e.place]};
-        codes.resize(kept);
-        std::sort(added.begin(), added.end());
-        const size_t before = codes.size();
-        codes.insert(codes.end(), added.begin(), added.end());
-        std::inplace_merge(codes.begin(), codes.begin() + static_cast<std::ptrdiff_t>(before), codes.end());
+        codeAt = {};
         numbered = true;
     }
-    // The codes of the walk just made, sorted.
-    void Renumbered() {
-        ++ElementIndexBuilds;
-        codes.clear();
-        codes.reserve(byPlace.size());
-        for (uint32_t place = 0; place < byPlace.size(); ++place) codes.push_back({codeAt[place], place});
-        SortByCode(codes);
-        numbered = true;
-    }
-    // The list freed: only what a reload can be matched with is kept.
+    // The list freed: what a reload is compared with, each place's code, is kept (made from where the codes
+    // stand, once: the index keeps no such table while the list stands).
     void Detach() {
         if (!numbered) return;
         numbered = false;
         detached = true;
         fields.clear();
+        codeAt.reserve(RoomFor(byPlace.size()));
+        codeAt.assign(byPlace.size(), 0);
+        codes.ForEach([this](int32_t code, uint32_t place) { codeAt[place] = code; });
         byPlace.clear();
         first = last = nullptr;
     }
@@ -226,29 +303,17 @@ struct ElementIndex {
         }
         return at->second;
     }
-    const std::vector<CodeEntry>& Codes() {
+    // The element holding the code first in the list; nullptr when none does.
+    PuntElem ByCode(int32_t code) {
         NumberAsItStands();
-        return codes;
+        const uint32_t place = codes.First(code);
+        return place == kNoPlace ? nullptr : byPlace[place];
     }
-    // The place of an element of this list; kNoPlace for another list's (found among the entries of its
-    // code: an element's code changes only as the index is told).
+    // The place of an element of this list; kNoPlace for another list's (found among the places of its code:
+    // an element's code changes only as the index is told).
     uint32_t PlaceOf(PuntElem e) const {
         if (!numbered) return kNoPlace;
-        for (auto at = std::lower_bound(codes.begin(), codes.end(), CodeEntry{e->CodiceInt, 0});
-             at != codes.end() && at->code == e->CodiceInt; ++at)
-            if (byPlace[at->place] == e) return at->place;
-        return kNoPlace;
-    }
-    void InsertCode(int32_t code, uint32_t place) {
-        const CodeEntry entry{code, place};
-        codes.insert(std::upper_bound(codes.begin(), codes.end(), entry), entry);
-    }
-    // False when the entry is not where the code says.
-    bool EraseCode(int32_t code, uint32_t place) {
-        const auto at = std::lower_bound(codes.begin(), codes.end(), CodeEntry{code, place});
-        if (at == codes.end() || at->code != code || at->place != place) return false;
-        codes.erase(at);
-        return true;
+        return codes.Find(e->CodiceInt, [this, e](uint32_t place) { return byPlace[place] == e; });
     }
     // False when the list holds an element the numbering does not (the list changed without telling).
     bool Build(FieldIndex& index, const Layout& layout, FieldMatch match) {
@@ -284,13 +349,13 @@ struct ElementIndex {
     }
 
     RecArchivio& archive;
-    bool numbered = false;  // byPlace, codeAt, recordAt and codes follow the list
-    bool detached = false;  // the list was freed: codeAt, recordAt and codes are the old list's
+    bool numbered = false;  // byPlace and codes follow the list
+    bool holes = false;     // an element left its place since the list was numbered
+    bool detached = false;  // the list was freed: codeAt and codes are the old list's, byPlace is empty
     PuntElem first = nullptr, last = nullptr;  // the list's ends as numbered
-    std::vector<PuntElem> byPlace;   // the element at each place; nullptr where one left
-    std::vector<int32_t> codeAt;     // the code of each place as numbered
-    std::vector<int32_t> recordAt;   // the record number of each place as numbered; -1 where one left
-    std::vector<CodeEntry> codes;    // sorted by code, then place
+    Table<PuntElem> byPlace;   // the element at each place; nullptr where one left
+    Table<int32_t> codeAt;     // while detached, the code of each place of the list freed
+    CodeTable codes;           // where each code stands
     std::map<std::pair<int, FieldMatch>, FieldIndex> fields;
 };
 
@@ -332,24 +397,17 @@ PuntElem FindElementByField(RecArchivio& archive, int field, std::string_view up
     return best ? index.byPlace[best->place] : nullptr;
 }
 
-PuntElem FindElementByCode(RecArchivio& archive, int code) {
-    ElementIndex& index = IndexOf(archive);
-    const std::vector<CodeEntry>& codes = index.Codes();
-    const auto at = std::lower_bound(codes.begin(), codes.end(), CodeEntry{code, 0});
-    return at != codes.end() && at->code == code ? index.byPlace[at->place] : nullptr;
-}
+PuntElem FindElementByCode(RecArchivio& archive, int code) { return IndexOf(archive).ByCode(code); }
 
 void NoteElementAppended(RecArchivio& archive, PuntElem element) {
     ElementIndex* index = archive.m_elementIndex.get();
     if (!index || !index->numbered || !element) return;
     const auto place = static_cast<uint32_t>(index->byPlace.size());
     index->byPlace.push_back(element);
-    index->codeAt.push_back(element->CodiceInt);
-    index->recordAt.push_back(element->NUM_REC);
     if (!index->first) index->first = element;
     index->last = element;
     for (auto& [which, field] : index->fields) index->Insert(field, which.second, place, element->STR_ELEM.s);
-    index->InsertCode(element->CodiceInt, place);
+    index->codes.Insert(element->CodiceInt, place);
 }
 
 void NoteElementRemoving(RecArchivio& archive, PuntElem element) {
@@ -361,25 +419,24 @@ void NoteElementRemoving(RecArchivio& archive, PuntElem element) {
         return;
     }
     index->byPlace[place] = nullptr;
-    index->recordAt[place] = -1;
+    index->holes = true;
     if (index->first == element) index->first = element->Psucc;
     if (index->last == element) index->last = element->Pprec;
     bool sound = true;
     for (auto& [which, field] : index->fields) sound = sound && index->Erase(field, which.second, place, element->STR_ELEM.s);
     if (!sound) index->fields.clear();  // built again when next asked for
-    (void)index->EraseCode(element->CodiceInt, place);
+    (void)index->codes.Erase(element->CodiceInt, place);
 }
 
 void NoteElementCodeChanging(RecArchivio& archive, PuntElem element, int newCode) {
     ElementIndex* index = archive.m_elementIndex.get();
     if (!index || !index->numbered || !element || element->CodiceInt == newCode) return;
     const uint32_t place = index->PlaceOf(element);
-    if (place == kNoPlace || !index->EraseCode(element->CodiceInt, place)) {
+    if (place == kNoPlace || !index->codes.Erase(element->CodiceInt, place)) {
         index->Drop();
         return;
     }
-    index->InsertCode(newCode, place);
-    index->codeAt[place] = newCode;
+    index->codes.Insert(newCode, place);
 }
 
 void NoteElementTextChanging(PuntElem element, std::string_view newText) {

@@ -230,9 +230,9 @@ TEST_F(ElementCodesTest, ArchivedFilesFolderNameStaysInsideItsFolder) {
 
 // The look-up by internal code answers what a walk of the list answers (the first element of a code in
 // list order, none for a code nobody holds), on a list long enough to be sorted by its codes' digits, in
-// no order of its codes, with codes shared and codes below zero. A reload keeps what the index knew, matched
-// with the new list by record, also after another workstation added, deleted or recoded records: nothing is
-// numbered again; a sort numbers the list again.
+// no order of its codes, with codes shared and codes below zero. A reload that changed nothing, or after
+// another workstation added a record, keeps the codes sorted as they were; one after a record was deleted
+// or given another code elsewhere, and a sort, sort them again.
 TEST_F(ElementCodesTest, TheLookupByCodeAgreesWithAWalkAndOutlivesAReload) {
     testing_support::WriteAndLoadArchive(A(), {});
     const int count = 20000;
@@ -269,6 +269,23 @@ TEST_F(ElementCodesTest, TheLookupByCodeAgreesWithAWalkAndOutlivesAReload) {
     onFile([&] { ASSERT_GE(AppendArchiveRecord(A(), MakeRecord(A(), {"Nuovo"}), added, false), 0); });
     ASSERT_NE(FindElementByCode(A(), 900001), nullptr);
     agreesWithAWalk("a record added elsewhere");
+    EXPECT_EQ(ElementIndexBuilds, builds) << "a reload numbered the list again";
+    // The first holder of a code held twice deleted here: the second is found by it.
+    const int shared = 1;  // records 0 and 5
+    PuntElem holder = FindElementByCode(A(), shared);
+    ASSERT_NE(holder, nullptr);
+    ASSERT_TRUE(DeleteEditedElement(A(), holder, "Cancella", false));
+    ASSERT_NE(FindElementByCode(A(), shared), nullptr);
+    agreesWithAWalk("the first of a code held twice deleted here");
+    // The last element deleted here, and one of its code added elsewhere: its place in the list.
+    PuntElem gone = FindLastElement(A().PE);
+    const int goneCode = gone->CodiceInt;
+    ASSERT_TRUE(DeleteEditedElement(A(), gone, "Cancella", false));
+    agreesWithAWalk("an element deleted here");
+    int again = goneCode;
+    onFile([&] { ASSERT_GE(AppendArchiveRecord(A(), MakeRecord(A(), {"Stesso codice"}), again, false), 0); });
+    ASSERT_NE(FindElementByCode(A(), goneCode), nullptr);
+    agreesWithAWalk("deleted here, its code added elsewhere");
     const int deleted = 1 + int((uint64_t(400) * 7919u) % uint64_t(count)) * 9;
     onFile([&] { ASSERT_TRUE(DeleteArchiveRecord(A(), 400)); });
     EXPECT_EQ(FindElementByCode(A(), deleted), nullptr);
@@ -276,7 +293,7 @@ TEST_F(ElementCodesTest, TheLookupByCodeAgreesWithAWalkAndOutlivesAReload) {
     onFile([&] { ASSERT_TRUE(UpdateArchiveRecord(A(), 9000, MakeRecord(A(), {"Ricodificato"}), 123457, false)); });
     ASSERT_NE(FindElementByCode(A(), 123457), nullptr);
     agreesWithAWalk("a record given another code elsewhere");
-    EXPECT_EQ(ElementIndexBuilds, builds) << "a reload numbered the list again";
+    EXPECT_EQ(ElementIndexBuilds, builds + 3);
     // Codes below zero (as damage may leave them), told to the index, then sorted with the others.
     for (PuntElem e : {A().PE->Psucc, FindLastElement(A().PE)}) {
         const int code = e == A().PE->Psucc ? -3 : -70000;
@@ -284,8 +301,8 @@ TEST_F(ElementCodesTest, TheLookupByCodeAgreesWithAWalkAndOutlivesAReload) {
         e->CodiceInt = code;
     }
     agreesWithAWalk("codes below zero");
-    EXPECT_EQ(ElementIndexBuilds, builds);
+    EXPECT_EQ(ElementIndexBuilds, builds + 3);
     ASSERT_TRUE(SortArchiveElements(A(), 1, 1, false));
     agreesWithAWalk("sorted by name");
-    EXPECT_EQ(ElementIndexBuilds, builds + 1);
+    EXPECT_EQ(ElementIndexBuilds, builds + 4);
 }
