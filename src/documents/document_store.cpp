@@ -37,6 +37,23 @@
 
 namespace documents {
 
+DeletedDocumentsFunction TakeAwayWhatDeletedDocumentsMade;
+
+DeletedDocumentFacts FactsOfDeletedDocument(const FileRec_TestFatt2v& header, int32_t internal) {
+    const Rec_TestFatt2v& h = header.REC;
+    DeletedDocumentFacts facts;
+    facts.internal = internal;
+    facts.printed = h.NUM_FATT;
+    facts.numberText = DocumentNumberTextOf(h);
+    facts.recipient = core::TrimBlanks(h.DestFattNom1 + " " + h.DestFattNom2);
+    facts.day = h.DGG;
+    facts.month = h.DMM;
+    facts.year = h.DAA;
+    facts.vatNumber = h.PartitaIva;
+    facts.fiscalCode = h.CodiceFisc;
+    return facts;
+}
+
 using store_parts::ArchiveLock;
 using store_parts::ChangedOnFileSinceShown;
 using store_parts::CopyDocumentToOtherSet;
@@ -952,19 +969,21 @@ bool DocumentRewriteNoted() { return store_parts::InterruptedSaveNoted(); }
 namespace {
 // A read refused because the archive stayed busy: the user who gave up waiting knows why nothing was read.
 void ReportReadRefused() {
-    if (!core::WaitGivenUp())
-        core::ReportError("Nella lettura del documento N." + std::to_string(CurrentDocumentNumber));
+    core::ReportUnlessWaitGivenUp("Nella lettura del documento N." + std::to_string(CurrentDocumentNumber));
 }
 }  // namespace
 
-void LoadDocumentHeader() {
+bool LoadDocumentHeader() {
     if (LockDocumentArchive()) {
+        InitDocumentKeyRecord();
+        ResetDocumentHeader();
         ReportReadRefused();
-        return;
+        return false;
     }
     ReadDocumentKey(false, false);
     ReadDocumentHeader(false, false);
     UnlockDocumentArchive();
+    return true;
 }
 
 bool LoadDocument() {

@@ -232,9 +232,20 @@ bool CreateEInvoiceXml(EInvoiceFormData& form, documents::ARTC* lines, bool mayC
     if (const std::string stamp = documents::MissingStampDutyWarning(documents::CurrentDocumentHeader.REC);
         !stamp.empty())
         core::ShowWarningT(stamp);
+    if (const std::string linked = MissingLinkedInvoiceWarning(form); !linked.empty()) core::ShowWarning(linked);
     BuildFatturaPaText(form, lines);
     EInvoiceXmlBuilt = true;
     return true;
+}
+
+std::string MissingLinkedInvoiceWarning(const EInvoiceFormData& form) {
+    // The exchange system takes a credit note without the invoice it corrects; the buyer, who must match
+    // it to that invoice, cannot. The file is built all the same: the user is told what it lacks.
+    if (form.Cb_TipDoc4 != kCreditNoteType) return {};
+    if (form.CheckBox_216 && core::IsNotBlank(form.StringGrid_216.Cell(1, 1))) return {};
+    return "Nota di credito (Tipo Documento TD04) che non indica la fattura a cui si riferisce: inserirne il numero "
+           "e la data nella sezione \"Dati Fatture Collegate\" della pagina \"Dati\" e creare di nuovo il "
+           "documento in Xml.";
 }
 
 // ---- Leaving

@@ -724,6 +724,23 @@ std::string OutsideXmlReason(const XmlProblem& problem) {
     }
 }
 
+const xmlNode* XmlChildElement(const xmlNode* parent, const char* name) {
+    for (const xmlNode* c = parent ? parent->children : nullptr; c; c = c->next)
+        if (c->type == XML_ELEMENT_NODE && std::strcmp(reinterpret_cast<const char*>(c->name), name) == 0) return c;
+    return nullptr;
+}
+
+std::string XmlElementText(const xmlNode* element) {
+    if (!element) return {};
+    std::string s;
+    for (const xmlNode* c = element->children; c; c = c->next)
+        if ((c->type == XML_TEXT_NODE || c->type == XML_CDATA_SECTION_NODE) && c->content)
+            s += reinterpret_cast<const char*>(c->content);
+    const size_t first = s.find_first_not_of(" \t\r\n");
+    if (first == std::string::npos) return {};
+    return s.substr(first, s.find_last_not_of(" \t\r\n") - first + 1);
+}
+
 XmlDocPtr ReadOutsideXml(std::string_view bytes, const std::string& name, XmlProblem* problem, const char* url,
                          std::string* text) {
     XmlProblem found;

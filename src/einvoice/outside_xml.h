@@ -122,6 +122,11 @@ bool CheckOutsideFile(const std::string& path, std::string& error);
 // The Italian reason of a refusal or of a libxml2 parse error, without the file's name.
 std::string OutsideXmlReason(const XmlProblem& problem);
 
+// The first child element of `parent` with that (local) name; null when none, or when `parent` is null.
+const xmlNode* XmlChildElement(const xmlNode* parent, const char* name);
+// The text of an element (its text and CDATA children, as UTF-8) without the blanks around it; empty for null.
+std::string XmlElementText(const xmlNode* element);
+
 // What a walk does after visiting a node: go into its children (elements only), go past them, or stop.
 enum class Walk { Into, Over, Stop };
 

@@ -100,6 +100,43 @@ TEST_F(EInvoiceWindowTest, ACreditNoteOpensAsTd04WithItsLinkedInvoices) {
     EXPECT_TRUE(documents::DocumentModified);
 }
 
+// "Crea doc. Xml" of a credit note: one that names the invoice it corrects in "Dati Fatture Collegate"
+// is built with it and says nothing more; one that names none (the section left empty as it opens, or
+// unticked) is built all the same, and the user is told what it lacks and where to put it.
+TEST_F(EInvoiceWindowTest, ACreditNoteNamesTheInvoiceItCorrectsOrTheUserIsTold) {
+    struct Case {
+        const char* what;
+        bool ticked;
+        const char* number;
+        bool told;
+    } cases[] = {{"named", true, "12", false}, {"opened empty", true, "", true}, {"unticked", false, "12", true}};
+    documents::CurrentDocumentHeader.REC.NotaCreditoOk = true;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        messages.Clear();
+        Open(0, [&](TFormDocXml& w) {
+            ChoosePrivate(w, "ABC1234");
+            if (*c.number) {
+                TypeCell(w.StringGrid_216, 1, 1, c.number);
+                TypeCell(w.StringGrid_216, 1, 2, "15/03/2018");
+            }
+            w.CheckBox_216->setChecked(c.ticked);
+            w.BitBtn1->click();
+            EXPECT_EQ(EInvoiceErrorCount, 0) << Qs(w.Memo_Err->toPlainText());
+            w.BitBtn2->click();
+        });
+        EXPECT_EQ(messages.Contains("Nota di credito (Tipo Documento TD04) che non indica la fattura a cui si "
+                                    "riferisce: inserirne il numero e la data nella sezione \"Dati Fatture "
+                                    "Collegate\""),
+                  c.told);
+        const std::string xml = ReadFile("Xml/IT12345670017_R9757.xml");
+        EXPECT_NE(xml.find("<TipoDocumento>TD04</TipoDocumento>"), std::string::npos);
+        EXPECT_EQ(xml.find("<IdDocumento>12</IdDocumento>") != std::string::npos, !c.told);
+        EXPECT_TRUE(messages.Contains("FatturaPA in formato XML creata con successo."));
+        documents::CurrentDocumentHeader.REC.sFattutaPa.clear();  // the next case opens as a new credit note
+    }
+}
+
 TEST_F(EInvoiceWindowTest, AProtectedDocumentOffersNoBuildAndKeepsItsData) {
     documents::DocumentEditable = false;
     const std::string before = documents::CurrentDocumentHeader.REC.sFattutaPa;

@@ -1,6 +1,6 @@
 // The life-cycle windows of issued and received e-invoices, worked as a user does: the record shown
-// and edited, notifications chosen (copied into the year folder, their outcome read from the name)
-// and shown through their stylesheet, rows cleared and added, the closing question, the remembered
+// and edited, notifications chosen (copied into the year folder, their outcome read from the notification,
+// only one about the invoice's own file, once) and shown through their stylesheet, rows cleared and added, the closing question, the remembered
 // time validation, a record that cannot be written, the launcher's choice of the signed file, a
 // received signed invoice shown through its document, and hostile files chosen in either window.
 #include <QApplication>
@@ -239,12 +239,79 @@ TEST_F(LifecycleWindowTest, ANotificationIsChosenCopiedRecognisedAndShownThrough
     EXPECT_EQ(lines[63 + 2], "3");
 }
 
+// A notification is taken in only when it reads as one of the exchange system's, is about the invoice's own
+// file (its "NomeFile", with or without the signature's extension) and is not in the table already; its
+// outcome is the one it states, whatever its name says. Any other file chosen is told, naming it and why,
+// and leaves the table, the record and the year folder as they were.
+TEST_F(LifecycleWindowTest, OnlyANotificationAboutTheInvoicesOwnFileIsTakenInAndOnlyOnce) {
+    const std::string record = Emit();
+    const std::string fixture = testing_support::SourceDir() + "/tests/fixtures/einvoice/notifications/";
+    const std::string receipt = ReadFileOf(fixture + "IT12345670017_00A2X_RC_001.xml");
+    std::string otherFile = receipt;
+    otherFile.replace(otherFile.find("00A2X.xml.p7m"), 5, "00002");
+    struct Case {
+        std::string name, bytes;
+        std::string told;  // empty: taken in
+        int outcome;
+    };
+    const std::vector<Case> cases = {
+        {"IT12345670017_00A2X_RC_001.xml", receipt, "", 3},
+        {"IT12345670017_00A2X_RC_001.xml", receipt, "\xE8 gi\xE0 registrata per questo documento (riga 1)", 0},
+        {"IT12345670017_00002_RC_001.xml", otherFile,
+         "riguarda il file IT12345670017_00002.xml.p7m, non il file IT12345670017_00A2X.xml di questo documento", 0},
+        {"IT12345670017_00A2X_NS_002.xml", "", "non \xE8 una notifica del Sistema di Interscambio: \xE8 vuoto", 0},
+        {"IT12345670017_00A2X_MC_001.xml", "%PDF-1.4 ricevuta", "non \xE8 una notifica del Sistema di Interscambio", 0},
+        {"IT12345670017_00A2X_MC_002.xml", "<?xml version=\"1.0\"?><FatturaElettronica/>",
+         "il suo contenuto \xE8 <FatturaElettronica>", 0},
+        // Named as a receipt, it is a discard: taken in as what it states.
+        {"IT12345670017_00A2X_RC_009.xml", ReadFileOf(fixture + "IT12345670017_00A2X_NS_001.xml"), "", 1},
+    };
+    std::vector<std::string> paths;
+    for (const Case& c : cases) {
+        WriteFile("Posta/" + c.name, c.bytes);
+        paths.push_back(Base() + "Posta/" + c.name);
+    }
+    AnswerDialogs(paths);
+    SetConXmlTestDriver([&](TFormConXml& w) {
+        w.CheckBox_Fs4->click();
+        int row = 1;
+        for (const Case& c : cases) {
+            SCOPED_TRACE(c.name);
+            ClickCell(w.StringGrid_Fs4, row, 2);
+            messages.Clear();
+            w.BitBtn_Fs4_Sel->click();
+            if (c.told.empty()) {
+                EXPECT_TRUE(messages.shown.empty());
+                EXPECT_EQ(Qs(w.Ed_Fs4_FileNot->text()), c.name);
+                EXPECT_EQ(core::GridCell(w.StringGrid_Fs4, row, 2), std::to_string(c.outcome));
+                ++row;
+                continue;
+            }
+            ASSERT_EQ(messages.shown.size(), 1u);
+            EXPECT_NE(messages.shown[0].text.find(c.name), std::string::npos) << messages.shown[0].text;
+            EXPECT_NE(messages.shown[0].text.find(c.told), std::string::npos) << messages.shown[0].text;
+            EXPECT_EQ(Qs(w.Ed_Fs4_FileNot->text()), "");
+            EXPECT_EQ(core::GridCell(w.StringGrid_Fs4, row, 3), "");
+        }
+        w.BitBtn_Salva->click();
+    });
+    ASSERT_TRUE(EditEInvoiceLifecycle(false, nullptr));
+    const std::vector<std::string> lines = RecordLines(record);
+    EXPECT_EQ(lines[46], "2");
+    EXPECT_EQ(std::vector<std::string>(lines.begin() + 47, lines.begin() + 51),
+              (std::vector<std::string>{"1", "", "3", "IT12345670017_00A2X_RC_001.xml"}));
+    EXPECT_EQ(lines[63 + 2], "1");
+    for (const Case& c : cases)
+        EXPECT_EQ(Exists("Xml/Anno_2018/" + c.name), c.told.empty() || c.name == cases[0].name) << c.name;
+}
+
 // Files the user takes into the year folder through the life-cycle window keep their own names, whatever the
 // extension: a notification as ".xml" or signed ".xml.p7m", a PDF, a delivery receipt photographed as ".jpeg",
-// the supply contract as ".docx", a note without one, a short or a double extension. The manual backup holds
-// every one (its end message names its folder), and after the year folder is lost the restore gives each
-// back byte for byte where the record names it. A kind the backups leave out (a database ".db", a program, a
-// temporary "~" file) is refused by each chooser, saying why, and never reaches the year folder: nothing the
+// the supply contract as ".docx", a note without one, a short or a double extension (taken through the
+// phase-5 chooser, which takes any file: the notifications' takes notifications only). The manual backup
+// holds every one (its end message names its folder), and after the year folder is lost the restore gives
+// each back byte for byte. A kind the backups leave out (a database ".db", a program, a temporary "~" file)
+// is refused by each chooser that takes any file, saying why, and never reaches the year folder: nothing the
 // program took in is missing from a backup.
 TEST_F(LifecycleWindowTest, EveryKindOfFileTakenIntoTheYearFolderComesBackFromABackupAndKindsLeftOutAreRefused) {
     Emit();
@@ -264,39 +331,35 @@ TEST_F(LifecycleWindowTest, EveryKindOfFileTakenIntoTheYearFolderComesBackFromAB
         WriteFile("Posta/" + name, bytes);
         chosen.push_back(Base() + "Posta/" + name);
     }
-    // Each refused kind offered to the notification, signed-file and time-validation choosers in turn.
+    // Each refused kind offered to the signed-file and time-validation choosers in turn.
     for (const std::string& name : refused) {
         WriteFile("Posta/" + name, "dati");
-        for (int chooser = 0; chooser < 3; ++chooser) chosen.push_back(Base() + "Posta/" + name);
+        for (int chooser = 0; chooser < 2; ++chooser) chosen.push_back(Base() + "Posta/" + name);
     }
     AnswerDialogs(chosen);
     std::vector<std::string> shownAfterRefusal;
     SetConXmlTestDriver([&](TFormConXml& w) {
         w.CheckBox_Fs2->click();
-        w.CheckBox_Fs4->click();
         w.CheckBox_Fs5->click();
-        for (int row = 1; row <= int(files.size()); ++row) {
-            if (row > w.StringGrid_Fs4->rowCount() - 1) w.Button_Fs4_Add->click();
-            ClickCell(w.StringGrid_Fs4, row, 2);
-            w.BitBtn_Fs4_Sel->click();
-            EXPECT_EQ(Qs(w.Ed_Fs4_FileNot->text()), files[size_t(row - 1)].first);
+        for (const auto& [name, bytes] : files) {
+            w.BitBtn_Fs5_Sel->click();
+            EXPECT_EQ(Qs(w.Ed_Fs5_File->text()), name);
         }
         for (const std::string& name : refused) {
-            for (QPushButton* button : {w.BitBtn_Fs4_Sel, w.BitBtn_Fs2_Sel, w.BitBtn_Fs5_Sel}) {
+            for (QPushButton* button : {w.BitBtn_Fs2_Sel, w.BitBtn_Fs5_Sel}) {
                 messages.Clear();
                 button->click();
                 EXPECT_TRUE(messages.Contains("Il file \"" + name + "\" non viene preso: i file ")) << name;
                 EXPECT_TRUE(messages.Contains("non sono compresi nei salvataggi dei dati (backup)")) << name;
             }
-            shownAfterRefusal.push_back(Qs(w.Ed_Fs4_FileNot->text()) + "|" + Qs(w.Ed_Fs2_File->text()) + "|" +
-                                        Qs(w.Ed_Fs5_File->text()));
+            shownAfterRefusal.push_back(Qs(w.Ed_Fs2_File->text()) + "|" + Qs(w.Ed_Fs5_File->text()));
         }
         w.BitBtn_Salva->click();
     });
     ASSERT_TRUE(EditEInvoiceLifecycle(false, nullptr));
     for (const auto& [name, bytes] : files) ASSERT_EQ(ReadFile("Xml/Anno_2018/" + name), bytes) << name;
     for (const std::string& name : refused) EXPECT_FALSE(Exists("Xml/Anno_2018/" + name)) << name;
-    for (const std::string& fields : shownAfterRefusal) EXPECT_EQ(fields, files.back().first + "||") << fields;
+    for (const std::string& fields : shownAfterRefusal) EXPECT_EQ(fields, "|" + files.back().first) << fields;
 
     ASSERT_TRUE(platform::MakeFolder(Base() + "Chiavetta"));
     core::BackupFolder1LastDate = 0;  // the installation's default says "backed up today"
@@ -755,9 +818,10 @@ TEST_F(LifecycleWindowTest, EveryInformationPageThePanesAskForIsShipped) {
 }
 
 // A hostile file (nested entities, quadratic expansion, 100,000 nested elements, invalid UTF-8) chosen
-// as the emitted file, the signed file or a notification, or received signed: each view tells the
-// file by name and why it is refused, at once and in bounded memory; the viewer still opens, and the
-// window goes on to show a sound notification and save the record.
+// as the emitted file or the signed file, or received signed: each view tells the file by name and why it
+// is refused, at once and in bounded memory; the viewer still opens. Chosen as a notification it is refused
+// at once, by name and reason, and never taken in; the window goes on to show a sound notification and
+// save the record.
 TEST_F(LifecycleWindowTest, HostileFilesChosenInEitherWindowAreRefusedByNameAndTheWindowGoesOn) {
     Emit();
     const testing_support::TestSigner signer;
@@ -800,14 +864,23 @@ TEST_F(LifecycleWindowTest, HostileFilesChosenInEitherWindowAreRefusedByNameAndT
         SetConXmlTestDriver([&](TFormConXml& w) {
             w.CheckBox_Fs2->click();
             w.CheckBox_Fs4->click();
+            const QString invoiceFile = w.Ed_Fs1_File->text();
             w.BitBtn_Fs1_Sel->click();
             toldOnce(view(w.Button_Fs1_Vis), year + Qs(w.Ed_Fs1_File->text()), hostile.reason);
             w.BitBtn_Fs2_Sel->click();
             toldOnce(view(w.Button_Fs2_Vis), year + emitted + ".p7m", hostile.reason);
             ClickCell(w.StringGrid_Fs4, 1, 3);
+            messages.Clear();
             w.BitBtn_Fs4_Sel->click();
-            toldOnce(view(w.Button_Fs4_Vis), year + notification, hostile.reason);
-            // A sound notification on the next row shows as ever.
+            ASSERT_EQ(messages.shown.size(), 1u);
+            EXPECT_NE(messages.shown[0].text.find("Il file " + notification + " non \xE8 una notifica"),
+                      std::string::npos)
+                << messages.shown[0].text;
+            EXPECT_NE(messages.shown[0].text.find(hostile.reason), std::string::npos) << messages.shown[0].text;
+            EXPECT_EQ(Qs(w.Ed_Fs4_FileNot->text()), "");
+            EXPECT_FALSE(Exists("Xml/Anno_2018/" + notification));
+            // A sound notification on the next row, about the invoice's own file, shows as ever.
+            w.Ed_Fs1_File->setText(invoiceFile);
             ClickCell(w.StringGrid_Fs4, 2, 3);
             w.BitBtn_Fs4_Sel->click();
             EXPECT_TRUE(view(w.Button_Fs4_Vis).empty());
@@ -815,8 +888,7 @@ TEST_F(LifecycleWindowTest, HostileFilesChosenInEitherWindowAreRefusedByNameAndT
         });
         shownPage.clear();
         EXPECT_TRUE(EditEInvoiceLifecycle(false, nullptr));
-        EXPECT_EQ(shownXsl, (std::vector<std::string>{"fatturapa_v1.2.xsl", "fatturapa_v1.2.xsl", "NS_v1.1.xsl",
-                                                      "NS_v1.1.xsl"}));
+        EXPECT_EQ(shownXsl, (std::vector<std::string>{"fatturapa_v1.2.xsl", "fatturapa_v1.2.xsl", "NS_v1.1.xsl"}));
         EXPECT_NE(shownPage.find("Errori riscontrati"), std::string::npos);
         EXPECT_EQ(CurrentLifecycle.Ed_Fs2_File, emitted + ".p7m");
         ++n;

@@ -43,10 +43,10 @@ void OpenDocumentPrint(int type, int number, int mode) {
                            mode);
 }
 
-void SettleWhatTheSessionMade(bool saved) {
+bool SettleWhatTheSessionMade(bool saved) {
     SettleAttachedFileOfSession(saved);
     // Nothing to settle where no e-invoice window is wired (the documents' own tests): it made nothing.
-    if (EditorOutputs.SettleEInvoiceOfSession) EditorOutputs.SettleEInvoiceOfSession(saved);
+    return EditorOutputs.SettleEInvoiceOfSession && EditorOutputs.SettleEInvoiceOfSession(saved);
 }
 
 bool OpenSignSendLauncher(uint8_t mode) {
@@ -195,7 +195,7 @@ void SaveSequence(int type, int page, bool& saved, const DocumentContext& loaded
         return;
     }
     saved = true;
-    SettleWhatTheSessionMade(true);
+    const bool einvoiceSetAside = SettleWhatTheSessionMade(true);
     // 37.
     if (!variant) {
         const std::string missing = MissingAnswersText();
@@ -209,9 +209,11 @@ void SaveSequence(int type, int page, bool& saved, const DocumentContext& loaded
     // 40.
     if (page >= 30 && page <= 39) OpenDocumentPrint(type, CurrentDocumentNumber, 1);
     else if (page >= 40) OpenSignSendLauncher(3);
-    // "Salva doc." of the e-invoice window closes the whole document: the user is told what was kept.
+    // "Salva doc." of the e-invoice window closes the whole document: the user is told what was kept (an
+    // e-invoice set aside at the save was told already, with what to do).
     else if (page == kSavedFromEInvoicePage)
-        core::ShowInfo("Documento salvato: " + SavedDocumentText() + ", con i dati della fattura elettronica.");
+        core::ShowInfo("Documento salvato: " + SavedDocumentText() +
+                       (einvoiceSetAside ? "." : ", con i dati della fattura elettronica."));
 }
 
 // The page loop: each page's window until a page value outside 1..4 ends it.
@@ -319,6 +321,8 @@ bool EditDocumentSession(int type, int startPage, int requiredRecipient, bool mo
         if (!insertNew || CurrentDocumentKey.Stato != 'N' || !IsLiveDocument()) break;
         core::ReleaseNamedLock(lockName);
     }
+    // What its e-invoice page makes is settled against the document as opened.
+    NoteSessionOpenedDocument();
     bool saved = false;
     // A damaged document (told by the reading) is shown as read, protected as for a user who may only view it.
     if (CurrentDocumentReadOnly) DocumentChangeAllowed = false;
