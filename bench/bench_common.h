@@ -5,6 +5,7 @@
 #include <QFileInfo>
 
 #include <fcntl.h>
+#include <sys/resource.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -64,6 +65,20 @@ inline double ProcessCpuMs() {
     timespec t{};
     clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
     return double(t.tv_sec) * 1e3 + double(t.tv_nsec) / 1e6;
+}
+
+// The processor time of this process and of the child processes it has waited for (user and system),
+// in milliseconds: what a side costs when part of it runs in programs it starts (cp, sync, a second
+// workstation).
+inline double ProcessAndChildrenCpuMs() {
+    double total = 0;
+    for (int who : {RUSAGE_SELF, RUSAGE_CHILDREN}) {
+        rusage u{};
+        getrusage(who, &u);
+        total += double(u.ru_utime.tv_sec + u.ru_stime.tv_sec) * 1e3 +
+                 double(u.ru_utime.tv_usec + u.ru_stime.tv_usec) / 1e3;
+    }
+    return total;
 }
 
 // Wall and processor time of each run of one side.
