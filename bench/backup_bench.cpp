@@ -155,15 +155,8 @@ void PrintSide(const char* name, const Side& side, const Side* peer) {
 
 int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
-    std::vector<std::string> bases;
     int rounds = 5;
-    for (int i = 1; i < argc; ++i) {
-        if (QFileInfo(QString::fromLocal8Bit(argv[i]) + "/Dati").isDir())
-            bases.push_back(bench::BaseFolderArgument(argc, argv, i));
-        else
-            rounds = std::max(1, std::atoi(argv[i]));
-    }
-    if (bases.empty()) bench::BaseFolderArgument(argc, argv, 1);  // says what is needed
+    const std::vector<std::string> bases = bench::FolderArguments(argc, argv, rounds);
     core::RecordingMessageBackend messages;
     core::SetMessageBackend(&messages);
     std::printf("manual backup against cp -r + sync: %d rounds per folder, the two sides in alternate order; "

@@ -129,6 +129,20 @@ inline std::string BaseFolderArgument(int argc, char** argv, int index) {
     return QFileInfo(QString::fromLocal8Bit(argv[index])).absoluteFilePath().toStdString();
 }
 
+// The data folders given on the command line (made by make_bench_data), and the number of rounds (any other
+// argument); stops with a message when no folder is given.
+inline std::vector<std::string> FolderArguments(int argc, char** argv, int& rounds) {
+    std::vector<std::string> folders;
+    for (int i = 1; i < argc; ++i) {
+        if (QFileInfo(QString::fromLocal8Bit(argv[i]) + "/Dati").isDir())
+            folders.push_back(BaseFolderArgument(argc, argv, i));
+        else
+            rounds = std::max(1, std::atoi(argv[i]));
+    }
+    if (folders.empty()) BaseFolderArgument(argc, argv, 1);  // says what is needed
+    return folders;
+}
+
 // True when the data folder holds the clients' and the articles' archives where make_bench_data
 // writes them; otherwise says which is missing on stderr. Without them the start of the program asks
 // for the archives' folder in a window, which a benchmark without widgets cannot show.

@@ -151,15 +151,8 @@ int MeasureFolder(const std::string& source, int rounds) {
 int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
     if (argc == 4 && std::string(argv[1]) == "--folder") return MeasureFolder(argv[2], std::max(1, std::atoi(argv[3])));
-    std::vector<std::string> folders;
     int rounds = 3;
-    for (int i = 1; i < argc; ++i) {
-        if (QFileInfo(QString::fromLocal8Bit(argv[i]) + "/Dati").isDir())
-            folders.push_back(bench::BaseFolderArgument(argc, argv, i));
-        else
-            rounds = std::max(1, std::atoi(argv[i]));
-    }
-    if (folders.empty()) bench::BaseFolderArgument(argc, argv, 1);  // says what is needed
+    const std::vector<std::string> folders = bench::FolderArguments(argc, argv, rounds);
     for (const std::string& folder : folders) {
         QProcess child;
         child.setProcessChannelMode(QProcess::ForwardedChannels);

@@ -319,33 +319,5 @@ int main(int argc, char** argv) {
         std::printf("%10s %8s first opening beyond the empty window's: %.2f x the reading (cpu), %.2f x (wall)\n", "",
                     "", (f.firstCpu - f.emptyCpu) / f.cpu[0], (f.firstWall - f.emptyWall) / f.wall[0]);
     }
-    std::printf("\nthe first opening in a fresh process (median of %d processes each, in turn with the empty window's);"
-                " goal: the reading x 5 + the empty window's first opening\n",
-                rounds);
-    std::printf("%10s %8s %22s %22s %22s %22s %s\n", "documents", "", "reading ms", "empty window ms", "goal ms",
-                "first opening ms", "first / goal");
-    for (const Figures& f : all) {
-        const double goalCpu = 5 * f.cpu[0] + f.emptyCpu, goalWall = 5 * f.wall[0] + f.emptyWall;
-        std::printf("%10d %8s %22.2f %22.2f %22.2f %22.2f %.2f\n", f.rows, "cpu", f.cpu[0], f.emptyCpu, goalCpu,
-                    f.firstCpu, f.firstCpu / goalCpu);
-        std::printf("%10s %8s %22.2f %22.2f %22.2f %22.2f %.2f\n", "", "wall", f.wall[0], f.emptyWall, goalWall,
-                    f.firstWall, f.firstWall / goalWall);
-        std::printf("%10s %8s first opening beyond the empty window's: %.2f x the reading (cpu), %.2f x (wall)\n", "",
-                    "", (f.firstCpu - f.emptyCpu) / f.cpu[0], (f.firstWall - f.emptyWall) / f.wall[0]);
-    }
-    std::printf("\nthe first opening in a fresh process (median of %d processes each, in turn with the empty window's);"
-                " goal: the reading x 5 + the empty window's first opening\n",
-                rounds);
-    std::printf("%10s %8s %22s %22s %22s %22s %s\n", "documents", "", "reading ms", "empty window ms", "goal ms",
-                "first opening ms", "first / goal");
-    for (const Figures& f : all) {
-        const double goalCpu = 5 * f.cpu[0] + f.emptyCpu, goalWall = 5 * f.wall[0] + f.emptyWall;
-        std::printf("%10d %8s %22.2f %22.2f %22.2f %22.2f %.2f\n", f.rows, "cpu", f.cpu[0], f.emptyCpu, goalCpu,
-                    f.firstCpu, f.firstCpu / goalCpu);
-        std::printf("%10s %8s %22.2f %22.2f %22.2f %22.2f %.2f\n", "", "wall", f.wall[0], f.emptyWall, goalWall,
-                    f.firstWall, f.firstWall / goalWall);
-        std::printf("%10s %8s first opening beyond the empty window's: %.2f x the reading (cpu), %.2f x (wall)\n", "",
-                    "", (f.firstCpu - f.emptyCpu) / f.cpu[0], (f.firstWall - f.emptyWall) / f.wall[0]);
-    }
     return 0;
 }
