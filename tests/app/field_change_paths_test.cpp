@@ -24,6 +24,7 @@
 #include "archives/field_references.h"
 #include "archives/search.h"
 #include "archives/structure_files.h"
+#include "archives/structure_change.h"
 #include "archives/ui/structure_editor_entry.h"
 #include "archives/ui/field_attributes_entry.h"
 #include "archives/ui/tform_categ.h"
@@ -363,6 +364,7 @@ class RestoreOfAnOlderLayoutTest : public FieldChangePathsTest {
 public:
     void TearDown() override {
         admin::SetCpxPerTestDriver(nullptr);
+        core::FreeWaitWindow();  // the restore's wait window must not outlive the application
         FieldChangePathsTest::TearDown();
     }
     // "Importa e Ripristina Archivi" from the set of the third backup folder, "Clienti" alone.
@@ -451,3 +453,47 @@ TEST_P(RestoreOfAnOlderLayoutTest, WhatNamesTheFieldFollowsTheRestoredLayout) {
 
 INSTANTIATE_TEST_SUITE_P(Paths, RestoreOfAnOlderLayoutTest, ::testing::ValuesIn(std::begin(kPaths), std::begin(kPaths) + 4),
                          CaseName);
+
+// A field added after the backup ("Zona", second) and named by a stored search and a model's slot: the
+// restored layout lacks it, so both are told; everything else moves back to its place.
+TEST_F(RestoreOfAnOlderLayoutTest, WhatNamesAFieldTheBackupLacksIsTold) {
+    NameTheField();
+    core::BackupFolder3LastDate = 0;
+    ASSERT_EQ(admin::RunPeriodicBackup(false), admin::BackupResult::Written);
+    StructureChange add;
+    add.mode = AddArchiveField;
+    add.position = 2;
+    add.second = 10;
+    add.name = "Zona";
+    ASSERT_TRUE(ApplyStructureChange(Clients(), add));
+    ASSERT_EQ(FieldNamed(Clients(), "Zona"), 2);
+    SearchConfiguration search;
+    search.fieldTexts[0] = "Zona";
+    search.conditions[0] = 2;
+    search.values[0] = "Nord";
+    const std::string zoneSearch = core::BuildPath(core::DataFolder, "Per zona." + SearchConfigurationExtension(Clients()));
+    ASSERT_TRUE(WriteSearchConfiguration(zoneSearch, search));
+    printing::PrintModel model = Model();
+    ASSERT_EQ(model.RecipientFieldSlots[kCategory].x1, 77);  // moved with its field
+    model.RecipientFieldSlots[1] = ActiveSlot(55);
+    ASSERT_TRUE(printing::WritePrintModel(ModelPath(), model));
+    RestoreTheClients();
+    seen.clear();
+    StartAgain();
+
+    ASSERT_EQ(FieldNamed(Clients(), "Zona"), 0);
+    EXPECT_TRUE(Told("la ricerca memorizzata \"Per zona\" nomina il campo \"Zona\""));
+    EXPECT_TRUE(Told("il modello di stampa \"Fattura Def\" non stampa pi\xF9 il campo \"Zona\""));
+    ASSERT_TRUE(ReadSearchConfiguration(zoneSearch, search));
+    EXPECT_EQ(search.fieldTexts[0], "Zona");  // kept as the user stored it, to be chosen again
+    ASSERT_TRUE(ReadSearchConfiguration(SearchPath(), search));
+    EXPECT_EQ(search.fieldTexts[0], "Categoria A");
+    model = Model();
+    for (size_t i = 0; i < 61; ++i) {
+        EXPECT_EQ(printing::IsSlotActive(model.RecipientFieldSlots[i]), printing::IsSlotActive(modelBefore.RecipientFieldSlots[i]))
+            << "slot of field " << i + 1;
+        if (printing::IsSlotActive(modelBefore.RecipientFieldSlots[i])) {
+            EXPECT_EQ(model.RecipientFieldSlots[i].x1, modelBefore.RecipientFieldSlots[i].x1) << "slot of field " << i + 1;
+        }
+    }
+}
