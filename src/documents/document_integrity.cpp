@@ -18,9 +18,11 @@
 #include "documents/document_totals.h"
 #include "documents/document_types.h"
 #include "documents/type_parameters.h"
+#include "platform/file_find.h"
 
 namespace documents {
 
+using store_parts::ArchiveLock;
 using store_parts::CopyDocumentToOtherSet;
 using store_parts::InterruptedSaveNoted;
 using store_parts::IsFreeKey;
@@ -213,11 +215,8 @@ void CheckOneDocument(const std::string& where, bool withMirror, int& checked, b
         ++IntegrityMirrorErrors;
         errorFound = true;
         const Repair repair = ChooseRepair(main, mirror);
-        bool repaired = false;
-        if (repair != Repair::None && !LockDocumentArchiveForWrite()) {
-            repaired = CopyDocumentToOtherSet(repair == Repair::FromMirror, true);
-            UnlockDocumentArchive();
-        }
+        // Under the write lock the check read the archive under.
+        const bool repaired = repair != Repair::None && CopyDocumentToOtherSet(repair == Repair::FromMirror, true);
         core::AppendArchiveErrorLine(
             where + std::to_string(k) + " copia di sicurezza diversa dall'archivio: " +
             (!repaired ? "non riparata (archivio: " + CopyState(main) + "; copia di sicurezza: " + CopyState(mirror) + ")"
@@ -229,8 +228,8 @@ void CheckOneDocument(const std::string& where, bool withMirror, int& checked, b
 
 }  // namespace
 
-void CheckDocumentArchives(int type, int firstYear, int lastYear, bool& errorFound) {
-    if (lastYear < firstYear) return;
+bool CheckDocumentArchives(int type, int firstYear, int lastYear, bool& errorFound) {
+    if (lastYear < firstYear) return true;
     CurrentDocumentType = type;
     // The type's parameters, which its totals follow; a check writes no parameters file of a type never used.
     LoadCurrentDocParams(ParamsReading::LookOnly);
@@ -249,9 +248,23 @@ void CheckDocumentArchives(int type, int firstYear, int lastYear, bool& errorFou
         const std::string letter(1, GetSeriesLetter());
         for (int year = firstYear; year <= lastYear; ++year) {
             CurrentDocumentYear = year;
-            if (InterruptedSaveNoted() && !LockDocumentArchiveForWrite()) {
+            // A year and series that never had an archive holds nothing to check, nor any lock to wait for.
+            if (!platform::FileExists(platform::FindPathCaseInsensitive(DocArchivePath("KEY", false))) &&
+                !InterruptedSaveNoted())
+                continue;
+            // The archive is read, and repaired, under its write lock for the whole scan: a workstation's save
+            // is never seen half-way (it would look like damage), and no save comes between a reading and
+            // the repair it decides. An archive that could not be locked is not read: the check stops.
+            ArchiveLock lock(true, true);
+            if (lock.Failed()) {
+                FreeDocumentLines();
+                return false;
+            }
+            if (InterruptedSaveNoted()) {
+                // The document a stopped save put back is no more document checked.
+                const int counted = IntegrityDocumentsChecked;
                 RecoverInterruptedSave();
-                UnlockDocumentArchive();
+                IntegrityDocumentsChecked = counted;
             }
             ArchivePathMemo paths;
             RecordFile mainKeys(KeyRecordSize), mirrorKeys(KeyRecordSize);
@@ -300,6 +313,7 @@ void CheckDocumentArchives(int type, int firstYear, int lastYear, bool& errorFou
         }
     }
     FreeDocumentLines();
+    return true;
 }
 
 }  // namespace documents

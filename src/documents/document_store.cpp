@@ -935,19 +935,21 @@ bool InterruptedSaveNoted() { return platform::FileExists(InterruptedSaveNotePat
 namespace {
 // A read refused because the archive stayed busy: the user who gave up waiting knows why nothing was read.
 void ReportReadRefused() {
-    if (!core::WaitGivenUp())
-        core::ReportError("Nella lettura del documento N." + std::to_string(CurrentDocumentNumber));
+    core::ReportUnlessWaitGivenUp("Nella lettura del documento N." + std::to_string(CurrentDocumentNumber));
 }
 }  // namespace
 
-void LoadDocumentHeader() {
+bool LoadDocumentHeader() {
     if (LockDocumentArchive()) {
+        InitDocumentKeyRecord();
+        ResetDocumentHeader();
         ReportReadRefused();
-        return;
+        return false;
     }
     ReadDocumentKey(false, false);
     ReadDocumentHeader(false, false);
     UnlockDocumentArchive();
+    return true;
 }
 
 bool LoadDocument() {

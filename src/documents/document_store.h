@@ -43,6 +43,23 @@ std::string BuildDocumentLockName();
 bool LockDocumentArchive();          // true when it failed
 bool LockDocumentArchiveForWrite();  // true when it failed
 void UnlockDocumentArchive();
+// The current archive's lock for one scope (read: shared, write: exclusive), taken only when asked.
+class ArchiveLock {
+public:
+    ArchiveLock(bool take, bool write) {
+        if (take) m_failed = write ? LockDocumentArchiveForWrite() : LockDocumentArchive(), m_held = !m_failed;
+    }
+    ~ArchiveLock() {
+        if (m_held) UnlockDocumentArchive();
+    }
+    ArchiveLock(const ArchiveLock&) = delete;
+    ArchiveLock& operator=(const ArchiveLock&) = delete;
+    bool Failed() const { return m_failed; }
+
+private:
+    bool m_failed = false;
+    bool m_held = false;
+};
 
 void ReadDocumentKey(bool lock, bool mirror);
 void ReadDocumentHeader(bool lock, bool mirror);
@@ -56,7 +73,9 @@ bool WriteDocumentHeader(bool isNew, bool lock, bool mirror);
 bool WriteDocumentLines(bool isNew, bool lock, bool mirror, bool report, bool& changed);
 void AppendLinesToHistory();
 
-void LoadDocumentHeader();
+// The key and header of `CurrentDocumentNumber`, read under the archive's read lock. False when the lock was
+// refused: the key and header are then emptied, so that no other document's stays in their place.
+bool LoadDocumentHeader();
 // Key, header and lines of the main set, checked as they stand whether or not the mirror agrees. A copy
 // that fails its checks is made again from a mirror that passes them; otherwise the user is told what is
 // wrong, the document stays in memory as read, read-only (`CurrentDocumentReadOnly`), and the answer is
@@ -85,7 +104,9 @@ std::string FormatDocumentLogReference();
 // from a copy that passes every check of an opening (the main set when both do), never from one that
 // fails any, even over a set that holds nothing; each difference is listed and counted in
 // `IntegrityMirrorErrors`, and a damaged document that nothing could repair is listed with what is wrong.
-void CheckDocumentArchives(int type, int firstYear, int lastYear, bool& errorFound);
+// Each archive is read and repaired under its write lock; false when one could not be locked (the user gave
+// up waiting for a workstation's save): the check stopped there, reading nothing of it.
+[[nodiscard]] bool CheckDocumentArchives(int type, int firstYear, int lastYear, bool& errorFound);
 extern int IntegrityHeaderErrors;
 extern int IntegrityLineErrors;
 extern int IntegrityMirrorErrors;

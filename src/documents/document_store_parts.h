@@ -13,23 +13,7 @@
 
 namespace documents::store_parts {
 
-// Scoped archive lock taken only when asked.
-class ArchiveLock {
-public:
-    ArchiveLock(bool take, bool write) {
-        if (take) m_failed = write ? LockDocumentArchiveForWrite() : LockDocumentArchive(), m_held = !m_failed;
-    }
-    ~ArchiveLock() {
-        if (m_held) UnlockDocumentArchive();
-    }
-    ArchiveLock(const ArchiveLock&) = delete;
-    ArchiveLock& operator=(const ArchiveLock&) = delete;
-    bool Failed() const { return m_failed; }
-
-private:
-    bool m_failed = false;
-    bool m_held = false;
-};
+using documents::ArchiveLock;
 
 using documents::IsFreeKey;
 

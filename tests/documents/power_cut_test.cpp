@@ -147,7 +147,7 @@ protected:
         IntegrityMirrorErrors = 0;
         messages.Clear();
         bool errorFound = false;
-        CheckDocumentArchives(1, 2018, 2018, errorFound);
+        EXPECT_TRUE(CheckDocumentArchives(1, 2018, 2018, errorFound));
         CurrentDocumentYear = 2018;
         SetCurrentSeries(0);
         const std::string mainAfter = InSet(number, false), mirrorAfter = InSet(number, true);
@@ -329,7 +329,7 @@ TEST_F(PowerCutTest, AZeroFilledKeyTailIsToldAndNumberingGoesOn) {
         NextDocumentId();
         EXPECT_EQ(CurrentDocumentNumber, 7);
         bool errorFound = false;
-        CheckDocumentArchives(1, 2018, 2018, errorFound);
+        EXPECT_TRUE(CheckDocumentArchives(1, 2018, 2018, errorFound));
         CurrentDocumentYear = 2018;
         SetCurrentSeries(0);
         EXPECT_FALSE(errorFound);
@@ -381,7 +381,7 @@ TEST_F(PowerCutTest, RecoveryRepairsFromTheWholeCopyAndNeverSpreadsDamage) {
             // Repaired from the mirror by the check, never taken for a deletion of the mirror's copy.
             EXPECT_EQ(InSet(2, false), "libero");
             bool errorFound = false;
-            CheckDocumentArchives(1, 2018, 2018, errorFound);
+            EXPECT_TRUE(CheckDocumentArchives(1, 2018, 2018, errorFound));
             CurrentDocumentYear = 2018;
             SetCurrentSeries(0);
             EXPECT_TRUE(errorFound);
@@ -390,7 +390,7 @@ TEST_F(PowerCutTest, RecoveryRepairsFromTheWholeCopyAndNeverSpreadsDamage) {
         const std::string third = InSet(3, false) == "libero" ? "libero" : Open(3);
         EXPECT_EQ(third, c.third);
         bool errorFound = false;
-        CheckDocumentArchives(1, 2018, 2018, errorFound);
+        EXPECT_TRUE(CheckDocumentArchives(1, 2018, 2018, errorFound));
         CurrentDocumentYear = 2018;
         SetCurrentSeries(0);
         EXPECT_EQ(InSet(2, false), c.main);
