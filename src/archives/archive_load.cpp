@@ -12,6 +12,7 @@
 #include "archives/field_references.h"
 #include "archives/predefined_fields.h"
 #include "archives/record_file.h"
+#include "archives/restored_layouts.h"
 #include "archives/safety_copies.h"
 #include "archives/structure_change.h"
 #include "archives/structure_files.h"
@@ -366,6 +367,7 @@ bool FinishArchiveLoad(RecArchivio& archive, const std::string& baseName, bool c
     LoadLocalArchiveOptions(archive);
     LoadPredefinedFieldNames(archive);
     CheckQuickSearchField(archive);
+    FollowLayoutLeftByRestore(archive);
     if (const auto restored = RestoredLayoutChanges().find(&archive); restored != RestoredLayoutChanges().end()) {
         const FieldChange change = std::move(restored->second);
         RestoredLayoutChanges().erase(restored);
