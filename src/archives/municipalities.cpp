@@ -239,8 +239,16 @@ bool FillMunicipalityParts(std::vector<MunicipalityPart>& parts, const std::stri
     std::string differences;
     std::vector<MunicipalityPart*> typed;
     for (MunicipalityPart& part : parts) {
-        if (!part.value || part.found.empty()) continue;
+        if (!part.value) continue;
         const std::string current = core::TrimBlanks(*part.value);
+        if (part.found.empty()) {
+            // The old town's CAP is no CAP of the new one: kept only by the user's answer.
+            if (part.belongsToTown && !current.empty()) {
+                typed.push_back(&part);
+                differences += "\n" + part.label + ": " + current + " -> (vuoto)";
+            }
+            continue;
+        }
         if (current.empty()) {
             *part.value = part.found;
             changed = true;

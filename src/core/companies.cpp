@@ -9,6 +9,7 @@
 #include "core/company_data.h"
 #include "core/file_names.h"
 #include "core/folders.h"
+#include "core/installation.h"
 #include "core/messages.h"
 #include "core/number_text.h"
 #include "core/param_files.h"
@@ -256,6 +257,9 @@ void CreateCompanyFolder(const std::string& name, int position) {
         const std::string templateFolder = AddTrailingBackslash(BuildDataFolderPath(kCompanyTemplateFolder));
         CopyFilesOfFolder(templateFolder + "Xml/", folder + "Xml/");
         CopyFilesOfFolder(templateFolder, folder);
+        // What the template lacks comes from the installation, as for the first company: without its print
+        // models a new company could print nothing.
+        (void)LayDownShippedCompanyFiles(folder);
         LoadCompanyData(false);
         // Only the new folder's own company data file is written, named after the new company: the
         // current company's files (its shared copy included) are left as they are.

@@ -12,6 +12,8 @@
 #include "archives/archive_model.h"
 #include "core/file_names.h"
 #include "core/folders.h"
+#include "core/installation.h"
+#include "core/param_files.h"
 #include "core/last_values.h"
 #include "core/messages.h"
 #include "core/paths.h"
@@ -250,6 +252,34 @@ bool LoadUsableModel(const std::string& modelFile, bool forPdf) {
     return HasUsableSheet(CurrentPrintModel);
 }
 
+// A model that gives no sheet, told with what the user can do about it. A model missing from the company's
+// folder that the installation brings is offered from there (a company made before new companies got the
+// installation's models has none); true when it was copied in, so that the print can go on.
+bool ReportUnusableModel(const std::string& modelFile) {
+    const std::string path = core::BuildPathWithExtension(core::SharedDataFolder, modelFile, core::kPrintModelExtension);
+    const std::string head = "Parametri foglio non definiti (" + modelFile + ")";
+    if (platform::FileExists(platform::FindPathCaseInsensitive(path))) {
+        core::ReportError(head + ": il modello di stampa non ha le misure del foglio e del dettaglio. Completarle "
+                                 "con \"Modifica\" nella finestra di stampa, o scegliere un altro modello con "
+                                 "\"Sfoglia ...\".");
+        return false;
+    }
+    const std::string name = core::GetFileNameOfPath(path);
+    const std::string where = "il modello di stampa manca nella cartella dell'azienda (" +
+                              core::ResolveFolder(core::SharedDataFolder) + ").";
+    const std::string shipped = core::ShippedCompanyFile(name);
+    // "No" to the copy was the user's choice: the question already said what is missing.
+    if (!shipped.empty()) {
+        return core::AskYesNo(head + ": " + where + "\r\nCopiarvi ora il modello \"" + name +
+                              "\" che il programma installa? Con \"No\" si pu\xF2 scegliere un altro modello "
+                              "con \"Sfoglia ...\" nella finestra di stampa.") &&
+               core::CopyFileInBlocks(shipped, path);
+    }
+    core::ReportError(head + ": " + where + " Scegliere un altro modello con \"Sfoglia ...\" nella finestra di "
+                                           "stampa, o crearlo con \"Modifica\".");
+    return false;
+}
+
 }  // namespace
 
 
@@ -264,8 +294,8 @@ bool PrintDocumentWithModel(const std::string& modelFile, bool toPreview, bool t
     RenderToPrinter = !toPreview && !toPdf;
     AddGiftLines();
     const bool forPdf = !toPreview && toPdf;
-    if (!LoadUsableModel(modelFile, forPdf)) {
-        if (showErrors) core::ReportError("Parametri foglio non definiti (" + modelFile + ")");
+    if (!LoadUsableModel(modelFile, forPdf) &&
+        (!showErrors || !ReportUnusableModel(modelFile) || !LoadUsableModel(modelFile, forPdf))) {
         return false;
     }
     bool ok;

@@ -61,6 +61,12 @@ private:
     std::shared_ptr<State> m_state;
 };
 
+// When the environment names a folder in BREVORIA_TEST_SHOTS, the screen as it is now is saved there as a
+// numbered PNG file named after `what` (under a real display, the whole screen; offscreen, the window on
+// top): a walk through the windows run under Xvfb leaves the pictures of what a user saw. Every message
+// window a script answers is saved first. Nothing when the variable is not set.
+void SaveScreenShot(const std::string& what);
+
 // The modal window on top (nullptr when none).
 QWidget* ActiveModalWindow();
 // The modal window on top when it is a W (nullptr otherwise).

@@ -345,6 +345,17 @@ void TFormSysAzi::BuildSenderPage() {
                                                        {Ed_CodFisc3, Ed_IT3}};
     for (const auto& [code, country] : codes)
         connect(code, &QLineEdit::editingFinished, this, [this, code, country] { CheckFiscalId(code, country); });
+    // A country changed checks again the codes already typed for it: a foreign number typed before its
+    // country was checked as an Italian one.
+    for (QLineEdit* country : {Ed_IT1, Ed_IT2, Ed_IT3}) {
+        connect(country, &QLineEdit::textEdited, this, [country] { country->setProperty("changedByUser", true); });
+        connect(country, &QLineEdit::editingFinished, this, [this, country, codes] {
+            if (!country->property("changedByUser").toBool()) return;
+            country->setProperty("changedByUser", false);
+            for (const auto& [code, itsCountry] : codes)
+                if (itsCountry == country && !core::IsBlank(Text(code))) CheckFiscalId(code, country);
+        });
+    }
     connect(Ed_Iban2, &QLineEdit::editingFinished, this, [this] {
         // Kept as written to the file (upper case, no blanks); a wrong one is told and kept, as a wrong
         // fiscal code is.
