@@ -183,7 +183,10 @@ bool ConfirmFieldValue(const RecArchivio& archive, const EditorCheckRoles& roles
         others = FillMunicipalityParts(parts, v, townChanged);
     }
 
-    if (f.NUMOK == 1) {
+    if (f.NUMOK == 1 && archive.DAT.InserCodAutoOk && field == archive.DAT.NUMC_CODICE_AUT) {
+        // The automatic code keeps the leading zeros it was given: stored as it is shown ("0001", not "1").
+        v = AutomaticCodeAsStored(archive, v);
+    } else if (f.NUMOK == 1) {
         v = core::ReformatNumberFieldText(v, f.ARRNM);
         // Too long with its thousands separators: the plain digits fit better than a cut number.
         if (int(v.size()) > f.LunghCampo) v = core::RemoveSpaces(core::ReplaceChar(v, '.', ' '));

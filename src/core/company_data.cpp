@@ -11,7 +11,9 @@
 #include "platform/file_find.h"
 #include "core/settings_lines.h"
 #include "core/system_settings.h"
+#include "core/number_text.h"
 #include "core/text_lists.h"
+#include "platform/text_file.h"
 
 namespace core {
 
@@ -239,6 +241,38 @@ void LoadCompanyData(bool includeShared) {
 std::string SellerDisplayName() {
     if (SellerIsPerson) return TrimBlanks(TrimBlanks(SellerFirstName) + " " + TrimBlanks(SellerSurname));
     return TrimBlanks(SellerName);
+}
+
+std::string CompanyIdentity::Name() const { return IsBlank(letterhead) ? TrimBlanks(seller) : TrimBlanks(letterhead); }
+
+std::string CompanyIdentity::VatKey() const {
+    const std::string bare = UpperText(RemoveSpaces(vatNumber));
+    if (bare.empty()) return {};
+    const std::string nation = UpperText(RemoveSpaces(vatCountry));
+    return (nation.empty() ? std::string("IT") : nation) + bare;
+}
+
+bool ReadCompanyIdentity(const std::string& path, bool withWorkstationPart, CompanyIdentity& identity) {
+    identity = {};
+    std::vector<std::string> lines;
+    if (!platform::FileExists(path) || !platform::ReadTextLines(path, lines)) return false;
+    // Line n of the main layout; the shared one starts at the letterhead (line 2) and leaves out 10-36.
+    const auto line = [&](int n) -> std::string {
+        const int index = withWorkstationPart ? n - 1 : (n <= 9 ? n - 2 : n - 29);
+        return index >= 0 && size_t(index) < lines.size() ? CleanText(lines[size_t(index)]) : std::string();
+    };
+    if (lines.size() < size_t(withWorkstationPart ? 83 : 55)) return false;
+    identity.letterhead = TrimBlanks(line(2));
+    const bool person = TextToIntDef(TrimBlanks(line(44))) > 0;
+    identity.seller = person ? TrimBlanks(TrimBlanks(line(71)) + " " + TrimBlanks(line(56))) : TrimBlanks(line(83));
+    identity.vatCountry = TrimBlanks(line(67));
+    identity.vatNumber = TrimBlanks(line(78));
+    return true;
+}
+
+CompanyIdentity CurrentCompanyIdentity() {
+    return {TrimBlanks(CompanyHeaderLines[1]), SellerDisplayName(), TrimBlanks(SellerVatCountry),
+            TrimBlanks(SellerVatNumber)};
 }
 
 bool SellerDataMissing() { return SellerDisplayName().empty() || IsBlank(SellerVatNumber); }

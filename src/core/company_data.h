@@ -87,6 +87,25 @@ void ResetCompanyData();
 
 // The seller's name as typed for the e-invoice: first and last name of a person, else the company name.
 std::string SellerDisplayName();
+
+// Who the company data of a file are, read from its lines without touching the company data in memory
+// (another company's file, a backup's): the first letterhead line, the seller's name and VAT number.
+struct CompanyIdentity {
+    std::string letterhead;
+    std::string seller;
+    std::string vatCountry;
+    std::string vatNumber;
+    // The name a user knows the company by: the first letterhead line (a new company's name), else the
+    // seller's name.
+    std::string Name() const;
+    // Country (Italy when blank) and number, upper case, without blanks; empty without a number.
+    std::string VatKey() const;
+};
+// From the main layout (`withWorkstationPart`) or the shared one. False when the file is missing or too
+// short to hold the seller.
+bool ReadCompanyIdentity(const std::string& path, bool withWorkstationPart, CompanyIdentity& identity);
+// The company data in memory, as ReadCompanyIdentity would read them from their file.
+CompanyIdentity CurrentCompanyIdentity();
 // True when the e-invoice cannot name its seller: no name, or no VAT number.
 bool SellerDataMissing();
 

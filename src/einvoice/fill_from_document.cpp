@@ -334,6 +334,6 @@ bool CurrentDocumentIsForPublicAdministration() {
     return form.RadioButton_UPA6;
 }
 
-std::string CurrentRecipientCountry() { return core::ResolveCountryCode(FindRecipientRecord().Field(50, "")); }
+std::string CurrentRecipientCountry() { return documents::CurrentRecipientCountry(); }
 
 }  // namespace einvoice

@@ -164,7 +164,12 @@ std::string HeaderValue(int n) {
     case 1: return h.DestFattNom1;
     case 2: return h.DestFattNom2;
     case 3: return h.DestFattInd;
-    case 4: return h.Cap + " " + h.DestFattCit + " " + h.Prov;
+    case 4: {
+        // An address abroad ends with its country, as a letter going there needs it.
+        const std::string country = documents::CurrentRecipientCountry();
+        const std::string place = h.Cap + " " + h.DestFattCit + " " + h.Prov;
+        return country == "IT" ? place : core::TrimBlanks(place) + " - " + core::UpperText(core::ItalianCountryName(country));
+    }
     case 5: return documents::HasGoodsDestination() ? h.DestMercNom : std::string();
     case 6: return documents::HasGoodsDestination() ? h.DestMercInd : std::string();
     case 7: return documents::HasGoodsDestination() ? h.DestMercCit : std::string();

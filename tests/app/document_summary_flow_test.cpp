@@ -239,7 +239,7 @@ TEST_F(SummaryFlowTest, SummaryListsTotalsAnalysesSortsAndGroups) {
         EXPECT_EQ(w.JvSg->rowCount(), 101);  // 7 documents, 101 grid rows
         EXPECT_EQ(Column(w.JvSg, ScDocument, 8),
                   (std::vector<std::string>{"1", "2", "3", "4", "5", "6", "7", ""}));
-        EXPECT_EQ(Cell(w.JvSg, 0, ScTotal), "Totale");
+        EXPECT_EQ(Cell(w.JvSg, 0, ScTotal), "Netto a pagare");
         EXPECT_EQ(Cell(w.JvSg, 4, ScTotal), Amount(-36.6));  // the credit note counts negative
         EXPECT_EQ(Cell(w.JvSg, 1, ScDate), "15/01/" + std::to_string(year));
         // The lines of the current row below.

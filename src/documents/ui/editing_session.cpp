@@ -111,10 +111,11 @@ namespace {
 // The page value of "Salva doc." in the e-invoice window: its page (4) and the save (10).
 constexpr int kSavedFromEInvoicePage = 4 + 10;
 
-// The document just saved, in words: "Fattura N. 03 del 15/03/2025 di Rossi Srl".
+// The document just saved, in words: "Fattura N. 03 del 15/03/2025 di Rossi Srl", "Nota di Credito N. 04 ...".
 std::string SavedDocumentText() {
     const Rec_TestFatt2v& h = CurrentDocumentHeader.REC;
-    std::string text = GetDocumentKindName(h.TipoDocForn2) + " N. " + GetDocumentNumberText() +
+    const std::string kind = h.NotaCreditoOk ? GetReturnKindName() : GetDocumentKindName(h.TipoDocForn2);
+    std::string text = kind + " N. " + GetDocumentNumberText() +
                        GetSeriesNumberSuffix() + " del " + core::FormatDateDMY(h.DGG, h.DMM, h.DAA);
     const std::string recipient = core::TrimBlanks(h.DestFattNom1);
     return recipient.empty() ? text : text + " di " + recipient;
