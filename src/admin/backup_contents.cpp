@@ -288,11 +288,13 @@ bool ConfirmOtherCompanySet(const BackupContents& contents, const std::string& f
     const bool named = !setCompany.empty();
     if (!named) {
         // A set made before sets recorded their company is known by its own company data: the first line of
-        // its letterhead (a new company's name), else its seller; this company is compared the same way too.
+        // its letterhead (a new company's name), else its seller, when they are another company's of the
+        // list (this company's, renamed since, asks nothing).
         core::CompanyIdentity ofSet;
-        if (core::ReadCompanyIdentity(platform::FindFileCaseInsensitive(folder, core::kCompanyDataFile), true, ofSet))
-            setCompany = ofSet.Name();
-        if (core::TrimUpper(setCompany) == core::TrimUpper(own.Name())) return true;
+        if (!core::ReadCompanyIdentity(platform::FindFileCaseInsensitive(folder, core::kCompanyDataFile), true, ofSet) ||
+            core::TrimUpper(ofSet.Name()) == core::TrimUpper(own.Name()))
+            return true;
+        setCompany = core::OtherCompanyOfIdentity(ofSet);
     }
     if (current.empty() && !named) current = own.Name();
     if (setCompany.empty() || current.empty() || core::TrimUpper(setCompany) == core::TrimUpper(current)) return true;

@@ -314,6 +314,15 @@ std::string OtherCompanyWithSellerVat(const std::string& country, const std::str
     return {};
 }
 
+std::string OtherCompanyOfIdentity(const CompanyIdentity& identity) {
+    const std::string wanted = TrimUpper(identity.Name());
+    if (wanted.empty()) return {};
+    for (const ListedCompany& other : OtherListedCompanies())
+        if (TrimUpper(other.name) == wanted || TrimUpper(IdentityOfFolder(other.folder).Name()) == wanted)
+            return other.name;
+    return {};
+}
+
 std::vector<CompanyEntry> FillCompanyRows(bool& askEachStart) {
     LoadCompanyParams();
     askEachStart = AskCompanyEachStart;

@@ -99,6 +99,10 @@ std::vector<ListedCompany> OtherListedCompanies();
 // The company of the list, other than the one worked on, whose e-invoice seller has this VAT number (its
 // country blank counts as Italy), as its own data file in its folder states it; empty when none does.
 std::string OtherCompanyWithSellerVat(const std::string& country, const std::string& number);
+struct CompanyIdentity;
+// The company of the list, other than the one worked on, that company data are of: its name in the list,
+// or the name its own data file gives, is the data's (CompanyIdentity::Name); empty when none is.
+std::string OtherCompanyOfIdentity(const CompanyIdentity& identity);
 
 // The grid of the companies page (business settings): the list and the ask-at-start box.
 // Rows as they will be written; FillCompanyRows gives one row for the single company when the list

@@ -151,6 +151,24 @@ bool MatchHeaderText(const std::string& text, int answerCount, int position) {
 std::function<DocumentPayment()> DocumentPaymentHook;
 DocumentPayment GetDocumentPayment() { return core::CallRequiredHook(DocumentPaymentHook, "DocumentPaymentHook"); }
 
+std::function<std::string()> CorrectedInvoicesHook;
+std::string GetCorrectedInvoicesText() {
+    return core::CallRequiredHook(CorrectedInvoicesHook, "CorrectedInvoicesHook");
+}
+
+std::string CorrectedInvoicesPhrase() {
+    if (!CurrentDocumentHeader.REC.NotaCreditoOk || !DocTypeInSet({1, 5})) return {};
+    const std::string invoices = GetCorrectedInvoicesText();
+    if (invoices.empty()) return {};
+    const bool several = invoices.find(", N. ") != std::string::npos;
+    return (several ? "alle fatture " : "alla fattura ") + invoices;
+}
+
+std::string CorrectedInvoicesNote() {
+    const std::string phrase = CorrectedInvoicesPhrase();
+    return phrase.empty() ? phrase : "Nota di credito relativa " + phrase;
+}
+
 std::string FormatDueDatesText(int limit) { return FormatDueDatesTextOf(CurrentDocumentHeader.REC.sScadDoc, limit); }
 
 std::string FormatDueDatesTextOf(const std::string& dueDates, int limit) {

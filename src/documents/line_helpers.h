@@ -50,6 +50,16 @@ struct DocumentPayment {
 };
 extern std::function<DocumentPayment()> DocumentPaymentHook;
 DocumentPayment GetDocumentPayment();
+// The invoices the current credit note corrects, as its e-invoice data name them ("Dati Fatture
+// Collegate"): "N. 01 del 15/12/2026", several joined by ", "; empty when they name none. Through the
+// hook the e-invoice engine answers (installed by `app::WireModules`).
+extern std::function<std::string()> CorrectedInvoicesHook;
+std::string GetCorrectedInvoicesText();
+// What a credit note says of the invoices it corrects: "alla fattura N. 01 del 15/12/2026" ("alle fatture
+// ..." for several); empty for any other document and for a credit note that names none. The print puts
+// "Nota di credito relativa " before it (CorrectedInvoicesNote), the save's message "relativa ".
+std::string CorrectedInvoicesPhrase();
+std::string CorrectedInvoicesNote();
 std::string GetDocumentDateText();
 std::string BuildDocumentFileName(int copyNumber);
 // The file linked to the current document ("Inserisci File Collegato al Documento"), in the documents' PDF

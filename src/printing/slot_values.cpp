@@ -213,6 +213,8 @@ std::string HeaderValue(int n) {
     case 37: return LabelOf(HeaderValue(20), ChargeLabel(0, h.IVATRASP));
     case 38: return LabelOf(HeaderValue(22), ChargeLabel(1, h.IVAVARIE));
     case 39: return LabelOf(HeaderValue(24), ChargeLabel(2, documents::StampDutyVatCode()));
+    // A credit note names the invoices it corrects.
+    case 40: return documents::CorrectedInvoicesNote();
     default: return {};
     }
 }

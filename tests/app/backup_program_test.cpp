@@ -122,22 +122,21 @@ protected:
 // answered "No" changes nothing; the quick choice "n. 1" gives the first company its own data back whole.
 TEST_F(CompanyBackupsTest, EachCompanyBacksUpIntoItsOwnFolderAndARestoreNamesAnotherCompanysSet) {
     TypeLetterhead("ALFA SRL");
+    // The program goes on in the company just created.
     CreateCompanyFromMenu("BETA SPA");
+    ASSERT_EQ(Letterhead(), "BETA SPA");
     ManualBackup();
     const std::string alfaSet = core::OtherFolder + "Salva1";
     const std::string betaSet = core::OtherFolder + "Salva1_01";
-    EXPECT_TRUE(Saw("Salvataggio Dati terminato in: " + alfaSet)) << (seen.empty() ? "" : seen.back());
-
-    SelectCompanyFromMenu("BETA SPA");
-    ASSERT_EQ(Letterhead(), "BETA SPA");
-    ManualBackup();
     EXPECT_TRUE(Saw("Salvataggio Dati terminato in: " + betaSet)) << (seen.empty() ? "" : seen.back());
-    EXPECT_NE(Slurp(alfaSet + "/0-Contenuto.txt").find("\r\nAzienda\tALFA SRL\r\n"), std::string::npos);
-    EXPECT_NE(Slurp(betaSet + "/0-Contenuto.txt").find("\r\nAzienda\tBETA SPA\r\n"), std::string::npos);
-    EXPECT_EQ(Slurp(alfaSet + "/BRndkey.DAT").find("BETA SPA"), std::string::npos);
 
     SelectCompanyFromMenu("ALFA SRL");
     ASSERT_EQ(Letterhead(), "ALFA SRL");
+    ManualBackup();
+    EXPECT_TRUE(Saw("Salvataggio Dati terminato in: " + alfaSet)) << (seen.empty() ? "" : seen.back());
+    EXPECT_NE(Slurp(alfaSet + "/0-Contenuto.txt").find("\r\nAzienda\tALFA SRL\r\n"), std::string::npos);
+    EXPECT_NE(Slurp(betaSet + "/0-Contenuto.txt").find("\r\nAzienda\tBETA SPA\r\n"), std::string::npos);
+    EXPECT_EQ(Slurp(alfaSet + "/BRndkey.DAT").find("BETA SPA"), std::string::npos);
     const std::string clients =
         platform::FindPathCaseInsensitive(core::ResolveFolder(core::ServerFolder) + "/CLIENTI.A1R");
     const std::string clientsBefore = Slurp(clients);

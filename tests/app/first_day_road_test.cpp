@@ -6,6 +6,7 @@
 // xcb platform to see the screen as a user does).
 #include <QCheckBox>
 #include <QDir>
+#include <QFile>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -44,6 +45,14 @@ protected:
     static std::string ClientValue(int role) {
         const archives::RecArchivio& clients = *archives::ClientsArchive;
         return core::GridCell(ClientWindow()->StringGridk1, archives::MapPredefinedField(clients, role) - 1, 0);
+    }
+    // A file of the road (a PDF) kept beside the pictures of the windows, when they are asked for.
+    static void KeepWithScreenShots(const std::string& path, const char* name) {
+        const QString folder = qEnvironmentVariable("BREVORIA_TEST_SHOTS");
+        if (folder.isEmpty()) return;
+        QDir().mkpath(folder);
+        QFile::remove(QDir(folder).filePath(name));
+        QFile::copy(platform::ToQtPath(path), QDir(folder).filePath(name));
     }
     static std::string Text(const QWidget* w, const char* label) {
         return platform::FromQt(Child<QLabel>(w, label)->text());
@@ -150,6 +159,7 @@ TEST_F(FirstDayRoadTest, FromAFreshFolderToAnInvoiceACreditNoteAndASecondCompany
     std::cout << shownTaxable << " | " << shownVat << " | " << notSubjectCaption << " " << shownNotSubject << " | "
               << shownTotal << "\n";
     const std::string page = PrintInvoiceToPdf();
+    KeepWithScreenShots(Base() + "fattura1.pdf", "fattura1.pdf");
     std::cout << page << "\n";
     std::vector<std::string> files = EInvoiceFiles();
     ASSERT_EQ(files.size(), 1u);

@@ -124,13 +124,14 @@ TFormAggCap::TFormAggCap(QWidget* parent)
         if (!CheckBox1->isChecked()) PickCurrentRow();
     });
     connect(StringGrid1, &QTableWidget::cellClicked, this, [this](int, int) { MarkHit(0, -1); });
-    StringGrid1->installEventFilter(this);
-    StringGrid1->viewport()->installEventFilter(this);
+    // Once the list is shown for a name it lacks, a row becomes the choice when the user moves to it (a
+    // click, the arrow keys, a search found).
+    connect(StringGrid1, &QTableWidget::currentCellChanged, this, [this](int row) {
+        if (row >= 0) NoteUserChoice();
+    });
 }
 
 void TFormAggCap::ShowNameNotListed(const std::string& name) {
-    m_nameNotListed = true;
-    m_userChose = false;
     Label_NonTrovato->setText(platform::ToQt(
         "\"" + core::TrimBlanks(name) + "\" non \xE8 nell'elenco dei comuni italiani. Per tenere la citt\xE0 com'\xE8 "
         "scritta (una citt\xE0 estera) premere Invio o \"Annulla\"; per un comune dell'elenco sceglierlo con un "
@@ -142,6 +143,8 @@ void TFormAggCap::ShowNameNotListed(const std::string& name) {
     StringGrid1->selectionModel()->clear();
     if (QTableWidgetItem* item = StringGrid1->item(near - 1, ColCity))
         StringGrid1->scrollToItem(item, QAbstractItemView::PositionAtCenter);
+    m_nameNotListed = true;
+    m_userChose = false;
 }
 
 void TFormAggCap::NoteUserChoice() {
@@ -150,22 +153,6 @@ void TFormAggCap::NoteUserChoice() {
     BitBtn1->setEnabled(true);
 }
 
-bool TFormAggCap::eventFilter(QObject* watched, QEvent* event) {
-    if (m_nameNotListed && !m_userChose) {
-        if (event->type() == QEvent::MouseButtonPress) {
-            NoteUserChoice();
-        } else if (event->type() == QEvent::KeyPress) {
-            switch (static_cast<QKeyEvent*>(event)->key()) {
-            case Qt::Key_Up: case Qt::Key_Down: case Qt::Key_PageUp: case Qt::Key_PageDown: case Qt::Key_Home:
-            case Qt::Key_End:
-                NoteUserChoice();
-                break;
-            default: break;
-            }
-        }
-    }
-    return core::WindowDialog::eventFilter(watched, event);
-}
 
 bool TFormAggCap::LoadList(const std::string& path) {
     m_path = path;

@@ -118,7 +118,15 @@ std::string SavedDocumentText() {
     std::string text = kind + " N. " + GetDocumentNumberText() +
                        GetSeriesNumberSuffix() + " del " + core::FormatDateDMY(h.DGG, h.DMM, h.DAA);
     const std::string recipient = core::TrimBlanks(h.DestFattNom1);
-    return recipient.empty() ? text : text + " di " + recipient;
+    if (!recipient.empty()) text += " di " + recipient;
+    // A credit note says which invoice it corrects, or that it names none yet.
+    if (h.NotaCreditoOk && DocTypeInSet({1, 5})) {
+        const std::string phrase = CorrectedInvoicesPhrase();
+        text += phrase.empty() ? std::string(" (non indica la fattura che rettifica: indicarla nella pagina "
+                                             "\"Fattura PA\", \"Dati Fatture Collegate\")")
+                               : ", relativa " + phrase;
+    }
+    return text;
 }
 
 void SaveSequence(int type, int page, bool& saved, const DocumentContext& loaded) {
