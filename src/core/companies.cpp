@@ -264,11 +264,13 @@ bool CreateCompanyFolder(const std::string& name, int position) {
         (void)LayDownShippedCompanyFiles(folder);
         LoadCompanyData(false);
         // Only the new folder's own company data file is written, named after the new company: the
-        // current company's files (its shared copy included) are left as they are.
-        const std::string savedHeader = CompanyHeaderLines[1];
+        // current company's files (its shared copy included) are left as they are. The other letterhead rows
+        // are the current company's address and codes: the new company's documents must not print them.
+        const std::array<std::string, 9> savedHeader = CompanyHeaderLines;
+        CompanyHeaderLines.fill({});
         CompanyHeaderLines[1] = name;
         created = WriteCompanyDataFile(folder + kCompanyDataFile, true);
-        CompanyHeaderLines[1] = savedHeader;
+        CompanyHeaderLines = savedHeader;
     }
     HideWait();
     return created;

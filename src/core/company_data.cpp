@@ -278,7 +278,7 @@ CompanyIdentity CurrentCompanyIdentity() {
 bool SellerDataMissing() { return SellerDisplayName().empty() || IsBlank(SellerVatNumber); }
 
 std::array<std::string, 9> LetterheadLines() {
-    if (std::any_of(CompanyHeaderLines.begin() + 1, CompanyHeaderLines.end(),
+    if (std::any_of(CompanyHeaderLines.begin() + 2, CompanyHeaderLines.end(),
                     [](const std::string& line) { return !IsBlank(line); }))
         return CompanyHeaderLines;
     // Parts that are blank leave no separator behind.
@@ -298,7 +298,9 @@ std::array<std::string, 9> LetterheadLines() {
     const std::string fiscal = IsBlank(SellerFiscalCode) || sameCode ? "" : "C.F. " + TrimBlanks(SellerFiscalCode);
     const std::string phone = IsBlank(SellerPhone) ? "" : "Tel. " + TrimBlanks(SellerPhone);
     const std::string mail = IsBlank(SellerEmail) ? "" : "Email " + TrimBlanks(SellerEmail);
-    const std::vector<std::string> lines = {SellerDisplayName(),
+    // The first line alone is the business's name (a new company gets it so): the rest is the seller's.
+    const std::string name = IsBlank(CompanyHeaderLines[1]) ? SellerDisplayName() : CompanyHeaderLines[1];
+    const std::vector<std::string> lines = {name,
                                             join({SellerAddress, SellerStreetNumber}, ", "),
                                             join({SellerPostcode, SellerTown, province}, " "),
                                             join({vat, fiscal}, " - "),

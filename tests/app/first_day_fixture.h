@@ -117,15 +117,17 @@ protected:
     }
     // The text of the PDF that "Fatture > Stampa" writes for invoice 1 ("Pdf", one document); the
     // messages of the print window go to `messages`.
-    std::string PrintInvoiceToPdf(std::vector<std::string>* shown = nullptr) {
-        const std::string pdf = Base() + "fattura1.pdf";
+    std::string PrintInvoiceToPdf(std::vector<std::string>* shown = nullptr) { return PrintDocumentToPdf(1, shown); }
+    // The same for the document of that number, written as "fattura<number>.pdf" in the test's folder.
+    std::string PrintDocumentToPdf(int number, std::vector<std::string>* shown = nullptr) {
+        const std::string pdf = Base() + "fattura" + std::to_string(number) + ".pdf";
         QFile::remove(QString::fromStdString(pdf));
         core::SetFileDialogHook([&](bool, const std::string&, const std::string&, const std::string&) { return pdf; });
         testing_support::ModalScript print;
-        print.WaitForWindow("TFormFattSt").Do([] {
+        print.WaitForWindow("TFormFattSt").Do([number] {
             auto* w = ActiveModalWindowOf<printing::TFormFattSt>();
             w->RadioButton3->setChecked(true);
-            w->SpinEdit4->setValue(1);
+            w->SpinEdit4->setValue(number);
             w->BitBtn_Pdf->click();
             w->BitBtn_Chiudi->click();
         });
