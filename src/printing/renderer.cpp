@@ -8,6 +8,7 @@
 #include <QScreen>
 #include <algorithm>
 #include <cmath>
+#include <set>
 
 #include "archives/archive_model.h"
 #include "core/file_names.h"
@@ -252,6 +253,13 @@ bool LoadUsableModel(const std::string& modelFile, bool forPdf) {
     return HasUsableSheet(CurrentPrintModel);
 }
 
+// The models whose copy from the installation the user declined in the print window open now: its other
+// documents and copies are not asked again.
+std::set<std::string>& DeclinedModelCopies() {
+    static std::set<std::string> declined;
+    return declined;
+}
+
 // A model that gives no sheet, told with what the user can do about it. A model missing from the company's
 // folder that the installation brings is offered from there (a company made before new companies got the
 // installation's models has none); true when it was copied in, so that the print can go on.
@@ -270,10 +278,14 @@ bool ReportUnusableModel(const std::string& modelFile) {
     const std::string shipped = core::ShippedCompanyFile(name);
     // "No" to the copy was the user's choice: the question already said what is missing.
     if (!shipped.empty()) {
-        return core::AskYesNo(head + ": " + where + "\r\nCopiarvi ora il modello \"" + name +
-                              "\" che il programma installa? Con \"No\" si pu\xF2 scegliere un altro modello "
-                              "con \"Sfoglia ...\" nella finestra di stampa.") &&
-               core::CopyFileInBlocks(shipped, path);
+        if (DeclinedModelCopies().count(path)) return false;
+        if (!core::AskYesNo(head + ": " + where + " Con \"No\" si pu\xF2 scegliere un altro modello con "
+                                                 "\"Sfoglia ...\" nella finestra di stampa.\r\nCopiarvi ora il "
+                                                 "modello \"" + name + "\" che il programma installa")) {
+            DeclinedModelCopies().insert(path);
+            return false;
+        }
+        return core::CopyFileInBlocks(shipped, path);
     }
     core::ReportError(head + ": " + where + " Scegliere un altro modello con \"Sfoglia ...\" nella finestra di "
                                            "stampa, o crearlo con \"Modifica\".");
@@ -282,6 +294,8 @@ bool ReportUnusableModel(const std::string& modelFile) {
 
 }  // namespace
 
+
+void ForgetDeclinedModelCopies() { DeclinedModelCopies().clear(); }
 
 bool PrintDocumentWithModel(const std::string& modelFile, bool toPreview, bool toPdf, bool showErrors) {
     ClearBarcodeErrorMarks();

@@ -170,3 +170,39 @@ TEST_F(CompanyBackupsTest, EachCompanyBacksUpIntoItsOwnFolderAndARestoreNamesAno
     EXPECT_EQ(Slurp(clients), Slurp(alfaSet + "/CLIENTI.A1R"));
     EXPECT_EQ(Slurp(clients), clientsBefore);
 }
+
+// A set made before sets recorded their company (its list names none) is known by the company data it
+// holds: restored into another company, the question names the set's company, and Return, the question's
+// default, keeps this company's data. The restore window starts from this company's newest set, which the
+// backup just made left, not from an empty folder.
+TEST_F(CompanyBackupsTest, AnOlderSetIsKnownByItsCompanyDataAndReturnKeepsThisCompanysData) {
+    TypeLetterhead("ALFA SRL");
+    CreateCompanyFromMenu("BETA SPA");
+    ManualBackup();
+    const std::string betaSet = core::OtherFolder + "Salva1_01";
+    // The list as earlier versions wrote it: without the line naming the company.
+    std::string list = Slurp(betaSet + "/0-Contenuto.txt");
+    const size_t named = list.find("Azienda\tBETA SPA\r\n");
+    ASSERT_NE(named, std::string::npos) << list;
+    list.erase(named, std::string("Azienda\tBETA SPA\r\n").size());
+    WriteFile(betaSet.substr(Base().size()) + "/0-Contenuto.txt", list);
+
+    SelectCompanyFromMenu("ALFA SRL");
+    ManualBackup();
+    std::string proposed;
+    Run("&Utilit\xE0 > Importa e Ripristina Archivi", "TFormCpxPer", [&proposed] {
+        auto* w = ActiveModalWindowOf<admin::TFormCpxPer>();
+        proposed = platform::FromQt(w->EditSorgente->text());
+        w->BitBtnChiudi->click();
+    });
+    EXPECT_EQ(proposed, core::OtherFolder + "Salva1/");
+
+    const std::string companyBefore = Slurp(core::GetCompanyDataFilePath());
+    seen.clear();
+    Restore(betaSet, {core::AnswerYes, testing_support::ModalScript::PressReturn});
+    EXPECT_TRUE(Saw("contiene i dati dell'azienda \"BETA SPA\", non di quella in uso \"ALFA SRL\""));
+    EXPECT_TRUE(Saw("non registra l'azienda"));
+    EXPECT_FALSE(Saw("Copia Dati terminata"));
+    EXPECT_EQ(Slurp(core::GetCompanyDataFilePath()), companyBefore);
+    EXPECT_EQ(Letterhead(), "ALFA SRL");
+}

@@ -3,6 +3,7 @@
 // the "Fattura PA" page, a client, lines typed into the lines grid, a VAT code picked from its table, the
 // invoice printed to PDF through "Fatture > Stampa".
 #include <QDir>
+#include <algorithm>
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
@@ -11,10 +12,13 @@
 #include <QTabWidget>
 #include <QTest>
 
+#include <deque>
 #include <string>
 #include <vector>
 
 #include "admin/ui/tform_sysazi.h"
+#include "archives/predefined_fields.h"
+#include "archives/ui/tform_inser.h"
 #include "core/folders.h"
 #include "core/paths.h"
 #include "core/ui/table_window.h"
@@ -118,12 +122,15 @@ protected:
     // The text of the PDF that "Fatture > Stampa" writes for invoice 1 ("Pdf", one document); the
     // messages of the print window go to `messages`.
     std::string PrintInvoiceToPdf(std::vector<std::string>* shown = nullptr) { return PrintDocumentToPdf(1, shown); }
-    // The same for the document of that number, written as "fattura<number>.pdf" in the test's folder.
-    std::string PrintDocumentToPdf(int number, std::vector<std::string>* shown = nullptr) {
+    // The same for the document of that number, written as "fattura<number>.pdf" in the test's folder; the
+    // questions asked meanwhile take `answers` (then "Si").
+    std::string PrintDocumentToPdf(int number, std::vector<std::string>* shown = nullptr,
+                                   std::deque<int> answers = {}) {
         const std::string pdf = Base() + "fattura" + std::to_string(number) + ".pdf";
         QFile::remove(QString::fromStdString(pdf));
         core::SetFileDialogHook([&](bool, const std::string&, const std::string&, const std::string&) { return pdf; });
         testing_support::ModalScript print;
+        print.Answers() = std::move(answers);
         print.WaitForWindow("TFormFattSt").Do([number] {
             auto* w = ActiveModalWindowOf<printing::TFormFattSt>();
             w->RadioButton3->setChecked(true);
@@ -159,6 +166,35 @@ protected:
         const QDir folder(platform::ToQtPath(core::ResolveFolder(core::EInvoiceFolder)));
         for (const QString& n : folder.entryList({"*.xml"})) names.push_back(n.toStdString());
         return names;
+    }
+
+    // ---- The client window and what the screen shows
+    static archives::TFormInser* ClientWindow() { return ActiveModalWindowOf<archives::TFormInser>(); }
+    // Types a client field (by predefined role) into the client window on top and confirms it with Enter.
+    static void TypeClientField(int role, const std::string& value) {
+        const archives::RecArchivio& clients = *archives::ClientsArchive;
+        ASSERT_TRUE(archives::HasPredefinedField(clients, role)) << role;
+        EXPECT_TRUE(TypeAndConfirm(ClientWindow()->StringGridk2, archives::MapPredefinedField(clients, role) - 1, 2,
+                                   platform::ToQt(value)));
+    }
+    static std::string ClientValue(int role) {
+        const archives::RecArchivio& clients = *archives::ClientsArchive;
+        return core::GridCell(ClientWindow()->StringGridk1, archives::MapPredefinedField(clients, role) - 1, 0);
+    }
+    // A file of the road (a PDF) kept beside the pictures of the windows, when they are asked for.
+    static void KeepWithScreenShots(const std::string& path, const char* name) {
+        const QString folder = qEnvironmentVariable("BREVORIA_TEST_SHOTS");
+        if (folder.isEmpty()) return;
+        QDir().mkpath(folder);
+        QFile::remove(QDir(folder).filePath(name));
+        QFile::copy(platform::ToQtPath(path), QDir(folder).filePath(name));
+    }
+    static int CountIn(const std::vector<std::string>& texts, const std::string& fragment) {
+        return int(std::count_if(texts.begin(), texts.end(),
+                                 [&](const std::string& t) { return t.find(fragment) != std::string::npos; }));
+    }
+    static std::string Text(const QWidget* w, const char* label) {
+        return platform::FromQt(Child<QLabel>(w, label)->text());
     }
 };
 

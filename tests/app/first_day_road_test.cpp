@@ -14,6 +14,7 @@
 
 #include <algorithm>
 #include <map>
+#include <memory>
 
 #include "archives/predefined_fields.h"
 #include "archives/ui/tform_aggcap.h"
@@ -35,36 +36,7 @@ using namespace documents;
 
 namespace {
 
-class FirstDayRoadTest : public FirstDayTest {
-protected:
-    static archives::TFormInser* ClientWindow() { return ActiveModalWindowOf<archives::TFormInser>(); }
-    // Types a client field (by predefined role) into the client window on top and confirms it with Enter.
-    static void TypeClientField(int role, const std::string& value) {
-        const archives::RecArchivio& clients = *archives::ClientsArchive;
-        ASSERT_TRUE(archives::HasPredefinedField(clients, role)) << role;
-        EXPECT_TRUE(TypeAndConfirm(ClientWindow()->StringGridk2, archives::MapPredefinedField(clients, role) - 1, 2,
-                                   platform::ToQt(value)));
-    }
-    static std::string ClientValue(int role) {
-        const archives::RecArchivio& clients = *archives::ClientsArchive;
-        return core::GridCell(ClientWindow()->StringGridk1, archives::MapPredefinedField(clients, role) - 1, 0);
-    }
-    // A file of the road (a PDF) kept beside the pictures of the windows, when they are asked for.
-    static void KeepWithScreenShots(const std::string& path, const char* name) {
-        const QString folder = qEnvironmentVariable("BREVORIA_TEST_SHOTS");
-        if (folder.isEmpty()) return;
-        QDir().mkpath(folder);
-        QFile::remove(QDir(folder).filePath(name));
-        QFile::copy(platform::ToQtPath(path), QDir(folder).filePath(name));
-    }
-    static int CountIn(const std::vector<std::string>& texts, const std::string& fragment) {
-        return int(std::count_if(texts.begin(), texts.end(),
-                                 [&](const std::string& t) { return t.find(fragment) != std::string::npos; }));
-    }
-    static std::string Text(const QWidget* w, const char* label) {
-        return platform::FromQt(Child<QLabel>(w, label)->text());
-    }
-};
+class FirstDayRoadTest : public FirstDayTest {};
 
 TEST_F(FirstDayRoadTest, FromAFreshFolderToAnInvoiceACreditNoteAndASecondCompany) {
     const std::string today = core::FormatDateDMY(core::TodayDay, core::TodayMonth, core::TodayYear);
@@ -126,8 +98,10 @@ TEST_F(FirstDayRoadTest, FromAFreshFolderToAnInvoiceACreditNoteAndASecondCompany
 
     // The invoice: stamp duty in the header, a taxed line and an exempt one picked from the VAT table.
     std::map<std::string, std::string> shown;
-    std::string hint;
-    script.WaitForWindow("TFormNumFat")
+    std::string hint, columnHint;
+    // (Each command has a script of its own, gone with it: a message is read by the script of its command.)
+    auto invoice = std::make_unique<testing_support::ModalScript>();
+    invoice->WaitForWindow("TFormNumFat")
         .Do([] { ClickButton("BitBtn1"); })
         .WaitForWindow("FormRicer")
         .Do([] { ClickButton("BitBtn3"); })
@@ -146,6 +120,7 @@ TEST_F(FirstDayRoadTest, FromAFreshFolderToAnInvoiceACreditNoteAndASecondCompany
             QTableWidget* grid = Child<QTableWidget>(Lines(), "JvSg");
             grid->setCurrentCell(2, LinePos(LcVat));
             hint = Text(Lines(), "Label64");
+            columnHint = platform::FromQt(grid->item(0, LinePos(LcVat))->toolTip());
             SaveScreenShot("dettaglio-cella-iva");
             DoubleClickCell(grid, 2, LinePos(LcVat));
         })
@@ -173,9 +148,12 @@ TEST_F(FirstDayRoadTest, FromAFreshFolderToAnInvoiceACreditNoteAndASecondCompany
             SaveScreenShot("fattura-elettronica-creata");
             ActiveModalWindowOf<einvoice::TFormDocXml>()->Button_Salva->click();
         });
-    RunMenuCommand("&Fatture > Nuova");
-    ASSERT_TRUE(script.Finished()) << Joined(script.Messages());
+    invoice->Start();
+    window->FindMenuAction("&Fatture > Nuova")->trigger();
+    ASSERT_TRUE(invoice->Finished()) << Joined(invoice->Messages());
+    invoice.reset();
     EXPECT_EQ(hint, kVatCellHint);
+    EXPECT_EQ(columnHint, kVatColumnHint);
     EXPECT_EQ(shown["Label5"], "1.300,00");
     EXPECT_EQ(shown["Label6"], "220,00");
     EXPECT_EQ(shown["Label17"], "Non soggetto");
@@ -201,7 +179,8 @@ TEST_F(FirstDayRoadTest, FromAFreshFolderToAnInvoiceACreditNoteAndASecondCompany
         EXPECT_NE(invoiceXml.find(expected), std::string::npos) << expected << "\n" << invoiceXml;
 
     // A credit note for it: ticked in the header; its e-invoice names the invoice it corrects.
-    testing_support::ModalScript credit;
+    auto creditScript = std::make_unique<testing_support::ModalScript>();
+    testing_support::ModalScript& credit = *creditScript;
     credit.WaitForWindow("TFormNumFat")
         .Do([] { ClickButton("BitBtn1"); })
         .WaitForWindow("FormRicer")
@@ -234,6 +213,7 @@ TEST_F(FirstDayRoadTest, FromAFreshFolderToAnInvoiceACreditNoteAndASecondCompany
     EXPECT_TRUE(credit.SawMessage("Documento salvato: Nota di Credito N. 02 del " + today +
                                   " di M\xFCller Maschinenbau GmbH, relativa alla fattura N. 01 del " + today))
         << Joined(credit.Messages());
+    creditScript.reset();
     const std::string creditPage = PrintDocumentToPdf(2);
     KeepWithScreenShots(Base() + "fattura2.pdf", "nota-di-credito.pdf");
     EXPECT_NE(creditPage.find("Nota di Credito"), std::string::npos) << creditPage;
@@ -264,8 +244,9 @@ TEST_F(FirstDayRoadTest, FromAFreshFolderToAnInvoiceACreditNoteAndASecondCompany
     EXPECT_EQ(core::CurrentCompanyName, "Seconda Srl");
     EXPECT_EQ(core::SellerVatNumber, "00743110157");
     TypeNewClient({{1, "Rossi Mario Srl"}, {3, "Via Roma 1"}, {6, "20121"}, {4, "Milano"}, {9, "12345670017"}});
-    ToLines(script);
-    script.Do([] {
+    testing_support::ModalScript second;
+    ToLines(second);
+    second.Do([] {
         TypeLine(1, "Consulenza", "1", "100", "22");
         Child<QPushButton>(Lines(), "Button_FtPa")->click();
     })
@@ -273,9 +254,11 @@ TEST_F(FirstDayRoadTest, FromAFreshFolderToAnInvoiceACreditNoteAndASecondCompany
         .Do([] { ActiveModalWindowOf<einvoice::TFormDocXml>()->BitBtn1->click(); })
         .Then([] { return ActiveModalWindowOf<einvoice::TFormDocXml>() != nullptr; })
         .Do([] { ActiveModalWindowOf<einvoice::TFormDocXml>()->Button_Salva->click(); });
-    RunMenuCommand("&Fatture > Nuova");
-    ASSERT_TRUE(script.Finished()) << Joined(script.Messages());
-    EXPECT_FALSE(script.SawMessage("\xE8 lo stesso dell'azienda")) << Joined(script.Messages());
+    second.Start();
+    window->FindMenuAction("&Fatture > Nuova")->trigger();
+    ASSERT_TRUE(second.Finished()) << Joined(second.Messages());
+    EXPECT_TRUE(second.SawMessage("FatturaPA in formato XML creata con successo")) << Joined(second.Messages());
+    EXPECT_FALSE(second.SawMessage("\xE8 lo stesso dell'azienda")) << Joined(second.Messages());
     std::vector<std::string> printed;
     const std::string secondPage = PrintInvoiceToPdf(&printed);
     KeepWithScreenShots(Base() + "fattura1.pdf", "seconda-azienda-fattura1.pdf");

@@ -10,6 +10,7 @@
 #include "archives/field_values.h"
 #include "core/company_data.h"
 #include "core/dates.h"
+#include "core/text_lists.h"
 #include "documents/current_document.h"
 #include "documents/document_store.h"
 #include "documents/document_totals.h"

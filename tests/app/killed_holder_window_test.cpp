@@ -15,7 +15,9 @@
 #include "core/named_locks.h"
 #include "core/param_files.h"
 #include "core/slot_file.h"
+#include "documents/document_records.h"
 #include "documents/ui/editing_windows.h"
+#include "platform/file_find.h"
 #include "platform/file_result.h"
 #include "program_fixture.h"
 

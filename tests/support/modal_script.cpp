@@ -69,8 +69,9 @@ struct ModalScript::State {
             } else {
                 const int answer = answers.empty() ? core::AnswerYes : answers.front();
                 if (!answers.empty()) answers.pop_front();
-                if (answer == PressEscape) {
-                    PressKey(message->focusWidget() ? message->focusWidget() : message, Qt::Key_Escape);
+                if (answer == PressEscape || answer == PressReturn) {
+                    PressKey(message->focusWidget() ? message->focusWidget() : message,
+                             answer == PressEscape ? Qt::Key_Escape : Qt::Key_Return);
                     return true;
                 }
                 QPushButton* button = answer == core::AnswerNo     ? message->Button2_no

@@ -50,10 +50,11 @@ public:
     bool SawMessage(const std::string& fragment) const;
     int CountMessages(const std::string& fragment) const;
     // Answers to questions, front first (core::AnswerYes ...); a question finds "Si" when none is left.
-    // PressEscape closes the question with the Escape key instead of a button. Plain messages are
-    // closed with "Ok".
+    // PressEscape closes the question with the Escape key instead of a button, PressReturn answers it with
+    // the Return key (its default button). Plain messages are closed with "Ok".
     std::deque<int>& Answers();
     static constexpr int PressEscape = -1;
+    static constexpr int PressReturn = -2;
 
     struct State;  // kept alive by the ticks while the script lives
 
