@@ -167,7 +167,9 @@ bool ConfirmFieldValue(const RecArchivio& archive, const EditorCheckRoles& roles
     };
     // A town confirmed again (passed through, or the element opened) keeps its text as it stands.
     const bool townChanged = !previousValue || !IsSameTownName(*previousValue, v);
-    const bool townReplaced = townChanged && previousValue && !core::IsBlank(*previousValue);
+    // The town replaced another while the address still holds that town's CAP: the CAP goes with the town.
+    const bool townReplaced = field == roles.town && townChanged && previousValue && !core::IsBlank(*previousValue) &&
+                              lookUpTown && IsPostcodeOfTown(*previousValue, valueOf(6));
     if (field == roles.town && !core::TrimBlanks(v).empty() && lookUpTown && !IsForeignCountryPrefix(valueOf(50)) &&
         lookUpTown(v, valueOf(6), valueOf(5), townChanged, townReplaced)) {
         if (townChanged) v = core::TrimBlanks(MunicipalityName);

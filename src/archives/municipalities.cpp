@@ -1,5 +1,7 @@
 #include "archives/municipalities.h"
 
+#include <algorithm>
+
 #include <cstring>
 
 #include "archives/code_checks.h"
@@ -267,6 +269,16 @@ bool FillMunicipalityParts(std::vector<MunicipalityPart>& parts, const std::stri
 
 bool IsSameTownName(std::string_view a, std::string_view b) {
     return MakeMunicipalitySearchKey(a) == MakeMunicipalitySearchKey(b);
+}
+
+bool IsPostcodeOfTown(const std::string& town, const std::string& code) {
+    const std::string wanted = core::TrimBlanks(code);
+    if (wanted.empty() || core::TrimBlanks(town).empty()) return false;
+    MunicipalityName = town;
+    MunicipalityPostalCodes = true;
+    if (!FindMunicipality()) return false;
+    return std::any_of(MunicipalityMatches.begin(), MunicipalityMatches.end(),
+                       [&](const MunicipalityRecord& r) { return core::TrimBlanks(r.CodeField()) == wanted; });
 }
 
 }  // namespace archives

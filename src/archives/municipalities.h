@@ -119,5 +119,8 @@ struct MunicipalityPart {
 bool FillMunicipalityParts(std::vector<MunicipalityPart>& parts, const std::string& town, bool townChanged);
 // True when two town names are the same municipality's (the search key compares them).
 bool IsSameTownName(std::string_view a, std::string_view b);
+// True when the CAP is one of the town's in the list of postal codes (the look-up's results are left
+// changed). An address whose town is replaced while it holds the old town's CAP has that CAP to replace too.
+bool IsPostcodeOfTown(const std::string& town, const std::string& code);
 
 }  // namespace archives

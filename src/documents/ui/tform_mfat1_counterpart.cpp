@@ -131,7 +131,6 @@ void LookUpHeaderTown() {
     const std::string town = HeaderFieldText(w.Edit21);
     // Leaving the field after typing in it changes the town; passing through it only fills what is empty.
     const bool townChanged = w.Edit21->isModified();
-    const bool townReplaced = townChanged && !w.Edit21->property("townShown").toString().trimmed().isEmpty();
     w.Edit21->setModified(false);
     // A counterpart abroad has no Italian town to look up.
     archives::ELEM* counterpart =
@@ -140,6 +139,10 @@ void LookUpHeaderTown() {
     if (counterpart) archives::GetElementPredefinedFieldText(*CounterpartArchive, counterpart, 50, country);
     if (archives::IsForeignCountryPrefix(country)) return;
     std::string postcode = EditText(w.Edit6), province = EditText(w.Edit22), region = EditText(w.Edit23);
+    // The town replaced another while the address still holds that town's CAP: the CAP goes with the town.
+    const std::string before = platform::FromQt(w.Edit21->property("townShown").toString());
+    const bool townReplaced = townChanged && !core::IsBlank(before) && !archives::IsSameTownName(before, town) &&
+                              archives::IsPostcodeOfTown(before, postcode);
     if (town.empty() || !archives::LookUpTownOfAddress(town, postcode, province, townChanged, townReplaced)) return;
     std::vector<archives::MunicipalityPart> parts = {
         {"CAP", &postcode, core::TrimBlanks(archives::MunicipalityCode), townReplaced},
