@@ -7,7 +7,8 @@
 // those made to pass what is checked before the parser (an encoding declared against the text's start,
 // UTF-32, a document type's internal part of millions of tokens, texts that are one error after another);
 // files within every limit that the stylesheets show group by group or line by line; containers of
-// thousands of signatures, certificates or digest algorithms and of hundreds of thousands of attributes;
+// thousands of signatures, certificates or digest algorithms and of hundreds of thousands of attributes,
+// of the other CMS types carrying as much, of RSA exponents as long as their moduli and of names of a megabyte;
 // a text that only its conversion to UTF-8 takes past the parser's limit. Each against a streaming read of the same
 // bytes (every block read into one buffer), which any reader of the file pays at least. A streaming parser is no
 // baseline here: the shapes are the ones where parsers spend long (QXmlStreamReader, like libxml2, checks attribute
@@ -179,6 +180,8 @@ int main(int argc, char** argv) {
     core::ProgramFolder = bench::ShareFolder() + "/";
     g_extracted = folder + "Temp.xml";
     const testing_support::TestSigner signer;
+    const testing_support::TestSigner longExponent("Chiave RSA", testing_support::RsaKeyWithExponent(3072));
+    const testing_support::TestSigner usualExponent("Chiave RSA", testing_support::RsaKeyWithExponent(17));
     const std::string invoice = testing_support::SmallInvoice();
     const std::vector<testing_support::LargeInvoice> atTheLimits = testing_support::InvoicesAtTheLimits(invoice);
 
@@ -216,6 +219,24 @@ int main(int argc, char** argv) {
         {"100,000 digest algorithms", [&] { return signer.SignWithDigestAlgorithms(invoice, 100000); }, true},
         {"600,000 signed attributes", [&] { return signer.SignWithAttributes(invoice, 600000, 0); }, true},
         {"600,000 unsigned attributes", [&] { return signer.SignWithAttributes(invoice, 0, 600000); }, true},
+        {"enveloped, 29,000 certificates",
+         [&] {
+             return testing_support::OtherContainerOf(testing_support::OtherContainer::Enveloped,
+                                                      signer.CertificateDer(), 29000, 0);
+         },
+         true},
+        {"authenticated, 600,000 attributes",
+         [&] {
+             return testing_support::OtherContainerOf(testing_support::OtherContainer::Authenticated,
+                                                      signer.CertificateDer(), 0, 600000);
+         },
+         true},
+        {"49 certificates, 3,072-bit exponents, 10 signers",
+         [&] { return longExponent.SignWithChain(invoice, 49, 10); }, true},
+        {"49 certificates, exponent 65537, 10 signers", [&] { return usualExponent.SignWithChain(invoice, 49, 10); },
+         true},
+        {"9 certificates of names of 1 MB",
+         [&] { return signer.SignWithCertificatesNamed(invoice, 9, testing_support::NameDer(1000000, 1)); }, true},
         {"text 9.9 MB ISO-8859-1, accented",
          [] {
              return "<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?>\n<a>" + std::string(9900000, '\xE8') + "</a>\n";

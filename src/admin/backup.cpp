@@ -66,7 +66,8 @@ const std::vector<core::CompanySettingsFile>& SettingsFiles() {
     return files;
 }
 
-enum class SetOutcome { NotWritten, Written, Failed };
+// Refused: the user gave up waiting for the archives, and was told; no other folder is tried.
+enum class SetOutcome { NotWritten, Written, Failed, Refused };
 
 SetOutcome ReportSetNotWritten(const std::string& target, const std::string& why) {
     core::ReportError("Salvataggio dei dati non riuscito su: " + target + "\r\n" + why +
@@ -91,7 +92,10 @@ SetOutcome WriteBackupSet(const BackupSources& sources, const std::string& targe
         // The record files are read as they stand together: no workstation writes them meanwhile. The
         // photos, e-invoice files and PDFs that follow are no record files: nobody waits for them.
         SharedDataHold hold;
-        if (!hold.Take()) return ReportSetNotWritten(target, "Archivi in uso da altre postazioni.");
+        if (!hold.Take()) {
+            if (core::WaitGivenUp()) return SetOutcome::Refused;
+            return ReportSetNotWritten(target, "Archivi in uso da altre postazioni.");
+        }
         if (CopyFolderFilesChecked(batch, sources.archive, target, "*.*", true) != FolderCopy::Done) {
             core::ShowErrorWith("Non si riesce a salvare su: ", target);
             return SetOutcome::NotWritten;
@@ -300,6 +304,9 @@ BackupResult RunPeriodicBackup(bool startedByUser, std::string* written) {
             failed = true;
             pending = true;
             break;
+        case SetOutcome::Refused:
+            // The next folder would wait for the same archives: the run is over.
+            return BackupResult::Refused;
         }
     }
     if (failed) return BackupResult::Failed;

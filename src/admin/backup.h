@@ -17,6 +17,7 @@ enum class BackupResult {
     NothingWritten,  // no folder was due, or the user said no
     Written,         // every folder tried was written
     Failed,          // a folder could not be written (reported)
+    Refused,         // the user gave up waiting for the archives that others were writing (told)
 };
 
 // The archives' shared lock of a copy that must see the data as they stand together (a backup, the

@@ -38,6 +38,17 @@ private:
     bool m_failed;
 };
 
+// What the e-invoice subsystem moved aside for the deleted documents, told after the deletion (from a line
+// break); empty when nothing was.
+std::string MovedAsideText(const std::vector<std::string>& moved) {
+    if (moved.empty()) return {};
+    std::string text = "\r\nFatture elettroniche e dati di archiviazione dei documenti cancellati spostati in:";
+    constexpr size_t kListed = 10;  // a long range lists its first files and the count of the others
+    for (size_t i = 0; i < moved.size() && i < kListed; ++i) text += "\r\n" + moved[i];
+    if (moved.size() > kListed) text += "\r\n... e altri " + std::to_string(moved.size() - kListed) + " file";
+    return text;
+}
+
 std::string NumberList(const std::vector<int>& numbers) {
     std::string text;
     for (int n : numbers) text += " " + std::to_string(n);
@@ -77,6 +88,7 @@ bool ClearDocumentsInSet(int from, int to, bool mirror, DeletionResult& result) 
             core::SetWaitText("Cancello il documento N. " + std::to_string(k));
             if (!mirror) {
                 result.deleted.push_back(k);
+                if (wasLive) result.facts.push_back(FactsOfDeletedDocument(header, k));
                 if (wasLive && CurrentDocumentType == 1 &&
                     !FindRegisteredXmlFileName(CurrentDocumentYear, printed, GetCurrentSeries()).empty())
                     result.kept.push_back(k);
@@ -139,12 +151,15 @@ DeletionResult DeleteDocumentRange(int from, int to) {
         core::ShowInfoT("Nessun documento cancellato");
         return result;
     }
+    if (TakeAwayWhatDeletedDocumentsMade && !result.facts.empty())
+        result.movedAside = TakeAwayWhatDeletedDocumentsMade(result.facts, false);
     const std::string text =
         (result.deleted.size() == 1 && from == to ? "Cancellato Documento N." : "Cancellati Documenti:") +
         NumberList(result.deleted);
     std::string shown = text;
     if (!result.kept.empty())
         shown += "\r\nNumeri non riutilizzabili (fattura elettronica gi\xE0 creata):" + NumberList(result.kept);
+    shown += MovedAsideText(result.movedAside);
     core::ShowInfoT(shown);
     core::WriteActivityLog(2, text + " (" + GetDocumentTypeTitle() + ") " + FormatDocumentLogReference());
     return result;
@@ -173,6 +188,11 @@ bool DeleteWholeYear() {
     }
     core::WriteActivityLog(2, "Cancellati tutti i documenti dell'anno " + std::to_string(CurrentDocumentYear) +
                                   GetSeriesCaptionSuffix() + " (" + GetDocumentTypeTitle() + ")");
+    // Only once the archive is gone: a year that stays keeps what belongs to its documents.
+    if (all && TakeAwayWhatDeletedDocumentsMade) {
+        const std::string moved = MovedAsideText(TakeAwayWhatDeletedDocumentsMade({}, true));
+        if (!moved.empty()) core::ShowInfo(moved.substr(2));
+    }
     return all;
 }
 

@@ -4,8 +4,12 @@
 // document archive's write lock (a refused lock deletes nothing) and are written to the activity log.
 // Deleting the last documents sets the number counter back so that their numbers are given again,
 // except the numbers of e-invoices whose file was made: those may have reached the exchange system,
-// which refuses a number it has already received.
+// which refuses a number it has already received. What the e-invoice subsystem made for the deleted
+// documents (life-cycle records, files, names in the register) goes with them, moved aside and told.
+#include <string>
 #include <vector>
+
+#include "documents/document_store.h"
 
 namespace admin {
 
@@ -14,6 +18,10 @@ struct DeletionResult {
     bool lineFileMissing = false;
     std::vector<int> deleted;  // internal numbers deleted in the main set
     std::vector<int> kept;     // deleted e-invoices whose numbers are not given again
+    // The documents that were live, as they were read before their records were cleared.
+    std::vector<documents::DeletedDocumentFacts> facts;
+    // Where what the e-invoice subsystem had made for them went.
+    std::vector<std::string> movedAside;
 };
 
 // Clears one set (main or mirror); `result.deleted`/`kept` are filled for the main set. The caller

@@ -17,6 +17,7 @@
 #include "core/messages.h"
 #include "core/number_text.h"
 #include "core/program_values.h"
+#include "core/slot_file.h"
 #include "core/system_settings.h"
 #include "documents/current_document.h"
 #include "documents/document_store.h"
@@ -35,10 +36,13 @@ bool HasDuplicateCodes(const archives::RecArchivio& archive) {
     return std::adjacent_find(codes.begin(), codes.end()) != codes.end();
 }
 
-// Repairs the archive's duplicate codes while holding its exclusive lock for the whole repair.
-bool RepairArchive(archives::RecArchivio* archive) {
-    if (!archive || !HasDuplicateCodes(*archive)) return false;
+// Repairs the archive's duplicate codes while holding its exclusive lock for the whole repair. `refused` is set
+// when the user gave up waiting for the lock: the check is over.
+bool RepairArchive(archives::RecArchivio* archive, bool& refused) {
+    if (refused || !archive || !HasDuplicateCodes(*archive)) return false;
     if (!archives::OpenArchiveRecordFile(*archive, true, false)) {
+        refused = core::WaitGivenUp();
+        if (refused) return false;
         core::AppendArchiveErrorLine("***** Errori su archivio " + archives::GetArchiveDisplayName(*archive) +
                                      ": codici interni doppi non corretti (archivio in uso da un'altra postazione)");
         return true;
@@ -91,18 +95,22 @@ IntegrityOutcome CheckArchiveIntegrity(const IntegrityChoice& choice) {
     documents::IntegrityCheckedList.clear();
     ShowWait("Controllo i Clienti");
     if (choice.archives) {
-        out.clientsErr = RepairArchive(archives::ClientsArchive);
+        out.clientsErr = RepairArchive(archives::ClientsArchive, out.refused);
         SetWaitText("Controllo i Fornitori");
-        out.suppliersErr = RepairArchive(archives::SuppliersArchive);
+        out.suppliersErr = RepairArchive(archives::SuppliersArchive, out.refused);
         SetWaitText("Controllo gli Articoli");
-        out.otherErr = RepairArchive(archives::ArticlesArchive);
-        if (!out.otherErr) out.otherErr = RepairArchive(archives::ContactsArchive);
+        out.otherErr = RepairArchive(archives::ArticlesArchive, out.refused);
+        if (!out.otherErr) out.otherErr = RepairArchive(archives::ContactsArchive, out.refused);
     }
-    if (choice.documents) {
+    if (choice.documents && !out.refused) {
         documents::DocumentContext context;
         documents::SaveDocumentContext(context);
-        for (int type : {4, 3, 2, 1, 7, 6, 5})
-            documents::CheckDocumentArchives(type, choice.fromYear, choice.toYear, out.docErr);
+        for (int type : {4, 3, 2, 1, 7, 6, 5}) {
+            if (!documents::CheckDocumentArchives(type, choice.fromYear, choice.toYear, out.docErr)) {
+                out.refused = true;
+                break;
+            }
+        }
         documents::RestoreDocumentContext(context);
         // The check loaded each type's parameters in turn: the current type's come back, read as the check read
         // them (the program's own readings complete what a missing file lacks).
@@ -110,6 +118,9 @@ IntegrityOutcome CheckArchiveIntegrity(const IntegrityChoice& choice) {
     }
     HideWait();
     out.documents = documents::IntegrityDocumentsChecked;
+    // A check stopped at an archive it could not lock was not made: it is due as it was, and its findings
+    // (the archives checked before) are not a result.
+    if (out.refused) return out;
     IntegrityCheckLastTime = start - NowAsDayFraction();
     IntegrityCheckLastDate = DateKey35(TodayDay, TodayMonth, TodayYear);
     if (out.Any() && out.documents > 0) {

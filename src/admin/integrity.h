@@ -21,6 +21,8 @@ struct IntegrityOutcome {
     bool otherErr = false;  // articles or contacts
     bool docErr = false;
     int documents = 0;  // documents whose lines were read
+    // An archive could not be locked, the user gave up waiting (and was told): the check stopped there.
+    bool refused = false;
     bool Any() const { return clientsErr || suppliersErr || otherErr || docErr; }
 };
 
@@ -33,7 +35,7 @@ bool MayRunIntegrityCheck();
 std::string BuildIntegrityWarningText();
 
 // The check itself; the error list is emptied first and, when something was found, closed with the
-// two summary lines. Sets the last check's date and duration.
+// two summary lines. Sets the last check's date and duration, unless it was refused an archive.
 IntegrityOutcome CheckArchiveIntegrity(const IntegrityChoice& choice);
 
 }  // namespace admin

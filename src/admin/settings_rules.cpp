@@ -107,6 +107,6 @@ void TakeSharedDataFromServerFolder() {
     else if (WorkstationNumber == 1) WriteCompanyDataFile(shared, false);
 }
 
-bool SaveWorkstationPart() { return core::WriteCompanyDataFile(core::GetCompanyDataFilePath(), true); }
+bool SaveWorkstationPart() { return core::SaveCompanyWorkstationPart(); }
 
 }  // namespace admin

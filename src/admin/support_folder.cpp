@@ -8,6 +8,7 @@
 #include "core/paths.h"
 #include "core/folders.h"
 #include "core/messages.h"
+#include "core/slot_file.h"
 #include "core/paths.h"
 #include "core/system_settings.h"
 #include "core/text_lists.h"
@@ -65,7 +66,7 @@ bool CopySupportData(const SupportChoice& choice, std::string& folder) {
     // The archives and documents are copied as they stand together: no workstation writes them meanwhile.
     SharedDataHold hold;
     if (!hold.Take()) {
-        core::ReportError("Creazione della cartella dati non riuscita: archivi in uso da altre postazioni");
+        core::ReportUnlessWaitGivenUp("Creazione della cartella dati non riuscita: archivi in uso da altre postazioni");
         return false;
     }
     SupportCopy copy;

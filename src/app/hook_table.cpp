@@ -7,6 +7,7 @@
 #include "core/ui/table_window.h"
 #include "core/ui/window_entries.h"
 #include "core/users.h"
+#include "documents/document_store.h"
 #include "documents/document_summary.h"
 #include "documents/document_totals.h"
 #include "documents/line_articles.h"
@@ -76,6 +77,10 @@ const std::vector<HookSlot>& HookSlots() {
         {"documents::EditorOutputs.SettleEInvoiceOfSession", HookNeed::Required,
          "editing session (documents) -> what the e-invoice page made for a document, at the session's end",
          [] { return bool(documents::EditorOutputs.SettleEInvoiceOfSession); }},
+        {"documents::TakeAwayWhatDeletedDocumentsMade", HookNeed::Required,
+         "document deletion (administration, through documents) -> the e-invoice records, files and names of "
+         "the deleted documents",
+         [] { return bool(documents::TakeAwayWhatDeletedDocumentsMade); }},
         {"documents::DocumentPaymentHook", HookNeed::Required,
          "document print (printing, through documents) -> the payment the e-invoice data give",
          [] { return bool(documents::DocumentPaymentHook); }},

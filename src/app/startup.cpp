@@ -682,8 +682,13 @@ bool CheckTimedBackup(int hour, int minute) {
     if (!TimedBackupEnabled || !TimedBackupArmed) return false;
     if (hour * 60 + minute < TimedBackupHour * 60 + TimedBackupMinute) return false;
     ArmTimedBackup(false);
-    admin::RunPeriodicBackup(false);
+    RunAutomaticBackup();
     return true;
+}
+
+void RunAutomaticBackup() {
+    core::ProgramAction action("Salvataggio periodico dei dati non eseguito");
+    (void)admin::RunPeriodicBackup(false);
 }
 
 void ResetStartupState() {

@@ -92,6 +92,9 @@ bool EnterCompany(const std::string& name);
 void ArmTimedBackup(bool armed);
 // True when the timed backup ran now.
 bool CheckTimedBackup(int hour, int minute);
+// The periodic backup the program starts itself (at start, on the timer, at exit), as an action of its own:
+// its wait for the archives asks once, and a "No" is told once, naming it.
+void RunAutomaticBackup();
 
 // The copy of a per-company file (core::CompanySettingsFiles) that this workstation keeps in the current
 // company's folder, and its way back from a company's folder (the workstation's own copy, else the

@@ -799,7 +799,7 @@ void TForm1::FormCreate() {
     InitProgramFolders();
     if (QuitRequested) return;
     UpdateMainTitle();
-    if (core::BackupAtStart) admin::RunPeriodicBackup(false);
+    if (core::BackupAtStart) RunAutomaticBackup();
     const QTime now = QTime::currentTime();
     const QTime backupTime(std::clamp(core::TimedBackupHour, 0, 23), std::clamp(core::TimedBackupMinute, 0, 59));
     ArmTimedBackup(core::TimedBackupEnabled && backupTime >= QTime(now.hour(), now.minute(), now.second()));
@@ -840,6 +840,8 @@ void TForm1::FormShow() {
     // Single workstation or server: the integrity check runs from the second start of an installation on.
     if (!core::MultiWorkstationEnabled || core::IsServerWorkstation) {
         if (core::IntegrityCheckArmed) {
+            // The check the start runs is an action of its own: one question for an archive in use, told once.
+            core::ProgramAction action("Controllo degli archivi non eseguito");
             if (admin::IsIntegrityCheckDueAtStart()) LoadArchivesIfPending();
             admin::ShowIntegrityCheck(false);
         } else {
@@ -945,7 +947,7 @@ void TForm1::FormClose() {
     DropArchiveLoad();
     if (QuitRequested && !ClosingAfterRestore) return;
     if (!ClosingAfterRestore) {
-        if (core::BackupAtExit) admin::RunPeriodicBackup(false);
+        if (core::BackupAtExit) RunAutomaticBackup();
         core::MainPageHeight = PageControl1->height();
         core::MainStartTab = PageControl1->currentWidget() == TabSheetFatture ? 2 : 1;
     }

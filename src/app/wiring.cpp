@@ -15,6 +15,7 @@
 #include "core/ui/tform_password.h"
 #include "core/ui/window_entries.h"
 #include "core/users.h"
+#include "documents/document_store.h"
 #include "documents/document_summary.h"
 #include "documents/document_totals.h"
 #include "documents/ledgers.h"
@@ -75,8 +76,11 @@ void WireDocuments() {
     // The editor's fourth page is the e-invoice window; "Firma digitale" saves and opens the launcher.
     EditorOutputs.OpenEInvoiceFormFromEditor = einvoice::OpenEInvoiceFormFromEditor;
     EditorOutputs.OpenSignSendLauncher = [](uint8_t mode) { return einvoice::OpenSignSendLauncher(mode); };
-    // A document never saved takes away what its e-invoice page made; one renumbered takes it along.
+    // What the e-invoice page made states the document as saved: a document never saved takes it away,
+    // an edit left unsaved puts it back, a document renumbered or redated has it set aside.
     EditorOutputs.SettleEInvoiceOfSession = einvoice::SettleEInvoiceOfEditedDocument;
+    // A deleted document's e-invoice (record, file, names) goes with it.
+    TakeAwayWhatDeletedDocumentsMade = einvoice::TakeAwayEInvoicesOfDeletedDocuments;
     // The e-invoice summary's three life-cycle columns come from each document's record.
     SummaryServices.GetEInvoiceLifecycleStatus = einvoice::GetEInvoiceLifecycleStatus;
     // The printed document states the payment its e-invoice carries.
@@ -119,6 +123,7 @@ void UnwireModules() {
     documents::DocumentPaymentHook = nullptr;
     documents::CorrectedInvoicesHook = nullptr;
     documents::ContributionWithholdingHook = nullptr;
+    documents::TakeAwayWhatDeletedDocumentsMade = nullptr;
     printing::SetPrinterDeviceProvider(nullptr);
 }
 

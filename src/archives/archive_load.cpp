@@ -3,11 +3,13 @@
 #include "archives/element_index.h"
 
 #include <algorithm>
+#include <memory>
 #include <unordered_map>
 #include <utility>
 #include <vector>
 
 #include "archives/background_load.h"
+#include "archives/field_references.h"
 #include "archives/predefined_fields.h"
 #include "archives/record_file.h"
 #include "archives/safety_copies.h"
@@ -32,6 +34,25 @@ namespace {
 
 // Records read per block while loading: large reads, and no copy of the whole file in memory.
 constexpr int kLoadBlockBytes = 1 << 20;
+
+// A structure put back from its safety copy during a load, when this run held the archive's layout
+// before: what names its fields follows the copy's layout once the load is done (FinishArchiveLoad).
+std::unordered_map<const RecArchivio*, FieldChange>& RestoredLayoutChanges() {
+    static std::unordered_map<const RecArchivio*, FieldChange> changes;
+    return changes;
+}
+
+// The change from the layout the archive holds to the one its structure file now holds.
+void NoteRestoredLayout(const RecArchivio& archive, const std::string& baseName) {
+    auto fields = std::make_unique<TINF_CAMPI>();
+    int count = 0;
+    int sizeClass = 0;
+    int number = 0;
+    ClearFieldDefinitions(*fields);
+    if (!LoadArchiveStructure(baseName, count, sizeClass, number, *fields)) return;
+    DecodeLegacyFieldLayout(*fields, count);
+    RestoredLayoutChanges()[&archive] = LayoutChange(archive, *fields, count);
+}
 
 // The article roles that show costs and margins.
 constexpr int kArticleCostRoles[] = {15, 28, 29, 30, 31, 33, 41, 43, 44, 52, 60, 61};
@@ -279,11 +300,15 @@ bool BeginArchiveLoad(RecArchivio& archive, const std::string& baseName, bool sh
     if (!CompletePendingStructureChange(archive, baseName)) return false;
     // The structure says how the records are read: a damaged one is never used, and with none the
     // archive has no record size (every writer refuses) until a load finds a whole one.
-    if (!CheckStructureBeforeLoad(archive, baseName)) {
+    RestoredLayoutChanges().erase(&archive);
+    bool restored = false;
+    if (!CheckStructureBeforeLoad(archive, baseName, &restored)) {
         archive.Arita = 0;
         archive.TP_ARC = -1;
         return false;
     }
+    // A copy may hold an older layout than the one the formulas, searches and models were made for.
+    if (restored && archive.Arita > 0 && archive.NOME_ARCH7 == baseName) NoteRestoredLayout(archive, baseName);
     if (!LoadArchiveStructure(baseName, archive.Arita, archive.TP_ARC, archive.NUMARCH, archive.DatiCampi)) {
         return false;
     }
@@ -342,6 +367,11 @@ bool FinishArchiveLoad(RecArchivio& archive, const std::string& baseName, bool c
     LoadLocalArchiveOptions(archive);
     LoadPredefinedFieldNames(archive);
     CheckQuickSearchField(archive);
+    if (const auto restored = RestoredLayoutChanges().find(&archive); restored != RestoredLayoutChanges().end()) {
+        const FieldChange change = std::move(restored->second);
+        RestoredLayoutChanges().erase(restored);
+        FollowFieldChange(archive, change);
+    }
     return true;
 }
 

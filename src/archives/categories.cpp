@@ -1,6 +1,7 @@
 #include "archives/categories.h"
 
 #include "archives/archive_load.h"
+#include "archives/field_references.h"
 #include "archives/predefined_fields.h"
 #include "archives/structure_files.h"
 #include "core/folders.h"
@@ -155,19 +156,20 @@ bool WriteCategoryFieldTable(const std::string& tableName, int kind) {
 
 namespace {
 
-// Renames the kind's field of one archive to the kind's name and rewrites its table.
+// Renames the kind's field of one archive to the kind's name and rewrites its table. The rename is
+// followed by what names the field (formulas, roles, stored searches, print models) as any other is.
 bool RefreshKindField(RecArchivio* archive, int kind, const std::string& skipTable) {
     const int field = GetCategoryFieldOfKind(archive, kind);
     if (field <= 0 || field > archive->Arita) return true;
     std::string kindName;
     GetCategoryKindName(kind, kindName);
-    if (archive->DatiCampi[field].NomeCampo != kindName) {
-        RenameArchiveField(*archive, field, kindName);
-        SaveArchiveDefinition(*archive, false, false);
-    }
+    // A structure that could not be saved (told by the save) still gets its table, as a categories file
+    // that could not be written does.
+    const bool renamed =
+        archive->DatiCampi[field].NomeCampo == kindName || RenameArchiveField(*archive, field, kindName);
     const std::string table = core::TrimBlanks(archive->DatiCampi[field].NFTAB);
-    if (table.empty() || (!skipTable.empty() && core::UpperText(table) == core::UpperText(skipTable))) return true;
-    if (WriteCategoryFieldTable(table, kind)) return true;
+    if (table.empty() || (!skipTable.empty() && core::UpperText(table) == core::UpperText(skipTable))) return renamed;
+    if (WriteCategoryFieldTable(table, kind)) return renamed;
     core::ShowErrorFramed("Tabella [", core::TableFilePath(table), "] non aggiornata");
     return false;
 }

@@ -21,6 +21,7 @@
 #include "core/number_text.h"
 #include "core/paths.h"
 #include "core/program_values.h"
+#include "core/slot_file.h"
 #include "core/text_lists.h"
 #include "core/required_hooks.h"
 #include "platform/text_file.h"
@@ -397,7 +398,7 @@ PuntElem InsertNewElement(RecArchivio& archive, const std::string& record, const
     std::string replacedCode;
     const int recordNumber = AppendNewElementRecord(archive, stored, code, replacedCode);
     if (recordNumber < 0) {
-        core::ReportError("Inserimento non riuscito");
+        core::ReportUnlessWaitGivenUp("Inserimento non riuscito");
         return nullptr;
     }
     auto* element = new ELEM;

@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include "archives/archive_hooks.h"
+#include "archives/archive_load.h"
 #include "archives/field_values.h"
 #include "archives/predefined_fields.h"
 #include "archives/search.h"
@@ -116,8 +117,6 @@ std::vector<std::string> StoredSearchFiles(const RecArchivio& archive) {
     return files;
 }
 
-std::string StoredSearchName(const std::string& path) { return core::RemoveExtension(core::GetFileNameOfPath(path)); }
-
 // The rows of a stored search whose field box names a leaving field (old numbers; 0 none).
 std::vector<int> StoredSearchFields(const RecArchivio& archive, const SearchConfiguration& c) {
     std::vector<int> fields;
@@ -202,6 +201,39 @@ std::vector<std::string> FollowSettings(RecArchivio& archive, const FieldChange&
     return broken;
 }
 
+// ---- The search window's column widths, kept by field number
+
+// True when some field takes another number (a delete, an add or a move; not a rename).
+bool Renumbers(const FieldChange& change) {
+    for (size_t i = 1; i < change.newNumber.size(); ++i)
+        if (change.newNumber[i] != int(i)) return true;
+    return false;
+}
+
+// The widths move with their fields; a deleted field's width goes, a new field gets its default one.
+// The widths are program-wide: those of this archive are read when another archive's are held.
+std::vector<std::string> FollowColumnWidths(const RecArchivio& archive, const FieldChange& change) {
+    if (!Renumbers(change)) return {};
+    if (LoadedSearchColumnWidthsArchive != archive.NUMARCH) {
+        LoadedSearchColumnWidthsArchive = -1;
+        if (!LoadSearchColumnWidths(archive.NUMARCH)) return {};  // none stored: every column has its default
+        LoadedSearchColumnWidthsArchive = archive.NUMARCH;
+    }
+    std::array<int, SearchColumnWidthCount> widths{};
+    widths[0] = SearchColumnWidths[0];
+    for (size_t i = 1; i < change.newNumber.size() && i < widths.size(); ++i) {
+        const int to = change.newNumber[i];
+        if (to >= 1 && to < SearchColumnWidthCount) widths[size_t(to)] = SearchColumnWidths[i];
+    }
+    if (widths == SearchColumnWidths) return {};
+    SearchColumnWidths = widths;
+    if (SaveSearchColumnWidths(archive.NUMARCH)) return {};
+    // The file keeps the old numbering: so does the next opening of the window, which reads it again.
+    LoadedSearchColumnWidthsArchive = -1;
+    return {"le larghezze delle colonne della ricerca (" + core::GetFileNameOfPath(GetSearchColumnWidthsPath(
+                                                                archive.NUMARCH)) + ") non sono state aggiornate"};
+}
+
 std::string JoinLines(const std::vector<std::string>& lines) {
     std::string text;
     for (const std::string& line : lines) text += "\r\n- " + line;
@@ -242,6 +274,38 @@ FieldChange FieldChangeOf(const RecArchivio& archive, const StructureChange& cha
 FieldChange RenameChange(const RecArchivio& archive, const std::vector<FieldRename>& renames) {
     FieldChange c = UnchangedFields(archive);
     c.renames = renames;
+    return c;
+}
+
+FieldChange LayoutChange(const RecArchivio& archive, const TINF_CAMPI& fields, int count) {
+    FieldChange c = UnchangedFields(archive);
+    c.formulasFollowed = true;
+    const int newCount = std::clamp(count, 0, MaxArchiveFields);
+    std::vector<bool> taken(size_t(newCount) + 1, false);
+    std::fill(c.newNumber.begin(), c.newNumber.end(), 0);
+    for (size_t i = 1; i < c.newNumber.size(); ++i) {
+        const std::string name = NameKey(c.oldNames[i]);
+        for (int j = 1; j <= newCount && !name.empty(); ++j) {
+            if (taken[size_t(j)] || NameKey(fields[size_t(j)].NomeCampo) != name) continue;
+            c.newNumber[i] = j;
+            taken[size_t(j)] = true;
+            break;
+        }
+    }
+    // A field no name found, at the same place of the record under another name: the same field renamed.
+    for (size_t i = 1; i < c.newNumber.size(); ++i) {
+        if (c.newNumber[i] != 0) continue;
+        const INF_CAMPI& old = archive.DatiCampi[i];
+        for (int j = 1; j <= newCount; ++j) {
+            const INF_CAMPI& f = fields[size_t(j)];
+            if (taken[size_t(j)] || f.InizioCampo != old.InizioCampo || f.LunghCampo != old.LunghCampo) continue;
+            c.newNumber[i] = j;
+            taken[size_t(j)] = true;
+            c.renames.push_back({old.NomeCampo, core::TrimBlanks(f.NomeCampo)});
+            break;
+        }
+    }
+    c.rolesLeft = RolesOfDeletedFields(archive, c);
     return c;
 }
 
@@ -296,6 +360,7 @@ std::vector<std::string> FollowFieldChange(RecArchivio& archive, const FieldChan
     for (std::string& line : FollowSettings(archive, change)) broken.push_back(std::move(line));
     if (const FieldReferenceKeeper& models = ArchiveServices.PrintModelFields; models.follow)
         for (std::string& line : models.follow(archive, change)) broken.push_back(std::move(line));
+    for (std::string& line : FollowColumnWidths(archive, change)) broken.push_back(std::move(line));
     if (!broken.empty()) core::ShowWarning("Riferimenti a campi che non esistono pi\xF9:" + JoinLines(broken));
     return broken;
 }
@@ -306,6 +371,29 @@ void RenameFieldsInArchiveFormulas(RecArchivio& archive, const std::vector<Field
         std::string& formula = archive.DatiCampi[size_t(j)].LFORM;
         if (formula.find('[') != std::string::npos) formula = RenameFieldsInFormula(formula, renames);
     }
+}
+
+bool RenameArchiveField(RecArchivio& archive, int n, const std::string& newName) {
+    const int count = std::clamp(archive.Arita, 0, MaxArchiveFields);
+    if (n < 1 || n > count) return true;
+    const std::string name = core::TrimBlanks(newName);
+    const std::string oldName = archive.DatiCampi[size_t(n)].NomeCampo;
+    if (name == oldName) return true;
+    FieldChange change = RenameChange(archive, {{oldName, name}});
+    change.formulasFollowed = true;
+    // The name and the formulas are all the rename changes in the structure.
+    std::vector<std::string> formulas;
+    for (int j = 1; j <= count; ++j) formulas.push_back(archive.DatiCampi[size_t(j)].LFORM);
+    archive.DatiCampi[size_t(n)].NomeCampo = name;
+    RenameFieldsInArchiveFormulas(archive, change.renames);
+    // The structure first: the roles and the stored searches take the new name only once it is on disk.
+    if (!SaveArchiveDefinition(archive, false, false)) {
+        archive.DatiCampi[size_t(n)].NomeCampo = oldName;
+        for (int j = 1; j <= count; ++j) archive.DatiCampi[size_t(j)].LFORM = std::move(formulas[size_t(j - 1)]);
+        return false;
+    }
+    FollowFieldChange(archive, change);
+    return true;
 }
 
 }  // namespace archives

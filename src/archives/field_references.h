@@ -1,10 +1,13 @@
 #pragma once
 // What names an archive's fields outside its records: the formulas of its other fields, the roles the
 // e-invoice and the documents take from it, the searches stored for it, its parameters that name a field
-// by number (sort fields, duplicate check, automatic code) and, through keepers that higher
-// subsystems register, the print models' slots. Before a field is deleted or renamed the places that
-// name it are listed and the user asks for the change; afterwards each place follows (a rename, a new
-// numbering) or, when its field is gone, is told as broken.
+// by number (sort fields, duplicate check, automatic code), the search window's column widths (kept by
+// field number) and, through keepers that higher subsystems register, the print models' slots. Before a
+// field is deleted or renamed the places that name it are listed and the user asks for the change;
+// afterwards each place follows (a rename, a new numbering) or, when its field is gone, is told as broken.
+// Every path that renames, deletes or moves a field ends in FollowFieldChange: the structure editor
+// (ApplyStructureChange), the field attributes window, a category's new name (RenameArchiveField) and a
+// structure put back from its safety copy (LayoutChange, during the load).
 #include <functional>
 #include <string>
 #include <vector>
@@ -33,6 +36,10 @@ struct FieldChange {
 FieldChange FieldChangeOf(const RecArchivio& archive, const StructureChange& change);
 // Renames alone.
 FieldChange RenameChange(const RecArchivio& archive, const std::vector<FieldRename>& renames);
+// From the layout the archive holds to another layout of the same archive (`count` fields in `fields`,
+// a copy put back): a field is the same by its name, or else by its place in the record (then it is
+// renamed). The formulas come with the other layout, so they have nothing to follow.
+FieldChange LayoutChange(const RecArchivio& archive, const TINF_CAMPI& fields, int count);
 
 // The fields that the change deletes or renames: their old numbers.
 std::vector<int> FieldsLeaving(const FieldChange& change);
@@ -57,5 +64,10 @@ std::vector<std::string> FollowFieldChange(RecArchivio& archive, const FieldChan
 
 // Every "[old]" of the archive's formulas becomes "[new]" (case and outer blanks ignored).
 void RenameFieldsInArchiveFormulas(RecArchivio& archive, const std::vector<FieldRename>& renames);
+
+// Field n takes the new name (trimmed): the structure is saved with it and with the formulas that name
+// it, then every place that names it follows. False when the structure could not be saved (told by the
+// save): the archive in memory is left as it was.
+bool RenameArchiveField(RecArchivio& archive, int n, const std::string& newName);
 
 }  // namespace archives

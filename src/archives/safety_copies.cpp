@@ -374,7 +374,8 @@ bool ReadRecordStates(const platform::RecordFile& file, int sizeClass, std::vect
     return true;
 }
 
-bool CheckStructureBeforeLoad(const RecArchivio& archive, const std::string& baseName) {
+bool CheckStructureBeforeLoad(const RecArchivio& archive, const std::string& baseName, bool* restored) {
+    if (restored) *restored = false;
     const std::string path = platform::FindPathCaseInsensitive(ArchiveStructurePath(baseName));
     if (!platform::FileExists(path)) return true;  // the reader tells a missing structure
     const std::string damage = StructureFileDamage(path);
@@ -410,6 +411,7 @@ bool CheckStructureBeforeLoad(const RecArchivio& archive, const std::string& bas
     if (!ok)
         core::ReportError("Impossibile ripristinare la struttura dell'archivio " + baseName +
                           " dalla copia di sicurezza " + copyName + ".");
+    if (restored) *restored = ok;
     return ok;
 }
 

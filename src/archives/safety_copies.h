@@ -48,8 +48,9 @@ bool ReadRecordStates(const platform::RecordFile& file, int sizeClass, std::vect
                       std::string& states);
 
 // The structure file checked before the record file is read with it. False when it is damaged and no
-// whole copy took its place: the archive is then not loaded (told once a run).
-bool CheckStructureBeforeLoad(const RecArchivio& archive, const std::string& baseName);
+// whole copy took its place: the archive is then not loaded (told once a run). `restored` says whether a
+// copy took its place.
+bool CheckStructureBeforeLoad(const RecArchivio& archive, const std::string& baseName, bool* restored = nullptr);
 // The record file checked against its safety copies before it is read: an incomplete file rebuilt, a
 // tail that is no whole record told, and a file holding fewer records than its newest whole copy has
 // live ones offered that copy; a copy held for the user is offered while it holds elements the file

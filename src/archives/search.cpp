@@ -123,6 +123,15 @@ std::vector<std::string> SearchFieldItems(const RecArchivio& archive) {
     return items;
 }
 
+std::string UnknownSearchFieldText(const RecArchivio& archive, const std::string& name) {
+    const std::string wanted = core::UpperText(core::TrimBlanks(name));
+    for (int n = 1; n <= archive.Arita && n <= MaxArchiveFields && !wanted.empty(); ++n) {
+        if (core::UpperText(core::TrimBlanks(archive.DatiCampi[n].NomeCampo)) == wanted)
+            return "il campo \"" + core::TrimBlanks(name) + "\" non \xE8 attivo per la ricerca";
+    }
+    return "il campo \"" + core::TrimBlanks(name) + "\" non esiste pi\xF9 nell'archivio";
+}
+
 namespace {
 // Each byte of an element value as the match sees it: upper-cased (as UpperText gives it) when the
 // pattern asks, and -1 for a byte that "letters and digits only" leaves out. Matching through the map
@@ -380,9 +389,11 @@ int RunSearchCriterion(RecArchivio& archive, const SearchCriterion& criterion, b
         SetAllElementsHit(archive.PE, true);
         return CountHitElements(archive.PE);
     }
-    const bool allFields = criterion.fieldPosition <= 0;
-    const int condition = NormaliseCondition(criterion.fieldPosition, criterion.condition);
+    const bool allFields = criterion.fieldPosition == 0;
     const int field = SearchFieldOfPosition(archive, criterion.fieldPosition);
+    // A field that is not one of the search fields is never taken for every field, nor for none.
+    if (!allFields && field == 0) return -1;
+    const int condition = NormaliseCondition(criterion.fieldPosition, criterion.condition);
     const bool negated = IsNegatedCondition(condition);
     const PreparedPattern pattern =
         PreparePattern(archive, field, allFields, condition, criterion.value, options.lettersAndDigitsOnly);
@@ -417,6 +428,8 @@ int RunSearchCriterion(RecArchivio& archive, const SearchCriterion& criterion, b
 int RunSearchRows(RecArchivio& archive, const std::vector<SearchCriterion>& rows, bool wholeArchive,
                   SearchOptions& options) {
     if (rows.empty()) return CountHitElements(archive.PE);
+    for (size_t i = 0; i < rows.size() && i < 3; ++i)
+        if (rows[i].fieldPosition != 0 && SearchFieldOfPosition(archive, rows[i].fieldPosition) == 0) return -1;
     int hits = 0;
     for (size_t i = 0; i < rows.size() && i < 3; ++i) {
         hits = RunSearchCriterion(archive, rows[i], i == 0 ? wholeArchive : false, true, false, options);
@@ -512,6 +525,8 @@ bool ReadSearchConfiguration(const std::string& path, SearchConfiguration& c) {
     if (failed) core::ReportNumberError(true, path);
     return true;
 }
+
+std::string StoredSearchName(const std::string& path) { return core::RemoveExtension(core::GetFileNameOfPath(path)); }
 
 std::string SearchConfigurationExtension(const RecArchivio& archive) {
     switch (archive.TipoArc7) {

@@ -50,12 +50,18 @@ int SearchFieldOfPosition(const RecArchivio& archive, int position);
 // The names of the field box: item 0 all fields, then the active search fields in order.
 std::vector<std::string> SearchFieldItems(const RecArchivio& archive);
 
+// Why a field box text (of a stored search) is none of the search fields: the archive has no field of
+// that name, or the field is not active for the search. For the user: "il campo "X" non ...".
+std::string UnknownSearchFieldText(const RecArchivio& archive, const std::string& name);
+
 // One criterion over the whole archive or the current hits; interactive searches invert negated
-// conditions. showAll makes every element a hit. Returns the number of hits.
+// conditions. showAll makes every element a hit. Returns the number of hits, or -1 with nothing run
+// when the criterion's position is none of the search fields (never read as every field).
 int RunSearchCriterion(RecArchivio& archive, const SearchCriterion& criterion, bool wholeArchive, bool interactive,
                        bool showAll, SearchOptions& options);
 // Row 1 over the whole archive or the hits, then rows 2 and 3 (when given) over the hits of the row
-// before: the rows are chained with "and". Returns the number of hits.
+// before: the rows are chained with "and". Returns the number of hits; -1, with nothing run, when a
+// row's position is none of the search fields.
 int RunSearchRows(RecArchivio& archive, const std::vector<SearchCriterion>& rows, bool wholeArchive,
                   SearchOptions& options);
 
@@ -99,6 +105,8 @@ bool WriteSearchConfiguration(const std::string& path, const SearchConfiguration
 bool ReadSearchConfiguration(const std::string& path, SearchConfiguration& configuration);
 // The members the stored lines hold, in file order (the table that writing and reading run from).
 std::vector<std::string_view> SearchConfigurationLineNames();
+// The name the user gave a stored configuration: its file name without the extension.
+std::string StoredSearchName(const std::string& path);
 // "~12" clients, "~13" suppliers, "~15" contacts, "~14" every other archive.
 std::string SearchConfigurationExtension(const RecArchivio& archive);
 

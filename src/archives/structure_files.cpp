@@ -243,13 +243,15 @@ std::string SafeFieldFileName(const std::string& name) {
     return safe;
 }
 
-void DecodeLegacyFieldLayout(RecArchivio& archive) {
-    const int n = std::clamp(archive.Arita, 0, MaxArchiveFields);
+void DecodeLegacyFieldLayout(RecArchivio& archive) { DecodeLegacyFieldLayout(archive.DatiCampi, archive.Arita); }
+
+void DecodeLegacyFieldLayout(TINF_CAMPI& fields, int count) {
+    const int n = std::clamp(count, 0, MaxArchiveFields);
     bool legacy = false;
-    for (int i = 1; i <= n; ++i) legacy = legacy || archive.DatiCampi[i].InizioCampo > 14999;
+    for (int i = 1; i <= n; ++i) legacy = legacy || fields[i].InizioCampo > 14999;
     if (!legacy) return;
     for (int i = 1; i <= n; ++i) {
-        INF_CAMPI& f = archive.DatiCampi[i];
+        INF_CAMPI& f = fields[i];
         if (f.InizioCampo > 14999) f.InizioCampo -= 15000;
         if (f.LunghCampo > 100) f.LunghCampo %= 100;
     }
@@ -578,27 +580,5 @@ void RefreshFieldTableFlags(TINF_CAMPI& fields) {
 }
 
 void RefreshFieldTableFlags(RecArchivio& archive) { RefreshFieldTableFlags(archive.DatiCampi); }
-
-void RenameArchiveField(RecArchivio& archive, int n, const std::string& newName) {
-    if (n < 1 || n > MaxArchiveFields) return;
-    const std::string oldName = archive.DatiCampi[n].NomeCampo;
-    archive.DatiCampi[n].NomeCampo = core::TrimBlanks(newName);
-    if (archive.DatiCampi[n].NomeCampo != oldName) {
-        RenamePredefinedFieldName(archive, oldName, archive.DatiCampi[n].NomeCampo);
-        RenameFieldsInArchiveFormulas(archive, {{oldName, archive.DatiCampi[n].NomeCampo}});
-    }
-}
-
-void RenamePredefinedFieldName(RecArchivio& archive, const std::string& oldName, const std::string& newName) {
-    if (oldName == newName || core::TrimBlanks(newName).empty()) return;
-    for (int p = 1; p <= PredefinedFieldSlots; ++p) {
-        if (archive.NomeCampiDef3[p] == oldName) {
-            archive.NomeCampiDef3[p] = newName;
-            SavePredefinedFieldNames(archive);
-            RebuildPredefinedFieldMap(archive);
-            return;
-        }
-    }
-}
 
 }  // namespace archives

@@ -44,6 +44,7 @@ bool WriteArchiveStructureFile(const std::string& path, int fieldCount, int size
 std::string SafeFieldFileName(const std::string& name);
 // Structure files of older versions kept 15000 + start and 100 x k + length.
 void DecodeLegacyFieldLayout(RecArchivio& archive);
+void DecodeLegacyFieldLayout(TINF_CAMPI& fields, int count);
 
 void LoadPredefinedFieldNames(RecArchivio& archive);
 bool SavePredefinedFieldNames(const RecArchivio& archive);
@@ -67,8 +68,5 @@ bool SaveSearchColumnWidths(int number);
 bool CheckFieldTableExists(TINF_CAMPI& fields, int n);
 void RefreshFieldTableFlags(TINF_CAMPI& fields);
 void RefreshFieldTableFlags(RecArchivio& archive);
-
-void RenameArchiveField(RecArchivio& archive, int n, const std::string& newName);
-void RenamePredefinedFieldName(RecArchivio& archive, const std::string& oldName, const std::string& newName);
 
 }  // namespace archives

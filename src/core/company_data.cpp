@@ -186,6 +186,13 @@ bool SaveCompanyDataFile() {
     return ok;
 }
 
+bool SaveCompanyWorkstationPart() {
+    const std::string path = GetCompanyDataFilePath();
+    if (!WriteCompanyDataFile(path, true)) return false;
+    KeepWholeSafetyCopy(path, &kCompanyDataShape);
+    return true;
+}
+
 bool LoadCompanyDataFile(const std::string& path, bool withWorkstationPart) {
     platform::TextReader reader;
     bool* readWhole = ReadWholeFlagOf(path);

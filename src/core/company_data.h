@@ -132,6 +132,10 @@ std::string GetSharedCompanyDataFilePath();
 bool WriteCompanyDataFile(const std::string& path, bool withWorkstationPart);
 // The main copy, then in multi-workstation mode the shared copy. False when a write failed.
 bool SaveCompanyDataFile();
+// The workstation's set-up written into its own company file (its number of workstations, its mode): a
+// workstation of several writes that file only then, so it also keeps a whole safety copy of it. False when
+// the write failed.
+bool SaveCompanyWorkstationPart();
 // Reads the layout into the globals; true when the file was opened. Nothing changes when it was not. A
 // damaged file is said so and its newest whole safety copy offered (core::OpenParameterFile).
 bool LoadCompanyDataFile(const std::string& path, bool withWorkstationPart);

@@ -161,6 +161,8 @@ bool ReleaseNamedLock(const std::string& name) { return NamedLockOp(name, false)
 
 bool AcquireNamedLockWithRetry(const std::string& name, const std::string& label) {
     if (!MultiWorkstationEnabled) return true;
+    // The user gave up a wait of this action already: it is over, and asks nothing more.
+    if (WaitGivenUp()) return false;
     const std::string question = label.empty() ? "L'Archivio" : "L'Archivio " + label;
     for (;;) {
         if (TryAcquireNamedLock(name)) return true;
@@ -168,6 +170,8 @@ bool AcquireNamedLockWithRetry(const std::string& name, const std::string& label
         if (LockFileFailed) return false;
         if (!AskYesNoFramed(question + " risulta occupato dalla postazione N\xB0 ", LockHolderText,
                             "." + StaleLockAdvice() + " Riprovare")) {
+            GiveUpWait((label.empty() ? std::string("l'archivio") : "l'archivio " + label) +
+                       " \xE8 in uso dalla postazione N\xB0 " + LockHolderText + "." + StaleLockAdvice());
             return false;
         }
     }

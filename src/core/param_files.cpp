@@ -388,6 +388,14 @@ bool CommitParameterFile(platform::TextWriter& file, const std::string& path, co
     return true;
 }
 
+void KeepWholeSafetyCopy(const std::string& path, const SettingsShape* shape) {
+    if (!NewestWholeParameterCopy(path, shape).path.empty()) return;
+    platform::TextReader saved;
+    if (!saved.Open(platform::FindPathCaseInsensitive(path)) || !SettingsTextDamage(saved, shape).empty()) return;
+    saved.Close();
+    (void)CopyFileInBlocks(platform::FindPathCaseInsensitive(path), SafetyCopyPath(path, "Old", shape));
+}
+
 namespace {
 WaitFunction g_waitForTests = nullptr;
 }

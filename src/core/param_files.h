@@ -94,6 +94,9 @@ bool SaveParameterFile(platform::TextWriter& file, bool makeBackups, const std::
 // joined an office, which the copy a save made at that moment still holds). True when the file was
 // committed; a copy that cannot be brought in line is reported and stays as it was.
 bool CommitParameterFile(platform::TextWriter& file, const std::string& path, const SettingsShape* shape);
+// A whole settings file with no whole safety copy gets its ".Old" copy of what it holds now: a file saved
+// once and never again (a workstation's company file, written at its set-up) still comes back whole.
+void KeepWholeSafetyCopy(const std::string& path, const SettingsShape* shape);
 
 // Waits between retries on shared files. Sleeps on a monotonic clock (never spins); tests replace it.
 void BusyWaitSeconds(double seconds);

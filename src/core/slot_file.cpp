@@ -52,12 +52,15 @@ platform::LivenessHold g_presenceHold;
 // The slots this run holds, with the number it holds each under (a slot taken twice counts twice): a slot
 // held under this workstation's number and not among them was left by an earlier run of it.
 std::map<std::pair<int, int>, int> g_heldByThisRun;
-// The workstation that held the slot at the last busy try (0: the slot does not tell).
+// The workstation that held the slot at the last busy try (0: the slot does not tell), and that slot.
 int g_busyHolder = 0;
+int g_busyRecord = 0;
 // Whether the user's actions are told apart (BeginUserAction was called), and whether the user gave up
 // waiting for a slot in the action under way.
 bool g_userActions = false;
 bool g_waitGivenUp = false;
+// How the action under way names itself when a wait it asked for is given up (null: "Operazione").
+const char* g_actionNotDone = nullptr;
 // The file and byte this program holds (its workstation number, or the single-use byte).
 std::string g_presencePath;
 long long g_presenceByte = -1;
@@ -302,16 +305,94 @@ bool IsSlotFileStale() {
     return SlotFileState == 1;
 }
 
-void BeginUserAction() {
+void BeginUserAction(const char* notDone) {
     g_userActions = true;
     g_waitGivenUp = false;
+    g_actionNotDone = notDone;
 }
 
 bool WaitGivenUp() { return g_waitGivenUp; }
 
+void ReportUnlessWaitGivenUp(const std::string& text) {
+    if (!g_waitGivenUp) ReportError(text);
+}
+
+ProgramAction::ProgramAction(const char* notDone)
+    : m_userActions(g_userActions), m_waitGivenUp(g_waitGivenUp), m_notDone(g_actionNotDone) {
+    BeginUserAction(notDone);
+}
+
+ProgramAction::~ProgramAction() {
+    g_userActions = m_userActions;
+    g_waitGivenUp = m_waitGivenUp;
+    g_actionNotDone = m_notDone;
+}
+
+void GiveUpWait(const std::string& why) {
+    // The engine used on its own asks at every wait and tells nothing more.
+    if (!g_userActions) return;
+    g_waitGivenUp = true;
+    // A user who chose to stop the program needs no word on what it did not do.
+    if (IsQuitRequested()) return;
+    ShowInfo(std::string(g_actionNotDone ? g_actionNotDone : "Operazione non eseguita") + ": " + why);
+}
+
 namespace {
-// The user answered "No" to a wait: the rest of the action takes no slot.
-void NoteWaitGivenUp() { g_waitGivenUp = g_userActions; }
+
+// Whether a slot that `holder` holds was left behind: its workstation is not running (for this workstation's
+// number, a hold this run did not take).
+bool LeftBehind(int record, int holder) {
+    if (holder < 1) return false;
+    if (holder == WorkstationNumber && HeldByThisRun(record, holder)) return false;
+    return !HolderIsRunning(holder);
+}
+
+// Whether each workstation that may hold a slot is gone, told before the slot file is held (the check may
+// read the file itself).
+std::array<bool, kMostWorkstationNumbers + 1> GoneWorkstations() {
+    std::array<bool, kMostWorkstationNumbers + 1> gone{};
+    for (int w = 1; w <= kMostWorkstationNumbers; ++w) gone[static_cast<size_t>(w)] = !HolderIsRunning(w);
+    return gone;
+}
+
+// Frees a slot held by a workstation that is gone. An archive held exclusively may have been changed
+// half-way: every running workstation (this one too) reloads it.
+bool FreeRecordLeftBehind(platform::RecordFile& f, int records, int record, int32_t v, SlotHolders& holders,
+                          const std::array<bool, kMostWorkstationNumbers + 1>& gone) {
+    bool ok = WriteRecord(f, record, SlotFree);
+    holders.Set(record, 0);
+    if (v < SlotExclusive || record < ClientsArchiveSlot || record > ContactsArchiveSlot) return ok;
+    for (int w = 1; w <= MaxWorkstations; ++w) {
+        const int notice = NoticeRecord(record, w);
+        const bool running = w == WorkstationNumber || !gone[static_cast<size_t>(w)];
+        if (notice < records && running) ok = WriteRecord(f, notice, SlotNoticePending) && ok;
+    }
+    return ok;
+}
+
+// The slot freed when `holder`, who left it behind, still holds it; true when it is free now.
+bool FreeSlotLeftBehind(int record, int holder) {
+    const auto gone = GoneWorkstations();
+    bool freed = false;
+    WithSlotFileQuietly([&](platform::RecordFile& f) {
+        const int records = RecordsInFile(f);
+        SlotHolders holders;
+        int32_t v = 0;
+        if (record >= records || !ReadRecord(f, record, v)) return;
+        freed = v == SlotFree ||
+                (HolderOf(v, record, holders) == holder && FreeRecordLeftBehind(f, records, record, v, holders, gone));
+    });
+    return freed;
+}
+
+// The user answered "No" to a wait on a busy slot (`opened`, held by `holder`) or on the unreachable slot file.
+void GiveUpSlotWait(bool opened, int record, int holder) {
+    if (!opened) GiveUpWait("la cartella degli archivi condivisi non \xE8 raggiungibile (rete non disponibile).");
+    else if (holder < 1) GiveUpWait("l'archivio \xE8 in uso da un'altra postazione.");
+    else if (LeftBehind(record, holder)) GiveUpWait("l'archivio \xE8 occupato." + LeftBehindAdvice(holder));
+    else GiveUpWait("l'archivio \xE8 in uso dalla postazione N\xB0 " + std::to_string(holder) + ".");
+}
+
 }  // namespace
 
 bool SharedSlotOp(int slot, int op, bool flag, bool& extra) {
@@ -338,14 +419,15 @@ bool SharedSlotOp(int slot, int op, bool flag, bool& extra) {
         BusyWaitSeconds(tries * 0.5);
         if (tries < 4) continue;
         tries = 0;
-        if (AskYesNo(opened ? BusySlotQuestion(g_busyHolder) : "Rete non disponibile, riprovare")) continue;
-        if (opened) {
-            // The server may take over a slot left busy by a workstation that stopped.
-            if (IsServerWorkstation && AskYesNo("Sbloccare l'Archivio")) result = false;
-        } else {
-            AskQuitAfterNetworkFailure();
-        }
-        if (result && op == OpLock) NoteWaitGivenUp();
+        const int holder = g_busyHolder;
+        if (AskYesNo(opened ? BusySlotQuestion(holder) : "Rete non disponibile, riprovare")) continue;
+        if (!opened) AskQuitAfterNetworkFailure();
+        // The server may free a slot that a workstation which stopped left busy, and then takes it as any
+        // free slot; the hold of a running workstation is never taken over.
+        if (opened && op == OpLock && IsServerWorkstation && LeftBehind(record, holder) &&
+            AskYesNo("Sbloccare l'Archivio") && FreeSlotLeftBehind(record, holder))
+            continue;
+        if (op == OpLock) GiveUpSlotWait(opened, record, holder);
         break;
     }
     return result;
@@ -373,6 +455,7 @@ bool TrySlotGroupOnce(const std::vector<int>& group, bool& opened) {
         }
         if (v != SlotFree) {
             g_busyHolder = HolderOf(v, slot, holders);
+            g_busyRecord = slot;
             return false;
         }
     }
@@ -412,9 +495,10 @@ bool LockSlotGroup(const std::vector<int>& group) {
         BusyWaitSeconds(tries * 0.5);
         if (tries < 4) continue;
         tries = 0;
-        if (AskYesNo(opened ? BusySlotQuestion(g_busyHolder) : "Rete non disponibile, riprovare")) continue;
+        const int holder = g_busyHolder;
+        if (AskYesNo(opened ? BusySlotQuestion(holder) : "Rete non disponibile, riprovare")) continue;
         if (!opened) AskQuitAfterNetworkFailure();
-        NoteWaitGivenUp();
+        GiveUpSlotWait(opened, g_busyRecord, holder);
         return true;
     }
 }
@@ -627,10 +711,7 @@ bool ClearAbsentWorkstations() {
     std::vector<int> absent;
     for (int w = 1; w <= MaxWorkstations; ++w)
         if (w != WorkstationNumber && !IsWorkstationConnected(w)) absent.push_back(w);
-    // Whether each workstation that may hold a slot is gone, told before the file is held (the check may
-    // read the file itself).
-    std::array<bool, kMostWorkstationNumbers + 1> gone{};
-    for (int w = 1; w <= kMostWorkstationNumbers; ++w) gone[static_cast<size_t>(w)] = !HolderIsRunning(w);
+    const auto gone = GoneWorkstations();
     bool ok = false;
     WithSlotFileQuietly([&](platform::RecordFile& f) {
         const int records = RecordsInFile(f);
@@ -651,14 +732,7 @@ bool ClearAbsentWorkstations() {
             const int holder = HolderOf(v, record, holders);
             if (holder < 1 || !gone[static_cast<size_t>(holder)]) continue;
             if (holder == WorkstationNumber && HeldByThisRun(record, holder)) continue;
-            ok = WriteRecord(f, record, SlotFree) && ok;
-            holders.Set(record, 0);
-            if (v < SlotExclusive || record < ClientsArchiveSlot || record > ContactsArchiveSlot) continue;
-            for (int w = 1; w <= MaxWorkstations; ++w) {
-                const int notice = NoticeRecord(record, w);
-                const bool running = w == WorkstationNumber || !gone[static_cast<size_t>(w)];
-                if (notice < records && running) ok = WriteRecord(f, notice, SlotNoticePending) && ok;
-            }
+            ok = FreeRecordLeftBehind(f, records, record, v, holders, gone) && ok;
         }
     });
     return ok;
@@ -710,8 +784,9 @@ void SetTimeOfDayFunctionForTests(TimeOfDayFunction fn) { g_timeOfDay = fn ? fn 
 void ResetSlotFileState() {
     g_presenceHold.Drop();
     g_heldByThisRun.clear();
-    g_busyHolder = 0;
+    g_busyHolder = g_busyRecord = 0;
     g_userActions = g_waitGivenUp = false;
+    g_actionNotDone = nullptr;
     g_presencePath.clear();
     g_presenceByte = -1;
     PresenceToken = 0;

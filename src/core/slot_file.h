@@ -134,14 +134,41 @@ bool ClearAbsentWorkstations();
 // workstation's number, a program other than this one).
 bool HolderIsRunning(int holder);
 // One question per action of the user: once the user has answered "No" to the question of a wait on a busy
-// slot (or on the unreachable slot file), the action that asked is over, and every other slot it tries to
-// take (LockSlot, LockSlotGroup) is refused at once, without waiting and without asking again, until the
-// user's next action begins. Windows call BeginUserAction as each command or input of the user starts;
-// until the first call (the engine used on its own) every wait asks.
-void BeginUserAction();
+// slot (or on the unreachable slot file, or on a busy named lock), the action that asked is over: the user
+// is told once that it was not done and why (the workstation holding the archive), every other slot it
+// tries to take (LockSlot, LockSlotGroup) is refused at once, without waiting and without asking again, and
+// no window of the program opens (what it would show was not read), until the user's next action begins.
+// Windows call BeginUserAction as each command or input of the user starts, and so do the jobs the program
+// starts itself (the backups at start, on the timer and at exit); `notDone` is how the action is named
+// when it is not done ("Salvataggio periodico dei dati non eseguito"; by default "Operazione non
+// eseguita"), a text that lives as long as the program. Until the first call (the engine used on its own)
+// every wait asks and nothing more is told.
+void BeginUserAction(const char* notDone = nullptr);
 // True when the user gave up waiting for a slot in the action under way: a slot refused now was refused
-// by the user, who needs no message saying that a read or a step failed.
+// by the user, who has been told, and needs no message saying that a read or a step failed.
 bool WaitGivenUp();
+// The user answered "No" to a wait of the action under way: the action is over, and the user is told once
+// that it was not done, and `why` ("l'archivio \xE8 in uso dalla postazione N\xB0 2.").
+void GiveUpWait(const std::string& why);
+// A failure reported with `text`, unless the user gave up a wait of the action under way: what failed was
+// refused its lock then, and the action was told once that it was not done, and why.
+void ReportUnlessWaitGivenUp(const std::string& text);
+
+// A job the program starts itself (the backup at start, on the timer, at exit) is an action of its own while
+// this lives: its waits ask once, and a "No" is told naming it (`notDone`). The action it may have come in the
+// middle of (a timer runs inside a message's loop) goes on afterwards as it was.
+class ProgramAction {
+public:
+    explicit ProgramAction(const char* notDone);
+    ~ProgramAction();
+    ProgramAction(const ProgramAction&) = delete;
+    ProgramAction& operator=(const ProgramAction&) = delete;
+
+private:
+    bool m_userActions;
+    bool m_waitGivenUp;
+    const char* m_notDone;
+};
 
 // What the user refused by a lock that a workstation left behind can do about it (its holder not running).
 std::string LeftBehindAdvice(int holder);

@@ -166,9 +166,11 @@ void ClearHeaderQuestions() {
 
 void InitDocumentKeyRecord() { CurrentDocumentKey = DocumentKeyRecord{}; }
 
-std::string GetDocumentNumberText() {
-    if (AlphanumericNumbering) return CurrentDocumentHeader.REC.ALFN_FATT2;
-    const int n = CurrentDocumentHeader.REC.NUM_FATT;
+std::string GetDocumentNumberText() { return DocumentNumberTextOf(CurrentDocumentHeader.REC); }
+
+std::string DocumentNumberTextOf(const Rec_TestFatt2v& header) {
+    if (AlphanumericNumbering) return header.ALFN_FATT2;
+    const int n = header.NUM_FATT;
     if (n == 0) return {};
     if (n > 0 && n < 10) return "0" + std::to_string(n);
     return std::to_string(n);

@@ -247,6 +247,8 @@ void ResetDocumentHeader();
 void ClearHeaderQuestions();
 void InitDocumentKeyRecord();
 std::string GetDocumentNumberText();
+// The same for another header of the current type.
+std::string DocumentNumberTextOf(const Rec_TestFatt2v& header);
 bool IsLiveDocument();
 
 // Selection.

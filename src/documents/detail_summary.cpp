@@ -92,13 +92,18 @@ std::vector<std::string> DetailSummaryHeaders(bool extraFields) {
 
 std::vector<DetailRow> BuildDetailSummaryRows(DetailSummaryRequest& request, const DetailFilter& filter,
                                               int amountFilter) {
-    // Documents the filters refuse are marked so that no later step reads them.
-    ForEachListedHeader(request.list, request.firstYear, request.lastYear, request.seriesLetters, [&](DocumentListEntry& e, int32_t, int) {
-        if (KeepsDocument(request, filter)) return;
-        e.HeaderRecord = NoRecord;
-        e.FirstLineRecord = NoRecord;
-    });
-    LoadLinesOfDocumentList(request.list, request.firstYear, request.lastYear, request.seriesLetters);
+    // Documents the filters refuse are marked so that no later step reads them. An archive that could not be
+    // read (the user gave up waiting for it) leaves nothing to list: no row is shown without it.
+    const bool marked = ForEachListedHeader(
+        request.list, request.firstYear, request.lastYear, request.seriesLetters, [&](DocumentListEntry& e, int32_t, int) {
+            if (KeepsDocument(request, filter)) return;
+            e.HeaderRecord = NoRecord;
+            e.FirstLineRecord = NoRecord;
+        });
+    if (!marked || !LoadLinesOfDocumentList(request.list, request.firstYear, request.lastYear, request.seriesLetters)) {
+        FreeDocumentLines();
+        return {};
+    }
     if (filter.code || filter.description || amountFilter != 0) {
         for (ARTC* node = CurrentDocumentLines; node;) {
             ARTC* next = node->Pasucc;
@@ -125,7 +130,7 @@ std::vector<DetailRow> BuildDetailSummaryRows(DetailSummaryRequest& request, con
     const int weightCode = filter.extraFields ? WeightCode() : 17;
     std::unordered_map<std::string, double> weightOfCode;
     std::vector<DetailRow> rows;
-    ForEachListedHeader(request.list, request.firstYear, request.lastYear, request.seriesLetters, [&](DocumentListEntry& e, int32_t year, int series) {
+    const bool whole = ForEachListedHeader(request.list, request.firstYear, request.lastYear, request.seriesLetters, [&](DocumentListEntry& e, int32_t year, int series) {
         if (!IsLiveDocument() || !core::IsDocumentAccessAllowed()) return;
         const Rec_TestFatt2v& h = CurrentDocumentHeader.REC;
         const auto found = linesOf.find(DocumentKeyOf(e.NumDoc, year, series));
@@ -158,6 +163,7 @@ std::vector<DetailRow> BuildDetailSummaryRows(DetailSummaryRequest& request, con
         }
     });
     FreeDocumentLines();
+    if (!whole) rows.clear();
     return rows;
 }
 

@@ -67,7 +67,8 @@ using DetailRow = std::vector<std::string>;
 
 std::vector<std::string> DetailSummaryHeaders(bool extraFields);
 // The rows of every line of the listed documents that pass the filters (amountFilter 0 any, 1 amount
-// not zero, 2 amount zero). Uses the current line list as its work list and frees it.
+// not zero, 2 amount zero). Uses the current line list as its work list and frees it. None when an archive
+// could not be locked (the user gave up waiting for it).
 std::vector<DetailRow> BuildDetailSummaryRows(DetailSummaryRequest& request, const DetailFilter& filter,
                                               int amountFilter);
 

@@ -18,9 +18,11 @@
 #include "documents/document_totals.h"
 #include "documents/document_types.h"
 #include "documents/type_parameters.h"
+#include "platform/file_find.h"
 
 namespace documents {
 
+using store_parts::ArchiveLock;
 using store_parts::CopyDocumentToOtherSet;
 using store_parts::InterruptedSaveNoted;
 using store_parts::IsFreeKey;
@@ -60,15 +62,22 @@ public:
     // Document k into `out` (the key, the header number, the header body and the line bodies as
     // stored; the same fields the check compares, in stored form). False when it is not an ordinary one.
     bool Take(int32_t k, StoredDocument& out) {
-        out.live = out.zeroKey = false;
+        out.number = k;
+        out.live = out.zeroKey = out.keyMissing = out.fillerKey = false;
         out.lineError.clear();
+        out.lineCount = 0;
+        out.totalsAgree = true;
         if (!m_keyReader) return false;
-        if (k >= m_keyReader->Count()) return true;  // past the end: no document
+        if (k >= m_keyReader->Count()) {
+            out.keyMissing = true;  // past the end: no document, unless the other set holds one
+            return true;
+        }
         const uint8_t* bytes = m_keyReader->Read(k, kKeysAhead);
         if (!bytes) return false;
         DecodeKeyRecord(bytes, out.key);
         out.live = !IsFreeKey(out.key);
         out.zeroKey = out.key.Stato == '\0';
+        out.fillerKey = store_parts::IsFillerKey(out.key, k);
         if (!out.live) return true;
         const int32_t headerRecord = out.key.HeaderRecord;
         if (!m_headerReader || !(bytes = m_headerReader->Read(headerRecord, kHeadersAhead))) return false;
@@ -85,6 +94,7 @@ private:
         size_t taken = 0;
         const bool ordinary = WalkLines(out, taken);
         out.lines.resize(taken);
+        out.lineCount = taken;
         return ordinary;
     }
     bool WalkLines(StoredDocument& out, size_t& taken) {
@@ -110,10 +120,11 @@ private:
     std::optional<StoredRecordReader> m_keyReader, m_headerReader, m_lineReader;
 };
 
-// A sound document whose header totals are not those its lines give: a header and lines of two different
-// moments (such as files copied while the document was being saved), which no other check sees.
-void CheckDocumentTotals(const std::string& where, int32_t k, const StoredDocument& doc, StoredTotalsWork& work,
-                         bool& errorFound) {
+// Whether a linked copy's header holds the totals its lines give (a header and lines of two different
+// moments, such as files copied while the document was being saved, which no other check sees), worked
+// out from its stored bytes into `doc`.
+void CheckStoredTotals(StoredDocument& doc, StoredTotalsWork& work) {
+    doc.totalsAgree = true;
     if (!doc.Linked()) return;
     // The header body is the first part of its record: decoded where it stands, into a header assigned
     // afresh (nothing of the last document stays; its strings keep their room).
@@ -122,13 +133,63 @@ void CheckDocumentTotals(const std::string& where, int32_t k, const StoredDocume
     work.lineCount = doc.lines.size();
     for (size_t i = 0; i < doc.lines.size(); ++i)
         LineFromDisk(reinterpret_cast<const uint8_t*>(doc.lines[i].data()), work.LineToFill(i));
-    double stored = 0, fromLines = 0;
-    if (StoredTotalsMatchLines(work, stored, fromLines)) return;
-    ++IntegrityHeaderErrors;
+    doc.totalsAgree = StoredTotalsMatchLines(work, doc.storedTotal, doc.linesTotal);
+}
+
+// The main set's copy of document k as the check lists what is wrong with it: the header of another
+// document, a broken chain, totals that are not those of the lines.
+void ListMainFindings(const std::string& where, int32_t k, const StoredDocument& main, bool& errorFound) {
+    if (!main.live) return;
+    if (main.key.NumDoc != main.headerNumber) {
+        ++IntegrityHeaderErrors;
+        core::AppendArchiveErrorLine(where + std::to_string(k) + " nella Testata (Key=" +
+                                     std::to_string(main.key.NumDoc) + ") - (Test=" +
+                                     std::to_string(main.headerNumber) + ")");
+        errorFound = true;
+    }
+    if (!main.lineError.empty()) {
+        ++IntegrityLineErrors;
+        core::AppendArchiveErrorLine(where + std::to_string(k) + " " + main.lineError);
+        errorFound = true;
+    }
+    if (main.Linked() && !main.totalsAgree) {
+        ++IntegrityHeaderErrors;
+        errorFound = true;
+        core::AppendArchiveErrorLine(where + std::to_string(k) + " totali della Testata diversi dalle righe (Testata " +
+                                     core::FormatNumber(12, false, main.storedTotal) + " - righe " +
+                                     core::FormatNumber(12, false, main.linesTotal) + ")");
+    }
+}
+
+// What one set holds of a document, for the list of what could not be repaired.
+std::string CopyState(const StoredDocument& doc) {
+    if (doc.live) {
+        const std::string damage = store_parts::DocumentDamage(doc);
+        return damage.empty() ? std::string("integro") : damage;
+    }
+    return doc.zeroKey      ? "chiave azzerata"
+           : doc.keyMissing ? "chiave mancante"
+           : doc.fillerKey  ? "chiave vuota"
+                            : "nessun documento";
+}
+
+// A main set's copy that fails its checks and that nothing could repair: listed with what is wrong.
+void ListNotRepaired(const std::string& where, int32_t k, const std::string& why, const StoredDocument& main,
+                     bool& errorFound) {
     errorFound = true;
-    core::AppendArchiveErrorLine(where + std::to_string(k) + " totali della Testata diversi dalle righe (Testata " +
-                                 core::FormatNumber(12, false, stored) + " - righe " +
-                                 core::FormatNumber(12, false, fromLines) + ")");
+    core::AppendArchiveErrorLine(where + std::to_string(k) + " documento danneggiato " + why +
+                                 ", non riparato: " + store_parts::DocumentDamage(main));
+}
+
+// Which copy repairs the other, when the two sets differ. Only a copy that passes every check repairs,
+// never one that fails any, even over a set that holds nothing: the mirror repairs a main copy that fails
+// (a lost key record included, never taken for a deletion); the main set repairs the mirror when its copy
+// passes, or holds no document (a deletion), the main set winning a tie.
+enum class Repair { None, FromMirror, FromMain };
+Repair ChooseRepair(const StoredDocument& main, const StoredDocument& mirror) {
+    if ((main.live || main.KeyLost()) && !main.Sound() && mirror.Sound()) return Repair::FromMirror;
+    if (main.Sound() || (!main.live && !main.KeyLost())) return Repair::FromMain;
+    return Repair::None;
 }
 
 // Document `CurrentDocumentNumber` read, reported and repaired as each set's own readers see it:
@@ -137,54 +198,38 @@ void CheckOneDocument(const std::string& where, bool withMirror, int& checked, b
     const int32_t k = CurrentDocumentNumber;
     StoredDocument main, mirror;
     ReadStoredDocument(false, main);
-    if (main.live) {
-        ++checked;
-        if (main.key.NumDoc != main.headerNumber) {
-            ++IntegrityHeaderErrors;
-            core::AppendArchiveErrorLine(where + std::to_string(k) + " nella Testata (Key=" +
-                                         std::to_string(main.key.NumDoc) + ") - (Test=" +
-                                         std::to_string(main.headerNumber) + ")");
-            errorFound = true;
-        }
-        if (!main.lineError.empty()) {
-            ++IntegrityLineErrors;
-            core::AppendArchiveErrorLine(where + std::to_string(k) + " " + main.lineError);
-            errorFound = true;
-        }
-        StoredTotalsWork work;
-        CheckDocumentTotals(where, k, main, work, errorFound);
+    if (main.live) ++checked;
+    ListMainFindings(where, k, main, errorFound);
+    const bool mainDamaged = main.live && !main.Sound();
+    if (!withMirror) {
+        if (mainDamaged) ListNotRepaired(where, k, "senza copia di sicurezza", main, errorFound);
+        return;
     }
-    if (!withMirror) return;
-    // The mirror must hold the same document, record by record; the copy whose header and chain agree
-    // with its key repairs the other (the main set first). Its chain is the same document's: it does
+    // The mirror must hold the same document, record by record. Its chain is the same document's: it does
     // not count as one more document checked.
     const int counted = IntegrityDocumentsChecked;
     ReadStoredDocument(true, mirror);
-    if (!SameDocument(main, mirror)) {
+    if (SameDocument(main, mirror)) {
+        if (mainDamaged) ListNotRepaired(where, k, "anche nella copia di sicurezza", main, errorFound);
+    } else {
         ++IntegrityMirrorErrors;
         errorFound = true;
-        // Never a copy less whole over one more whole: the main set wins a tie, a copy not held whole
-        // repairs nothing (a key in use whose records are missing is told, never made a document).
-        // A zero-filled main key is damage that the mirror's copy repairs, never a deletion to copy.
-        const bool fromMirror = (main.live || main.zeroKey) && mirror.Wholeness() > main.Wholeness();
-        const bool repairable = fromMirror || main.Linked() || (!main.live && !main.zeroKey);
-        bool repaired = false;
-        if (repairable && !LockDocumentArchiveForWrite()) {
-            repaired = CopyDocumentToOtherSet(fromMirror, true);
-            UnlockDocumentArchive();
-        }
-        core::AppendArchiveErrorLine(where + std::to_string(k) + " copia di sicurezza diversa dall'archivio: " +
-                                     (!repaired    ? std::string("non riparata")
-                                      : fromMirror ? std::string("archivio ripristinato dalla copia di sicurezza")
-                                                   : std::string("copia di sicurezza ripristinata dall'archivio")));
+        const Repair repair = ChooseRepair(main, mirror);
+        // Under the write lock the check read the archive under.
+        const bool repaired = repair != Repair::None && CopyDocumentToOtherSet(repair == Repair::FromMirror, true);
+        core::AppendArchiveErrorLine(
+            where + std::to_string(k) + " copia di sicurezza diversa dall'archivio: " +
+            (!repaired ? "non riparata (archivio: " + CopyState(main) + "; copia di sicurezza: " + CopyState(mirror) + ")"
+             : repair == Repair::FromMirror ? std::string("archivio ripristinato dalla copia di sicurezza")
+                                            : std::string("copia di sicurezza ripristinata dall'archivio")));
     }
     IntegrityDocumentsChecked = counted;
 }
 
 }  // namespace
 
-void CheckDocumentArchives(int type, int firstYear, int lastYear, bool& errorFound) {
-    if (lastYear < firstYear) return;
+bool CheckDocumentArchives(int type, int firstYear, int lastYear, bool& errorFound) {
+    if (lastYear < firstYear) return true;
     CurrentDocumentType = type;
     // The type's parameters, which its totals follow; a check writes no parameters file of a type never used.
     LoadCurrentDocParams(ParamsReading::LookOnly);
@@ -203,9 +248,23 @@ void CheckDocumentArchives(int type, int firstYear, int lastYear, bool& errorFou
         const std::string letter(1, GetSeriesLetter());
         for (int year = firstYear; year <= lastYear; ++year) {
             CurrentDocumentYear = year;
-            if (InterruptedSaveNoted() && !LockDocumentArchiveForWrite()) {
+            // A year and series that never had an archive holds nothing to check, nor any lock to wait for.
+            if (!platform::FileExists(platform::FindPathCaseInsensitive(DocArchivePath("KEY", false))) &&
+                !InterruptedSaveNoted())
+                continue;
+            // The archive is read, and repaired, under its write lock for the whole scan: a workstation's save
+            // is never seen half-way (it would look like damage), and no save comes between a reading and
+            // the repair it decides. An archive that could not be locked is not read: the check stops.
+            ArchiveLock lock(true, true);
+            if (lock.Failed()) {
+                FreeDocumentLines();
+                return false;
+            }
+            if (InterruptedSaveNoted()) {
+                // The document a stopped save put back is no more document checked.
+                const int counted = IntegrityDocumentsChecked;
                 RecoverInterruptedSave();
-                UnlockDocumentArchive();
+                IntegrityDocumentsChecked = counted;
             }
             ArchivePathMemo paths;
             RecordFile mainKeys(KeyRecordSize), mirrorKeys(KeyRecordSize);
@@ -225,12 +284,17 @@ void CheckDocumentArchives(int type, int firstYear, int lastYear, bool& errorFou
                 CurrentDocumentNumber = k;
                 // An ordinary document whose two copies hold the same bytes is sound as it stands; the
                 // rest are read again by the readers that report and repair, and the sets reopened.
-                if (mainScan.Take(k, main) && (!main.live || main.key.NumDoc == main.headerNumber) &&
+                if (mainScan.Take(k, main) && (!main.live || main.Linked()) &&
                     (!mirrorScan || (mirrorScan->Take(k, mirror) && SameDocument(main, mirror)))) {
                     if (main.live) {
                         ++checked;
                         if (main.key.FirstLineRecord != NoRecord) ++IntegrityDocumentsChecked;
-                        CheckDocumentTotals(where, k, main, totals, errorFound);
+                        CheckStoredTotals(main, totals);
+                        ListMainFindings(where, k, main, errorFound);
+                        // The mirror holds the same (or there is none): nothing whole to repair from.
+                        if (!main.totalsAgree)
+                            ListNotRepaired(where, k, mirrorScan ? "anche nella copia di sicurezza" : "senza copia di sicurezza",
+                                            main, errorFound);
                     }
                 } else {
                     CheckOneDocument(where, withMirror, checked, errorFound);
@@ -249,6 +313,7 @@ void CheckDocumentArchives(int type, int firstYear, int lastYear, bool& errorFou
         }
     }
     FreeDocumentLines();
+    return true;
 }
 
 }  // namespace documents

@@ -73,7 +73,8 @@ private:
     std::vector<uint8_t> m_bytes;
 };
 
-void CollectOneSeries(DocumentListEntry*& list, int32_t firstNumber, int32_t lastNumber, int32_t firstDateKey,
+// False when an archive could not be locked: the list stops there, not whole.
+bool CollectOneSeries(DocumentListEntry*& list, int32_t firstNumber, int32_t lastNumber, int32_t firstDateKey,
                       int32_t lastDateKey, int printedFilter, int transferredFilter, int unloadedFilter,
                       int32_t firstYear, int32_t lastYear, bool withCreditFlags) {
     const int series = GetCurrentSeries();
@@ -81,7 +82,8 @@ void CollectOneSeries(DocumentListEntry*& list, int32_t firstNumber, int32_t las
     std::vector<uint8_t> keys;
     for (int32_t year = firstYear; year <= lastYear; ++year) {
         CurrentDocumentYear = year;
-        if (LockDocumentArchive()) continue;
+        ArchiveLock lock(true, false);
+        if (lock.Failed()) return false;
         RecordFile file(KeyRecordSize);
         if (file.OpenRead(DocArchivePath("KEY", false))) {
             const int32_t last = std::min(KeyCountWithoutZeroTail(file) - 1, lastNumber);
@@ -106,8 +108,8 @@ void CollectOneSeries(DocumentListEntry*& list, int32_t firstNumber, int32_t las
             }
             file.Close();
         }
-        UnlockDocumentArchive();
         if (!withCreditFlags) continue;
+        // Read under the same lock as the keys: the headers of the keys listed, not of a later save.
         RecordFile headers(HeaderRecordSize);
         if (!headers.OpenRead(DocArchivePath("TST", false))) continue;
         ListedHeaders listed(headers, year, series);
@@ -117,25 +119,26 @@ void CollectOneSeries(DocumentListEntry*& list, int32_t firstNumber, int32_t las
             if (const uint8_t* header = listed.Bytes(*e)) e->CreditNote = header[256] != 0;
         }
     }
+    return true;
 }
 
 }  // namespace
 
-void CollectDocuments(DocumentListEntry*& list, int32_t firstNumber, int32_t lastNumber, int32_t firstDateKey,
+bool CollectDocuments(DocumentListEntry*& list, int32_t firstNumber, int32_t lastNumber, int32_t firstDateKey,
                       int32_t lastDateKey, int printedFilter, int transferredFilter, int unloadedFilter,
                       int32_t firstYear, int32_t lastYear, bool withCreditFlags, bool clearFirst,
                       const std::string& seriesLetters) {
     if (clearFirst) FreeDocumentList(list);
-    if (seriesLetters.empty()) {
-        CollectOneSeries(list, firstNumber, lastNumber, firstDateKey, lastDateKey, printedFilter, transferredFilter,
-                         unloadedFilter, firstYear, lastYear, withCreditFlags);
-        return;
-    }
+    if (seriesLetters.empty())
+        return CollectOneSeries(list, firstNumber, lastNumber, firstDateKey, lastDateKey, printedFilter,
+                                transferredFilter, unloadedFilter, firstYear, lastYear, withCreditFlags);
     for (char letter : seriesLetters) {
         SetCurrentSeries(SeriesIndexOfLetter(letter));
-        CollectOneSeries(list, firstNumber, lastNumber, firstDateKey, lastDateKey, printedFilter, transferredFilter,
-                         unloadedFilter, firstYear, lastYear, withCreditFlags);
+        if (!CollectOneSeries(list, firstNumber, lastNumber, firstDateKey, lastDateKey, printedFilter,
+                              transferredFilter, unloadedFilter, firstYear, lastYear, withCreditFlags))
+            return false;
     }
+    return true;
 }
 
 void FreeDocumentList(DocumentListEntry*& list) {
@@ -146,7 +149,7 @@ void FreeDocumentList(DocumentListEntry*& list) {
     }
 }
 
-void ForEachListedHeader(DocumentListEntry* list, int32_t firstYear, int32_t lastYear,
+bool ForEachListedHeader(DocumentListEntry* list, int32_t firstYear, int32_t lastYear,
                          const std::string& seriesLetters,
                          const std::function<void(DocumentListEntry&, int32_t, int)>& visit, int summaryTexts) {
     for (char letter : seriesLetters) {
@@ -154,7 +157,8 @@ void ForEachListedHeader(DocumentListEntry* list, int32_t firstYear, int32_t las
         SetCurrentSeries(series);
         for (int32_t year = firstYear; year <= lastYear; ++year) {
             CurrentDocumentYear = year;
-            if (LockDocumentArchive()) continue;
+            ArchiveLock lock(true, false);
+            if (lock.Failed()) return false;
             RecordFile headers(HeaderRecordSize);
             if (headers.OpenRead(DocArchivePath("TST", false))) {
                 ListedHeaders listed(headers, year, series);
@@ -168,12 +172,12 @@ void ForEachListedHeader(DocumentListEntry* list, int32_t firstYear, int32_t las
                 }
                 headers.Close();
             }
-            UnlockDocumentArchive();
         }
     }
+    return true;
 }
 
-void LoadLinesOfDocumentList(const DocumentListEntry* list, int32_t firstYear, int32_t lastYear,
+bool LoadLinesOfDocumentList(const DocumentListEntry* list, int32_t firstYear, int32_t lastYear,
                              const std::string& seriesLetters) {
     FreeDocumentLines();
     uint8_t buffer[LineRecordSize];
@@ -183,6 +187,9 @@ void LoadLinesOfDocumentList(const DocumentListEntry* list, int32_t firstYear, i
         SetCurrentSeries(series);
         for (int32_t year = firstYear; year <= lastYear; ++year) {
             CurrentDocumentYear = year;
+            // The lines of the headers listed, never of a save under way.
+            ArchiveLock lock(true, false);
+            if (lock.Failed()) return false;
             RecordFile file(LineRecordSize);
             if (!file.OpenRead(DocArchivePath("DTT", false))) continue;
             const int32_t count = file.Count();
@@ -207,6 +214,7 @@ void LoadLinesOfDocumentList(const DocumentListEntry* list, int32_t firstYear, i
             }
         }
     }
+    return true;
 }
 
 }  // namespace documents

@@ -29,11 +29,7 @@ using store_parts::ArchiveLock;
 using store_parts::IsFreeKey;
 using store_parts::NumberText;
 
-namespace {
-
-int32_t FirstFreeDocumentNumber(int32_t number);
-
-}  // namespace
+using store_parts::FirstFreeDocumentNumber;
 
 // ---- named lock and log ----
 
@@ -65,10 +61,7 @@ std::string DocumentNumberState(const std::string& participle) {
 bool IsDocumentNumberTaken() {
     ArchiveLock guard(true, false);
     if (guard.Failed()) return true;
-    RecordFile file(KeyRecordSize);
-    if (!file.OpenRead(DocArchivePath("KEY", false)) || CurrentDocumentNumber >= file.Count()) return false;
-    DocumentKeyRecord key;
-    return ReadKeyRecord(file, CurrentDocumentNumber, key) && !IsFreeKey(key);
+    return FirstFreeDocumentNumber(CurrentDocumentNumber) != CurrentDocumentNumber;
 }
 
 }  // namespace
@@ -156,17 +149,23 @@ bool WriteDocumentIdFiles() {
     return WriteSmallTextFile(DocArchivePath("NID", true), text) && main;
 }
 
-// Moves `number` past every internal number whose key record is in use; the caller holds the lock.
+}  // namespace
+
+namespace store_parts {
+
 int32_t FirstFreeDocumentNumber(int32_t number) {
-    RecordFile keys(KeyRecordSize);
-    if (!keys.OpenRead(DocArchivePath("KEY", false))) return number;
-    const int32_t count = keys.Count();
-    DocumentKeyRecord probe;
-    while (number < count && ReadKeyRecord(keys, number, probe) && !IsFreeKey(probe)) ++number;
+    RecordFile main(KeyRecordSize), mirror(KeyRecordSize);
+    if (!main.OpenRead(DocArchivePath("KEY", false))) return number;
+    if (!mirror.OpenRead(DocArchivePath("KEY", true))) mirror.Close();
+    const auto inUse = [&number](const RecordFile& keys) {
+        DocumentKeyRecord probe;
+        return keys.IsOpen() && number < keys.Count() && ReadKeyRecord(keys, number, probe) && !IsFreeKey(probe);
+    };
+    while (inUse(main) || inUse(mirror)) ++number;
     return number;
 }
 
-}  // namespace
+}  // namespace store_parts
 
 int32_t HighestDocumentNumberInUse() {
     RecordFile keys(KeyRecordSize);

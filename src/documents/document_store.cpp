@@ -35,10 +35,28 @@
 
 namespace documents {
 
+DeletedDocumentsFunction TakeAwayWhatDeletedDocumentsMade;
+
+DeletedDocumentFacts FactsOfDeletedDocument(const FileRec_TestFatt2v& header, int32_t internal) {
+    const Rec_TestFatt2v& h = header.REC;
+    DeletedDocumentFacts facts;
+    facts.internal = internal;
+    facts.printed = h.NUM_FATT;
+    facts.numberText = DocumentNumberTextOf(h);
+    facts.recipient = core::TrimBlanks(h.DestFattNom1 + " " + h.DestFattNom2);
+    facts.day = h.DGG;
+    facts.month = h.DMM;
+    facts.year = h.DAA;
+    facts.vatNumber = h.PartitaIva;
+    facts.fiscalCode = h.CodiceFisc;
+    return facts;
+}
+
 using store_parts::ArchiveLock;
 using store_parts::ChangedOnFileSinceShown;
 using store_parts::CopyDocumentToOtherSet;
-using store_parts::CurrentTotalsAgreeWithLines;
+using store_parts::DocumentDamage;
+using store_parts::FirstFreeDocumentNumber;
 using store_parts::ForgetShownDocument;
 using store_parts::g_writtenMainSet;
 using store_parts::InterruptedSaveNoted;
@@ -50,6 +68,7 @@ using store_parts::RememberShown;
 using store_parts::SameDocument;
 using store_parts::StoredDocument;
 using store_parts::StoredRecordReader;
+using store_parts::TakeCurrentForCheck;
 
 bool CurrentDocumentReadOnly = false;
 
@@ -588,16 +607,8 @@ bool RenumberIfTaken(bool lock) {
     // Also with a single workstation: a new document never takes a number whose key is in use.
     ArchiveLock guard(lock, false);
     if (guard.Failed()) return true;
-    RecordFile file(KeyRecordSize);
-    if (!file.OpenRead(DocArchivePath("KEY", false))) return true;
-    const int32_t count = file.Count();
-    if (CurrentDocumentNumber >= count) return true;
     const int old = CurrentDocumentNumber;
-    DocumentKeyRecord probe;
-    while (CurrentDocumentNumber < count) {
-        if (!ReadKeyRecord(file, CurrentDocumentNumber, probe) || IsFreeKey(probe)) break;
-        ++CurrentDocumentNumber;
-    }
+    CurrentDocumentNumber = FirstFreeDocumentNumber(old);
     if (CurrentDocumentNumber == old) return true;
     core::ShowWarning("Documento esistente. E' stato modificato il numero del nuovo documento da " + NumberText(old) +
                       " a " + NumberText(CurrentDocumentNumber));
@@ -788,9 +799,11 @@ namespace store_parts {
 
 void ReadStoredDocument(bool mirror, StoredDocument& out) {
     out = StoredDocument{};
+    out.number = CurrentDocumentNumber;
     RecordFile keys(KeyRecordSize);
     if (!keys.OpenRead(DocArchivePath("KEY", mirror)) || CurrentDocumentNumber >= keys.Count() ||
         !ReadKeyRecord(keys, CurrentDocumentNumber, CurrentDocumentKey)) {
+        out.keyMissing = keys.IsOpen() && CurrentDocumentNumber >= keys.Count();
         InitDocumentKeyRecord();
         return;
     }
@@ -798,6 +811,7 @@ void ReadStoredDocument(bool mirror, StoredDocument& out) {
     out.key = CurrentDocumentKey;
     out.live = !IsFreeKey(out.key);
     out.zeroKey = out.key.Stato == '\0';
+    out.fillerKey = store_parts::IsFillerKey(out.key, CurrentDocumentNumber);
     if (!out.live) return;
     ReadDocumentHeader(false, mirror);
     out.headerNumber = CurrentDocumentHeader.REC.NumDoc;
@@ -811,14 +825,56 @@ void ReadStoredDocument(bool mirror, StoredDocument& out) {
         LineToDisk(node->REC, line);
         out.lines.emplace_back(reinterpret_cast<const char*>(line), LineBodySize);
     }
-    out.totalsAgree = CurrentTotalsAgreeWithLines();
+    out.lineCount = out.lines.size();
+    CheckCurrentTotals(out);
 }
 
-bool CurrentTotalsAgreeWithLines() {
+void TakeCurrentForCheck(const std::string& lineError, StoredDocument& out) {
+    out.number = CurrentDocumentNumber;
+    out.key = CurrentDocumentKey;
+    out.live = !IsFreeKey(out.key);
+    out.zeroKey = out.keyMissing = out.fillerKey = false;
+    out.headerNumber = CurrentDocumentHeader.REC.NumDoc;
+    out.lineError = lineError;
+    out.lineCount = static_cast<size_t>(CountDocumentLines());
+    CheckCurrentTotals(out);
+}
+
+void CheckCurrentTotals(StoredDocument& doc) {
+    doc.totalsAgree = true;
+    doc.storedTotal = doc.linesTotal = 0;
+    if (!doc.Linked()) return;
     std::vector<Rec_DettFatt2v> lines;
+    lines.reserve(doc.lineCount);
     for (const ARTC* node = CurrentDocumentLines; node; node = node->Pasucc) lines.push_back(node->REC);
-    double stored = 0, fromLines = 0;
-    return StoredTotalsMatchLines(CurrentDocumentHeader.REC, std::move(lines), stored, fromLines);
+    doc.totalsAgree =
+        StoredTotalsMatchLines(CurrentDocumentHeader.REC, std::move(lines), doc.storedTotal, doc.linesTotal);
+}
+
+std::string DocumentDamage(const StoredDocument& doc) {
+    if (!doc.live) return {};
+    std::string what;
+    const auto add = [&what](const std::string& text) { what += (what.empty() ? "" : "; ") + text; };
+    if (doc.key.NumDoc != doc.number) add("la chiave porta il numero " + std::to_string(doc.key.NumDoc));
+    // A header record that is not there reads as a header of no number (as zeros do).
+    const bool headerHeld = doc.headerNumber >= 1;
+    const bool linesMissing = !doc.lineError.empty() && doc.lineCount == 0;
+    if (!headerHeld && linesMissing) {
+        add("la chiave \xE8 in uso ma mancano la testata e le righe");
+    } else {
+        if (!headerHeld)
+            add("la chiave \xE8 in uso ma manca la testata");
+        else if (doc.headerNumber != doc.key.NumDoc)
+            add("la testata \xE8 quella del documento N. " + std::to_string(doc.headerNumber));
+        if (linesMissing)
+            add("mancano le righe");
+        else if (!doc.lineError.empty())
+            add("le righe si interrompono dopo la riga " + std::to_string(doc.lineCount));
+    }
+    if (doc.Linked() && !doc.totalsAgree)
+        add("i totali della testata (" + core::FormatNumber(12, false, doc.storedTotal) +
+            ") sono diversi da quelli delle righe (" + core::FormatNumber(12, false, doc.linesTotal) + ")");
+    return what;
 }
 
 bool SameDocument(const StoredDocument& a, const StoredDocument& b) {
@@ -836,7 +892,7 @@ bool CopyDocumentToOtherSet(bool fromMirror, bool withDeletion) {
     ReadStoredDocument(fromMirror, source);
     bool ok = false;
     g_keyWriterMayRenumber = false;
-    if (!source.live && withDeletion && !source.zeroKey) {
+    if (!source.live && withDeletion && !source.KeyLost()) {
         const DocumentKeyRecord deleted = CurrentDocumentKey;
         RecordFile keys(KeyRecordSize);
         ok = keys.OpenWrite(DocArchivePath("KEY", !fromMirror), 1, false) && CurrentDocumentNumber < keys.Count() &&
@@ -879,19 +935,21 @@ bool InterruptedSaveNoted() { return platform::FileExists(InterruptedSaveNotePat
 namespace {
 // A read refused because the archive stayed busy: the user who gave up waiting knows why nothing was read.
 void ReportReadRefused() {
-    if (!core::WaitGivenUp())
-        core::ReportError("Nella lettura del documento N." + std::to_string(CurrentDocumentNumber));
+    core::ReportUnlessWaitGivenUp("Nella lettura del documento N." + std::to_string(CurrentDocumentNumber));
 }
 }  // namespace
 
-void LoadDocumentHeader() {
+bool LoadDocumentHeader() {
     if (LockDocumentArchive()) {
+        InitDocumentKeyRecord();
+        ResetDocumentHeader();
         ReportReadRefused();
-        return;
+        return false;
     }
     ReadDocumentKey(false, false);
     ReadDocumentHeader(false, false);
     UnlockDocumentArchive();
+    return true;
 }
 
 bool LoadDocument() {
@@ -909,16 +967,18 @@ bool LoadDocument() {
     ReadDocumentKey(false, false);
     ReadDocumentHeader(false, false);
     ReadDocumentLines(true, false, false, false, errorText);
-    const bool linked = errorText.empty() && CurrentDocumentHeader.REC.NumDoc == CurrentDocumentKey.NumDoc;
-    // A header whose totals are not those of its lines is a header and lines of two different saves.
-    const bool sound = linked && (IsFreeKey(CurrentDocumentKey) || CurrentTotalsAgreeWithLines());
+    // What was read is checked as it stands, whatever the mirror holds: a copy of the same damage in the
+    // mirror makes it no less damaged.
+    StoredDocument read;
+    TakeCurrentForCheck(errorText, read);
+    const bool sound = !read.live || read.Sound();
     // What was read, as the file holds it, still under the lock it was read under.
     if (sound) RememberShown(false);
     UnlockDocumentArchive();
     if (sound) return true;
 
     // The main set is damaged: the repair writes, so it holds the write lock throughout. It is made again
-    // only from a mirror that holds the document whole: its key in use, header, chain and totals agreeing.
+    // only from a mirror that passes the same checks.
     if (LockDocumentArchiveForWrite()) {
         CurrentDocumentReadOnly = true;
         ReportReadRefused();
@@ -926,49 +986,51 @@ bool LoadDocument() {
     }
     StoredDocument main, mirror;
     ReadStoredDocument(false, main);
-    ReadStoredDocument(true, mirror);
+    // Mended meanwhile (another workstation): it opens as it now stands.
+    const bool mended = !main.live || main.Sound();
+    if (!mended) ReadStoredDocument(true, mirror);
     bool repaired = false;
-    if (mirror.Linked() && mirror.Wholeness() > main.Wholeness()) {
+    if (!mended && mirror.Sound()) {
         bool changed = false;
-        const DocumentKeyRecord mirrorImage = CurrentDocumentKey;
         g_keyWriterMayRenumber = false;
         {
             StoredParty party;
             repaired = WriteDocumentSet(false, false, false, changed);
         }
         g_keyWriterMayRenumber = true;
-        if (!repaired) CurrentDocumentKey = mirrorImage;
-    } else if (main.Linked()) {
-        // Nothing more whole to repair from: the document opens as the archive holds it, and the user is
-        // told unless the mirror holds the very same (a document saved so, not caught half-way).
-        ReadDocumentKey(false, false);
-        ReadDocumentHeader(false, false);
-        ReadDocumentLines(true, false, false, false, errorText);
+    }
+    if (mended || repaired) {
         RememberShown(false);
         UnlockDocumentArchive();
-        if (!SameDocument(main, mirror))
-            core::ReportError("Il documento N. " + std::to_string(CurrentDocumentNumber) +
-                              " ha i totali della testata diversi da quelli delle righe e la copia di sicurezza non "
-                              "lo contiene integro: controllarne testata e righe prima di salvarlo.");
         return true;
     }
-    if (repaired) RememberShown(false);
+    // Nothing whole to repair from: the document opens as the archive holds it, read-only, and the user is
+    // told what is wrong with it.
+    const std::string damage = DocumentDamage(main);
+    // The globals hold the mirror's copy, read last.
+    ReadDocumentKey(false, false);
+    ReadDocumentHeader(false, false);
+    ReadDocumentLines(true, false, false, false, errorText);
     UnlockDocumentArchive();
-    if (!repaired) {
-        CurrentDocumentReadOnly = true;
-        core::ReportError("Il documento N. " + std::to_string(CurrentDocumentNumber) +
-                          " risulta danneggiato sia nell'archivio sia nella copia di sicurezza: viene aperto in sola "
-                          "lettura e non potr\xE0 essere salvato.");
-    }
-    return repaired;
+    CurrentDocumentReadOnly = true;
+    LogDocumentLine("ERRORE >>> DOCUMENTO DANNEGGIATO <<< " + damage);
+    core::ReportError("Il documento N. " + std::to_string(CurrentDocumentNumber) + " \xE8 danneggiato: " + damage +
+                      (mirror.Sound() ? ". Non \xE8 stato possibile ripristinarlo dalla copia di sicurezza"
+                                      : ". La copia di sicurezza non ne contiene una copia integra") +
+                      ": viene aperto in sola lettura e non potr\xE0 essere salvato.");
+    return false;
+}
+
+void ReportReadOnlyDocumentNotSaved() {
+    core::ReportError("Nel salvataggio del documento N. " + std::to_string(CurrentDocumentNumber) +
+                      ": documento danneggiato aperto in sola lettura.");
 }
 
 bool SaveDocumentHeader() {
     const ArchivePathMemo paths;
     const OpenFilesMemo openFiles;
     if (CurrentDocumentReadOnly) {
-        core::ReportError("Nel salvataggio del documento N. " + std::to_string(CurrentDocumentNumber) +
-                          ": documento danneggiato aperto in sola lettura.");
+        ReportReadOnlyDocumentNotSaved();
         return false;
     }
     if (LockDocumentArchiveForWrite()) {
@@ -1015,8 +1077,7 @@ bool SaveDocument(bool isNew) {
     const ArchivePathMemo paths;
     const OpenFilesMemo openFiles;
     if (CurrentDocumentReadOnly && !isNew) {
-        core::ReportError("Nel salvataggio del documento N. " + std::to_string(CurrentDocumentNumber) +
-                          ": documento danneggiato aperto in sola lettura.");
+        ReportReadOnlyDocumentNotSaved();
         return false;
     }
     if (ReportLineTextExcess(CurrentDocumentLines,

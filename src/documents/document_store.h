@@ -3,15 +3,39 @@
 // under the multi-workstation archive lock; repair of the main set from the mirror; the line history;
 // the named lock of one document; the internal-number counter; the archive integrity check.
 #include <cstdint>
+#include <functional>
 #include <string>
+#include <vector>
 
 namespace documents {
 
 struct ARTC;
+struct FileRec_TestFatt2v;
 
-// Set by `LoadDocument` when neither the main set nor the mirror held the document intact: the
+// A document being deleted, as its key and header read before they are cleared: what the files made for it
+// outside the archive (its e-invoice, its life-cycle record) are named after.
+struct DeletedDocumentFacts {
+    int32_t internal = 0;
+    int32_t printed = 0;
+    std::string numberText;  // as the document showed it
+    std::string recipient;   // both lines of the name
+    uint16_t day = 0, month = 0, year = 0;
+    std::string vatNumber, fiscalCode;
+};
+DeletedDocumentFacts FactsOfDeletedDocument(const FileRec_TestFatt2v& header, int32_t internal);
+// What the e-invoice subsystem made for deleted documents of the current type, year and series goes with
+// them (every document of the year with `wholeYear`); the paths it was moved to. Installed by the wiring;
+// the deletion calls it once the documents are gone.
+using DeletedDocumentsFunction =
+    std::function<std::vector<std::string>(const std::vector<DeletedDocumentFacts>& deleted, bool wholeYear)>;
+extern DeletedDocumentsFunction TakeAwayWhatDeletedDocumentsMade;
+
+// Set by `LoadDocument` when the main set's copy of the document failed its checks (a live key with
+// its header and lines, the header's totals those of the lines) and no whole copy repaired it: the
 // document is shown as read but may not be saved over the damaged files.
 extern bool CurrentDocumentReadOnly;
+// The user told that the document opened read-only is not saved (every save of it says so).
+void ReportReadOnlyDocumentNotSaved();
 
 int DocArchiveLockId();
 std::string BuildDocumentLockName();
@@ -19,6 +43,23 @@ std::string BuildDocumentLockName();
 bool LockDocumentArchive();          // true when it failed
 bool LockDocumentArchiveForWrite();  // true when it failed
 void UnlockDocumentArchive();
+// The current archive's lock for one scope (read: shared, write: exclusive), taken only when asked.
+class ArchiveLock {
+public:
+    ArchiveLock(bool take, bool write) {
+        if (take) m_failed = write ? LockDocumentArchiveForWrite() : LockDocumentArchive(), m_held = !m_failed;
+    }
+    ~ArchiveLock() {
+        if (m_held) UnlockDocumentArchive();
+    }
+    ArchiveLock(const ArchiveLock&) = delete;
+    ArchiveLock& operator=(const ArchiveLock&) = delete;
+    bool Failed() const { return m_failed; }
+
+private:
+    bool m_failed = false;
+    bool m_held = false;
+};
 
 void ReadDocumentKey(bool lock, bool mirror);
 void ReadDocumentHeader(bool lock, bool mirror);
@@ -32,7 +73,13 @@ bool WriteDocumentHeader(bool isNew, bool lock, bool mirror);
 bool WriteDocumentLines(bool isNew, bool lock, bool mirror, bool report, bool& changed);
 void AppendLinesToHistory();
 
-void LoadDocumentHeader();
+// The key and header of `CurrentDocumentNumber`, read under the archive's read lock. False when the lock was
+// refused: the key and header are then emptied, so that no other document's stays in their place.
+bool LoadDocumentHeader();
+// Key, header and lines of the main set, checked as they stand whether or not the mirror agrees. A copy
+// that fails its checks is made again from a mirror that passes them; otherwise the user is told what is
+// wrong, the document stays in memory as read, read-only (`CurrentDocumentReadOnly`), and the answer is
+// false, as it is when the archive could not be read.
 bool LoadDocument();
 // Both write an existing document only while the main set still holds it as this run last read or saved
 // it; otherwise the user is told and nothing is written (false).
@@ -53,10 +100,13 @@ bool ReserveNewDocumentNumber(std::string& lockName);
 int32_t NextFreeDocumentNumber(int32_t after);
 void LogDocumentLine(const std::string& text);
 std::string FormatDocumentLogReference();
-// Also compares the mirror set with the main set document by document and repairs a difference from
-// the set whose header and chain agree with its key (the main set when both do); each difference is
-// listed and counted in `IntegrityMirrorErrors`.
-void CheckDocumentArchives(int type, int firstYear, int lastYear, bool& errorFound);
+// Also compares the mirror set with the main set document by document and repairs a difference only
+// from a copy that passes every check of an opening (the main set when both do), never from one that
+// fails any, even over a set that holds nothing; each difference is listed and counted in
+// `IntegrityMirrorErrors`, and a damaged document that nothing could repair is listed with what is wrong.
+// Each archive is read and repaired under its write lock; false when one could not be locked (the user gave
+// up waiting for a workstation's save): the check stopped there, reading nothing of it.
+[[nodiscard]] bool CheckDocumentArchives(int type, int firstYear, int lastYear, bool& errorFound);
 extern int IntegrityHeaderErrors;
 extern int IntegrityLineErrors;
 extern int IntegrityMirrorErrors;

@@ -13,25 +13,17 @@
 
 namespace documents::store_parts {
 
-// Scoped archive lock taken only when asked.
-class ArchiveLock {
-public:
-    ArchiveLock(bool take, bool write) {
-        if (take) m_failed = write ? LockDocumentArchiveForWrite() : LockDocumentArchive(), m_held = !m_failed;
-    }
-    ~ArchiveLock() {
-        if (m_held) UnlockDocumentArchive();
-    }
-    ArchiveLock(const ArchiveLock&) = delete;
-    ArchiveLock& operator=(const ArchiveLock&) = delete;
-    bool Failed() const { return m_failed; }
-
-private:
-    bool m_failed = false;
-    bool m_held = false;
-};
+using documents::ArchiveLock;
 
 using documents::IsFreeKey;
+
+// A key record the key writer puts at a number skipped on the way to a higher one: free, its own number,
+// no records. A deletion leaves no such record (it clears the number too, or keeps the records), so a
+// filler where the other set holds a document stands over a key record the set lost.
+inline bool IsFillerKey(const DocumentKeyRecord& key, int32_t number) {
+    return key.Stato == 'A' && key.PartyCode < 0 && key.NumDoc == number && key.HeaderRecord == NoRecord &&
+           key.FirstLineRecord == NoRecord;
+}
 
 inline std::string NumberText(int n) { return core::FormatNumber(1, false, n); }
 
@@ -80,26 +72,47 @@ private:
 
 // One document as one set stores it, in the stored byte form, for comparing the two sets.
 struct StoredDocument {
+    // The key record asked for: the document's internal number.
+    int32_t number = 0;
     bool live = false;
     // The key record is zero-filled: damage (what a power cut can leave), neither a document nor a
     // deletion, so never copied to the other set as one.
     bool zeroKey = false;
+    // The key file ends before the record: the set lost it (a set's keys are only appended, and the main
+    // set's first), so it is damage too, never a deletion.
+    bool keyMissing = false;
+    // The key record is a filler (`IsFillerKey`): the set never held the document, it is no deletion.
+    bool fillerKey = false;
     DocumentKeyRecord key;
     int32_t headerNumber = 0;
     std::string header;              // the header body
-    std::vector<std::string> lines;  // the line bodies, in chain order
+    std::vector<std::string> lines;  // the line bodies, in chain order (left empty by a reading for the check alone)
+    size_t lineCount = 0;            // the lines read along the chain
     std::string lineError;
-    // The header's totals are those its lines give: a header and lines of one save (ReadStoredDocument
-    // alone tells it; a scan leaves it true).
+    // The header's totals are those its lines give: a header and lines of one save. Worked out only for
+    // a linked copy (`CheckStoredTotals`, `CheckCurrentTotals`); the two totals are kept for the message.
     bool totalsAgree = true;
-    // The header's number and the line chain agree with the key, and the header's totals with the lines.
+    double storedTotal = 0, linesTotal = 0;
+    // The key is its own (its number that of its record), the header the key's, the line chain whole.
+    bool Linked() const {
+        return live && lineError.empty() && key.NumDoc == number && headerNumber == key.NumDoc;
+    }
+    // Linked, and the header's totals those of its lines: a copy that may be opened as it stands and may
+    // repair the other set.
     bool Sound() const { return Linked() && totalsAgree; }
-    // The header's number and the line chain agree with the key.
-    bool Linked() const { return live && lineError.empty() && headerNumber == key.NumDoc; }
+    // The key record says nothing of the document (zero-filled, not in the file, or a filler written over
+    // its place): damage, never a deletion to copy.
+    bool KeyLost() const { return zeroKey || keyMissing || fillerKey; }
     // How whole the copy is, for choosing which of two copies repairs the other: 2 sound, 1 linked with
     // totals that are not those of its lines, 0 not held whole (or not held at all).
     int Wholeness() const { return Sound() ? 2 : Linked() ? 1 : 0; }
 };
+
+// What a copy of a document fails of the checks every copy must pass to be opened as it stands or to be
+// copied over the other set (a live key whose number is its own, with its header and its lines, the
+// header's totals those of its lines), in the words the user is told; empty when it passes or holds no
+// document. The one judge of a document for the opening and the integrity check.
+std::string DocumentDamage(const StoredDocument& doc);
 
 // The same document in both sets: the same key (record numbers aside), header and lines.
 bool SameDocument(const StoredDocument& a, const StoredDocument& b);
@@ -130,10 +143,19 @@ void RememberShown(bool written);
 // document this run did not read is not compared. The caller holds the write lock.
 bool ChangedOnFileSinceShown();
 
-// Reads document `CurrentDocumentNumber` of one set into the globals and `out`.
+// `number`, moved past every internal number whose key record is in use in either set: a main set whose key
+// file lost its last records still has them in the mirror, and a new document given such a number would be
+// written over the mirror's only whole copy. The caller holds the lock.
+int32_t FirstFreeDocumentNumber(int32_t number);
+
+// Reads document `CurrentDocumentNumber` of one set into the globals and `out`, and checks it.
 void ReadStoredDocument(bool mirror, StoredDocument& out);
-// Whether the current document's header holds the totals its lines give (the type's parameters loaded).
-bool CurrentTotalsAgreeWithLines();
+// The current document as just read from one set (key, header and lines in the globals, `lineError` the
+// chain's) into `out` for its check, without its stored bytes: the opening's check, on what it read.
+void TakeCurrentForCheck(const std::string& lineError, StoredDocument& out);
+// Whether the current document's header holds the totals its lines give, for a linked copy (the type's
+// parameters loaded), into `doc`.
+void CheckCurrentTotals(StoredDocument& doc);
 // Writes the document of one set into the other; the caller holds the write lock. A document deleted
 // in the source is deleted in the other set (its key alone) when `withDeletion`; otherwise the whole
 // document is copied, only from a source whose header and chain agree with its key (the caller has

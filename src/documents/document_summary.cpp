@@ -181,23 +181,24 @@ DocumentSummary::DocumentSummary(int type, int mode, SummaryParameters parameter
 
 DocumentSummary::~DocumentSummary() { FreeDocumentList(m_list); }
 
-void DocumentSummary::Collect() {
+bool DocumentSummary::Collect() {
     const SummaryParameters& p = m_parameters;
-    CollectDocuments(m_list, p.firstNumber, p.lastNumber, p.firstDateKey, p.lastDateKey, p.printedFilter, 0, 0,
-                     p.firstYear, p.lastYear, p.detail, true, p.seriesLetters);
+    return CollectDocuments(m_list, p.firstNumber, p.lastNumber, p.firstDateKey, p.lastDateKey, p.printedFilter, 0,
+                            0, p.firstYear, p.lastYear, p.detail, true, p.seriesLetters);
 }
 
-void DocumentSummary::Reload(bool extraColumns) {
+bool DocumentSummary::Reload(bool extraColumns) {
     const int32_t current = CurrentDocumentNumber;
     if (NextDocumentId()) {
         const int32_t last = GetProposedDocumentId(CurrentDocumentNumber, true);
         if (m_parameters.lastNumber < last) m_parameters.lastNumber = last;
     }
     CurrentDocumentNumber = current;
-    Collect();
+    if (!Collect()) return false;
     Layout(extraColumns);
-    Fill();
+    if (!Fill()) return false;
     ComputeTotals();
+    return true;
 }
 
 void DocumentSummary::AdoptList(DocumentListEntry* list) {
@@ -318,7 +319,7 @@ void DocumentSummary::FillRow(std::string* row) const {
     set(c.dueDates, FormatDueDatesText(100));
 }
 
-void DocumentSummary::Fill() {
+bool DocumentSummary::Fill() {
     m_cells.clear();
     m_listed = false;
     m_zeroTaxSeen = false;
@@ -329,7 +330,7 @@ void DocumentSummary::Fill() {
     m_cells.reserve(listed * Width());
     // Only what the rows read is decoded of each header: every other field stays at its default.
     CurrentDocumentHeader = FileRec_TestFatt2v{};
-    ForEachListedHeader(
+    const bool whole = ForEachListedHeader(
         m_list, m_parameters.firstYear, m_parameters.lastYear, m_parameters.seriesLetters,
         [this](DocumentListEntry& e, int32_t, int) {
             if (!PassesFilters()) return;
@@ -341,6 +342,7 @@ void DocumentSummary::Fill() {
         },
         HeaderTextsRead());
     CurrentDocumentNumber = 0;
+    return whole;
 }
 
 bool DocumentSummary::RewriteRow(int gridRow) {
@@ -349,7 +351,8 @@ bool DocumentSummary::RewriteRow(int gridRow) {
     if (number <= 0 || year <= 0) return false;
     CurrentDocumentNumber = number;
     CurrentDocumentYear = year;
-    LoadDocumentHeader();
+    // A row that could not be read again stays as it was listed.
+    if (!LoadDocumentHeader()) return false;
     // A document deleted meanwhile leaves the list; any other is shown as it is now.
     if (!IsLiveDocument() || CurrentDocumentHeader.REC.NumDoc != number) {
         HideRow(gridRow);

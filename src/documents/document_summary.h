@@ -87,11 +87,13 @@ public:
     int Mode() const { return m_mode; }
     const SummaryParameters& Parameters() const { return m_parameters; }
 
-    // Collects the documents of the parameters' ranges (the key files only).
-    void Collect();
+    // Collects the documents of the parameters' ranges (the key files only). False when an archive could not
+    // be locked (the user gave up waiting for it): the list is not whole, and nothing may be shown of it.
+    [[nodiscard]] bool Collect();
     // "Rivisualizza": the range's last number grows to the last existing document when it was lower
-    // (documents added meanwhile), then the documents are collected and listed again.
-    void Reload(bool extraColumns);
+    // (documents added meanwhile), then the documents are collected and listed again. False as Collect and
+    // Fill are.
+    [[nodiscard]] bool Reload(bool extraColumns);
     // Takes over a list collected by the caller (freed with the summary).
     void AdoptList(DocumentListEntry* list);
     DocumentListEntry*& List() { return m_list; }
@@ -99,8 +101,9 @@ public:
     void Layout(bool extraColumns);
     const SummaryColumns& Columns() const { return m_columns; }
 
-    // Reads the header of every listed document and writes the rows of those that pass the filters.
-    void Fill();
+    // Reads the header of every listed document and writes the rows of those that pass the filters. False
+    // when an archive could not be locked: the rows are not whole.
+    [[nodiscard]] bool Fill();
     // The cells of a row as the grid shows them, data rows only (grid row r is Row(r - 1)): Columns().count
     // cells, the row-number cell left empty.
     const std::string* Row(int index) const { return m_cells.data() + size_t(index) * Width(); }

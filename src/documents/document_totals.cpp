@@ -9,6 +9,7 @@
 #include "core/system_settings.h"
 #include "core/text_lists.h"
 #include "documents/document_types.h"
+#include "documents/line_helpers.h"
 #include "documents/printed_discounts.h"
 #include "archives/field_values.h"
 #include "archives/predefined_fields.h"
@@ -54,6 +55,12 @@ std::array<double, VatSlotCount> g_slotNet{};
 double Round(int code, double x) { return core::RoundByTypeCode(code, false, x); }
 
 Rec_TestFatt2v& Head() { return CurrentDocumentHeader.REC; }
+
+bool IsNotSubjectVatCode(double vatCode) { return vatCode == 0 || vatCode == 100; }
+// The classes whose amounts the withholding leaves out (g_baseA).
+bool IsClassLeftOutOfWithholding(double vatCode) {
+    return vatCode >= 200 && vatCode < 500 && (vatCode < 300 || vatCode >= 400);
+}
 
 bool ArticlesHaveRole(int role) {
     return archives::ArticlesArchive && archives::MapPredefinedField(*archives::ArticlesArchive, role) != 0;
@@ -195,14 +202,14 @@ namespace {
 void AddNetToVatSummary(bool isGift, double amount, double vatCode, double net, double gross) {
     Rec_TestFatt2v& h = Head();
     if (amount < 0) h.TotaleAcconti -= amount;
-    if (vatCode == 0 || vatCode == 100) {
+    if (IsNotSubjectVatCode(vatCode)) {
         h.TOT_NON_SOGG += net;
         return;
     }
     if (vatCode < 0) {
         g_exemptBase += net;
     } else if (vatCode >= 200 && vatCode < 500) {
-        if (vatCode < 300 || vatCode >= 400) g_baseA += net;
+        if (IsClassLeftOutOfWithholding(vatCode)) g_baseA += net;
         if (vatCode >= 300) g_baseB += net;
     }
     if (isGift) h.TotaleOmaggio += net;
@@ -287,6 +294,13 @@ namespace {
 // (which the contribution joins only at the next summing).
 double WithheldContribution(const Rec_TestFatt2v& h) { return IsContributionWithheld(h) ? h.TotaleContrb : 0; }
 }  // namespace
+
+bool IsVatCodeWithheld(double vatCode) {
+    // As ComputeWithholding takes them: the taxable amounts, less g_exemptBase unless exempt lines are
+    // withheld, less g_baseA.
+    if (IsNotSubjectVatCode(vatCode) || IsClassLeftOutOfWithholding(vatCode)) return false;
+    return vatCode > 0 || WithholdingIncludesExemptLines;
+}
 
 bool ComputeWithholding() {
     Rec_TestFatt2v& h = Head();
@@ -593,9 +607,8 @@ bool CheckLineVatCodes() {
         if (core::IsZero(r.IVA3) && !priced) continue;
         const std::string code = core::FormatNumber(10, false, r.IVA3);
         if (haystack.find("|" + code + "|") != std::string::npos) continue;
-        core::ShowWarning("Valore IVA [" + code + "] non presente nella Tabella IVA.\r\nAggiornare la Tabella tramite "
-                          "l'opzione \"Tabelle > " +
-                          std::string(core::EInvoiceFormatVersion > 0 ? "IVA" : "Articoli > Aliquote IVA") + "\"");
+        core::ShowWarning(MissingVatCodeText(r.IVA3) + "\r\nAggiornare la Tabella tramite l'opzione \"" +
+                          VatTableMenuText() + "\"");
         return false;
     }
     return true;

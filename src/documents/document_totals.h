@@ -52,6 +52,11 @@ extern ContributionWithholdingFunction ContributionWithholdingHook;
 // document's own fund type, through the hook).
 bool IsContributionWithheld(const Rec_TestFatt2v& header, bool fundContributionWithheld);
 bool IsContributionWithheld(const Rec_TestFatt2v& header);
+// Whether the amounts of a VAT code are part of what the withholding is taken on: not the codes outside
+// VAT (0 and 100, stamp duty among them), not the classes 200-299 and 400-499, and exempt codes (below 0)
+// only with `WithholdingIncludesExemptLines`. The totals add the withholding up by it, and the e-invoice
+// flags by it the lines withheld, so that those lines at the rate make the amount withheld.
+bool IsVatCodeWithheld(double vatCode);
 
 void RecalculateDocumentTotals();
 // Whether a stored header holds the totals its lines give, recomputed as the editor recomputes them when

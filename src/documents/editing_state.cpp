@@ -57,6 +57,18 @@ uint8_t HeaderPrintedMarks = 0;
 uint8_t HeaderUnloadMarks = 0;
 std::string HeaderNumberCaption;
 std::string HeaderCaptionText;
+OpenedDocument SessionOpenedDocument;
+
+void NoteSessionOpenedDocument() {
+    const Rec_TestFatt2v& h = CurrentDocumentHeader.REC;
+    SessionOpenedDocument.saved = IsLiveDocument();
+    SessionOpenedDocument.printedNumber = h.NUM_FATT;
+    SessionOpenedDocument.numberText = GetDocumentNumberText();
+    SessionOpenedDocument.alphanumericNumber = h.ALFN_FATT2;
+    SessionOpenedDocument.day = h.DGG;
+    SessionOpenedDocument.month = h.DMM;
+    SessionOpenedDocument.year = h.DAA;
+}
 
 void ResetEditingState() {
     DocumentModifyMode = false;
@@ -83,6 +95,7 @@ void ResetEditingState() {
     HeaderNumberCaption.clear();
     HeaderCaptionText.clear();
     AttachedFileOfNewDocument.clear();
+    SessionOpenedDocument = OpenedDocument{};
 }
 
 namespace {

@@ -55,6 +55,20 @@ extern uint8_t HeaderUnloadMarks;
 extern std::string HeaderNumberCaption;
 extern std::string HeaderCaptionText;
 
+// The document as the session opened it: a saved one (its printed number and date, which a file built
+// for it before the session states) or a new one. What the session's e-invoice page makes is settled
+// against it when the session ends.
+struct OpenedDocument {
+    bool saved = false;
+    int32_t printedNumber = 0;
+    std::string numberText;          // as the document shows it
+    std::string alphanumericNumber;  // as the header keeps it
+    uint16_t day = 0, month = 0, year = 0;
+};
+extern OpenedDocument SessionOpenedDocument;
+// The current document, as just loaded by the session, noted as the opened one.
+void NoteSessionOpenedDocument();
+
 // Back to the start values; tests call it.
 void ResetEditingState();
 

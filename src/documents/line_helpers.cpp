@@ -1,5 +1,6 @@
 #include "documents/line_helpers.h"
 
+#include <algorithm>
 #include <cmath>
 #include <iterator>
 
@@ -343,14 +344,19 @@ VatTableRows ReadVatTableRows() {
     return rows;
 }
 
+namespace {
+std::string VatTableValue(double vatCode) {
+    return core::FormatNumber(core::PositivePercentFormatCode, false, vatCode);
+}
+}  // namespace
+
 void GetVatTableEntry(const VatTableRows& rows, double vatCode, std::string& code, std::string& description) {
     code.clear();
     description.clear();
     if (rows.empty()) return;
     // Code 0 is the row "0" a user adds to the table; a table that keeps code 0 in a row of blank value,
     // as tables used to, still gives it.
-    std::string comment =
-        core::FindTableComment(rows, core::FormatNumber(core::PositivePercentFormatCode, false, vatCode));
+    std::string comment = core::FindTableComment(rows, VatTableValue(vatCode));
     if (comment.empty() && vatCode == 0) comment = core::FindTableComment(rows, "");
     const size_t open = comment.find('[');
     const size_t close = open == std::string::npos ? std::string::npos : comment.find(']', open + 1);
@@ -360,6 +366,22 @@ void GetVatTableEntry(const VatTableRows& rows, double vatCode, std::string& cod
     }
     code = core::TrimBlanks(comment.substr(open + 1, close - open - 1));
     description = comment.substr(0, open) + comment.substr(close + 1);
+}
+
+bool HasVatTableRow(const VatTableRows& rows, double vatCode) {
+    const std::string value = core::TrimBlanks(VatTableValue(vatCode));
+    return std::any_of(rows.begin(), rows.end(), [&](const core::TableRow& r) {
+        const std::string rowValue = core::TrimBlanks(r.first);
+        return rowValue == value || (vatCode == 0 && rowValue.empty());
+    });
+}
+
+std::string MissingVatCodeText(double vatCode) {
+    return "Valore IVA [" + core::FormatNumber(10, false, vatCode) + "] non presente nella Tabella IVA.";
+}
+
+std::string VatTableMenuText() {
+    return core::EInvoiceFormatVersion > 0 ? "Tabelle > IVA" : "Articoli > Aliquote IVA";
 }
 
 void GetVatTableEntry(double vatCode, std::string& code, std::string& description) {

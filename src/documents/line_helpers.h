@@ -108,6 +108,12 @@ std::string GetVatCodeDescription(double vatCode);
 using VatTableRows = std::vector<std::pair<std::string, std::string>>;
 VatTableRows ReadVatTableRows();
 void GetVatTableEntry(const VatTableRows& rows, double vatCode, std::string& code, std::string& description);
+// Whether the table has a row for the code (code 0: the row "0", or a blank one as tables used to keep it).
+bool HasVatTableRow(const VatTableRows& rows, double vatCode);
+// The words that tell a VAT code the table lacks ("Valore IVA [-9] non presente nella Tabella IVA."), and
+// the menu option that edits the table; the document's save and the e-invoice say it alike.
+std::string MissingVatCodeText(double vatCode);
+std::string VatTableMenuText();
 
 // The Natura of a VAT code read from its description in the VAT table ("N6.7 Prestazioni settore
 // edile" gives N6.7, with the rest as the normative reference); empty when the description names none.

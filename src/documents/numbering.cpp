@@ -8,6 +8,7 @@
 #include <mutex>
 #include <optional>
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 #include "core/dates.h"
@@ -312,8 +313,9 @@ public:
         const uint64_t key = DocumentKey(static_cast<uint16_t>(year), number, static_cast<uint8_t>(series));
         return First(file, [&](auto&& visit) { m_byDocument.ForEach(key, visit); },
                      [&](const XmlRegisterRecord& stored) {
-                         return stored.year == static_cast<uint16_t>(year) && stored.number == number &&
-                                stored.series == static_cast<uint8_t>(series);
+                         // An emptied record keeps no document's name.
+                         return !stored.name.empty() && stored.year == static_cast<uint16_t>(year) &&
+                                stored.number == number && stored.series == static_cast<uint8_t>(series);
                      });
     }
 
@@ -518,6 +520,71 @@ private:
 std::mutex g_xmlRegisterIndexLock;
 XmlRegisterIndex g_xmlRegisterIndex;
 
+bool SameHolder(const XmlRegisterRecord& a, const XmlRegisterRecord& b) {
+    return a.year == b.year && a.number == b.number && a.series == b.series;
+}
+
+// Appends the records after the register's first `count` records (over a torn tail a stopped
+// workstation may have left) and syncs them; a failure leaves the register as long as it was.
+platform::FileResult AppendRecords(platform::RecordFile& file, long long count,
+                                   const std::vector<XmlRegisterRecord>& records) {
+    std::vector<uint8_t> bytes(records.size() * XmlRegisterRecordSize);
+    for (size_t i = 0; i < records.size(); ++i)
+        EncodeXmlRegisterRecord(records[i], bytes.data() + i * XmlRegisterRecordSize);
+    const long long end = count * static_cast<long long>(XmlRegisterRecordSize);
+    platform::FileResult result = file.WriteAt(end, bytes.data(), bytes.size());
+    if (result) result = file.Sync();
+    if (!result) (void)file.TruncateAt(end);
+    return result;
+}
+
+// Empties the records at `at` (their names found nowhere after) and syncs them.
+platform::FileResult EmptyRecords(platform::RecordFile& file, const std::vector<uint32_t>& at) {
+    uint8_t empty[XmlRegisterRecordSize];
+    EncodeXmlRegisterRecord(XmlRegisterRecord{}, empty);
+    for (uint32_t record : at)
+        if (platform::FileResult written = file.WriteAt(
+                static_cast<long long>(record) * static_cast<long long>(XmlRegisterRecordSize), empty, sizeof empty);
+            !written)
+            return written;
+    return file.Sync();
+}
+
+// The register open for a change under its lock, waited for: the change follows what the user did.
+bool OpenRegisterToChange(platform::RecordFile& file) {
+    const std::string path = GetXmlRegisterPath();
+    return platform::FileExists(path) && file.Open(path, platform::FileAccess::ReadWrite, platform::FileLocking::Wait);
+}
+
+// The names pass to new holders (`records`, one for each record at `at`): the new records are appended and
+// on the disk before the old ones are emptied, so that a power cut in between leaves each name with its
+// old holder (a name's holder is the first record that holds it), never with none. A write that fails
+// puts the register back as it was (the old records written again, the new ones cut off) and is told.
+bool Rehold(platform::RecordFile& file, long long count, const std::vector<uint32_t>& at,
+            const std::vector<XmlRegisterRecord>& records) {
+    if (records.empty()) return true;
+    std::vector<uint8_t> old(at.size() * XmlRegisterRecordSize);
+    platform::FileResult result;
+    for (size_t i = 0; i < at.size() && result; ++i)
+        result = file.ReadAt(static_cast<long long>(at[i]) * static_cast<long long>(XmlRegisterRecordSize),
+                             old.data() + i * XmlRegisterRecordSize, XmlRegisterRecordSize);
+    if (result) result = AppendRecords(file, count, records);
+    if (result) {
+        result = EmptyRecords(file, at);
+        if (!result) {
+            for (size_t i = 0; i < at.size(); ++i)
+                (void)file.WriteAt(static_cast<long long>(at[i]) * static_cast<long long>(XmlRegisterRecordSize),
+                                   old.data() + i * XmlRegisterRecordSize, XmlRegisterRecordSize);
+            (void)file.TruncateAt(count * static_cast<long long>(XmlRegisterRecordSize));
+            (void)file.Sync();
+        }
+    }
+    if (result) return true;
+    core::ShowWarning(result.Text() + "\nIl registro dei nomi dei file Xml non \xE8 stato aggiornato per il nome " +
+                      records.front().name + (records.size() > 1 ? " e per gli altri" : "") + ".");
+    return false;
+}
+
 }  // namespace
 
 void EncodeXmlRegisterRecord(const XmlRegisterRecord& record, uint8_t* out) { kXmlRegisterLayout.Encode(record, out); }
@@ -578,24 +645,25 @@ bool RegisterXmlFileName(const std::string& rawName, int32_t year, int32_t numbe
             return true;
         }
         // The interchange system rejects a file name it has already received, so a name that belongs
-        // to another document is refused outright.
+        // to another document (or belonged to one deleted since) is refused outright.
+        const bool retired = holder->number < 0;
+        const int32_t number = retired ? (holder->number == kRetiredUnnumbered ? 0 : -holder->number) : holder->number;
         core::ShowWarning("Nome file duplicato: " + name + " (anno " + std::to_string(holder->year) + " N. doc. " +
-                          std::to_string(holder->number) + "/" + std::string(1, GetSeriesLetterOf(holder->series)) +
+                          std::to_string(number) + "/" + std::string(1, GetSeriesLetterOf(holder->series)) +
+                          (retired ? ", documento cancellato" : "") +
                           "). Il documento in Xml non pu\xF2 essere creato con questo nome.");
         return false;
     }
 
-    uint8_t buffer[XmlRegisterRecordSize];
     XmlRegisterRecord record;
     record.year = static_cast<uint16_t>(year);
     record.number = number;
     record.series = static_cast<uint8_t>(series);
     record.name = name;
-    EncodeXmlRegisterRecord(record, buffer);
-    if (!file.WriteAt(count * static_cast<long long>(XmlRegisterRecordSize), buffer, sizeof buffer)) {
-        core::ShowWarning("Registro dei nomi dei file Xml \"" + path + "\": scrittura non riuscita, il nome " + name +
-                          " non \xE8 stato registrato.");
-    }
+    // On the disk before the build writes the file that bears the name: a power cut never leaves a file
+    // whose name another document could take.
+    if (const platform::FileResult written = AppendRecords(file, count, {record}); !written)
+        core::ShowWarning(written.Text() + "\nIl nome " + name + " non \xE8 stato registrato.");
     return true;
 }
 
@@ -608,44 +676,120 @@ std::string FindRegisteredXmlFileName(int32_t year, int32_t number, int32_t seri
     return found ? found->name : std::string();
 }
 
-bool IsXmlFileNameRegistered(const std::string& rawName) {
+std::optional<XmlRegisterRecord> FindXmlFileNameHolder(const std::string& rawName) {
     const std::string name = NormaliseXmlName(rawName);
-    if (name.empty()) return false;
+    if (name.empty()) return std::nullopt;
     platform::RecordFile file(XmlRegisterRecordSize);
-    if (!file.Open(GetXmlRegisterPath(), platform::FileAccess::Read, platform::FileLocking::Wait)) return false;
+    if (!file.Open(GetXmlRegisterPath(), platform::FileAccess::Read, platform::FileLocking::Wait)) return std::nullopt;
     std::optional<XmlRegisterRecord> holder;
     const std::lock_guard<std::mutex> hold(g_xmlRegisterIndexLock);
-    return g_xmlRegisterIndex.Update(file, file.Count()) && g_xmlRegisterIndex.FindName(file, name, holder) &&
-           holder.has_value();
+    if (!g_xmlRegisterIndex.Update(file, file.Count()) || !g_xmlRegisterIndex.FindName(file, name, holder))
+        return std::nullopt;
+    return holder;
+}
+
+bool IsXmlFileNameRegistered(const std::string& name) { return FindXmlFileNameHolder(name).has_value(); }
+
+namespace {
+
+// The record holding the name in the register open to change, and its number.
+std::optional<XmlRegisterRecord> HolderToChange(const platform::RecordFile& file, const std::string& name,
+                                                uint32_t& at) {
+    std::optional<XmlRegisterRecord> holder;
+    const std::lock_guard<std::mutex> hold(g_xmlRegisterIndexLock);
+    if (!g_xmlRegisterIndex.Update(file, file.Count()) || !g_xmlRegisterIndex.FindName(file, name, holder, &at))
+        return std::nullopt;
+    return holder;
+}
+
+}  // namespace
+
+XmlRegisterRecord XmlNameHolder(int32_t year, int32_t number, int32_t series) {
+    XmlRegisterRecord holder;
+    holder.year = static_cast<uint16_t>(year);
+    holder.number = number;
+    holder.series = static_cast<uint8_t>(series);
+    return holder;
 }
 
 bool ReleaseXmlFileName(const std::string& rawName, int32_t year, int32_t number, int32_t series) {
     const std::string name = NormaliseXmlName(rawName);
     if (name.empty()) return false;
-    const std::string path = GetXmlRegisterPath();
     // Under the register's lock for the whole read-modify-write, as a registration holds it.
     platform::RecordFile file(XmlRegisterRecordSize);
-    if (!platform::FileExists(path) || !file.Open(path, platform::FileAccess::ReadWrite, platform::FileLocking::Wait))
-        return false;
-    std::optional<XmlRegisterRecord> holder;
+    if (!OpenRegisterToChange(file)) return false;
     uint32_t at = 0;
-    {
-        const std::lock_guard<std::mutex> hold(g_xmlRegisterIndexLock);
-        if (!g_xmlRegisterIndex.Update(file, file.Count()) || !g_xmlRegisterIndex.FindName(file, name, holder, &at))
-            return false;
-    }
-    if (!holder || holder->year != static_cast<uint16_t>(year) || holder->number != number ||
-        holder->series != static_cast<uint8_t>(series))
-        return false;
-    uint8_t buffer[XmlRegisterRecordSize];
-    EncodeXmlRegisterRecord(XmlRegisterRecord{}, buffer);
-    if (!file.WriteAt(static_cast<long long>(at) * static_cast<long long>(XmlRegisterRecordSize), buffer,
-                      sizeof buffer)) {
-        core::ShowWarning("Registro dei nomi dei file Xml \"" + path + "\": scrittura non riuscita, il nome " + name +
-                          " resta registrato.");
+    const std::optional<XmlRegisterRecord> holder = HolderToChange(file, name, at);
+    if (!holder || !SameHolder(*holder, XmlNameHolder(year, number, series))) return false;
+    if (const platform::FileResult emptied = EmptyRecords(file, {at}); !emptied) {
+        core::ShowWarning(emptied.Text() + "\nIl nome " + name + " resta registrato.");
         return false;
     }
     return true;
+}
+
+bool MoveXmlFileName(const std::string& rawName, const XmlRegisterRecord& from, const XmlRegisterRecord& to) {
+    const std::string name = NormaliseXmlName(rawName);
+    if (name.empty()) return false;
+    platform::RecordFile file(XmlRegisterRecordSize);
+    if (!OpenRegisterToChange(file)) return false;
+    uint32_t at = 0;
+    const std::optional<XmlRegisterRecord> holder = HolderToChange(file, name, at);
+    if (!holder) return false;
+    if (SameHolder(*holder, to)) return true;
+    if (!SameHolder(*holder, from)) return false;
+    XmlRegisterRecord moved = to;
+    moved.name = name;
+    return Rehold(file, file.Count(), {at}, {moved});
+}
+
+bool ForEachXmlRegisterRecord(const platform::RecordFile& file,
+                              const std::function<bool(uint32_t, const XmlRegisterRecord&)>& visit) {
+    constexpr long long kBlock = 4096;
+    std::vector<uint8_t> bytes(kBlock * XmlRegisterRecordSize);
+    XmlRegisterRecord record;
+    const long long count = file.Size() / static_cast<long long>(XmlRegisterRecordSize);
+    for (long long first = 0; first < count; first += kBlock) {
+        const long long records = std::min(kBlock, count - first);
+        if (!file.ReadAt(first * static_cast<long long>(XmlRegisterRecordSize), bytes.data(),
+                         size_t(records) * XmlRegisterRecordSize))
+            return false;
+        for (long long i = 0; i < records; ++i) {
+            DecodeXmlRegisterRecord(bytes.data() + i * static_cast<long long>(XmlRegisterRecordSize), record);
+            if (!visit(static_cast<uint32_t>(first + i), record)) return true;
+        }
+    }
+    return true;
+}
+
+std::vector<std::string> RetireXmlFileNames(int32_t year, int32_t series, const std::vector<int32_t>& numbers) {
+    platform::RecordFile file(XmlRegisterRecordSize);
+    if (!OpenRegisterToChange(file)) return {};
+    std::vector<uint32_t> at;
+    std::vector<XmlRegisterRecord> retired;
+    const std::unordered_set<int32_t> listed(numbers.begin(), numbers.end());
+    const auto wanted = [&](int32_t number) { return listed.empty() || listed.count(number) > 0; };
+    // The whole register is read: a document may hold more than one name (a name made before its number
+    // changed follows it), and deletions are rare.
+    const bool read = ForEachXmlRegisterRecord(file, [&](uint32_t record, const XmlRegisterRecord& stored) {
+        if (stored.name.empty() || stored.number < 0 || stored.year != static_cast<uint16_t>(year) ||
+            stored.series != static_cast<uint8_t>(series) || !wanted(stored.number))
+            return true;
+        at.push_back(record);
+        XmlRegisterRecord gone = stored;
+        gone.number = stored.number > 0 ? -stored.number : kRetiredUnnumbered;
+        retired.push_back(gone);
+        return true;
+    });
+    if (!read) {
+        core::ShowWarning("Registro dei nomi dei file Xml \"" + file.Path() +
+                          "\" non leggibile: i nomi dei file dei documenti cancellati non sono stati aggiornati.");
+        return {};
+    }
+    if (!Rehold(file, file.Count(), at, retired)) return {};
+    std::vector<std::string> names;
+    for (const XmlRegisterRecord& r : retired) names.push_back(r.name);
+    return names;
 }
 
 long long XmlRegisterRecordsIndexed() { return g_xmlRegisterRecordsIndexed.load(); }

@@ -3,12 +3,16 @@
 // (gaps, duplicates) and the register of e-invoice file names "NumDocPA.Arc" with the base-36
 // progressive that makes those names unique.
 #include <array>
+#include <climits>
 #include <cstdint>
+#include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
 namespace platform {
 struct FieldInfo;
+class RecordFile;
 }
 
 namespace documents {
@@ -67,13 +71,37 @@ bool RegisterXmlFileName(const std::string& name, int32_t year, int32_t number, 
 // The e-invoice file name registered for a document (year, printed number, series): a file made under
 // that number, which may have reached the exchange system. Empty when none (or no register).
 std::string FindRegisteredXmlFileName(int32_t year, int32_t number, int32_t series);
+// The document holding the name (year, printed number, series; the name too): the first record that
+// holds it. None when no record does, or when the register cannot be read.
+std::optional<XmlRegisterRecord> FindXmlFileNameHolder(const std::string& name);
 // Whether the name is registered (for any document). False too when the register cannot be read.
 bool IsXmlFileNameRegistered(const std::string& name);
+// A holder as the register keeps it (no name).
+XmlRegisterRecord XmlNameHolder(int32_t year, int32_t number, int32_t series);
+// Every change below is on the disk (synced) before it returns, as a registration is: a name given to a
+// file is never found free after a power cut.
 // Takes the name back from the document that holds it (year, printed number, series): a document never
 // saved leaves no name behind it. The register only grows, so its record stays, emptied (no name, no
 // document); every lookup reads a record again before it answers, so the name is found nowhere after.
 // True when a record was emptied; a name held by another document is left as it is.
 bool ReleaseXmlFileName(const std::string& name, int32_t year, int32_t number, int32_t series);
+// The name passes from the document `from` to the document `to` (holders, their names not read): a
+// document whose printed number changed keeps the names made for it, and the number it left takes none
+// of them. A record for `to` is appended and synced before the one of `from` is emptied: a power cut in
+// between leaves the name with `from`. True when `to` holds the name afterwards (already, or now); a name
+// held by a third document is left as it is (false).
+bool MoveXmlFileName(const std::string& name, const XmlRegisterRecord& from, const XmlRegisterRecord& to);
+// A deleted document's names stay taken, by no document: its holder's number becomes negative (the
+// number kept, made negative; `kRetiredUnnumbered` for a document numbered 0), which no document has, so
+// that the next document of that number neither finds them its own nor is given them. The documents of
+// `year` and `series` whose printed numbers are listed (every one of them with none listed). The names
+// retired; told when the register cannot be read or written.
+constexpr int32_t kRetiredUnnumbered = INT32_MIN;
+std::vector<std::string> RetireXmlFileNames(int32_t year, int32_t series, const std::vector<int32_t>& numbers);
+// Every record of the open register in order, with its number, to `visit` until it answers false. False
+// when a block cannot be read.
+bool ForEachXmlRegisterRecord(const platform::RecordFile& file,
+                              const std::function<bool(uint32_t, const XmlRegisterRecord&)>& visit);
 
 std::string BuildXmlFileProgressive(int variant);
 // A value as the five base-36 digits of a file progressive, least significant first (values from 36^5 on

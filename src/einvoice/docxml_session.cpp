@@ -9,6 +9,7 @@
 #include "core/folders.h"
 #include "core/last_values.h"
 #include "core/messages.h"
+#include "core/number_format.h"
 #include "core/number_text.h"
 #include "core/paths.h"
 #include "core/text_lists.h"
@@ -125,6 +126,15 @@ void CheckSplitPayment(EInvoiceFormData& form) {
     }
 }
 
+// The stamp duty the document charges is declared in the file as paid virtually (DatiBollo): the window's
+// box shows it, with its amount, whatever the data stored with the document or the defaults say.
+void ShowDocumentStampDuty(EInvoiceFormData& form) {
+    const double charged = documents::RoundedCharge(documents::CurrentDocumentHeader.REC.SPEBOLLI);
+    if (core::IsZero(charged)) return;
+    form.CheckBox_BolVirt = true;
+    form.Ed_21162 = core::FormatNumber(12, true, charged);
+}
+
 }  // namespace
 
 void PrepareEInvoiceData(EInvoiceFormData& form, documents::ARTC*& lines) {
@@ -149,6 +159,7 @@ void PrepareEInvoiceData(EInvoiceFormData& form, documents::ARTC*& lines) {
         if (core::IsBlank(form.Ed_NumInvio1))
             form.Ed_NumInvio1 = documents::BuildXmlTransmissionProgressive(core::SellerVatNumber);
     }
+    ShowDocumentStampDuty(form);
     form.CheckBox3_Parm = core::IncludeDescriptionOnlyLines;
     form.CheckBox4_Parm = core::MergeDescriptionOnlyLines;
     form.CheckBox5_Parm = core::DiscountAsPercentInXml;
@@ -236,9 +247,20 @@ bool CreateEInvoiceXml(EInvoiceFormData& form, documents::ARTC* lines, bool mayC
         !stamp.empty())
         core::ShowWarningT(stamp);
     WarnWhenSellerIsAnotherCompanys();
+    if (const std::string linked = MissingLinkedInvoiceWarning(form); !linked.empty()) core::ShowWarning(linked);
     BuildFatturaPaText(form, lines);
     EInvoiceXmlBuilt = true;
     return true;
+}
+
+std::string MissingLinkedInvoiceWarning(const EInvoiceFormData& form) {
+    // The exchange system takes a credit note without the invoice it corrects; the buyer, who must match
+    // it to that invoice, cannot. The file is built all the same: the user is told what it lacks.
+    if (form.Cb_TipDoc4 != kCreditNoteType) return {};
+    if (form.CheckBox_216 && core::IsNotBlank(form.StringGrid_216.Cell(1, 1))) return {};
+    return "Nota di credito (Tipo Documento TD04) che non indica la fattura a cui si riferisce: inserirne il numero "
+           "e la data nella sezione \"Dati Fatture Collegate\" della pagina \"Dati\" e creare di nuovo il "
+           "documento in Xml.";
 }
 
 // ---- Leaving

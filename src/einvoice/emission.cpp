@@ -25,11 +25,16 @@ bool RecordEmissionAfterBuild() {
 
 bool WithdrawEmissionAfterRefusedBuild() {
     if (LastSupersededEInvoicePath.empty()) return false;
+    return WithdrawEmissionOf(LastSupersededEInvoiceName);
+}
+
+bool WithdrawEmissionOf(const std::string& name) {
+    if (name.empty()) return false;
     const platform::FolderListingScope listings;
     LoadCurrentLifecycleRecord();
     // The records of the year that name the moved file: the document's own, and any an earlier version
     // kept under a name made from the header (the recipient, the date and the tax numbers, which the
-    // change that made the rebuild fail may have touched).
+    // change that made the file invalid may have touched).
     bool changed = false;
     for (const platform::FolderEntry& entry : platform::ListFolder(ConservationYearFolder)) {
         if (entry.folder || !platform::MatchesFileMask(entry.name, "*.cdx")) continue;
@@ -41,7 +46,7 @@ bool WithdrawEmissionAfterRefusedBuild() {
         ParseLifecycleRecordLines(lines, true, record, wrongTag, badNumber);
         // A file transmitted is the exchange system's: no rebuild undoes that.
         if (wrongTag || badNumber || !record.CheckBox_Fs1 || record.CheckBox_Fs3 ||
-            core::UpperText(record.Ed_Fs1_File) != core::UpperText(LastSupersededEInvoiceName))
+            core::UpperText(record.Ed_Fs1_File) != core::UpperText(name))
             continue;
         record.CheckBox_Fs1 = false;
         record.Ed_Fs1_File.clear();

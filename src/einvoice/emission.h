@@ -19,5 +19,8 @@ bool RecordEmissionAfterBuild();
 // its emission (nor a signature), unless it was already transmitted, which no rebuild undoes. True when a
 // record was changed; `CurrentLifecycle` is the current document's record afterwards.
 bool WithdrawEmissionAfterRefusedBuild();
+// The same for any file of the document no longer valid for it (`name`, no folder): a rebuild refused,
+// a file set aside because the document's number or date changed.
+bool WithdrawEmissionOf(const std::string& name);
 
 }  // namespace einvoice

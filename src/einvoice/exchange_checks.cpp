@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "einvoice/invoice_body.h"
+#include "einvoice/outside_xml.h"
 
 namespace einvoice {
 
@@ -15,12 +16,7 @@ bool IsElement(const xmlNode* n, const char* name) {
     return n && n->type == XML_ELEMENT_NODE && std::strcmp(reinterpret_cast<const char*>(n->name), name) == 0;
 }
 
-const xmlNode* Child(const xmlNode* parent, const char* name) {
-    if (!parent) return nullptr;
-    for (const xmlNode* c = parent->children; c; c = c->next)
-        if (IsElement(c, name)) return c;
-    return nullptr;
-}
+const xmlNode* Child(const xmlNode* parent, const char* name) { return XmlChildElement(parent, name); }
 
 template <typename F>
 void ForEachChild(const xmlNode* parent, const char* name, F f) {
@@ -29,16 +25,7 @@ void ForEachChild(const xmlNode* parent, const char* name, F f) {
         if (IsElement(c, name)) f(c);
 }
 
-std::string NodeText(const xmlNode* n) {
-    if (!n) return {};
-    std::string s;
-    for (const xmlNode* c = n->children; c; c = c->next)
-        if ((c->type == XML_TEXT_NODE || c->type == XML_CDATA_SECTION_NODE) && c->content)
-            s += reinterpret_cast<const char*>(c->content);
-    const size_t first = s.find_first_not_of(" \t\r\n");
-    if (first == std::string::npos) return {};
-    return s.substr(first, s.find_last_not_of(" \t\r\n") - first + 1);
-}
+std::string NodeText(const xmlNode* n) { return XmlElementText(n); }
 
 std::string ChildText(const xmlNode* parent, const char* name) { return NodeText(Child(parent, name)); }
 

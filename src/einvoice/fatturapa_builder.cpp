@@ -1,5 +1,6 @@
 #include "einvoice/fatturapa_builder.h"
 
+#include <algorithm>
 #include <charconv>
 #include <chrono>
 #include <cmath>
@@ -11,6 +12,7 @@
 #include "core/dates.h"
 #include "core/last_values.h"
 #include "core/messages.h"
+#include "core/number_format.h"
 #include "core/number_text.h"
 #include "core/paths.h"
 #include "core/program_values.h"
@@ -556,19 +558,35 @@ const std::pair<std::string, std::string>& NatureOfCode(double vatCode) {
     return g_natures.back().second;
 }
 
+// Why a code of rate 0 gives no nature, for its message: the code has no row in the VAT table, in the words
+// the document's save warns with, or its row names none. `lineNumber` names the invoice line (0: none).
+std::string VatCodeWithoutNatureText(double vatCode, int lineNumber) {
+    std::string text = " ";
+    if (lineNumber > 0) text += "Riga " + std::to_string(lineNumber) + ": ";
+    if (!documents::HasVatTableRow(g_vatTable, vatCode))
+        return text + documents::MissingVatCodeText(vatCode) + " Aggiungerlo, con la Natura (N1 ... N7) all'inizio " +
+               "della descrizione, tramite l'opzione \"" + documents::VatTableMenuText() + "\", o correggere il " +
+               "codice IVA";
+    return text + (lineNumber > 0 ? "il" : "Il") + " codice IVA " + core::FormatNumber(10, false, vatCode) +
+           " della Tabella IVA non indica la Natura: scriverla (N1 ... N7) all'inizio della sua descrizione tramite "
+           "l'opzione \"" + documents::VatTableMenuText() + "\"";
+}
+
 // Writes `Natura` from the VAT table and returns its normative reference; the checks follow. They
 // look at the rate the file states, so a code of rate 0 above 100 (class 1, "100") needs its nature
 // as much as code 0; a summary's messages carry the exchange system's codes for summaries.
-const std::string& WriteNatura(double vatCode, bool summary) {
+const std::string& WriteNatura(double vatCode, bool summary, int lineNumber = 0) {
     const auto& [nature, reference] = NatureOfCode(vatCode);
     NaturaWritten = !nature.empty();
     if (NaturaWritten) WriteOptionalElement(kNature, nature, 2, 4);
     const bool zeroRate = core::IsZero(core::GetVatRateOfCode(vatCode));
     if (zeroRate && !NaturaWritten)
-        AddXmlError(summary ? "Codice 00429 - Nel riepilogo IVA con aliquota pari a zero deve essere presente il "
-                              "campo Natura."
-                            : "Codice 00400 - Sulla riga di dettaglio con aliquota IVA pari a zero deve essere "
-                              "presente il campo Natura (non sono ammesse righe solo descrittive).");
+        AddXmlError(std::string(summary ? "Codice 00429 - Nel riepilogo IVA con aliquota pari a zero deve essere "
+                                          "presente il campo Natura."
+                                        : "Codice 00400 - Sulla riga di dettaglio con aliquota IVA pari a zero deve "
+                                          "essere presente il campo Natura (non sono ammesse righe solo "
+                                          "descrittive).") +
+                    VatCodeWithoutNatureText(vatCode, lineNumber));
     if (!zeroRate && NaturaWritten)
         AddXmlError(summary ? "Codice 00430 - Nel riepilogo IVA con aliquota diversa da zero non deve essere "
                               "presente il campo Natura."
@@ -613,6 +631,22 @@ void CheckFundWithholding(const EInvoiceFormData& form, const std::string& fundT
                 "creare di nuovo il file");
 }
 
+// The nature of the fund's contribution: the one the VAT table gives its VAT code, as the summary of that
+// code states it (the exchange system adds the contribution to the summary of its rate and nature). The
+// window's "Natura" counts only where the table gives none; one that disagrees with the table is told.
+std::string FundNature(const EInvoiceFormData& form, double vatCode) {
+    const std::string typed = NatureCodeOfItem(ComboItemText(ExemptionNatureItems, form.Cb_EsCas4));
+    if (!documents::HasVatTableRow(g_vatTable, vatCode)) return typed;
+    const std::string& table = NatureOfCode(vatCode).first;
+    if (!typed.empty() && typed != table)
+        AddXmlWarning("La Natura del contributo cassa scelta nella finestra (" + typed +
+                      ") \xE8 diversa da quella del suo codice IVA " + core::FormatNumber(10, false, vatCode) +
+                      " nella Tabella IVA (" + (table.empty() ? std::string("nessuna") : table) + "): il file " +
+                      (table.empty() ? std::string("non riporta la Natura") : "riporta " + table) +
+                      ", come il riepilogo IVA di quel codice");
+    return table;
+}
+
 // RT01 is the withholding on a natural person's income, RT02 on a company's: a type that contradicts the
 // seller is most likely a leftover of the defaults.
 void CheckWithholdingType(const std::string& type) {
@@ -622,6 +656,38 @@ void CheckWithholdingType(const std::string& type) {
                   ", ma il Cedente / Prestatore \xE8 " +
                   (core::SellerIsPerson ? "una persona fisica" : "una societ\xE0 o un ente") + ": di solito " +
                   fitting + ". Controllare \"Tipo Ritenuta\"");
+}
+
+// On an e-invoice the stamp duty is paid virtually, and the file declares it (DatiBollo, BolloVirtuale SI):
+// the stamp duty the document charges is declared with its amount, and a window that says otherwise is told;
+// the box alone declares a stamp duty the document does not charge. The format 1.0 declares a stamp by its
+// number, which only the user knows: there the box decides.
+void WriteStampDutyData(const EInvoiceFormData& form) {
+    const double charged = documents::RoundedCharge(documents::CurrentDocumentHeader.REC.SPEBOLLI);
+    const bool fromDocument = core::EInvoiceFormatVersion > 0 && core::IsNonZero(charged);
+    if (!fromDocument && !form.CheckBox_BolVirt) return;
+    OpenXmlBlock(8, "<DatiBollo>", "2.1.1.6");
+    double amount = charged;
+    if (fromDocument) {
+        const std::string chargedText = core::FormatNumber(12, false, charged);
+        const double typed = form.CheckBox_BolVirt && !IsBlank(form.Ed_21162) ? ParseXmlNumber(form.Ed_21162) : 0;
+        if (!form.CheckBox_BolVirt)
+            AddXmlWarning("Il documento addebita l'imposta di bollo di " + chargedText +
+                          ": il file la dichiara assolta in modo virtuale (Bollo Virtuale), come vuole la fattura "
+                          "elettronica, anche se la casella \"Bollo Virtuale\" non \xE8 spuntata");
+        else if (!IsBlank(form.Ed_21162) && std::fabs(typed - charged) > 0.005)
+            AddXmlWarning("\"Importo Bollo\" " + core::FormatNumber(12, false, typed) +
+                          " diverso dall'imposta di bollo del documento (" + chargedText + "): il file riporta " +
+                          chargedText);
+    } else {
+        amount = ParseXmlNumber(form.Ed_21162);
+    }
+    if (core::EInvoiceFormatVersion <= 0)
+        WriteRequiredElement(10, "NumeroBollo", form.Ed_21161, 14, 14);
+    else
+        WriteRequiredElement(10, "BolloVirtuale", "SI", 2, 2);
+    WriteRequiredElement(10, "ImportoBollo", XmlAmount(12, amount), 4, 15);
+    WriteXmlLine(8, "</DatiBollo>");
 }
 
 void WriteGeneralData(EInvoiceFormData& form, const InvoiceBody& body) {
@@ -643,15 +709,7 @@ void WriteGeneralData(EInvoiceFormData& form, const InvoiceBody& body) {
                              1, 2);
         WriteXmlLine(8, "</DatiRitenuta>");
     }
-    if (form.CheckBox_BolVirt) {
-        OpenXmlBlock(8, "<DatiBollo>", "2.1.1.6");
-        if (core::EInvoiceFormatVersion <= 0)
-            WriteRequiredElement(10, "NumeroBollo", form.Ed_21161, 14, 14);
-        else
-            WriteRequiredElement(10, "BolloVirtuale", "SI", 2, 2);
-        WriteRequiredElement(10, "ImportoBollo", XmlAmount(12, ParseXmlNumber(form.Ed_21162)), 4, 15);
-        WriteXmlLine(8, "</DatiBollo>");
-    }
+    WriteStampDutyData(form);
     if (core::IsNonZero(h.TotaleContrb)) {
         OpenXmlBlock(8, "<DatiCassaPrevidenziale>", "2.1.1.7");
         const std::string fundType = LeadingCode4(ComboItemText(PensionFundTypeItems, form.Cb_TpCas4));
@@ -661,11 +719,11 @@ void WriteGeneralData(EInvoiceFormData& form, const InvoiceBody& body) {
         WriteRequiredElement(10, "AliquotaIVA", XmlVatRate(h.IvaContrb3), 4, 6);
         CheckFundWithholding(form, fundType);
         if (h.PercContrb3 < 0) ReportDeductedContribution();
-        const std::string natura = NatureCodeOfItem(ComboItemText(ExemptionNatureItems, form.Cb_EsCas4));
+        const std::string natura = FundNature(form, h.IvaContrb3);
         WriteOptionalElement(10, "Natura", natura, 2, 4);
         if (h.IvaContrb3 <= 0 && natura.empty())
             AddXmlError("Codice 00413 - Nel blocco DatiCassaPrevidenziale con AliquotaIVA pari a zero, deve essere "
-                        "presente il campo Natura.");
+                        "presente il campo Natura." + VatCodeWithoutNatureText(h.IvaContrb3, 0));
         if (h.IvaContrb3 > 0 && !natura.empty())
             AddXmlError("Codice 00414 - Nel blocco DatiCassaPrevidenziale con AliquotaIVA diversa da zero, il campo "
                         "Natura non deve essere presente.");
@@ -829,30 +887,41 @@ void WriteLines(const EInvoiceFormData& form, const InvoiceBody& body) {
         const bool zeroQuantity = documentLine && core::IsZero(line.quantity) && core::IsNonZero(line.unitPrice);
         WriteOptionalElement(kQuantity, zeroQuantity ? XmlAmount(32, 0) : XmlAmountOrEmpty(32, line.quantity), 4,
                              21);
-        if (documentLine) WriteOptionalElement(kUnit, line.unit, 1, 10);
+        if (documentLine) WriteOptionalLineElement(kUnit, line.unit, 1, 10, number);
         const double price = core::RoundByTypeCode(32, true, line.unitPrice);
         WriteRequiredElement(kUnitPrice, XmlAmount(32, price), 4, 21);
         if (documentLine) WriteLineDiscounts(form, line);
         WriteRequiredElement(kLineTotal, XmlUnitsNumber(line.total), 4, 21);
         WriteRequiredElement(kVatRate, rateText(line.vatCode), 4, 6);
-        const bool withholding =
-            withholdingDocument && (documents::WithholdingIncludesExemptLines ? core::IsNonZero(line.ownCode)
-                                                                              : line.ownCode > 0);
+        // Flagged are the lines whose amounts the withholding was taken on, so that a receiver finds the
+        // amount withheld from them at the rate: never the stamp duty or another amount outside VAT, and
+        // not a gift whose value the client does not pay.
+        const bool withholding = withholdingDocument && documents::IsVatCodeWithheld(line.ownCode) &&
+                                 !(line.gift && core::GiftVatEnabled);
         WriteOptionalElement(kWithholding, withholding ? "SI" : "", 2, 2);
-        WriteNatura(line.vatCode, false);
+        WriteNatura(line.vatCode, false, number);
         WriteOptionalElement(kAdministrationReference, form.Ed_Rif_22115, 1, 20);
         WriteXmlLine(kLineEnd);
     }
 }
 
-void WriteVatSummary(const EInvoiceFormData& form, const InvoiceSummary& summary) {
+// Split payment ("S") is the buyer paying the VAT of the taxed amounts: a summary without VAT (reverse
+// charge, exempt, outside VAT) has none to split, and the exchange system refuses S beside a reverse
+// charge's nature (00420). Such a summary states the VAT chargeable as usual ("I").
+bool IsTaxedSummary(const InvoiceSummary& summary) { return core::GetVatRateOfCode(summary.vatCode) > 0; }
+
+std::string_view SummaryChargeability(std::string_view chargeability, const InvoiceSummary& summary) {
+    return chargeability == "S" && !IsTaxedSummary(summary) ? std::string_view("I") : chargeability;
+}
+
+void WriteVatSummary(std::string_view chargeability, const InvoiceSummary& summary) {
     OpenXmlBlock(kSummaryStart, kSummaryLabel);
     WriteRequiredElement(kVatRate, XmlVatRate(summary.vatCode), 4, 6);
     const std::string& reference = WriteNatura(summary.vatCode, true);
     WriteOptionalElement(kRounding, XmlUnitsNumber(summary.rounding), 4, 21);
     WriteRequiredElement(kTaxable, XmlUnitsNumber(summary.taxable), 4, 15);
     WriteRequiredElement(kVat, XmlAmount(12, summary.vat), 4, 15);
-    WriteOptionalElement(kChargeability, LeadingCode1(ComboItemText(VatChargeabilityItems, form.Cb_EsigIva5)), 1, 1);
+    WriteOptionalElement(kChargeability, SummaryChargeability(chargeability, summary), 1, 1);
     if (NaturaWritten)
         WriteRequiredElement(kReference, reference, 1, 100);
     else
@@ -861,10 +930,19 @@ void WriteVatSummary(const EInvoiceFormData& form, const InvoiceSummary& summary
 }
 
 // The chargeability the file states must be the document's: split payment ("S") when the document
-// is a split-payment one, whose total leaves the VAT out.
-void CheckVatChargeability(const EInvoiceFormData& form) {
-    const std::string chargeability = LeadingCode1(ComboItemText(VatChargeabilityItems, form.Cb_EsigIva5));
-    if (documents::CurrentDocumentHeader.REC.SplitPaymentOk && chargeability != "S")
+// is a split-payment one, whose total leaves the VAT out. A document with no VAT at all (all of it reverse
+// charge, exempt or outside VAT) has nothing to split: the file states no S, and the user is told.
+void CheckVatChargeability(const EInvoiceFormData& form, std::string_view chargeability, const InvoiceBody& body) {
+    const bool split = documents::CurrentDocumentHeader.REC.SplitPaymentOk;
+    const bool taxed = std::any_of(body.summaries.begin(), body.summaries.end(), IsTaxedSummary);
+    if (!taxed) {
+        if (split || chargeability == "S")
+            AddXmlWarning("Scissione dei pagamenti non applicata: il documento non ha importi con IVA (solo "
+                          "inversione contabile, esenti o fuori campo IVA), quindi non c'\xE8 IVA da versare "
+                          "per il cliente. Il file indica l'esigibilit\xE0 IVA I");
+        return;
+    }
+    if (split && chargeability != "S")
         AddXmlError("Il documento \xE8 in scissione dei pagamenti: l'esigibilit\xE0 IVA deve essere S "
                     "(scissione dei pagamenti)");
     // Split payment is also due from companies that the public administration controls and from listed
@@ -1024,8 +1102,9 @@ std::string BuildFatturaPaText(EInvoiceFormData& form, documents::ARTC* lines, p
     WriteGeneralData(form, body);
     WriteXmlLine(4, "<DatiBeniServizi>");
     WriteLines(form, body);
-    for (const InvoiceSummary& summary : body.summaries) WriteVatSummary(form, summary);
-    CheckVatChargeability(form);
+    const std::string chargeability = LeadingCode1(ComboItemText(VatChargeabilityItems, form.Cb_EsigIva5));
+    for (const InvoiceSummary& summary : body.summaries) WriteVatSummary(chargeability, summary);
+    CheckVatChargeability(form, chargeability, body);
     WriteXmlLine(4, "</DatiBeniServizi>");
     WritePaymentData(form);
     WriteAttachments(form);

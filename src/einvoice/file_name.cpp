@@ -1,6 +1,7 @@
 #include "einvoice/file_name.h"
 
 #include <algorithm>
+#include <optional>
 #include <unordered_map>
 #include <unordered_set>
 #include <vector>
@@ -57,21 +58,8 @@ void ForEachRegisterRecord(const std::string& path, Visit&& visit) {
     platform::RecordFile file(documents::XmlRegisterRecordSize);
     if (!platform::FileExists(path) || !file.Open(path, platform::FileAccess::Read, platform::FileLocking::Wait))
         return;
-    constexpr long long kBlock = 4096;
-    std::vector<uint8_t> bytes(kBlock * documents::XmlRegisterRecordSize);
-    documents::XmlRegisterRecord record;
-    const long long count = file.Count();
-    for (long long first = 0; first < count; first += kBlock) {
-        const long long records = std::min(kBlock, count - first);
-        if (!file.ReadAt(first * static_cast<long long>(documents::XmlRegisterRecordSize), bytes.data(),
-                         size_t(records) * documents::XmlRegisterRecordSize))
-            return;
-        for (long long i = 0; i < records; ++i) {
-            documents::DecodeXmlRegisterRecord(
-                bytes.data() + i * static_cast<long long>(documents::XmlRegisterRecordSize), record);
-            if (!visit(record)) return;
-        }
-    }
+    (void)documents::ForEachXmlRegisterRecord(
+        file, [&visit](uint32_t, const documents::XmlRegisterRecord& record) { return visit(record); });
 }
 
 // 36^5 progressives; the ones derived from documents stay below the first spare value (59 years of a
@@ -102,23 +90,27 @@ std::string CompanyHoldingEInvoiceName(const std::string& baseName) {
 
 std::string PickFileProgressive(int sending) {
     const std::string derived = documents::BuildXmlFileProgressive(sending);
+    const auto key = [](const std::string& progressive) { return core::TrimUpper(EInvoiceBaseName(progressive)); };
+    const auto& h = documents::CurrentDocumentHeader.REC;
+    const auto ofThisDocument = [&h](const documents::XmlRegisterRecord& holder) {
+        return holder.year == uint16_t(documents::CurrentDocumentYear) && holder.number == h.NUM_FATT &&
+               holder.series == uint8_t(documents::GetCurrentSeries());
+    };
     const std::vector<CompanyRegister> others = OtherCompanyRegisters();
-    if (others.empty()) return derived;
-    // Names held by the other companies; this company's own, with the document holding each.
+    // Names held by the other companies.
     std::unordered_set<std::string> elsewhere;
     for (const CompanyRegister& r : others)
         ForEachRegisterRecord(r.path, [&](const documents::XmlRegisterRecord& record) {
             elsewhere.insert(core::TrimUpper(record.name));
             return true;
         });
-    const auto key = [](const std::string& progressive) { return core::TrimUpper(EInvoiceBaseName(progressive)); };
-    if (!elsewhere.count(key(derived))) return derived;
-    const auto& h = documents::CurrentDocumentHeader.REC;
-    std::unordered_map<std::string, bool> own;  // name -> held by this document
+    // A name this company gave to another document (one whose number this one took since, or one
+    // deleted) is never given again: the exchange system may have received its file.
+    const std::optional<documents::XmlRegisterRecord> holder = documents::FindXmlFileNameHolder(key(derived));
+    if (!elsewhere.count(key(derived)) && (!holder || ofThisDocument(*holder))) return derived;
+    std::unordered_map<std::string, bool> own;  // this company's names -> held by this document
     ForEachRegisterRecord(documents::GetXmlRegisterPath(), [&](const documents::XmlRegisterRecord& record) {
-        own[core::TrimUpper(record.name)] = record.year == uint16_t(documents::CurrentDocumentYear) &&
-                                            record.number == h.NUM_FATT &&
-                                            record.series == uint8_t(documents::GetCurrentSeries());
+        if (!record.name.empty()) own.emplace(core::TrimUpper(record.name), ofThisDocument(record));
         return true;
     });
     // The search starts at a place of the spare values that the document's own progressive gives, so that a
@@ -148,7 +140,11 @@ std::string AttachmentCopyName(const EInvoiceFormData& form, const std::string& 
 
 std::string BuildDocumentTag() {
     const auto& h = documents::CurrentDocumentHeader.REC;
-    std::string tag = "Fat_" + h.ALFN_FATT2 + "_" + core::TwoDigits(h.DAA);
+    return BuildDocumentTagOf(h.ALFN_FATT2, h.DAA);
+}
+
+std::string BuildDocumentTagOf(const std::string& alphanumericNumber, int32_t year) {
+    std::string tag = "Fat_" + alphanumericNumber + "_" + core::TwoDigits(year);
     for (char& c : tag)
         if (c == '/') c = '_';
     return core::SafeAsciiNameChars(tag);

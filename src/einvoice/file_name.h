@@ -2,6 +2,7 @@
 // The e-invoice file is named after the transmitter and a five-character progressive derived from
 // the document (year, series, number), so the same document always gets the same name and a new
 // sending of it can get another one: country + code + "_" + progressive + ".xml".
+#include <cstdint>
 #include <string>
 
 #include "einvoice/form_state.h"
@@ -13,8 +14,9 @@ std::string TextOrDefault(const std::string& text, const std::string& defaultTex
 // (one transmitter for all with "Mantenere la stessa intestazione", or the same one typed): the exchange
 // system refuses a name it has received. The progressive a document gets when none was typed: the one
 // derived from the document (sending `sending`, documents::BuildXmlFileProgressive), unless that name is
-// in another company's register; then the first free one among the values no derived progressive takes,
-// free in every register. Every routine that fills the progressive takes it from here.
+// in another company's register or this company gave it to another document (one that had this number
+// before, or one deleted); then the first free one among the values no derived progressive takes, free in
+// every register. Every routine that fills the progressive takes it from here.
 std::string PickFileProgressive(int sending);
 // The company of the list, other than the current one, whose register of file names holds the base name
 // (no folder, no extension); empty when none does.
@@ -30,6 +32,8 @@ std::string RefusedEInvoiceFileName(const EInvoiceFormData& form);
 std::string AttachmentCopyName(const EInvoiceFormData& form, const std::string& path);
 // "Fat_" + alphanumeric number + "_" + year, file-name safe: the tag of the HTML copy and life cycle.
 std::string BuildDocumentTag();
+// The same for a document whose header holds that number text and date year.
+std::string BuildDocumentTagOf(const std::string& alphanumericNumber, int32_t year);
 
 // Empty when the file progressive is acceptable (1 to 5 ASCII letters or digits), else the error
 // text the build records for it.

@@ -106,6 +106,20 @@ double DescriptionLineVatCode(const documents::ARTC* lines) {
     return 0;
 }
 
+// What the header's discount takes off the gifts of a code, to the cent (negative, as a discount line
+// carries it): their amounts as the totals took them, less their amounts before that discount.
+XmlUnits GiftsDiscount(const InvoiceBody& body, double vatCode, double headerFactor) {
+    double discount = 0;
+    for (const InvoiceLine& l : body.lines) {
+        if (!l.gift || !l.node || l.vatCode != vatCode) continue;
+        const documents::Rec_DettFatt2v& r = l.node->REC;
+        const double netPrice = documents::LineNetPrice(r);
+        discount += documents::LineNetAmountOfPrice(r, netPrice, headerFactor) -
+                    documents::LineNetAmountOfPrice(r, netPrice, 1);
+    }
+    return XmlAmountUnits(12, discount);
+}
+
 }  // namespace
 
 void ComputeInvoiceBody(const EInvoiceFormData& form, documents::ARTC* lines, InvoiceBody& body, double stampDutyCode) {
@@ -215,6 +229,7 @@ void ComputeInvoiceBody(const EInvoiceFormData& form, documents::ARTC* lines, In
     }
 
     std::vector<InvoiceLine> discounts;
+    const bool withholding = core::IsNonZero(h.TotaleRitAcc) && core::GiftVatEnabled;
     for (InvoiceSummary& s : body.summaries) {
         XmlUnits slotRounding = 0;
         if (s.slot >= 0) {
@@ -239,16 +254,22 @@ void ComputeInvoiceBody(const EInvoiceFormData& form, documents::ARTC* lines, In
         const XmlUnits remainder = rest - discount;
         s.rounding = slotRounding;
         if (std::llabs(remainder) <= kXmlUnitsPerCent / 2) s.rounding += remainder;
-        if (discount != 0) {
-            InvoiceLine line;
-            line.description = "Sconto sul totale del documento";
+        // The gifts' part of the discount, which the withholding was not taken on either, has a line of its
+        // own where the file flags the lines withheld: the flagged lines then make the amount withheld.
+        const XmlUnits giftDiscount = withholding && discount != 0 ? GiftsDiscount(body, s.vatCode, headerFactor) : 0;
+        const auto addDiscount = [&](std::string_view description, XmlUnits amount, bool gift) {
+            if (amount == 0) return;
+            InvoiceLine& line = discounts.emplace_back();
+            line.description = description;
             line.kind = "SC";
             line.vatCode = s.vatCode;
             line.ownCode = s.vatCode;
-            line.unitPrice = double(discount) / 1e8;
-            line.total = discount;
-            discounts.push_back(line);
-        }
+            line.gift = gift;
+            line.unitPrice = double(amount) / 1e8;
+            line.total = amount;
+        };
+        addDiscount("Sconto sul totale del documento", discount - giftDiscount, false);
+        addDiscount("Sconto sul totale del documento sugli omaggi", giftDiscount, true);
     }
     body.lines.insert(body.lines.end(), discounts.begin(), discounts.end());
     body.giftTotal = core::GiftVatEnabled ? h.TotaleOmaggio : 0;

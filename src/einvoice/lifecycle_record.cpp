@@ -195,16 +195,23 @@ std::string BuildRecordFileName(const std::vector<std::string>& parts) {
 }
 
 std::vector<std::string> CurrentRecordNameParts() {
+    const auto& h = documents::CurrentDocumentHeader.REC;
+    return RecordNameParts(documents::GetDocumentNumberText(), RecipientName(), h.DGG, h.DMM, h.DAA, h.PartitaIva,
+                           h.CodiceFisc);
+}
+
+std::vector<std::string> RecordNameParts(const std::string& numberText, const std::string& recipient, int day,
+                                         int month, int year, const std::string& vatNumber,
+                                         const std::string& fiscalCode) {
     using namespace documents;
-    const auto& h = CurrentDocumentHeader.REC;
     return {GetDocumentTypePrefix(),
             core::TwoDigits(CurrentDocumentYear),
             std::string(1, GetSeriesLetter()),
-            GetDocumentNumberText(),
-            RecipientName(),
-            EightDigitDate(h.DGG, h.DMM, h.DAA),
-            h.PartitaIva,
-            h.CodiceFisc};
+            numberText,
+            recipient,
+            EightDigitDate(day, month, year),
+            vatNumber,
+            fiscalCode};
 }
 
 std::string DocumentRecordFileName() {
@@ -213,11 +220,19 @@ std::string DocumentRecordFileName() {
     // document has it in the record only, one read from the archive in both places.
     const int32_t internal =
         CurrentDocumentHeader.REC.NumDoc > 0 ? CurrentDocumentHeader.REC.NumDoc : CurrentDocumentHeader.NumDoc;
-    if (internal <= 0) return {};
+    return DocumentRecordFileNameOf(internal);
+}
+
+std::string DocumentRecordNamePrefix() {
+    using namespace documents;
     return CleanRecordNamePart(GetDocumentTypePrefix()) + "-" +
            CleanRecordNamePart(core::TwoDigits(CurrentDocumentYear)) + "-" +
-           CleanRecordNamePart(std::string(1, GetSeriesLetter())) + "-N" + std::to_string(internal) + "." +
-           core::kLifecycleRecordExtension;
+           CleanRecordNamePart(std::string(1, GetSeriesLetter())) + "-";
+}
+
+std::string DocumentRecordFileNameOf(int32_t internal) {
+    if (internal <= 0) return {};
+    return DocumentRecordNamePrefix() + "N" + std::to_string(internal) + "." + core::kLifecycleRecordExtension;
 }
 
 std::string CurrentDocumentRecordPath() {

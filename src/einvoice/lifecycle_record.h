@@ -6,6 +6,7 @@
 // outside steps: the record keeps what the user confirms. Every service loads the current document's
 // record before it changes anything, so no value of another document reaches a file.
 #include <array>
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -80,6 +81,11 @@ std::string CurrentDocumentRecordPath();
 // internal number, each cleaned and followed by "-" but the last, then ".cdx"; empty without an
 // internal number.
 std::string DocumentRecordFileName();
+// The same for the document kept under `internal` (of the current type, year and series).
+std::string DocumentRecordFileNameOf(int32_t internal);
+// What the names of every record of the current type, year and series begin with, the names earlier
+// versions made too ("FT-2018-A-").
+std::string DocumentRecordNamePrefix();
 // One part of the name: "-" becomes a blank, only letters, digits, blank, "-" and "_" are kept, trimmed.
 std::string CleanRecordNamePart(const std::string& part);
 // The name earlier versions gave a record, from its eight parts (type prefix, year, series, printed
@@ -88,6 +94,10 @@ std::string CleanRecordNamePart(const std::string& part);
 std::string BuildRecordFileName(const std::vector<std::string>& parts);
 // The eight parts for the current document.
 std::vector<std::string> CurrentRecordNameParts();
+// The same for a document of the current type, year and series with these header values.
+std::vector<std::string> RecordNameParts(const std::string& numberText, const std::string& recipient, int day,
+                                         int month, int year, const std::string& vatNumber,
+                                         const std::string& fiscalCode);
 
 // Writes `CurrentLifecycle` to the file, replacing it whole (nothing for a blank path). A file that
 // cannot be written is reported; false then, and the old file is kept.

@@ -724,6 +724,23 @@ std::string OutsideXmlReason(const XmlProblem& problem) {
     }
 }
 
+const xmlNode* XmlChildElement(const xmlNode* parent, const char* name) {
+    for (const xmlNode* c = parent ? parent->children : nullptr; c; c = c->next)
+        if (c->type == XML_ELEMENT_NODE && std::strcmp(reinterpret_cast<const char*>(c->name), name) == 0) return c;
+    return nullptr;
+}
+
+std::string XmlElementText(const xmlNode* element) {
+    if (!element) return {};
+    std::string s;
+    for (const xmlNode* c = element->children; c; c = c->next)
+        if ((c->type == XML_TEXT_NODE || c->type == XML_CDATA_SECTION_NODE) && c->content)
+            s += reinterpret_cast<const char*>(c->content);
+    const size_t first = s.find_first_not_of(" \t\r\n");
+    if (first == std::string::npos) return {};
+    return s.substr(first, s.find_last_not_of(" \t\r\n") - first + 1);
+}
+
 XmlDocPtr ReadOutsideXml(std::string_view bytes, const std::string& name, XmlProblem* problem, const char* url,
                          std::string* text) {
     XmlProblem found;
@@ -745,12 +762,28 @@ std::string XmlProblemText(const XmlProblem& problem) {
     return problem.message + " (" + where + ")";
 }
 
+namespace {
+
+// Why an outside file was not read, naming it.
+std::string OutsideFileError(const platform::FileResult& read, const std::string& path) {
+    return read.Error() == EFBIG
+               ? "Il file " + path + " non viene letto: " + OutsideXmlReason(XmlProblem{0, {}, 0, kXmlTooLarge})
+               : read.Text();
+}
+
+}  // namespace
+
 bool ReadOutsideFile(const std::string& path, std::string& bytes, std::string& error) {
     const platform::FileResult read = platform::ReadWholeFile(path, kOutsideXmlMaxBytes, bytes);
     if (read) return true;
-    error = read.Error() == EFBIG ? "Il file " + path + " non viene letto: " +
-                                        OutsideXmlReason(XmlProblem{0, {}, 0, kXmlTooLarge})
-                                  : read.Text();
+    error = OutsideFileError(read, path);
+    return false;
+}
+
+bool CheckOutsideFile(const std::string& path, std::string& error) {
+    const platform::FileResult checked = platform::CheckWholeFileReadable(path, kOutsideXmlMaxBytes);
+    if (checked) return true;
+    error = OutsideFileError(checked, path);
     return false;
 }
 

@@ -115,9 +115,17 @@ std::string XmlProblemText(const XmlProblem& problem);
 // Reads the bytes of an outside file whole. A file larger than kOutsideXmlMaxBytes is refused before a
 // byte of it is read. False with the Italian reason, which names the file.
 bool ReadOutsideFile(const std::string& path, std::string& bytes, std::string& error);
+// Whether ReadOutsideFile would read the file (a regular file within kOutsideXmlMaxBytes), none of it read;
+// false with the same reason.
+bool CheckOutsideFile(const std::string& path, std::string& error);
 
 // The Italian reason of a refusal or of a libxml2 parse error, without the file's name.
 std::string OutsideXmlReason(const XmlProblem& problem);
+
+// The first child element of `parent` with that (local) name; null when none, or when `parent` is null.
+const xmlNode* XmlChildElement(const xmlNode* parent, const char* name);
+// The text of an element (its text and CDATA children, as UTF-8) without the blanks around it; empty for null.
+std::string XmlElementText(const xmlNode* element);
 
 // What a walk does after visiting a node: go into its children (elements only), go past them, or stop.
 enum class Walk { Into, Over, Stop };

@@ -11,7 +11,9 @@
 #include <QByteArray>
 
 #include <algorithm>
+#include <cstring>
 #include <memory>
+#include <vector>
 
 #include "einvoice/outside_xml.h"
 #include "platform/cp1252.h"
@@ -135,11 +137,137 @@ bool ForEachInside(const BerElement& outer, const unsigned char*& p, const unsig
     }
 }
 
+// One element inside a constructed one: its header, where it begins and where the next begins.
+struct BerChild {
+    BerElement e;
+    const unsigned char* at = nullptr;
+    const unsigned char* next = nullptr;
+};
+
+// The first `most` elements inside a constructed one (fewer when it holds fewer), read without going past
+// them; -1 on a broken encoding.
+int FirstInside(const BerElement& outer, const unsigned char* end, int depth, BerChild* children, int most) {
+    const unsigned char* p = outer.content;
+    const unsigned char* stop = outer.indefinite ? end : outer.content + outer.length;
+    int n = 0;
+    while (n < most) {
+        if (!outer.indefinite && p == stop) break;
+        if (outer.indefinite && stop - p >= 2 && p[0] == 0 && p[1] == 0) break;
+        BerChild& c = children[n];
+        if (depth > kBerDepth || !ReadBerHeader(p, stop, c.e)) return -1;
+        c.at = p;
+        if (!SkipBerElement(p, stop, depth + 1)) return -1;
+        c.next = p;
+        ++n;
+    }
+    return n;
+}
+
+bool IsUniversal(const BerElement& e, int tag) { return e.cls == V_ASN1_UNIVERSAL && e.tag == tag; }
+
+// Whether an element is the object identifier OpenSSL knows by `nid` (its encoding is unique: BER allows
+// no other).
+bool IsObject(const BerElement& e, int nid) {
+    if (!IsUniversal(e, V_ASN1_OBJECT) || e.constructed) return false;
+    const ASN1_OBJECT* object = OBJ_nid2obj(nid);
+    const size_t length = OBJ_length(object);
+    return size_t(e.length) == length && std::memcmp(e.content, OBJ_get0_data(object), length) == 0;
+}
+
+// The bits of an INTEGER's value, its sign byte not counted.
+long IntegerBits(const BerElement& e) {
+    const unsigned char* p = e.content;
+    long n = e.length;
+    while (n > 0 && *p == 0) {
+        ++p;
+        --n;
+    }
+    if (n == 0) return 0;
+    long top = 0;
+    for (unsigned v = *p; v != 0; v >>= 1) ++top;
+    return (n - 1) * 8 + top;
+}
+
+// What a certificate (or a revocation list, or a signer's identifier) holds that no real one does.
+enum class CertificateFault { None, LongName, LongExponent, Broken };
+
+CertificateFault NameFault(const BerChild& name) {
+    return name.next - name.at > kSignedMaxNameBytes ? CertificateFault::LongName : CertificateFault::None;
+}
+
+// A certificate's public key (SubjectPublicKeyInfo: algorithm, BIT STRING). An RSA key's bit string holds
+// RSAPublicKey (modulus, exponent): its exponent may be as long as the modulus, and each check of a
+// signature with it then costs as much as a signature made with the private key. Every certificate
+// writes its key in DER: a key in another form could not be measured, and is refused.
+CertificateFault PublicKeyFault(const BerChild& key, int depth) {
+    BerChild parts[2];
+    BerChild algorithm[1];
+    if (!key.e.constructed || FirstInside(key.e, key.next, depth, parts, 2) != 2 || !parts[0].e.constructed ||
+        FirstInside(parts[0].e, parts[0].next, depth + 1, algorithm, 1) != 1)
+        return CertificateFault::Broken;
+    if (!IsObject(algorithm[0].e, NID_rsaEncryption) && !IsObject(algorithm[0].e, NID_rsassaPss))
+        return CertificateFault::None;
+    const BerElement& bits = parts[1].e;
+    if (!IsUniversal(bits, V_ASN1_BIT_STRING) || bits.constructed || bits.indefinite || bits.length < 1)
+        return CertificateFault::Broken;
+    // After the count of unused bits. What is no RSAPublicKey, OpenSSL cannot use: nothing is checked with it.
+    const unsigned char* rsa = bits.content + 1;
+    const unsigned char* rsaEnd = bits.content + bits.length;
+    BerElement sequence;
+    BerChild numbers[2];
+    if (!ReadBerHeader(rsa, rsaEnd, sequence) || !sequence.constructed ||
+        FirstInside(sequence, rsaEnd, depth + 2, numbers, 2) != 2 || !IsUniversal(numbers[1].e, V_ASN1_INTEGER) ||
+        numbers[1].e.constructed)
+        return CertificateFault::None;
+    return IntegerBits(numbers[1].e) > kSignedMaxPublicExponentBits ? CertificateFault::LongExponent
+                                                                     : CertificateFault::None;
+}
+
+// The first `most` fields of the signed part of a certificate or a revocation list (each is the signed
+// part, its algorithm and the signature); -1 on a broken encoding.
+int SignedPartFields(const BerElement& signedObject, const unsigned char* end, int depth, BerChild* fields,
+                     int most) {
+    BerChild signedPart[1];
+    if (FirstInside(signedObject, end, depth, signedPart, 1) != 1 || !signedPart[0].e.constructed) return -1;
+    return FirstInside(signedPart[0].e, signedPart[0].next, depth + 1, fields, most);
+}
+
+// A certificate's signed part (TBSCertificate: [0] version (optional), serial number, algorithm, issuer,
+// validity, subject, public key, ...): its names and its key, nothing after.
+CertificateFault CertificateFaultOf(const BerElement& certificate, const unsigned char* end, int depth) {
+    BerChild f[7];
+    const int n = SignedPartFields(certificate, end, depth, f, 7);
+    const int first = n > 0 && f[0].e.cls == V_ASN1_CONTEXT_SPECIFIC && f[0].e.tag == 0 ? 1 : 0;
+    if (n < first + 6) return CertificateFault::Broken;
+    if (NameFault(f[first + 2]) != CertificateFault::None || NameFault(f[first + 4]) != CertificateFault::None)
+        return CertificateFault::LongName;
+    return PublicKeyFault(f[first + 5], depth + 2);
+}
+
+// A revocation list's signed part (TBSCertList: version (optional), algorithm, issuer, ...): its issuer.
+CertificateFault RevocationListFaultOf(const BerElement& list, const unsigned char* end, int depth) {
+    BerChild f[3];
+    const int n = SignedPartFields(list, end, depth, f, 3);
+    const int first = n > 0 && IsUniversal(f[0].e, V_ASN1_INTEGER) ? 1 : 0;
+    if (n < first + 2) return CertificateFault::Broken;
+    return NameFault(f[first + 1]);
+}
+
 struct ContainerParts {
+    bool otherType = false;  // a container of another type than signed data: nothing else is counted
     int digestAlgorithms = 0;
     int signatures = 0;
     int certificates = 0;  // certificates and revocation lists
     int attributes = 0;    // of the signature whose signed or unsigned attributes are the most
+    bool longName = false;      // a certificate's, a revocation list's or a signer's name past the limit
+    bool longExponent = false;  // an RSA key's public exponent past the limit
+
+    // Notes a fault; false when the encoding is broken.
+    bool Note(CertificateFault fault) {
+        longName = longName || fault == CertificateFault::LongName;
+        longExponent = longExponent || fault == CertificateFault::LongExponent;
+        return fault != CertificateFault::Broken;
+    }
 };
 
 // The elements inside a constructed one; -1 on a broken encoding.
@@ -179,13 +307,19 @@ int CountAttributes(const BerElement& set, const unsigned char* end, int depth) 
 // The signed ([0]) and unsigned ([1]) attributes of a signer (SignerInfo: version, signer's identifier,
 // digest algorithm, [0] signed attributes, signature algorithm, signature, [1] unsigned attributes): the
 // larger of the two counts, -1 on a broken encoding. The identifier may itself be a [0] (a key
-// identifier): the attributes come after it.
-int CountSignerAttributes(const BerElement& signer, const unsigned char* end, int depth) {
+// identifier): the attributes come after it. An identifier by issuer and serial number (a sequence)
+// has its issuer's name measured.
+int CountSignerAttributes(const BerElement& signer, const unsigned char* end, int depth, ContainerParts& parts) {
     int most = 0;
     int at = 0;
     const unsigned char* p = nullptr;
     const bool read = ForEachInside(signer, p, end, depth, [&](const BerElement& e, const unsigned char*) {
-        if (at++ < 2 || e.cls != V_ASN1_CONTEXT_SPECIFIC || (e.tag != 0 && e.tag != 1) || !e.constructed) return true;
+        const int index = at++;
+        if (index == 1 && IsUniversal(e, V_ASN1_SEQUENCE) && e.constructed) {
+            BerChild issuer[1];
+            return FirstInside(e, end, depth + 1, issuer, 1) == 1 && parts.Note(NameFault(issuer[0]));
+        }
+        if (index < 2 || e.cls != V_ASN1_CONTEXT_SPECIFIC || (e.tag != 0 && e.tag != 1) || !e.constructed) return true;
         const int count = CountAttributes(e, end, depth + 1);
         most = std::max(most, count);
         return count >= 0;
@@ -195,42 +329,49 @@ int CountSignerAttributes(const BerElement& signer, const unsigned char* end, in
 
 // Every set of a signed-data container whose size sets OpenSSL's work, counted in its encoding
 // (ContentInfo: a type and, in [0], SignedData: version, digest algorithms, content, [0] certificates,
-// [1] revocation lists, signer infos). OpenSSL chains a digest for each algorithm listed (a chain of
-// 60,000 overran the stack), decodes and pairs every certificate, and sorts and digests each signer's
-// attributes. False when the bytes are no encoding of a container (what OpenSSL would refuse too).
+// [1] revocation lists, signer infos), and what its certificates hold that makes each of them costly.
+// OpenSSL chains a digest for each algorithm listed (a chain of 60,000 overran the stack), decodes and
+// pairs every certificate, and sorts and digests each signer's attributes. The type comes first: a
+// container of any other type (enveloped, authenticated, digested, encrypted data) carries no signature,
+// and OpenSSL would decode the whole of it before its type could be asked. False when the bytes are no
+// encoding of a container (what OpenSSL would refuse too).
 bool CountContainerParts(std::string_view der, ContainerParts& parts) {
     const auto* begin = reinterpret_cast<const unsigned char*>(der.data());
     const unsigned char* end = begin + der.size();
     BerElement info;
-    if (!ReadBerHeader(begin, end, info) || info.cls != V_ASN1_UNIVERSAL || info.tag != V_ASN1_SEQUENCE ||
-        !info.constructed)
+    if (!ReadBerHeader(begin, end, info) || !IsUniversal(info, V_ASN1_SEQUENCE) || !info.constructed) return false;
+    BerChild content[2];
+    const int held = FirstInside(info, end, 1, content, 2);
+    if (held < 1 || !IsUniversal(content[0].e, V_ASN1_OBJECT) || content[0].e.constructed) return false;
+    if (!IsObject(content[0].e, NID_pkcs7_signed)) {
+        parts.otherType = true;
+        return true;
+    }
+    BerChild inner[1];
+    if (held < 2 || content[1].e.cls != V_ASN1_CONTEXT_SPECIFIC || content[1].e.tag != 0 ||
+        !content[1].e.constructed || FirstInside(content[1].e, end, 2, inner, 1) != 1 ||
+        !IsUniversal(inner[0].e, V_ASN1_SEQUENCE) || !inner[0].e.constructed)
         return false;
-    BerElement signedData;
-    bool found = false;
-    const unsigned char* p = nullptr;
-    const bool read = ForEachInside(info, p, end, 1, [&](const BerElement& e, const unsigned char*) {
-        if (e.cls != V_ASN1_CONTEXT_SPECIFIC || e.tag != 0 || !e.constructed || found) return true;
-        const unsigned char* q = nullptr;
-        return ForEachInside(e, q, end, 2, [&](const BerElement& inner, const unsigned char*) {
-            if (!found && inner.cls == V_ASN1_UNIVERSAL && inner.tag == V_ASN1_SEQUENCE && inner.constructed) {
-                signedData = inner;
-                found = true;
-            }
-            return true;
-        });
-    });
-    if (!read || !found) return false;
-    // The digest algorithms are the first set, the signer infos the last; the certificates and revocation
-    // lists the tagged parts between.
+    const BerElement& signedData = inner[0].e;
+    // The digest algorithms are the first set, the signer infos the last; the certificates ([0]) and
+    // revocation lists ([1]) the tagged parts between.
     bool digestsSeen = false;
+    const unsigned char* p = nullptr;
     return ForEachInside(signedData, p, end, 3, [&](const BerElement& e, const unsigned char*) {
         if (!e.constructed) return true;
         const bool tagged = e.cls == V_ASN1_CONTEXT_SPECIFIC && (e.tag == 0 || e.tag == 1);
-        const bool set = e.cls == V_ASN1_UNIVERSAL && e.tag == V_ASN1_SET;
+        const bool set = IsUniversal(e, V_ASN1_SET);
         if (tagged) {
-            const int count = CountInside(e, end, 4);
-            parts.certificates += std::max(count, 0);
-            return count >= 0;
+            const bool certificates = e.tag == 0;
+            const unsigned char* q = nullptr;
+            return ForEachInside(e, q, end, 4, [&](const BerElement& item, const unsigned char*) {
+                // Past the limit the container is refused anyway: no need to look further. Other kinds
+                // (attribute certificates, other formats) OpenSSL keeps as they are, undecoded.
+                if (++parts.certificates > kSignedMaxCertificates || !IsUniversal(item, V_ASN1_SEQUENCE) ||
+                    !item.constructed)
+                    return true;
+                return parts.Note(certificates ? CertificateFaultOf(item, end, 5) : RevocationListFaultOf(item, end, 5));
+            });
         }
         if (!set) return true;
         if (!digestsSeen) {
@@ -245,7 +386,7 @@ bool CountContainerParts(std::string_view der, ContainerParts& parts) {
             ++parts.signatures;
             // Past the limit of signatures the rest is refused anyway: no need to count further.
             if (parts.signatures > kSignedMaxSigners || !signer.constructed) return true;
-            const int attributes = CountSignerAttributes(signer, end, 5);
+            const int attributes = CountSignerAttributes(signer, end, 5, parts);
             parts.attributes = std::max(parts.attributes, attributes);
             return attributes >= 0;
         });
@@ -320,28 +461,51 @@ std::string SignerName(CMS_ContentInfo* cms) {
     return name;
 }
 
-// The first fault the certificate check of the verification under way found (the check itself goes on, so
-// that one verification tells both whether the document is intact and whether the signer is trusted).
-thread_local int t_certificateFault = X509_V_OK;
+struct StoreContextFree {
+    void operator()(X509_STORE_CTX* c) const { X509_STORE_CTX_free(c); }
+};
+struct CertificatesFree {
+    void operator()(STACK_OF(X509) * s) const { sk_X509_pop_free(s, X509_free); }
+};
 
-int NoteCertificateFault(int ok, X509_STORE_CTX* context) {
-    if (!ok && t_certificateFault == X509_V_OK) t_certificateFault = X509_STORE_CTX_get_error(context);
-    return 1;
+// The first fault of the signers' certificates against the authorities this computer trusts (local files
+// only), X509_V_OK when each leads to one. Each signer's certificate is checked once (signatures of one
+// signer share it), among the container's certificates, for signing as OpenSSL's own check of a container
+// does; the check ends at the first fault, which is the answer: nothing after it could change it.
+int SignersCertificateFault(CMS_ContentInfo* cms) {
+    StorePtr store(X509_STORE_new());
+    if (!store || X509_STORE_set_default_paths(store.get()) != 1) return X509_V_ERR_UNSPECIFIED;
+    const std::unique_ptr<STACK_OF(X509), CertificatesFree> untrusted(CMS_get1_certs(cms));
+    STACK_OF(CMS_SignerInfo)* infos = CMS_get0_SignerInfos(cms);
+    std::vector<X509*> checked;
+    for (int i = 0; i < sk_CMS_SignerInfo_num(infos); ++i) {
+        X509* certificate = nullptr;
+        CMS_SignerInfo_get0_algs(sk_CMS_SignerInfo_value(infos, i), nullptr, &certificate, nullptr, nullptr);
+        if (!certificate) return X509_V_ERR_UNSPECIFIED;
+        if (std::any_of(checked.begin(), checked.end(), [certificate](X509* c) { return X509_cmp(c, certificate) == 0; }))
+            continue;
+        checked.push_back(certificate);
+        const std::unique_ptr<X509_STORE_CTX, StoreContextFree> context(X509_STORE_CTX_new());
+        if (!context || X509_STORE_CTX_init(context.get(), store.get(), certificate, untrusted.get()) != 1)
+            return X509_V_ERR_UNSPECIFIED;
+        X509_STORE_CTX_set_default(context.get(), "smime_sign");
+        if (X509_verify_cert(context.get()) <= 0) {
+            const int fault = X509_STORE_CTX_get_error(context.get());
+            return fault == X509_V_OK ? X509_V_ERR_UNSPECIFIED : fault;
+        }
+    }
+    return X509_V_OK;
 }
 
 void CheckSignature(CMS_ContentInfo* cms, SignedContent& result) {
     ERR_clear_error();
-    // One verification: the document against the signature (was it changed after signing?), and the
-    // signer's certificate against the authorities this computer trusts (local files only), whose faults
-    // are noted without ending the check.
-    StorePtr store(X509_STORE_new());
-    const bool storeReady = store && X509_STORE_set_default_paths(store.get()) == 1;
-    if (store) X509_STORE_set_verify_cb(store.get(), NoteCertificateFault);
-    t_certificateFault = X509_V_OK;
-    result.signatureValid = storeReady && CMS_verify(cms, nullptr, store.get(), nullptr, nullptr, 0) == 1;
-    const int certificateFault = t_certificateFault;
+    // First the document against each signature (was it changed after signing?), without the
+    // certificates' check; then, for an intact document, the signers' certificates against the
+    // authorities this computer trusts.
+    result.signatureValid = CMS_verify(cms, nullptr, nullptr, nullptr, nullptr, CMS_NO_SIGNER_CERT_VERIFY) == 1;
     const std::string integrityReason = result.signatureValid ? std::string() : LastOpenSslReason();
     result.signer = SignerName(cms);
+    const int certificateFault = result.signatureValid ? SignersCertificateFault(cms) : X509_V_OK;
     result.certificateTrusted = result.signatureValid && certificateFault == X509_V_OK;
     const std::string trustReason = result.certificateTrusted || !result.signatureValid
                                         ? std::string()
@@ -364,6 +528,23 @@ void CheckSignature(CMS_ContentInfo* cms, SignedContent& result) {
     }
 }
 
+// Whether the bytes (within the size limit) are only blanks, after a byte-order mark.
+bool OnlyBlanks(std::string_view bytes) {
+    const std::string_view text = platform::WithoutUtf8ByteOrderMark(bytes);
+    return std::all_of(text.begin(), text.end(), [](char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; });
+}
+
+// Whether bytes are a signed-data container in one of the three forms (counted in their encoding, nothing
+// decoded): a document signed again holds one.
+bool IsSignedContainer(std::string_view bytes) {
+    std::string decoded;
+    std::string_view der;
+    ContainerParts parts;
+    const bool encoded = bytes.size() <= kOutsideXmlMaxBytes && ContainerEncoding(bytes, decoded, der, parts);
+    ERR_clear_error();
+    return encoded && !parts.otherType;
+}
+
 }  // namespace
 
 bool ReadSignedContent(std::string_view bytes, SignedContent& result) {
@@ -374,6 +555,10 @@ bool ReadSignedContent(std::string_view bytes, SignedContent& result) {
         result.error = "Il file firmato " + OutsideXmlReason(XmlProblem{0, {}, 0, kXmlTooLarge});
         return false;
     }
+    if (OnlyBlanks(bytes)) {
+        result.error = "Il file firmato \xE8 vuoto";
+        return false;
+    }
     // What the container holds is counted before OpenSSL decodes it: decoding a certificate costs its
     // digest, and the check pairs each signer with its certificate and builds its chain among all the
     // others, in time growing with the square of their number.
@@ -382,6 +567,11 @@ bool ReadSignedContent(std::string_view bytes, SignedContent& result) {
     ContainerParts parts;
     const bool encoded = ContainerEncoding(bytes, decoded, der, parts);
     ERR_clear_error();
+    if (encoded && parts.otherType) {
+        result.error = "Il file non \xE8 un documento firmato digitalmente: \xE8 un contenitore CMS/PKCS#7 di un altro "
+                       "tipo (per esempio cifrato o autenticato), che non porta firme";
+        return false;
+    }
     if (encoded && parts.signatures > kSignedMaxSigners) {
         result.error = "Il file firmato ha pi\xF9 di " + std::to_string(kSignedMaxSigners) +
                        " firme, pi\xF9 di quante ne porti un documento firmato";
@@ -402,6 +592,18 @@ bool ReadSignedContent(std::string_view bytes, SignedContent& result) {
                        " attributi firmati o non firmati, pi\xF9 di quanti ne porti un documento firmato";
         return false;
     }
+    if (encoded && parts.longName) {
+        result.error = "Il file firmato contiene un certificato (o una firma, o una lista di revoca) che nomina un "
+                       "titolare o un emittente con un nome di pi\xF9 di " + std::to_string(kSignedMaxNameBytes / 1024) +
+                       " KB, pi\xF9 di quanto ne porti un certificato";
+        return false;
+    }
+    if (encoded && parts.longExponent) {
+        result.error = "Il file firmato contiene un certificato la cui chiave RSA ha un esponente pubblico di pi\xF9 "
+                       "di " + std::to_string(kSignedMaxPublicExponentBits) +
+                       " bit, pi\xF9 di quanto ne porti un certificato";
+        return false;
+    }
     CmsPtr cms = encoded ? DecodeContainer(der) : nullptr;
     ERR_clear_error();
     if (!cms || OBJ_obj2nid(CMS_get0_type(cms.get())) != NID_pkcs7_signed) {
@@ -416,6 +618,7 @@ bool ReadSignedContent(std::string_view bytes, SignedContent& result) {
     }
     result.content.assign(reinterpret_cast<const char*>(ASN1_STRING_get0_data(*content)),
                           size_t(ASN1_STRING_length(*content)));
+    result.contentSigned = IsSignedContainer(result.content);
     CheckSignature(cms.get(), result);
     return true;
 }

@@ -19,6 +19,13 @@ constexpr int kSignedMaxSigners = 10;
 constexpr int kSignedMaxDigestAlgorithms = kSignedMaxSigners;
 constexpr int kSignedMaxCertificates = 50;
 constexpr int kSignedMaxAttributes = 50;
+// What a certificate holds is bounded too, far past what a real one holds, where OpenSSL's work grows with
+// it: a name (a certificate's holder or issuer, a revocation list's issuer, the issuer a signature names)
+// takes a few hundred bytes, seldom one or two KB; an RSA public exponent 17 bits (65537), and never more
+// than the 64 bits OpenSSL itself allows beside a modulus past 3,072 bits (an exponent as long as its
+// modulus makes each check of a signature as costly as signing).
+constexpr long kSignedMaxNameBytes = 8 * 1024;
+constexpr long kSignedMaxPublicExponentBits = 64;
 
 struct SignedContent {
     std::string content;              // the signed document, exactly as signed
@@ -27,10 +34,13 @@ struct SignedContent {
     bool certificateTrusted = false;  // the signer's certificate leads to an authority trusted here
     std::string signer;               // the signer's name (common name of the certificate)
     std::string checkText;            // the outcome of the check, as the viewer shows it
+    bool contentSigned = false;       // the document is itself a signed container (the file was signed twice)
 };
 
-// Reads a container from its bytes. False, with `error`, when the bytes are no signed-data container
-// in any of the three forms, hold more signatures, digest algorithms, certificates or attributes than the
+// Reads a container from its bytes. False, with `error`, when the bytes are empty (blanks only), no
+// signed-data container in any of the three forms (a container of another type, enveloped, authenticated,
+// digested or encrypted data, is refused by its type before anything of it is decoded), hold more
+// signatures, digest algorithms, certificates or attributes, or longer names or public exponents, than the
 // limits above, or the container does not hold the document (a detached signature).
 bool ReadSignedContent(std::string_view bytes, SignedContent& result);
 bool ReadSignedFile(const std::string& path, SignedContent& result);

@@ -92,17 +92,25 @@ XmlDocPtr ParseXmlSafely(std::string_view bytes, bool largeText, XmlProblem* pro
 }
 
 std::string EditedXmlRefusal(std::string_view bytes) {
+    const std::string refused = "Il file non \xE8 stato salvato: ";
+    // Whatever was typed or pasted is read as a file from outside is: the same size and the same limits
+    // (an element of a million attributes, or a million levels, is refused as the parser meets it).
+    if (bytes.size() > kOutsideXmlMaxBytes)
+        return refused + "il testo " + OutsideXmlReason(XmlProblem{0, {}, 0, kXmlTooLarge}) + ".";
     const std::string text(bytes);  // libxml2's UTF-8 check reads up to a NUL, which the parser refuses
     if (!xmlCheckUTF8(reinterpret_cast<const xmlChar*>(text.c_str())))
-        return "Il file non \xE8 stato salvato: il testo contiene caratteri non validi nella codifica UTF-8.";
-    XmlProblem problem;
-    const XmlDocPtr doc = ParseXmlSafely(text, true, &problem);
-    if (!doc)
-        return "Il file non \xE8 stato salvato: il testo non \xE8 pi\xF9 un XML ben formato (riga " +
-               std::to_string(problem.line) + "): " + XmlMessageText(problem.message);
+        return refused + "il testo contiene caratteri non validi nella codifica UTF-8.";
     // The bytes are UTF-8 whatever the declaration says: another encoding named there would be read wrong.
     if (const std::string declared = DeclaredXmlEncoding(text); !declared.empty() && declared != "UTF-8")
-        return "Il file non \xE8 stato salvato: la dichiarazione XML deve indicare la codifica UTF-8.";
+        return refused + "la dichiarazione XML deve indicare la codifica UTF-8.";
+    XmlProblem problem;
+    const XmlDocPtr doc = ParseXmlGuarded(text, 0, kOutsideXmlLimits, &problem, "fattura.xml");
+    if (!doc && problem.code < 0)
+        return refused + "il testo " + XmlProblemText(XmlProblem{problem.line, OutsideXmlReason(problem),
+                                                                 problem.column, problem.code}) + ".";
+    if (!doc)
+        return refused + "il testo non \xE8 pi\xF9 un XML ben formato (riga " + std::to_string(problem.line) +
+               "): " + XmlMessageText(problem.message);
     return {};
 }
 

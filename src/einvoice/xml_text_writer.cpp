@@ -263,6 +263,13 @@ std::string ValueForMessage(std::string_view written, size_t chars) {
     return start + "... : " + std::to_string(chars) + " caratteri";
 }
 
+// A field of basic Latin only is named as its notice of replaced letters names it: its value, whose letters
+// that notice may have just spelt out longer or left out, is the user's field, not an element of the file.
+std::string ElementNameForMessage(std::string_view tag) {
+    const BasicLatinField* field = FindBasicLatinField(tag);
+    return field ? "Campo \"" + std::string(field->name) + "\"" : std::string(tag);
+}
+
 // The errors of a cleaned value's length (in characters); reached only for a value that has one, so
 // that the writers of every line carry none of its work. `lineNumber` names the invoice line whose
 // value it is (0: none).
@@ -270,15 +277,16 @@ std::string ValueForMessage(std::string_view written, size_t chars) {
                                                     int minLength, int maxLength, int lineNumber) {
     const int length = int(chars);
     const std::string owner = lineNumber > 0 ? " della riga " + std::to_string(lineNumber) : "";
-    const std::string detail = " -> " + std::string(tag) + owner + " (" + ValueForMessage(written, chars) + ") [" +
-                               std::to_string(minLength) + "..." + std::to_string(maxLength) + "]";
+    const std::string detail = " -> " + ElementNameForMessage(tag) + owner + " (" +
+                               ValueForMessage(written, chars) + ") [" + std::to_string(minLength) + "..." +
+                               std::to_string(maxLength) + "]";
     if (length < minLength) AddXmlError("Dimensione minima errata" + detail);
     if (length > maxLength) AddXmlError("Dimensione max errata" + detail);
     if (minLength > maxLength) AddXmlError("Dimensioni min > max" + detail);
 }
 
 [[gnu::cold, gnu::noinline]] void ReportMissingValue(std::string_view tag, int lineNumber) {
-    AddXmlError("Dato obbligatorio -> " + std::string(tag) +
+    AddXmlError("Dato obbligatorio -> " + ElementNameForMessage(tag) +
                 (lineNumber > 0 ? " della riga " + std::to_string(lineNumber) : std::string()));
 }
 
@@ -534,6 +542,11 @@ void WriteOptionalElement(const XmlTag& tag, std::string_view value, int minLeng
 void WriteRequiredLineElement(const XmlTag& tag, std::string_view value, int minLength, int maxLength,
                               int lineNumber) {
     WriteElement(tag, value, minLength, maxLength, true, true, lineNumber);
+}
+
+void WriteOptionalLineElement(const XmlTag& tag, std::string_view value, int minLength, int maxLength,
+                              int lineNumber) {
+    WriteElement(tag, value, minLength, maxLength, false, true, lineNumber);
 }
 
 void WriteRequiredElement(const XmlTag& tag, const XmlNumber& number, int minLength, int maxLength) {

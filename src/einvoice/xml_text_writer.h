@@ -151,8 +151,10 @@ void WriteRequiredElement(int indent, std::string_view tag, std::string_view val
 void WriteOptionalElement(int indent, std::string_view tag, std::string_view value, int minLength, int maxLength);
 void WriteRequiredElement(const XmlTag& tag, std::string_view value, int minLength, int maxLength);
 void WriteOptionalElement(const XmlTag& tag, std::string_view value, int minLength, int maxLength);
-// A required value of an invoice line: a message about its length names the line.
+// A value of an invoice line: a message about its length names the line.
 void WriteRequiredLineElement(const XmlTag& tag, std::string_view value, int minLength, int maxLength,
+                              int lineNumber);
+void WriteOptionalLineElement(const XmlTag& tag, std::string_view value, int minLength, int maxLength,
                               int lineNumber);
 class XmlNumber;
 // A number's element: the text is the writer's own digits, point and sign, so it needs no cleaning.

@@ -16,6 +16,7 @@
 #include "documents/current_document.h"
 #include "einvoice/einvoice_globals.h"
 #include "einvoice/outside_xml.h"
+#include "platform/cp1252.h"
 #include "platform/file_find.h"
 #include "platform/shell.h"
 #include "platform/text_file.h"
@@ -66,9 +67,12 @@ std::vector<std::string> YearFolderStock() {
     return stock;
 }
 
+std::string CurrentYearFolderPath() {
+    return core::JoinSubfolder(core::EInvoiceFolder, "Anno_" + std::to_string(documents::CurrentDocumentYear));
+}
+
 bool PrepareConservationYearFolder() {
-    ConservationYearFolder =
-        core::JoinSubfolder(core::EInvoiceFolder, "Anno_" + std::to_string(documents::CurrentDocumentYear));
+    ConservationYearFolder = CurrentYearFolderPath();
     bool stock = false;
     if (!platform::FolderExists(ConservationYearFolder)) {
         stock = platform::MakeFolder(ConservationYearFolder);
@@ -167,6 +171,68 @@ int NotificationKindFromFileName(const std::string& path) {
 std::string NotificationStylesheetName(int outcome) {
     if (outcome < 1 || outcome > 9) return "AT_v1.1.xsl";
     return Outcomes()[size_t(outcome)].stylesheet;
+}
+
+namespace {
+
+// The exchange system's messages by their root element, with the outcome each records.
+int OutcomeOfNotificationRoot(const std::string& root) {
+    static const std::pair<const char*, int> kRoots[] = {
+        {"NotificaScarto", 1},          {"MetadatiInvioFile", 2},         {"RicevutaConsegna", 3},
+        {"NotificaMancataConsegna", 4}, {"ScartoEsitoCommittente", 5},    {"NotificaEsito", 7},
+        {"NotificaEsitoCommittente", 8}, {"NotificaDecorrenzaTermini", 9}, {"AttestazioneTrasmissioneFattura", 10},
+    };
+    for (const auto& [name, outcome] : kRoots)
+        if (root == name) return outcome;
+    return 0;
+}
+
+// A file name up to its first extension, upper-cased: "IT01_1.xml.p7m" and "it01_1.XML" are one file.
+std::string FileStem(const std::string& name) {
+    const std::string file = core::GetFileNameOfPath(name);
+    return core::UpperText(file.substr(0, file.find('.')));
+}
+
+}  // namespace
+
+NotificationCheck CheckNotificationFile(const std::string& path, const std::string& invoiceFile,
+                                        const std::string& invoiceNumber) {
+    NotificationCheck check;
+    const std::string name = core::GetFileNameOfPath(path);
+    const std::string notTaken = " Non \xE8 stata registrata.";
+    const auto refuse = [&](const std::string& why) {
+        check.refusal = "Il file " + name + " non \xE8 una notifica del Sistema di Interscambio: " + why + "." + notTaken;
+        return check;
+    };
+    std::string bytes, error;
+    if (!ReadOutsideFile(path, bytes, error)) {
+        check.refusal = error + notTaken;
+        return check;
+    }
+    if (core::IsBlank(bytes)) return refuse("\xE8 vuoto");
+    XmlProblem problem;
+    const XmlDocPtr doc = ReadOutsideXml(bytes, name, &problem);
+    if (!doc) return refuse(OutsideXmlReason(problem));
+    const xmlNode* root = xmlDocGetRootElement(doc.get());
+    const std::string rootName = root ? reinterpret_cast<const char*>(root->name) : "";
+    check.outcome = OutcomeOfNotificationRoot(rootName);
+    if (check.outcome == 0) return refuse("il suo contenuto \xE8 <" + rootName + ">");
+    if (core::IsBlank(invoiceFile)) {
+        check.refusal = "Il documento non ha il file della fattura elettronica (fase 1): la notifica " + name +
+                        " non pu\xF2 essere registrata.";
+        return check;
+    }
+    const std::string about =
+        platform::Utf8ToCp1252(XmlElementText(XmlChildElement(root, "NomeFile")));
+    const std::string number = platform::Utf8ToCp1252(
+        XmlElementText(XmlChildElement(XmlChildElement(root, "RiferimentoFattura"), "NumeroFattura")));
+    if (!about.empty() && FileStem(about) != FileStem(invoiceFile))
+        check.refusal = "La notifica " + name + " riguarda il file " + about + ", non il file " +
+                        core::GetFileNameOfPath(invoiceFile) + " di questo documento." + notTaken;
+    else if (about.empty() && !number.empty() && number != core::TrimBlanks(invoiceNumber))
+        check.refusal = "La notifica " + name + " riguarda la fattura N. " + number + ", non questo documento (N. " +
+                        invoiceNumber + ")." + notTaken;
+    return check;
 }
 
 bool StartsWithXmlDeclaration(const std::string& path) {

@@ -14,6 +14,8 @@ namespace einvoice {
 // its stock is incomplete, copies the stylesheets into it. False (after the error "Nella creazione
 // della cartella ...") when the folder cannot be created.
 bool PrepareConservationYearFolder();
+// The year folder of the current document's year, whether it exists or not (nothing is made).
+std::string CurrentYearFolderPath();
 // What the life-cycle windows show of the active year folder: the folder, or "> > > Errore < < < "
 // followed by it after a failed preparation.
 std::string ActiveYearFolderText(bool prepared);
@@ -42,6 +44,17 @@ std::string NotificationOutcomeText(int outcome);
 int NotificationKindFromFileName(const std::string& path);
 // The stylesheet of an outcome ("RC_v1.1.xsl"); an index outside 1..9 gives "AT_v1.1.xsl".
 std::string NotificationStylesheetName(int outcome);
+// A file chosen as a notification of the exchange system for the document whose e-invoice file (its
+// phase-1 file) is `invoiceFile`, printed number `invoiceNumber`. It is taken in only when it reads as a
+// notification (XML whose root is one of the exchange system's messages, which gives its outcome) and is
+// about that file (its "NomeFile", or for the buyer's outcomes, which name no file, the invoice's number
+// when they give one). `outcome` the notification's; `refusal` otherwise, naming the file and the reason.
+struct NotificationCheck {
+    int outcome = 0;
+    std::string refusal;
+};
+NotificationCheck CheckNotificationFile(const std::string& path, const std::string& invoiceFile,
+                                        const std::string& invoiceNumber);
 
 // True when the first non-empty line of the file begins with "<?xml" or "<?XML", read past a byte-order
 // mark and in UTF-16 as well.

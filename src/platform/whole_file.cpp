@@ -319,9 +319,9 @@ FileResult SaveWholeFile(const std::string& path, std::string_view bytes, Durabi
 namespace {
 
 // A file's bytes from its start: all of them, refused when there are more than `maxBytes` (`whole`),
-// or the first `maxBytes` of them.
-FileResult ReadFromStart(const std::string& path, size_t maxBytes, bool whole, std::string& bytes) {
-    bytes.clear();
+// or the first `maxBytes` of them; with no `bytes`, the file only opened and measured.
+FileResult ReadFromStart(const std::string& path, size_t maxBytes, bool whole, std::string* bytes) {
+    if (bytes) bytes->clear();
     RecordFile in(1);
     FileResult opened = in.Open(path, FileAccess::Read);
     if (!opened) return opened;
@@ -329,20 +329,26 @@ FileResult ReadFromStart(const std::string& path, size_t maxBytes, bool whole, s
     if (size < 0) return FileResult::Failure(FileStep::Read, path, EIO);
     if (whole && static_cast<unsigned long long>(size) > maxBytes)
         return FileResult::Failure(FileStep::Read, path, EFBIG);
-    bytes.resize(std::min(static_cast<size_t>(size), maxBytes));
-    FileResult read = in.ReadAt(0, bytes.data(), bytes.size());
-    if (!read) bytes.clear();
+    if (!bytes) return {};
+    std::string& out = *bytes;
+    out.resize(std::min(static_cast<size_t>(size), maxBytes));
+    FileResult read = in.ReadAt(0, out.data(), out.size());
+    if (!read) out.clear();
     return read;
 }
 
 }  // namespace
 
 FileResult ReadWholeFile(const std::string& path, size_t maxBytes, std::string& bytes) {
-    return ReadFromStart(path, maxBytes, true, bytes);
+    return ReadFromStart(path, maxBytes, true, &bytes);
+}
+
+FileResult CheckWholeFileReadable(const std::string& path, size_t maxBytes) {
+    return ReadFromStart(path, maxBytes, true, nullptr);
 }
 
 FileResult ReadFileStart(const std::string& path, size_t maxBytes, std::string& bytes) {
-    return ReadFromStart(path, maxBytes, false, bytes);
+    return ReadFromStart(path, maxBytes, false, &bytes);
 }
 
 FileResult CopyWholeFile(const std::string& source, const std::string& target, const CopyOptions& options,

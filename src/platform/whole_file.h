@@ -117,6 +117,9 @@ bool IsTemporaryFileName(const std::string& name);
 // Reads a whole file into `bytes`. A file larger than `maxBytes` is refused (step Read, "file troppo
 // grande") before any of it is read, so a file from outside can never fill the memory.
 FileResult ReadWholeFile(const std::string& path, size_t maxBytes, std::string& bytes);
+// Whether ReadWholeFile would read the file: it is opened and measured as ReadWholeFile does it, and
+// refused as it would be (missing, not a regular file, larger than `maxBytes`), none of it read.
+FileResult CheckWholeFileReadable(const std::string& path, size_t maxBytes);
 // Reads the first `maxBytes` bytes of a file (all of it when it is shorter).
 FileResult ReadFileStart(const std::string& path, size_t maxBytes, std::string& bytes);
 

@@ -80,7 +80,7 @@ protected:
         core::DeleteFileIfExists(core::GetArchiveErrorListPath());
         IntegrityHeaderErrors = IntegrityLineErrors = IntegrityMirrorErrors = 0;
         bool errorFound = false;
-        CheckDocumentArchives(1, 2018, 2018, errorFound);
+        EXPECT_TRUE(CheckDocumentArchives(1, 2018, 2018, errorFound));
         core::SharedDataFolder = kept;
         found = platform::FileExists(core::GetArchiveErrorListPath()) ? ReadPath(core::GetArchiveErrorListPath()) : "";
         return !errorFound && IntegrityHeaderErrors + IntegrityLineErrors + IntegrityMirrorErrors == 0;

@@ -48,6 +48,7 @@
 #include "documents/document_records.h"
 #include "documents/document_store.h"
 #include "documents/document_summary.h"
+#include "documents/document_totals.h"
 #include "documents/editing_state.h"
 #include "einvoice/lifecycle_record.h"
 #include "einvoice/ui/tform_conxml.h"
@@ -553,6 +554,7 @@ TEST_F(SummaryFlowTest, LineHistoryFromTheLinesWindowBringsEarlierLinesBack) {
     l.DSCR = "Bullone";
     l.QTA1 = 1;
     AppendNewDocumentLine(l);
+    RecalculateDocumentTotals();  // as the editor does before every save
     ASSERT_TRUE(SaveDocument(false));
 
     core::ReservedCommandsEnabled = true;

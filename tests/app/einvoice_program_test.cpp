@@ -251,7 +251,8 @@ TEST_F(EInvoiceProgramTest, ALongDescriptionWithForeignLettersReachesTheFileAsIt
 
 // The invoice a new user makes on a fresh installation with a stamp duty: "Bolli" 2,00 typed in the header,
 // one line at 22 %, "Fattura PA" and "Crea doc. Xml". The stamp duty reaches the file as a line of its own,
-// outside VAT with the nature the installed VAT table gives it, and the file is accepted.
+// outside VAT with the nature the installed VAT table gives it, and declared as paid virtually, as the
+// window's "Bollo Virtuale" box shows it with its amount; the file is accepted.
 TEST_F(EInvoiceProgramTest, AStampDutyOnAFreshInstallationReachesAnAcceptedFile) {
     SetSeller();
     TypeNewClient({{1, "Bianchi Costruzioni S.p.A."},
@@ -283,7 +284,14 @@ TEST_F(EInvoiceProgramTest, AStampDutyOnAFreshInstallationReachesAnAcceptedFile)
             Child<QPushButton>(Lines(), "Button_FtPa")->click();
         })
         .WaitForWindow("TFormDocXml")
-        .Do(CreateXmlWithRecipientCode)
+        .Do([] {
+            auto* w = ActiveModalWindowOf<einvoice::TFormDocXml>();
+            w->CheckBox_AltriDoc->setChecked(true);  // "Altri ...", where the box is
+            EXPECT_TRUE(w->CheckBox_BolVirt->isChecked());
+            EXPECT_TRUE(w->Ed_21162->isVisible());
+            EXPECT_EQ(w->Ed_21162->text(), "2,00");
+            CreateXmlWithRecipientCode();
+        })
         .Then([&] {
             return invoice.SawMessage("FatturaPA in formato XML creata con successo.") ||
                    invoice.SawMessage("Vi sono degli errori");
@@ -297,6 +305,7 @@ TEST_F(EInvoiceProgramTest, AStampDutyOnAFreshInstallationReachesAnAcceptedFile)
     RunMenuCommand("&Fatture > Nuova");
     ASSERT_TRUE(invoice.Finished());
     EXPECT_NE(errorPage.find("Nessun errore riscontrato"), std::string::npos) << errorPage;
+    EXPECT_EQ(errorPage.find("Attenzione"), std::string::npos) << errorPage;
     const std::string path = core::BuildPath(
         core::EInvoiceFolder, "IT12345670017_" + invoice_steps::Progressive(core::TodayYear, 1) + ".xml");
     std::string xml;
@@ -308,4 +317,8 @@ TEST_F(EInvoiceProgramTest, AStampDutyOnAFreshInstallationReachesAnAcceptedFile)
               std::string::npos)
         << xml;
     EXPECT_NE(xml.find("<ImportoTotaleDocumento>124.00</ImportoTotaleDocumento>"), std::string::npos);
+    EXPECT_NE(xml.find("<DatiBollo>\r\n          <BolloVirtuale>SI</BolloVirtuale>\r\n          <ImportoBollo>2.00"
+                       "</ImportoBollo>\r\n        </DatiBollo>"),
+              std::string::npos)
+        << xml;
 }

@@ -1,8 +1,9 @@
 // The server is killed in the middle of rewriting an invoice (its save note on disk, the invoice archive
 // held, the invoice's named lock held) and is not started again; workstation 2, this process, works on
 // through its windows. "Fatture > Modifica" answered "No" at the busy archive costs one question and ends
-// there: no error claiming a failed read, no number window. "Utilita > Sblocca Archivi" is reached without
-// a question on the way, frees what the server left, and the invoice opens again as last saved.
+// there, told once why: no error claiming a failed read, no number window. "Utilita > Sblocca Archivi" is
+// reached without a question on the way, frees what the server left, and the invoice opens again as last
+// saved.
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -104,9 +105,13 @@ TEST_F(KilledHolderWindowTest, OneQuestionForTheBusyInvoiceArchiveAndSbloccaArch
         // "No" to whatever is asked: a "Si" would retry the busy archive for ever.
         s.Answers().assign(8, core::AnswerNo);
         Run(s, "&Fatture > &Modifica");
-        EXPECT_EQ(s.Messages().size(), 1u) << testing::PrintToString(s.Messages());
+        ASSERT_EQ(s.Messages().size(), 2u) << testing::PrintToString(s.Messages());
         EXPECT_EQ(s.CountMessages("Archivio occupato"), 1) << testing::PrintToString(s.Messages());
-        EXPECT_TRUE(s.SawMessage("postazione N\xB0 1")) << testing::PrintToString(s.Messages());
+        EXPECT_EQ(s.Messages()[1].rfind("Operazione non eseguita: l'archivio \xE8 occupato. Il blocco \xE8 stato "
+                                        "lasciato dalla postazione N\xB0 1",
+                                        0),
+                  0u)
+            << s.Messages()[1];
         EXPECT_FALSE(s.SawMessage("Errore")) << testing::PrintToString(s.Messages());
         EXPECT_TRUE(windowsOpened.empty()) << testing::PrintToString(windowsOpened);
         // The user's next key press in the program's window is a new action, which may wait and ask again.

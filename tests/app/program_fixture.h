@@ -40,6 +40,7 @@
 #include "core/dates.h"
 #include "documents/current_document.h"
 #include "documents/document_store.h"
+#include "documents/document_totals.h"
 #include "documents/editing_state.h"
 #include "documents/line_articles.h"
 #include "documents/line_editing.h"
@@ -200,19 +201,19 @@ protected:
         return AddArchiveElement(*archives::ClientsArchive, fields);
     }
 
-    // Invoice 1 of this year for the client, written through the document engine: one line of 1 x 100 at
-    // each VAT code.
-    static void SaveInvoice(int clientCode, const std::vector<double>& vatCodes) {
+    // Invoice `number` of this year for the client, written through the document engine as the editor writes
+    // it: one line of 1 x 100 at each VAT code, the header's totals those of its lines.
+    static void SaveInvoice(int clientCode, const std::vector<double>& vatCodes, int number = 1) {
         using namespace documents;
         CurrentDocumentType = 1;
         CurrentDocumentYear = StartYear = core::TodayYear;
         SetCurrentSeries(0);
-        CurrentDocumentNumber = 1;
+        CurrentDocumentNumber = number;
         ReadDocumentKey(true, false);
         ResetDocumentHeader();
         Rec_TestFatt2v& h = CurrentDocumentHeader.REC;
         CurrentDocumentKey.PartyCode = CurrentRecipientCode = h.NOMECLIFATT = clientCode;
-        h.NUM_FATT = 1;
+        h.NUM_FATT = number;
         h.DGG = 2;
         h.DMM = 1;
         h.DAA = uint16_t(StartYear);
@@ -226,6 +227,7 @@ protected:
             l.IVA3 = vat;
             AppendNewDocumentLine(l);
         }
+        RecalculateDocumentTotals();  // as the editor does before every save
         ASSERT_TRUE(SaveDocument(true));
     }
     // The invoice as saved on disk becomes the current document.

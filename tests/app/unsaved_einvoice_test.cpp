@@ -11,18 +11,32 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTableWidget>
+#include <QTest>
 
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <QSpinBox>
+
+#include <cstdio>
+#include <map>
+#include <set>
+
+#include "admin/ui/tform_cancdc.h"
 #include "core/folders.h"
 #include "core/paths.h"
+#include "core/text_lists.h"
+#include "core/ui/date_fields.h"
+#include "core/ui/radio_group.h"
 #include "core/ui/window_kit.h"
 #include "documents/document_store.h"
+#include "documents/document_totals.h"
 #include "documents/line_helpers.h"
 #include "documents/numbering.h"
 #include "documents/type_parameters.h"
+#include "documents/ui/tform_mfat1.h"
 #include "documents/ui/tform_mfat3.h"
+#include "einvoice/file_name.h"
 #include "einvoice/lifecycle_record.h"
 #include "einvoice/ui/tform_docxml.h"
 #include "platform/cp1252.h"
@@ -204,8 +218,8 @@ TEST_F(UnsavedEInvoiceTest, AnInvoiceLeftUnsavedTakesItsEInvoiceAwayFromTheNextO
 // Another workstation saves invoice 1 while this one builds the e-invoice of its own new invoice 1: the save
 // moves it to number 2. With the printed number its own, the invoice keeps its file, its name and its
 // record, now under number 2; with the printed number following the internal one, the file states a number
-// the invoice no longer has and is taken away as if unsaved, the user told to create it again. Either way
-// its linked file takes the new number's name. Invoice 1 shows nothing of either.
+// the invoice no longer has and is set aside, the user told to create it again (its name stays its own, under
+// its new number). Either way its linked file takes the new number's name. Invoice 1 shows nothing of either.
 void UnsavedEInvoiceTest::SaveRenumbered(bool printedFollows) {
     ResetCurrentDocument();
     CurrentDocumentType = 1;
@@ -241,6 +255,7 @@ void UnsavedEInvoiceTest::SaveRenumbered(bool printedFollows) {
             l.PRZ = 10;
             l.IVA3 = 22;
             AppendNewDocumentLine(l);
+            RecalculateDocumentTotals();  // as the other workstation's editor does before its save
             _exit(SaveDocument(true) ? 0 : 1);
         }
         int status = -1;
@@ -273,7 +288,9 @@ void UnsavedEInvoiceTest::SaveRenumbered(bool printedFollows) {
         EXPECT_TRUE(platform::FileExists(told)) << told;
         EXPECT_EQ(core::GetFileNameOfPath(told), core::FileBaseName(name) + "_numero_cambiato.xml");
         EXPECT_FALSE(platform::FileExists(file));
-        EXPECT_FALSE(IsXmlFileNameRegistered(core::FileBaseName(name)));
+        // The name stays the invoice's, under the number it was saved with: invoice 1 gets another.
+        EXPECT_EQ(FindRegisteredXmlFileName(core::TodayYear, 2, 0), core::FileBaseName(name));
+        EXPECT_EQ(FindRegisteredXmlFileName(core::TodayYear, 1, 0), "");
     }
     LoadInvoice(1);
     EXPECT_EQ(CurrentDocumentHeader.REC.DestFattNom1, "Cliente dell'altra postazione");
@@ -337,3 +354,369 @@ TEST_F(UnsavedEInvoiceTest, ALinkedFileIsCopiedAndOpensAgainWhateverTheCaseOfIts
     }
     platform::SetShellTestRecorder(nullptr);
 }
+
+// A built e-invoice states its document as saved, through every road of the editing session and the
+// deletion window: an edit of a saved invoice rebuilt and left unsaved, a renumbering with and without a
+// build, a new invoice renumbered after its build, a deletion by range and of the whole year. Each case ends
+// with every invoice's file, register entry and life-cycle record equal to the invoice as saved, no file to
+// send that no invoice names, and no name of a file given to two invoices.
+namespace {
+
+// One thing the user does.
+struct FollowStep {
+    enum Kind { New, Edit, DeleteRange, DeleteYear, Sign, PdfPhases } kind = New;
+    int number = 0;    // New: the printed number typed in the header (0: as proposed); Edit, Sign, PdfPhases:
+                       // the invoice (internal number); DeleteRange: the first deleted
+    int to = 0;        // DeleteRange: the last deleted
+    int renumber = 0;  // the printed number typed in "Testata" (0: none)
+    bool redate = false;  // the date moved to another day of its month in "Testata"
+    double price = 0;  // New: the line's price; Edit: the price typed (0: unchanged)
+    bool buildFirst = false;  // New: "Crea doc. Xml" before the renumber too
+    bool build = true;        // "Crea doc. Xml" (after the renumber)
+    bool save = true;         // "Salva doc." (or "Salva"), else "Annulla" answered "No"
+    std::vector<std::string> told;     // messages shown (fragments)
+    std::vector<std::string> notTold;  // messages never shown (fragments)
+};
+
+struct FollowCase {
+    const char* name;
+    std::vector<FollowStep> steps;
+};
+
+const char* const kEditLeft = "Le modifiche al documento non sono state salvate";
+const char* const kBuildAgain = "Crearla di nuovo dal documento salvato";
+const char* const kDuplicate = "Nome file duplicato";
+const char* const kSavedWithData = ", con i dati della fattura elettronica.";
+
+// A new invoice: at the number proposed, or at `number` typed in the number window; with its printed
+// number typed in "Testata" when `printed`.
+FollowStep NewInvoice(double price, int number = 0, int printed = 0) {
+    FollowStep s;
+    s.price = price;
+    s.number = number;
+    s.renumber = printed;
+    return s;
+}
+FollowStep Edit(int invoice, double price, int renumber, bool build, bool save) {
+    FollowStep s;
+    s.kind = FollowStep::Edit;
+    s.number = invoice;
+    s.price = price;
+    s.renumber = renumber;
+    s.build = build;
+    s.save = save;
+    return s;
+}
+FollowStep Step(FollowStep::Kind kind, int number, int to = 0) {
+    FollowStep s;
+    s.kind = kind;
+    s.number = number;
+    s.to = to;
+    return s;
+}
+FollowStep Told(FollowStep s, std::vector<std::string> told, std::vector<std::string> notTold = {}) {
+    s.told = std::move(told);
+    s.notTold = std::move(notTold);
+    return s;
+}
+
+class EInvoiceFollowsDocumentTest : public UnsavedEInvoiceTest, public testing::WithParamInterface<FollowCase> {
+protected:
+    // The line's description names the step that wrote the invoice: a file says whose it is.
+    static std::string Description(size_t step) { return "Articolo del passo " + std::to_string(step); }
+
+    static void FillEInvoicePage() {
+        auto* w = EInvoiceWindow();
+        w->CheckBox_Altre6x->setChecked(true);
+        w->RadioButton_Prv6->click();
+        w->Ed_CodUf1->setText("ABC1234");
+    }
+    // From the lines window: "Testata", the printed number typed or the date moved, "Dettaglio".
+    static void Header(testing_support::ModalScript& s, const FollowStep& step) {
+        if (step.renumber == 0 && !step.redate) return;
+        s.Do([] { Child<QPushButton>(Lines(), "BitBtn5")->click(); })  // "Testata"
+            .WaitForWindow("TFormMfat1")
+            .Do([number = step.renumber, redate = step.redate] {
+                auto* w = ActiveModalWindowOf<TFormMfat1>();
+                if (number > 0) {
+                    w->Edit2->selectAll();
+                    QTest::keyClicks(w->Edit2, QString::number(number));
+                }
+                if (redate) {
+                    const QDate d = w->DateTimePicker1->date();
+                    w->DateTimePicker1->setDate(QDate(d.year(), d.month(), d.day() == 2 ? 3 : 2));
+                }
+                ClickButton("BitBtn3");  // "Dettaglio"
+            })
+            .WaitForWindow("TFormMfat3");
+    }
+    // From the lines window: "Fattura PA", "Crea doc. Xml" when `build`, then "Salva doc.", or back to the
+    // lines with "Dettaglio".
+    static void EInvoicePage(testing_support::ModalScript& s, bool build, bool save) {
+        s.Do([] { Child<QPushButton>(Lines(), "Button_FtPa")->click(); }).WaitForWindow("TFormDocXml");
+        if (build)
+            s.Do([] {
+                 FillEInvoicePage();
+                 EInvoiceWindow()->BitBtn1->click();  // "Crea doc. Xml"
+             }).Then([] { return EInvoiceWindow() != nullptr; });
+        if (save) {
+            s.Do([] { EInvoiceWindow()->Button_Salva->click(); });  // "Salva doc."
+        } else {
+            s.Do([] { EInvoiceWindow()->Button_Dett->click(); }).WaitForWindow("TFormMfat3");
+        }
+    }
+    // Leaves the lines window: "Salva", or "Annulla" answered "No".
+    static void LeaveLines(testing_support::ModalScript& s, bool save) {
+        s.Do([&s, save] {
+            if (save) {
+                ClickButton("BitBtn3");  // "Salva"
+            } else {
+                s.Answers().push_back(core::AnswerNo);  // "Vuoi salvare le modifiche": no
+                ClickButton("BitBtn1");                 // "Annulla"
+            }
+        });
+    }
+
+    void RunStep(const FollowStep& step, size_t index, testing_support::ModalScript& s) {
+        switch (step.kind) {
+        case FollowStep::New: {
+            s.WaitForWindow("TFormNumFat")
+                .Do([number = step.number] {
+                    auto* w = ActiveModalWindow();
+                    if (number > 0) {
+                        w->findChild<QCheckBox*>("CheckBox_Mod")->setChecked(true);
+                        w->findChild<QSpinBox*>("SpinEdit1")->setValue(number);
+                    }
+                    ClickButton("BitBtn1");  // "Inserisci"
+                })
+                .WaitForWindow("FormRicer")
+                .Do([] { ClickButton("BitBtn3"); })
+                .WaitForWindow("TFormMfat1")
+                .Do([] { ClickButton("BitBtn3"); })
+                .WaitForWindow("TFormMfat3")
+                .Do([index, price = step.price] {
+                    QTableWidget* grid = Child<QTableWidget>(Lines(), "JvSg");
+                    EXPECT_TRUE(TypeAndConfirm(grid, 1, LinePos(LcDescription), platform::ToQt(Description(index))));
+                    EXPECT_TRUE(TypeAndConfirm(grid, 1, LinePos(LcQuantity), "2"));
+                    EXPECT_TRUE(TypeAndConfirm(grid, 1, LinePos(LcPrice), QString::number(int(price))));
+                    EXPECT_TRUE(TypeAndConfirm(grid, 1, LinePos(LcVat), "22"));
+                });
+            if (step.buildFirst) EInvoicePage(s, true, false);
+            Header(s, step);
+            EInvoicePage(s, step.build, step.save);
+            if (!step.save) LeaveLines(s, false);
+            Run(s, "&Fatture > Nuova");
+            break;
+        }
+        case FollowStep::Edit: {
+            s.WaitForWindow("TFormNumFat")
+                .Do([number = step.number] {
+                    ActiveModalWindow()->findChild<QSpinBox*>("SpinEdit1")->setValue(number);
+                    ClickButton("BitBtn1");  // "Modifica"
+                })
+                .WaitForWindow("TFormMfat3");
+            if (step.price > 0)
+                s.Do([price = step.price] {
+                    EXPECT_TRUE(TypeAndConfirm(Child<QTableWidget>(Lines(), "JvSg"), 1, LinePos(LcPrice),
+                                               QString::number(int(price))));
+                });
+            Header(s, step);
+            if (step.build) {
+                EInvoicePage(s, true, step.save);
+                if (!step.save) LeaveLines(s, false);
+            } else {
+                LeaveLines(s, step.save);
+            }
+            Run(s, "&Fatture > &Modifica");
+            break;
+        }
+        case FollowStep::DeleteRange:
+        case FollowStep::DeleteYear: {
+            const bool year = step.kind == FollowStep::DeleteYear;
+            s.WaitForWindow("TFormCancDc").Do([&step, year] {
+                auto* w = ActiveModalWindowOf<admin::TFormCancDc>();
+                w->RadioGroupScelta->Button(year ? 2 : 1)->click();
+                if (!year) {
+                    w->SpinEditDal->setValue(step.number);
+                    w->SpinEditAl->setValue(step.to);
+                }
+                w->BitBtnCancella->click();
+            });
+            Run(s, "&Fatture > Cancella");
+            break;
+        }
+        case FollowStep::Sign:
+        case FollowStep::PdfPhases: {
+            // The life-cycle record given what the user records in its window: the signed file and the
+            // transmission of the e-invoice; or a PDF and its signed file for a document sent on paper.
+            LoadInvoice(step.number);
+            const std::string recordPath = einvoice::LoadCurrentLifecycleRecord();
+            const bool pdf = step.kind == FollowStep::PdfPhases;
+            const std::string signedName = pdf ? "doc_old.pdf.p7m" : einvoice::CurrentLifecycle.Ed_Fs1_File + ".p7m";
+            ASSERT_TRUE(platform::WriteTextLines(core::BuildPath(YearFolder(), signedName), {"firmato"}));
+            if (pdf) {
+                ASSERT_TRUE(platform::WriteTextLines(core::BuildPath(YearFolder(), "doc_old.pdf"), {"%PDF-1.4"}));
+                einvoice::CurrentLifecycle.CheckBox_Fs1 = true;
+                einvoice::CurrentLifecycle.Ed_Fs1_File = "doc_old.pdf";
+            }
+            ASSERT_TRUE(einvoice::RecordSignedFile(recordPath, signedName));
+            m_signed.insert(CurrentDocumentLines ? CurrentDocumentLines->REC.DSCR : "");
+            if (!pdf) {
+                ASSERT_TRUE(einvoice::RecordTransmission());
+            }
+            break;
+        }
+        }
+    }
+
+    // Every live invoice's e-invoice states it as saved: its file, the file's copy, the register's holder of
+    // its name, its record (and the signature and transmission only of an invoice whose own were recorded);
+    // no file to send names no invoice; no name is given to a second invoice, one deleted included.
+    void ExpectEInvoicesStateTheirInvoices() {
+        std::map<std::string, std::string> descriptionOfName;  // file base name -> the invoice's description
+        std::set<std::string> namedFiles;
+        LoadInvoiceArchive();
+        const int last = HighestDocumentNumberInUse();
+        for (int k = 1; k <= last; ++k) {
+            LoadInvoice(k);
+            if (!IsLiveDocument()) continue;
+            SCOPED_TRACE("fattura interna " + std::to_string(k) + " N. " + GetDocumentNumberText());
+            const Rec_TestFatt2v& h = CurrentDocumentHeader.REC;
+            const std::string description = CurrentDocumentLines ? CurrentDocumentLines->REC.DSCR : "";
+            const std::string status = Phases();
+            const std::string file = status.substr(status.find('|') + 1, status.find('|', status.find('|') + 1) -
+                                                                             status.find('|') - 1);
+            const std::string phases = status.substr(0, status.find('|'));
+            EXPECT_EQ(phases.find('2') != std::string::npos, m_signed.count(description) > 0) << phases;
+            if (file.empty()) {
+                EXPECT_TRUE(phases.empty()) << "phases without a file: " << phases;
+                continue;
+            }
+            if (core::UpperText(core::GetFileExtension(file)) != "XML") continue;  // a paper invoice's PDF
+            einvoice::LoadLifecycleRecord(einvoice::LifecycleRecordPath());           // as stored
+            EXPECT_EQ(einvoice::CurrentLifecycle.Ed_Fs1_Numr, GetDocumentNumberText());
+            EXPECT_EQ(einvoice::CurrentLifecycle.Ed_Fs1_Data, core::FormatDateDMY(h.DGG, h.DMM, h.DAA));
+            namedFiles.insert(core::UpperText(file));
+            std::string xml, copy;
+            ASSERT_TRUE(platform::ReadWholeFile(core::BuildPath(core::EInvoiceFolder, file), 1 << 20, xml)) << file;
+            EXPECT_TRUE(platform::ReadWholeFile(core::BuildPath(YearFolder(), file), 1 << 20, copy)) << file;
+            EXPECT_EQ(copy, xml);
+            char total[32];
+            std::snprintf(total, sizeof total, "%.2f", h.TOT_FATTURA);
+            char date[40];
+            std::snprintf(date, sizeof date, "%04d-%02d-%02d", int(h.DAA), int(h.DMM), int(h.DGG));
+            EXPECT_NE(xml.find("<Numero>" + GetDocumentNumberText() + "</Numero>"), std::string::npos) << xml;
+            EXPECT_NE(xml.find(std::string("<Data>") + date + "</Data>"), std::string::npos);
+            EXPECT_NE(xml.find(std::string("<ImportoTotaleDocumento>") + total + "</ImportoTotaleDocumento>"),
+                      std::string::npos);
+            EXPECT_NE(xml.find(description), std::string::npos);
+            const std::string name = core::UpperText(core::FileBaseName(file));
+            const auto holder = FindXmlFileNameHolder(name);
+            ASSERT_TRUE(holder.has_value()) << name;
+            EXPECT_EQ(holder->number, h.NUM_FATT) << name;
+            EXPECT_EQ(holder->year, core::TodayYear);
+            EXPECT_TRUE(descriptionOfName.emplace(name, description).second) << name << " named twice";
+            // A name once given stays with its invoice, after a deletion too.
+            const auto given = m_givenTo.emplace(name, description).first;
+            EXPECT_EQ(given->second, description) << name << " given to a second invoice";
+        }
+        // Nothing waits to be sent that no invoice names.
+        for (const platform::FolderEntry& e : platform::ListFolder(core::EInvoiceFolder)) {
+            if (e.folder || !platform::MatchesFileMask(e.name, "*.xml")) continue;
+            EXPECT_TRUE(namedFiles.count(core::UpperText(e.name))) << e.name << " is no invoice's file";
+        }
+        // A file set aside bears the name of no other invoice's file.
+        for (const platform::FolderEntry& e : platform::ListFolder(einvoice::RefusedEInvoiceFolder())) {
+            if (e.folder || !platform::MatchesFileMask(e.name, "*.xml")) continue;
+            const std::string base = core::UpperText(e.name.substr(0, e.name.find('_', e.name.find('_') + 1)));
+            const auto live = descriptionOfName.find(base);
+            if (live == descriptionOfName.end()) continue;
+            std::string bytes;
+            ASSERT_TRUE(platform::ReadWholeFile(core::BuildPath(einvoice::RefusedEInvoiceFolder(), e.name), 1 << 20,
+                                                bytes));
+            EXPECT_NE(bytes.find(live->second), std::string::npos)
+                << e.name << " was another invoice's file under the name " << base;
+        }
+    }
+    std::map<std::string, std::string> m_givenTo;  // every file name given in the case -> the invoice's description
+    std::set<std::string> m_signed;                // invoices whose signature the user recorded
+
+    static void LoadInvoiceArchive() {
+        ResetCurrentDocument();
+        CurrentDocumentType = 1;
+        CurrentDocumentYear = StartYear = core::TodayYear;
+        SetCurrentSeries(0);
+        LoadCurrentDocParams();
+    }
+};
+
+}  // namespace
+
+TEST_P(EInvoiceFollowsDocumentTest, EveryInvoicesFileRegisterEntryAndRecordStateItAsSaved) {
+    const FollowCase& c = GetParam();
+    for (size_t i = 0; i < c.steps.size() && !HasFailure(); ++i) {
+        const FollowStep& step = c.steps[i];
+        SCOPED_TRACE("passo " + std::to_string(i));
+        testing_support::ModalScript s;
+        if (step.kind == FollowStep::DeleteYear) s.Answers().push_back(core::AnswerYes);
+        RunStep(step, i, s);
+        if (step.kind != FollowStep::Sign && step.kind != FollowStep::PdfPhases) {
+            ASSERT_TRUE(s.Finished());
+        }
+        for (const std::string& text : step.told) EXPECT_TRUE(s.SawMessage(text)) << text;
+        for (const std::string& text : step.notTold) EXPECT_FALSE(s.SawMessage(text)) << text;
+        EXPECT_FALSE(s.SawMessage(kDuplicate));
+        ExpectEInvoicesStateTheirInvoices();
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Roads, EInvoiceFollowsDocumentTest,
+    testing::Values(
+        FollowCase{"EditedRebuiltAndLeft",
+                   {NewInvoice(100), Told(Edit(1, 300, 0, true, false), {"Vuoi salvare le modifiche", kEditLeft,
+                                                                         "_non_salvato.xml"})}},
+        FollowCase{"EditedRebuiltAndSaved", {NewInvoice(100), Edit(1, 300, 0, true, true)}},
+        FollowCase{"RenumberedWithoutABuildThenANewInvoiceOfTheOldNumber",
+                   {NewInvoice(100), Told(Edit(1, 0, 5, false, true), {kBuildAgain, "_numero_cambiato.xml"}),
+                    NewInvoice(50, 0, 1)}},
+        FollowCase{"RenumberedWithABuildThenANewInvoiceOfTheOldNumber",
+                   {NewInvoice(100), Told(Edit(1, 0, 5, true, true), {}, {kBuildAgain}), NewInvoice(50, 0, 1)}},
+        FollowCase{"RedatedWithoutABuild", {NewInvoice(100), [] {
+                                                FollowStep s = Told(Edit(1, 0, 0, false, true), {kBuildAgain, " del "});
+                                                s.redate = true;
+                                                return s;
+                                            }()}},
+        FollowCase{"RenumberedRebuiltAndLeft",
+                   {NewInvoice(100), Told(Edit(1, 0, 5, true, false), {kEditLeft})}},
+        FollowCase{"ANewInvoiceRenumberedAfterItsBuildAndBuiltAgain",
+                   {[] {
+                       FollowStep s = Told(NewInvoice(100), {kSavedWithData}, {kBuildAgain});
+                       s.buildFirst = true;
+                       s.renumber = 7;
+                       return s;
+                   }()}},
+        FollowCase{"ANewInvoiceRenumberedAfterItsBuildAndSavedWithoutOne",
+                   {[] {
+                       FollowStep s = Told(NewInvoice(100), {kBuildAgain, "_numero_cambiato.xml"}, {kSavedWithData});
+                       s.buildFirst = true;
+                       s.renumber = 7;
+                       s.build = false;
+                       return s;
+                   }()}},
+        FollowCase{"DeletedByRangeThenANewInvoiceOfItsNumber",
+                   {NewInvoice(100), NewInvoice(80), Step(FollowStep::Sign, 2),
+                    Told(Step(FollowStep::DeleteRange, 2, 2), {"_cancellato"}), NewInvoice(50, 2)}},
+        FollowCase{"APaperDocumentDeletedByRangeThenANewInvoiceOfItsNumber",
+                   {NewInvoice(100), [] {
+                        FollowStep s = NewInvoice(80);
+                        s.build = false;
+                        s.save = true;
+                        return s;
+                    }(),
+                    Step(FollowStep::PdfPhases, 2), Told(Step(FollowStep::DeleteRange, 2, 2), {"_cancellato"}),
+                    NewInvoice(50)}},
+        FollowCase{"TheWholeYearDeletedThenANewInvoiceOne",
+                   {NewInvoice(100), Step(FollowStep::Sign, 1), Step(FollowStep::DeleteYear, 0),
+                    NewInvoice(50)}}),
+    [](const testing::TestParamInfo<FollowCase>& info) { return std::string(info.param.name); });

@@ -216,21 +216,33 @@ TEST_F(TwoWorkstationsTest, TwoProgramsOnOneSharedFolderSeeEachOtherAsWorkstatio
     EXPECT_EQ(Connected(), "");
 }
 
-// The till's settings file is found damaged at its start (filled with zeros, so it no longer tells the
-// workstation's number): the safety copy offered is the till's own, taken "Si" it keeps the till
-// workstation 2, and the till starts beside the server with no "number in use" and no set-up to retype.
-TEST_F(TwoWorkstationsTest, ADamagedSettingsFileOnTheTillComesBackFromItsOwnCopy) {
+// A file of the till's set-up is found damaged at its start (filled with zeros, so it no longer tells the
+// workstation's number or the number of workstations): the safety copy offered is the till's own, taken "Si"
+// it keeps the till workstation 2 of 2, and the till starts beside the server with no "number in use" and no
+// set-up to retype. The company file is written once, at the till's set-up, and never again: it has its copy
+// all the same.
+TEST_F(TwoWorkstationsTest, ADamagedSetUpFileOnTheTillComesBackFromItsOwnCopy) {
     ASSERT_NO_FATAL_FAILURE(SetUpOffice());
-    const std::string settings = "cassa/Dati/Sys/tbSys.dat";
-    const std::string whole = ReadFile(settings);
-    WriteFile(settings, std::string(whole.size(), '\0'));
+    ASSERT_EQ(ReadFile("cassa/Dati/BRndkey.Old"), ReadFile("cassa/Dati/BRndkey.DAT")) << "the set-up's copy";
+    for (const std::string name : {"Sys/tbSys.dat", "BRndkey.DAT"}) {
+        SCOPED_TRACE(name);
+        const std::string file = "cassa/Dati/" + name;
+        const std::string whole = ReadFile(file);
+        WriteFile(file, std::string(whole.size(), '\0'));
 
-    Start(till, tillHome, "cassa", false);  // unattended, the copy offered is taken
-    ASSERT_TRUE(WaitFor([&] { return Connected() == "1  - 2" || till.waitForFinished(0); })) << Log("cassa");
-    EXPECT_EQ(Connected(), "1  - 2") << Log("cassa");
-    const std::string log = Log("cassa");
-    EXPECT_NE(log.find("ask: Il file parametri \"tbSys.dat\" \xE8 danneggiato"), std::string::npos) << log;
-    EXPECT_EQ(log.find("\xE8 gi\xE0 usato"), std::string::npos) << log;
-    EXPECT_EQ(log.find("window: Dati Sistema"), std::string::npos) << log;
-    EXPECT_EQ(ReadFile(settings), whole) << "the file whole again, with the till's set-up";
+        Start(till, tillHome, "cassa", false);  // unattended, the copy offered is taken
+        ASSERT_TRUE(WaitFor([&] { return Connected() == "1  - 2" || till.waitForFinished(0); })) << Log("cassa");
+        EXPECT_EQ(Connected(), "1  - 2") << Log("cassa");
+        const std::string log = Log("cassa");
+        const std::string fileName = core::GetFileNameOfPath(name);
+        EXPECT_NE(log.find("ask: Il file parametri \"" + fileName + "\" \xE8 danneggiato"), std::string::npos) << log;
+        EXPECT_EQ(log.find("non ha copie di sicurezza integre"), std::string::npos) << log;
+        EXPECT_EQ(log.find("\xE8 gi\xE0 usato"), std::string::npos) << log;
+        EXPECT_EQ(log.find("window: Dati Sistema"), std::string::npos) << log;
+        EXPECT_EQ(ReadFile(file), whole) << "the file whole again, with the till's set-up";
+
+        ::kill(static_cast<pid_t>(till.processId()), SIGTERM);
+        ASSERT_TRUE(till.waitForFinished(testing_support::kProgramHangMs));
+        WriteFile("cassa.log", "");
+    }
 }

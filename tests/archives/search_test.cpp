@@ -317,6 +317,28 @@ TEST_F(SearchTest, RowsAreChainedWithAnd) {
     EXPECT_EQ(Hits(archive), std::vector<std::string>{"ROSSI SRL"});
 }
 
+// A row whose position is none of the search fields (a field deleted or no longer active) runs nothing,
+// whatever its condition: never every field, never the rows before it; the hits stay as they were.
+TEST_F(SearchTest, ARowWhoseFieldIsNoneOfTheSearchFieldsRunsNothing) {
+    Build({{"ROSSI", "1"}, {"BIANCHI", "2"}, {"VERDI", "1"}});
+    RunSearchRows(archive, {{1, 0, "ROSSI"}}, true, options);
+    const std::vector<std::vector<SearchCriterion>> refused = {
+        {{-1, 1, "1"}},               // the box at none
+        {{6, 2, "1"}},                // past the active fields
+        {{1, 1, "I"}, {-1, 11, "1"}}, // a later row: the first does not run either
+    };
+    for (const auto& rows : refused) {
+        EXPECT_EQ(RunSearchRows(archive, rows, true, options), -1);
+        EXPECT_EQ(Hits(archive), std::vector<std::string>{"ROSSI"});
+        EXPECT_EQ(RunSearchCriterion(archive, rows.back(), true, true, false, options), -1);
+        EXPECT_EQ(Hits(archive), std::vector<std::string>{"ROSSI"});
+    }
+    EXPECT_EQ(UnknownSearchFieldText(archive, "Zona"), "il campo \"Zona\" non esiste pi\xF9 nell'archivio");
+    archive.AritaAtt2_0Ana1Ric[1] = 4;  // "Testo" no longer active for the search
+    EXPECT_EQ(UnknownSearchFieldText(archive, " testo "), "il campo \"testo\" non \xE8 attivo per la ricerca");
+    EXPECT_EQ(RunSearchRows(archive, {{5, 1, "x"}}, true, options), -1);
+}
+
 TEST_F(SearchTest, HistoryStepsBackAndForward) {
     core::TempFolder = Base() + "Altri/Tmp/";
     // Recorded by walking the archive, or from the hit list a window already holds: the same bits.

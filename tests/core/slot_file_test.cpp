@@ -128,12 +128,14 @@ TEST_F(SlotFileTest, BusySlotRetriesWithGrowingWaitsThenAsks) {
     EXPECT_EQ(Record(51), 1);
 }
 
-// One question per action of the user: once "No" was answered, the other slots the action tries (one or a
-// group) are refused at once, with no wait and no question; the next action asks again. A server that
-// takes a busy slot over has not given up.
+// One question per action of the user: once "No" was answered, the user is told once that the action was
+// not done and why, and the other slots the action tries (one or a group) are refused at once, with no wait
+// and no question; the next action asks again. A job the program starts itself is an action of its own, named
+// in what it is told, and the action it came in the middle of goes on as it was. A server that frees a slot
+// left behind has not given up.
 TEST_F(SlotFileTest, AfterTheUserGaveUpTheActionTakesNoOtherSlotUntilTheNextAction) {
     ASSERT_TRUE(core::CreateSlotFile());
-    SetRecord(51, core::SlotExclusive);
+    SetRecord(51, core::SlotExclusive + 3);
     SetRecord(52, core::SlotExclusive);
     Workstation(2);
     core::BeginUserAction();
@@ -145,11 +147,30 @@ TEST_F(SlotFileTest, AfterTheUserGaveUpTheActionTakesNoOtherSlotUntilTheNextActi
     EXPECT_TRUE(core::LockSlot(52, false));
     EXPECT_TRUE(core::LockSlot(70, true)) << "even a free slot: the action is over";
     EXPECT_TRUE(core::LockSlotGroup({53, 60}));
-    EXPECT_EQ(messages.shown.size(), 1u);
+    ASSERT_EQ(messages.shown.size(), 2u);
+    EXPECT_EQ(messages.shown[1].text.rfind("Operazione non eseguita: l'archivio \xE8 occupato. Il blocco \xE8 stato "
+                                           "lasciato dalla postazione N\xB0 3, che non risulta collegata",
+                                           0),
+              0u)
+        << messages.shown[1].text;
     EXPECT_TRUE(g_waits.empty());
     EXPECT_EQ(Record(70), 0);
     EXPECT_FALSE(core::UnlockSlot(393, false, false)) << "what the action holds is given back";
     EXPECT_EQ(Record(393), 0);
+
+    {
+        // The timer's job, in the middle of the action that gave up: it asks, and is told by its own name.
+        core::ProgramAction job("Salvataggio periodico dei dati non eseguito");
+        EXPECT_FALSE(core::WaitGivenUp());
+        messages.Clear();
+        messages.answers = {core::AnswerNo};
+        EXPECT_TRUE(core::LockSlotGroup({52, 60}));
+        ASSERT_EQ(messages.shown.size(), 2u);
+        EXPECT_EQ(messages.shown[0].text, "Archivio occupato, riprovare?");
+        EXPECT_EQ(messages.shown[1].text,
+                  "Salvataggio periodico dei dati non eseguito: l'archivio \xE8 in uso da un'altra postazione.");
+    }
+    EXPECT_TRUE(core::WaitGivenUp()) << "the action it came in the middle of is still over";
 
     core::BeginUserAction();
     EXPECT_FALSE(core::WaitGivenUp());
@@ -158,9 +179,10 @@ TEST_F(SlotFileTest, AfterTheUserGaveUpTheActionTakesNoOtherSlotUntilTheNextActi
     messages.Clear();
     messages.answers = {core::AnswerNo, core::AnswerYes};
     Workstation(1);
-    EXPECT_FALSE(core::LockSlot(51, false)) << "the server took the slot over";
+    EXPECT_FALSE(core::LockSlot(51, false)) << "the server freed the slot workstation 3 left, and took it";
     EXPECT_FALSE(core::WaitGivenUp());
     EXPECT_EQ(messages.shown.size(), 2u);
+    EXPECT_EQ(Record(51), core::SlotExclusive + 1);
 }
 
 // A group of slots is taken all at once or not at all: one busy slot leaves every other one free (the
@@ -280,15 +302,61 @@ TEST_F(SlotFileTest, HoldsNameTheirHolderAndWhatStoppedWorkstationsHeldIsFreed) 
     core::DropPresenceHold();
 }
 
-TEST_F(SlotFileTest, ServerMayTakeOverABusySlot) {
-    ASSERT_TRUE(core::CreateSlotFile());
-    SetRecord(53, 10000);
-    Workstation(1);
-    messages.answers = {core::AnswerNo, core::AnswerYes};
-    EXPECT_FALSE(core::LockSlot(53, false)) << "the server proceeds as if it held the slot";
-    ASSERT_EQ(messages.shown.size(), 2u);
-    EXPECT_EQ(messages.shown[1].text, "Sbloccare l'Archivio?");
-    EXPECT_EQ(Record(53), 10000) << "the slot itself is not written";
+// The server may free a busy slot only when the workstation holding it is not running: asked "Sbloccare
+// l'Archivio", "Si" frees it (an archive held exclusively leaves a notice for the running workstations, this
+// one too: it may have been changed half-way) and takes it as any free slot. The hold of a running
+// workstation, or of a holder the slot does not name, is never offered; nor is a workstation that is not the
+// server. Each "No" is told once.
+TEST_F(SlotFileTest, TheServerFreesOnlyASlotLeftBehindByAWorkstationThatIsNotRunning) {
+    testing_support::ForkedWorkstation running([](testing_support::ForkedWorkstation& self) {
+        core::WorkstationNumber = 2;
+        self.Send(core::HoldPresence() ? "up" : "failed");
+        self.Receive();
+        return true;
+    });
+    ASSERT_EQ(running.Receive(), "up");
+    struct Case {
+        const char* what;
+        int workstation;
+        int32_t held;
+        std::vector<int> answers;
+        std::vector<std::string> asked;
+        int32_t after;  // the slot's value afterwards
+    } cases[] = {
+        {"left behind, freed", 1, core::SlotExclusive + 3, {core::AnswerNo, core::AnswerYes},
+         {"Archivio occupato.", "Sbloccare l'Archivio?"}, core::SlotExclusive + 1},
+        {"left behind, kept", 1, core::SlotExclusive + 3, {core::AnswerNo, core::AnswerNo},
+         {"Archivio occupato.", "Sbloccare l'Archivio?", "Operazione non eseguita"}, core::SlotExclusive + 3},
+        {"running holder", 1, core::SlotExclusive + 2, {core::AnswerNo},
+         {"Archivio occupato dalla postazione N\xB0 2, riprovare?",
+          "Operazione non eseguita: l'archivio \xE8 in uso dalla postazione N\xB0 2."},
+         core::SlotExclusive + 2},
+        {"holder not named", 1, core::SlotExclusive, {core::AnswerNo},
+         {"Archivio occupato, riprovare?", "Operazione non eseguita: l'archivio \xE8 in uso da un'altra postazione."},
+         core::SlotExclusive},
+        {"not the server", 2, core::SlotExclusive + 3, {core::AnswerNo},
+         {"Archivio occupato.", "Operazione non eseguita"}, core::SlotExclusive + 3},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_TRUE(core::CreateSlotFile());
+        SetRecord(53, c.held);
+        Workstation(c.workstation);
+        core::BeginUserAction();
+        messages.Clear();
+        messages.answers.assign(c.answers.begin(), c.answers.end());
+        EXPECT_EQ(core::LockSlot(53, false), c.after != core::SlotExclusive + c.workstation);
+        ASSERT_EQ(messages.shown.size(), c.asked.size());
+        for (size_t i = 0; i < c.asked.size(); ++i)
+            EXPECT_EQ(messages.shown[i].text.rfind(c.asked[i], 0), 0u) << messages.shown[i].text;
+        EXPECT_EQ(Record(53), c.after);
+        const bool freed = c.after == core::SlotExclusive + 1;
+        EXPECT_EQ(Record(53 + 10 * 1 + 140), freed ? core::SlotNoticePending : 0) << "this workstation reloads";
+        EXPECT_EQ(Record(53 + 10 * 2 + 140), freed ? core::SlotNoticePending : 0) << "the running one reloads";
+        EXPECT_EQ(Record(53 + 10 * 3 + 140), 0) << "the one that is gone has nothing to reload";
+    }
+    running.Send("end");
+    EXPECT_TRUE(running.Finish());
 }
 
 TEST_F(SlotFileTest, MissingFileAsksNetworkQuestionAndOffersToStop) {

@@ -180,7 +180,7 @@ protected:
         }
         int headerErrors = IntegrityHeaderErrors, lineErrors = IntegrityLineErrors;
         bool errorFound = false;
-        CheckDocumentArchives(1, 2018, 2018, errorFound);
+        EXPECT_TRUE(CheckDocumentArchives(1, 2018, 2018, errorFound));
         CurrentDocumentYear = 2018;
         SetCurrentSeries(0);
         if (IntegrityHeaderErrors != headerErrors || IntegrityLineErrors != lineErrors)

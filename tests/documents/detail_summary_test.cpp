@@ -30,7 +30,7 @@ protected:
     // Rows of every document of 2018, series A, after the filter.
     std::vector<DetailRow> Rows(const DetailFilter& filter, int amountFilter = 0) {
         FreeDocumentList(request.list);
-        CollectDocuments(request.list, 1, 99999999, 1, 99999999, 0, 0, 0, 2018, 2018, true, true, "A");
+        EXPECT_TRUE(CollectDocuments(request.list, 1, 99999999, 1, 99999999, 0, 0, 0, 2018, 2018, true, true, "A"));
         request.firstYear = request.lastYear = 2018;
         request.seriesLetters = "A";
         return BuildDetailSummaryRows(request, filter, amountFilter);

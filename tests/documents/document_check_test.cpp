@@ -75,7 +75,7 @@ protected:
         IntegrityDocumentsChecked = IntegrityHeaderErrors = IntegrityLineErrors = IntegrityMirrorErrors = 0;
         IntegrityCheckedList.clear();
         CheckOutcome out;
-        CheckDocumentArchives(1, 2018, 2018, out.errorFound);
+        EXPECT_TRUE(CheckDocumentArchives(1, 2018, 2018, out.errorFound));
         CurrentDocumentYear = 2018;
         SetCurrentSeries(0);
         (void)platform::ReadTextLines(core::GetArchiveErrorListPath(), out.list);

@@ -414,6 +414,7 @@ TEST_F(DocumentConcurrencyTest, ALineChangedElsewhereInPlaceIsSeen) {
             CurrentDocumentNumber = number;
             if (!LoadDocument()) return false;
             c.edit();
+            RecalculateDocumentTotals();
             return SaveDocument(false);
         });
         ASSERT_TRUE(other.Finish());
@@ -557,7 +558,7 @@ TEST_F(DocumentConcurrencyTest, IntegrityCheckListsBrokenHeaderAndChain) {
     IntegrityHeaderErrors = IntegrityLineErrors = IntegrityMirrorErrors = 0;
     IntegrityCheckedList.clear();
     bool errorFound = false;
-    CheckDocumentArchives(1, 2018, 2018, errorFound);
+    EXPECT_TRUE(CheckDocumentArchives(1, 2018, 2018, errorFound));
     CurrentDocumentYear = 2018;
     SetCurrentSeries(0);  // the check walks every series
     EXPECT_TRUE(errorFound);
@@ -578,7 +579,7 @@ TEST_F(DocumentConcurrencyTest, IntegrityCheckListsBrokenHeaderAndChain) {
     // Repaired: a second check finds nothing, and the documents read whole from the main set.
     core::DeleteFileIfExists(core::GetArchiveErrorListPath());
     errorFound = false;
-    CheckDocumentArchives(1, 2018, 2018, errorFound);
+    EXPECT_TRUE(CheckDocumentArchives(1, 2018, 2018, errorFound));
     CurrentDocumentYear = 2018;
     SetCurrentSeries(0);
     EXPECT_FALSE(errorFound);
@@ -601,7 +602,7 @@ TEST_F(DocumentConcurrencyTest, IntegrityCheckListsBrokenHeaderAndChain) {
     ASSERT_TRUE(SaveNewInvoice(1, 5, 2019));
     errorFound = false;
     IntegrityHeaderErrors = IntegrityLineErrors = 0;
-    CheckDocumentArchives(1, 2019, 2019, errorFound);
+    EXPECT_TRUE(CheckDocumentArchives(1, 2019, 2019, errorFound));
     EXPECT_FALSE(errorFound);
     EXPECT_EQ(IntegrityHeaderErrors + IntegrityLineErrors, 0);
     EXPECT_FALSE(platform::FileExists(core::GetArchiveErrorListPath()));

@@ -98,7 +98,7 @@ TEST_F(DocumentMirrorTest, EachSetIsWrittenAtItsOwnRecordNumbers) {
     Resave(3, "Tre bis");
     ExpectSetsAgree(3);
     bool errorFound = false;
-    CheckDocumentArchives(1, 2018, 2018, errorFound);
+    EXPECT_TRUE(CheckDocumentArchives(1, 2018, 2018, errorFound));
     EXPECT_FALSE(errorFound);
 }
 
@@ -118,7 +118,7 @@ TEST_F(DocumentMirrorTest, TheIntegrityCheckRepairsAMirrorThatHoldsAnotherDocume
     EXPECT_NE(Read(2, true), Read(2, false));
     IntegrityMirrorErrors = 0;
     bool errorFound = false;
-    CheckDocumentArchives(1, 2018, 2018, errorFound);
+    EXPECT_TRUE(CheckDocumentArchives(1, 2018, 2018, errorFound));
     CurrentDocumentYear = 2018;
     SetCurrentSeries(0);
     EXPECT_TRUE(errorFound);
@@ -129,7 +129,7 @@ TEST_F(DocumentMirrorTest, TheIntegrityCheckRepairsAMirrorThatHoldsAnotherDocume
                                              "dall'archivio: copia di sicurezza ripristinata dall'archivio"});
     ExpectSetsAgree(3);
     errorFound = false;
-    CheckDocumentArchives(1, 2018, 2018, errorFound);
+    EXPECT_TRUE(CheckDocumentArchives(1, 2018, 2018, errorFound));
     EXPECT_FALSE(errorFound);
 }
 

@@ -28,6 +28,7 @@ protected:
             l.IVA3 = 22;
             AppendNewDocumentLine(l);
         }
+        RecalculateDocumentTotals();  // as the editor does before every save
         ASSERT_TRUE(SaveDocument(true));
     }
     void Load(int number) {
@@ -104,6 +105,7 @@ TEST_F(DocumentStoreTest, RewritingWithFewerLinesEndsTheChainAndRecordsHistoryOn
     ASSERT_TRUE(WriteDocumentLines(false, false, false, false, changed));
     UnlockDocumentArchive();
     EXPECT_TRUE(changed);
+    RecalculateDocumentTotals();
     ASSERT_TRUE(SaveDocument(false));
     const long long afterChange = SizeOf(ArchiveFile("DSV"));
     ASSERT_TRUE(SaveDocument(false));  // identical lines: no history
@@ -128,6 +130,7 @@ TEST_F(DocumentStoreTest, RewritingAChainSpreadOverTwoPlacesKeepsItsRecordsAndLi
             l.QTA1 = quantities[i];
             AppendNewDocumentLine(l);
         }
+        RecalculateDocumentTotals();
         ASSERT_TRUE(SaveDocument(false));
     };
     grow({11, 12, 13, 14});      // records 0, 1 in place; 3, 4 appended
@@ -232,6 +235,7 @@ TEST_F(DocumentStoreTest, AFifthVatCodeIsRefusedAndTheSavedDocumentStaysAsItWas)
     const double fourCodes[] = {22, 22, 10, 4, 5};
     int i = 0;
     for (ARTC* n = CurrentDocumentLines; n; n = n->Pasucc) n->REC.IVA3 = fourCodes[i++];
+    RecalculateDocumentTotals();
     EXPECT_TRUE(SaveDocument(false));
     EXPECT_FALSE(messages.Contains(kTooManyVatCodes));
     const std::string lines = ReadPath(ArchiveFile("DTT")), header = ReadPath(ArchiveFile("TST"));
@@ -267,11 +271,11 @@ TEST_F(DocumentStoreTest, CollectionOverTwoYearsPutsLaterYearFirstAndSkipsFreeRe
     SaveNew(1, 9, {{3, 1}});
     SaveNew(3, 10, {{4, 1}});  // record 2 is a filler
     DocumentListEntry* list = nullptr;
-    CollectDocuments(list, 0, 99999, 0, 99999999, 0, 0, 0, 2017, 2018, true, true, "");
+    EXPECT_TRUE(CollectDocuments(list, 0, 99999, 0, 99999999, 0, 0, 0, 2017, 2018, true, true, ""));
     std::vector<std::pair<int, int>> got;
     for (DocumentListEntry* e = list; e; e = e->Next) got.emplace_back(e->Year, e->NumDoc);
     EXPECT_EQ(got, (std::vector<std::pair<int, int>>{{2018, 1}, {2018, 3}, {2017, 1}, {2017, 2}}));
-    LoadLinesOfDocumentList(list, 2017, 2018, "A");
+    EXPECT_TRUE(LoadLinesOfDocumentList(list, 2017, 2018, "A"));
     EXPECT_EQ(Quantities(), (std::vector<double>{1, 2, 3, 4}));  // years ascending, list order within a year
     EXPECT_EQ(CurrentDocumentLines->ecAnno, 2017);
     FreeDocumentList(list);
@@ -305,13 +309,14 @@ TEST_F(DocumentStoreTest, ListedHeadersAreVisitedInListOrderWhereverTheirRecords
         list = new DocumentListEntry{1000 + at->second, 0, at->first, at->second, NoRecord, false, true, list};
 
     std::vector<int32_t> visited;
-    ForEachListedHeader(list, 2017, 2018, "A", [&](DocumentListEntry& e, int32_t year, int series) {
+    const bool whole = ForEachListedHeader(list, 2017, 2018, "A", [&](DocumentListEntry& e, int32_t year, int series) {
         EXPECT_EQ(year, 2018);
         EXPECT_EQ(series, 0);
         EXPECT_EQ(CurrentDocumentHeader.REC.NumDoc, e.NumDoc);
         EXPECT_EQ(CurrentDocumentHeader.REC.DestFattNom1, "Cliente " + std::to_string(e.HeaderRecord));
         visited.push_back(e.HeaderRecord);
     });
+    EXPECT_TRUE(whole);
     std::vector<int32_t> expected;
     for (const auto& [year, record] : listed)
         if (year == 2018 && record < kRecords) expected.push_back(record);

@@ -44,9 +44,9 @@ protected:
         if (p.firstYear == 0) p.firstYear = p.lastYear = 2018;
         if (p.seriesLetters.empty()) p.seriesLetters = "A";
         auto summary = std::make_unique<DocumentSummary>(1, mode, p);
-        summary->Collect();
+        EXPECT_TRUE(summary->Collect());
         summary->Layout(true);
-        summary->Fill();
+        EXPECT_TRUE(summary->Fill());
         return summary;
     }
     static std::vector<std::string> Column(const DocumentSummary& s, int column) {
@@ -167,7 +167,7 @@ TEST_F(DocumentSummaryTest, RangeAndTaxOnlyFilters) {
     EXPECT_EQ(Column(*s, ScDocument), (std::vector<std::string>{"6", "7", "8"}));
     EXPECT_TRUE(s->ZeroTaxSeen());
     s->SetTaxOnly(true);
-    s->Fill();
+    EXPECT_TRUE(s->Fill());
     EXPECT_EQ(Column(*s, ScDocument), (std::vector<std::string>{"6", "7"}));
 }
 
@@ -570,9 +570,9 @@ TEST_F(DocumentSummaryTest, TrickyHeadersKeepTheirRowTextsAndTotals) {
         p.firstYear = p.lastYear = 2018;
         p.seriesLetters = "A";
         DocumentSummary s(1, SummaryPlainMode, p);
-        s.Collect();
+        EXPECT_TRUE(s.Collect());
         s.Layout(extraColumns);
-        s.Fill();
+        EXPECT_TRUE(s.Fill());
         EXPECT_TRUE(s.ComputeTotals());
         return std::make_pair(rows(s), s.TotalsLine("Contrib."));
     };

@@ -7,6 +7,7 @@
 #include "core/system_settings.h"
 #include "core/users.h"
 #include "document_test_support.h"
+#include "documents/document_totals.h"
 #include "documents/line_editing.h"
 #include "documents/line_history.h"
 #include "summary_fixture.h"
@@ -57,6 +58,7 @@ protected:
             l.PRZ = 2;
             AppendNewDocumentLine(l);
         }
+        RecalculateDocumentTotals();  // as the editor does before every save
         ASSERT_TRUE(SaveDocument(false));
     }
     static std::vector<std::string> Sessions(const std::vector<HistoryRow>& rows) {

@@ -137,6 +137,77 @@ TEST_F(NumberingTest, ANameTakenBackFromItsDocumentIsFoundNowhere) {
     EXPECT_FALSE(messages.Contains("Nome file duplicato"));
 }
 
+// A document renumbered keeps the names made for it (the number it left finds none), a deleted one's names
+// stay taken by no document, and each name moves only from the document that holds it. The register only
+// grows: the new holder's record is appended, the old one emptied; the index and its copy see both.
+TEST_F(NumberingTest, ANameFollowsItsDocumentAndStaysTakenWhenTheDocumentIsDeleted) {
+    const std::string r = "IT01234567890_R9757", s = "IT01234567890_S9757", t = "IT01234567890_T9757";
+    ASSERT_TRUE(RegisterXmlFileName(r, 2018, 15, 0));
+    ASSERT_TRUE(RegisterXmlFileName(s, 2018, 16, 0));
+    ASSERT_TRUE(RegisterXmlFileName(t, 2019, 15, 0));
+    const std::string before = Register();
+
+    EXPECT_TRUE(MoveXmlFileName(r, XmlNameHolder(2018, 15, 0), XmlNameHolder(2018, 5, 0)));
+    EXPECT_EQ(Register(), std::string(60, '\0') + before.substr(60) + Record(r, 2018, 5, 0));
+    EXPECT_EQ(FindRegisteredXmlFileName(2018, 5, 0), r);
+    EXPECT_EQ(FindRegisteredXmlFileName(2018, 15, 0), "");
+    // Asked again, or from a document that does not hold it: nothing moves.
+    EXPECT_TRUE(MoveXmlFileName(r, XmlNameHolder(2018, 15, 0), XmlNameHolder(2018, 5, 0)));
+    EXPECT_FALSE(MoveXmlFileName(r, XmlNameHolder(2018, 15, 0), XmlNameHolder(2018, 6, 0)));
+    EXPECT_FALSE(MoveXmlFileName(s, XmlNameHolder(2018, 17, 0), XmlNameHolder(2018, 6, 0)));
+    EXPECT_EQ(Register().size(), before.size() + 60);
+    // The number the document left takes the name no longer.
+    EXPECT_FALSE(RegisterXmlFileName(r, 2018, 15, 0));
+    EXPECT_TRUE(messages.Contains("Nome file duplicato: " + r + " (anno 2018 N. doc. 5/A)"));
+
+    // Documents 5 and 16 deleted: their names stay taken, by no document; the other year's stay as they are.
+    EXPECT_EQ(RetireXmlFileNames(2018, 0, {5, 16}), (std::vector<std::string>{s, r}));
+    EXPECT_EQ(FindXmlFileNameHolder(r)->number, -5);
+    EXPECT_EQ(FindXmlFileNameHolder(s)->number, -16);
+    EXPECT_EQ(FindRegisteredXmlFileName(2018, 5, 0), "");
+    EXPECT_EQ(FindRegisteredXmlFileName(2019, 15, 0), t);
+    CloseXmlRegisterIndex();  // the next start reads the index's copy
+    messages.Clear();
+    EXPECT_FALSE(RegisterXmlFileName(s, 2018, 16, 0));
+    EXPECT_TRUE(messages.Contains("Nome file duplicato: " + s + " (anno 2018 N. doc. 16/A, documento cancellato)"));
+    EXPECT_FALSE(ReleaseXmlFileName(s, 2018, 16, 0));
+    EXPECT_TRUE(RetireXmlFileNames(2018, 0, {}).empty());  // retired once
+    EXPECT_EQ(RetireXmlFileNames(2019, 0, {}), std::vector<std::string>{t});
+}
+
+// Each write and sync of a name's move failed in turn: the move answers false and is told naming the
+// register, which is left as it was (the name with its old holder, no record added), and the move asked
+// again succeeds.
+TEST_F(NumberingTest, AMoveThatCannotWriteLeavesTheRegisterAsItWasAndIsTold) {
+    const std::string r = "IT01234567890_R9757";
+    ASSERT_TRUE(RegisterXmlFileName(r, 2018, 15, 0));
+    for (int failing = 0;; ++failing) {
+        SCOPED_TRACE(failing);
+        const std::string before = Register();
+        int step = 0;
+        platform::SetFileFaultHook([&](const platform::FileFaultPoint& p) {
+            const bool write = p.step == platform::FileStep::Write || p.step == platform::FileStep::Sync;
+            return write && p.path.find("NumDocPA") != std::string::npos && step++ == failing
+                       ? platform::FileFault::Fail
+                       : platform::FileFault::None;
+        });
+        messages.Clear();
+        const bool moved = MoveXmlFileName(r, XmlNameHolder(2018, 15, 0), XmlNameHolder(2018, 5, 0));
+        platform::SetFileFaultHook({});
+        if (moved) {
+            EXPECT_EQ(failing, 4);  // two writes and two syncs
+            EXPECT_EQ(FindXmlFileNameHolder(r)->number, 5);
+            break;
+        }
+        EXPECT_EQ(Register(), before);
+        EXPECT_EQ(FindXmlFileNameHolder(r)->number, 15);
+        EXPECT_TRUE(messages.Contains("NumDocPA.Arc"));
+        EXPECT_TRUE(messages.Contains("non \xE8 stato aggiornato per il nome " + r));
+        ASSERT_TRUE(MoveXmlFileName(r, XmlNameHolder(2018, 15, 0), XmlNameHolder(2018, 5, 0)));
+        ASSERT_TRUE(MoveXmlFileName(r, XmlNameHolder(2018, 5, 0), XmlNameHolder(2018, 15, 0)));
+    }
+}
+
 // A year's register spans several read blocks; a partly written last record (a workstation stopped in
 // the middle of its append) is no record and is written over by the next name.
 TEST_F(NumberingTest, LargeRegisterIsSearchedWhole) {

@@ -147,7 +147,7 @@ protected:
         IntegrityMirrorErrors = 0;
         messages.Clear();
         bool errorFound = false;
-        CheckDocumentArchives(1, 2018, 2018, errorFound);
+        EXPECT_TRUE(CheckDocumentArchives(1, 2018, 2018, errorFound));
         CurrentDocumentYear = 2018;
         SetCurrentSeries(0);
         const std::string mainAfter = InSet(number, false), mirrorAfter = InSet(number, true);
@@ -211,7 +211,7 @@ TEST_F(PowerCutTest, AHeaderSavedAloneIsOldOrNewAfterACutAtAnyStep) {
 }
 
 // The same replay of a save whose syncs do not reach the disk (as before they were made) finds states
-// that open mixed without a word: the replay sees what it is there to see.
+// that hold the invoice mixed: the replay sees what it is there to see.
 TEST_F(PowerCutTest, WithoutItsSyncsTheSameSaveLeavesMixedStates) {
     core::TodayYear = 2018;
     const std::string before = SaveTwo();
@@ -227,13 +227,13 @@ TEST_F(PowerCutTest, WithoutItsSyncsTheSameSaveLeavesMixedStates) {
             after = Open(2);
         },
         [&](const std::string&) {
-            const std::string shown = Open(2);
-            mixed += shown != before && shown != after && shown != "detto";
+            const std::string held = InSet(2, false);
+            mixed += held != before && held != after;
         },
         false);
     EXPECT_GT(states, 100u);
     EXPECT_GT(mixed, 0);
-    std::printf("[ figures  ] a rewrite whose syncs are skipped: %zu states after a cut, %d open mixed\n", states,
+    std::printf("[ figures  ] a rewrite whose syncs are skipped: %zu states after a cut, %d hold it mixed\n", states,
                 mixed);
 }
 
@@ -329,7 +329,7 @@ TEST_F(PowerCutTest, AZeroFilledKeyTailIsToldAndNumberingGoesOn) {
         NextDocumentId();
         EXPECT_EQ(CurrentDocumentNumber, 7);
         bool errorFound = false;
-        CheckDocumentArchives(1, 2018, 2018, errorFound);
+        EXPECT_TRUE(CheckDocumentArchives(1, 2018, 2018, errorFound));
         CurrentDocumentYear = 2018;
         SetCurrentSeries(0);
         EXPECT_FALSE(errorFound);
@@ -381,7 +381,7 @@ TEST_F(PowerCutTest, RecoveryRepairsFromTheWholeCopyAndNeverSpreadsDamage) {
             // Repaired from the mirror by the check, never taken for a deletion of the mirror's copy.
             EXPECT_EQ(InSet(2, false), "libero");
             bool errorFound = false;
-            CheckDocumentArchives(1, 2018, 2018, errorFound);
+            EXPECT_TRUE(CheckDocumentArchives(1, 2018, 2018, errorFound));
             CurrentDocumentYear = 2018;
             SetCurrentSeries(0);
             EXPECT_TRUE(errorFound);
@@ -390,7 +390,7 @@ TEST_F(PowerCutTest, RecoveryRepairsFromTheWholeCopyAndNeverSpreadsDamage) {
         const std::string third = InSet(3, false) == "libero" ? "libero" : Open(3);
         EXPECT_EQ(third, c.third);
         bool errorFound = false;
-        CheckDocumentArchives(1, 2018, 2018, errorFound);
+        EXPECT_TRUE(CheckDocumentArchives(1, 2018, 2018, errorFound));
         CurrentDocumentYear = 2018;
         SetCurrentSeries(0);
         EXPECT_EQ(InSet(2, false), c.main);

@@ -6,6 +6,7 @@
 #include "core/company_data.h"
 #include "core/number_text.h"
 #include "core/text_lists.h"
+#include "documents/numbering.h"
 #include "documents/editing_state.h"
 #include "documents/line_editing.h"
 #include "einvoice/ddt_references.h"
@@ -15,6 +16,7 @@
 #include "einvoice/fatturapa_builder.h"
 #include "einvoice/file_name.h"
 #include "einvoice/lifecycle_record.h"
+#include "einvoice/unsaved_document.h"
 #include "einvoice/year_folder.h"
 #include "exchange_ready_fixture.h"
 
@@ -265,6 +267,59 @@ TEST_F(ExchangeReadyTest, ARefusedRebuildLeavesNoOlderFileReadyToSend) {
         EXPECT_EQ(CurrentLifecycle.CheckBox_Fs1, transmitted);
         EXPECT_EQ(CurrentLifecycle.Ed_Fs1_File.empty(), !transmitted);
         EXPECT_EQ(GetEInvoiceLifecycleStatus().rfind("1", 0) == 0, transmitted) << GetEInvoiceLifecycleStatus();
+    }
+}
+
+// An invoice saved with another printed number than its file states, without a build: the file is set aside
+// with its emission and the user told to create it again; one already transmitted stays, the user told it no
+// longer matches; either way its name follows it to its new number. A document of another type renumbered
+// (a delivery note, which builds no e-invoice) touches no name, although the register knows no type.
+TEST_F(ExchangeReadyTest, AnInvoiceRenumberedWithoutABuildHasItsFileSetAsideAndOtherTypesTouchNoName) {
+    struct Case {
+        const char* what;
+        int type;
+        bool transmitted;
+        bool setAside;
+        const char* told;
+    } cases[] = {{"invoice", 1, false, true, "Crearla di nuovo dal documento salvato"},
+                 {"invoice transmitted", 1, true, false, "\xE8 gi\xE0 stata trasmessa al Sistema di Interscambio"},
+                 {"delivery note", 2, false, false, ""}};
+    const std::string name = "IT12345670017_R9757", sendable = "Xml/" + name + ".xml";
+    documents::CurrentDocumentHeader.REC.NumDoc = 15;  // saved: its record is named after its internal number
+    AddLine("Consulenza", 1, 100, 22);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        messages.Clear();
+        documents::CurrentDocumentType = 1;
+        header().NUM_FATT = 15;
+        ASSERT_EQ(Build(), Base() + sendable);
+        ASSERT_EQ(EInvoiceErrorCount, 0) << ErrorText();
+        ASSERT_TRUE(RegisterEInvoiceFileName(form()));
+        ASSERT_TRUE(RecordEmissionAfterBuild());
+        if (c.transmitted) {
+            ASSERT_TRUE(RecordTransmission());
+        }
+        documents::CurrentDocumentType = c.type;
+        documents::NoteSessionOpenedDocument();  // the session opens it as saved, number 15
+        header().NUM_FATT = 16;
+        EXPECT_EQ(SettleEInvoiceOfEditedDocument(true), c.setAside);
+        documents::CurrentDocumentType = 1;
+        EXPECT_EQ(Exists(sendable), !c.setAside);
+        EXPECT_EQ(Exists("Xml/Scartati/" + name + "_numero_cambiato.xml"), c.setAside);
+        if (*c.told) {
+            EXPECT_TRUE(messages.Contains(c.told));
+        } else {
+            EXPECT_TRUE(messages.shown.empty());
+        }
+        EXPECT_EQ(documents::FindRegisteredXmlFileName(2018, c.type == 1 ? 16 : 15, 0), name);
+        LoadCurrentLifecycleRecord();
+        EXPECT_EQ(CurrentLifecycle.CheckBox_Fs1, !c.setAside);
+        // Back to invoice 15 with its file for the next case.
+        (void)documents::MoveXmlFileName(name, documents::XmlNameHolder(2018, 16, 0),
+                                         documents::XmlNameHolder(2018, 15, 0));
+        header().NUM_FATT = 15;
+        ASSERT_TRUE(QDir(QString::fromStdString(Base() + "Xml")).removeRecursively());
+        MakeFolder("Xml");
     }
 }
 

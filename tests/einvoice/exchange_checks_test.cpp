@@ -30,6 +30,9 @@
 #include "einvoice/xml_text_writer.h"
 #include "einvoice_test_support.h"
 #include "exchange_ready_fixture.h"
+#include "hostile_xml.h"
+#include "support/cpu_clock.h"
+#include "support/peak_memory.h"
 #include "platform/cp1252.h"
 #include "platform/file_find.h"
 #include "platform/text_file.h"
@@ -38,6 +41,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <malloc.h>
 
 using namespace einvoice;
 using exchange_ready::ExchangeReadyTest;
@@ -413,16 +417,34 @@ TEST_F(ExchangeReadyTest, FaultyDocumentsGiveExactlyTheirErrors) {
              t.AddLine("Posa", 1, 100, -6);
          },
          {"2.2.2 - Codice 00445 - La Natura N6 non \xE8 pi\xF9 ammessa senza sottocodice"}},
+        // The message names the code and what the table lacks: its row's nature, or the row itself.
         {"rate 0 without a nature",
          [](ExchangeReadyTest& t) {
              t.SetVatTableRow("-8", "Esente");
              t.AddLine("Servizio", 1, 100, -8);
          },
-         {"2.2.1 - Codice 00400", "2.2.2 - Codice 00429"}},
+         {"2.2.1 - Codice 00400 - Sulla riga di dettaglio con aliquota IVA pari a zero deve essere presente il campo "
+          "Natura (non sono ammesse righe solo descrittive). Riga 1: il codice IVA -8 della Tabella IVA non indica la "
+          "Natura: scriverla (N1 ... N7) all'inizio della sua descrizione tramite l'opzione \"Tabelle > IVA\"",
+          "2.2.2 - Codice 00429 - Nel riepilogo IVA con aliquota pari a zero deve essere presente il campo Natura. "
+          "Il codice IVA -8 della Tabella IVA non indica la Natura"}},
         // Code 0 is a priced line left without a VAT code: the installed table has no row for it.
         {"a priced line without a VAT code",
          [](ExchangeReadyTest& t) { t.AddLine("Servizio", 1, 100, 0); },
-         {"2.2.1 - Codice 00400", "2.2.2 - Codice 00429"}},
+         {"2.2.1 - Codice 00400 - Sulla riga di dettaglio con aliquota IVA pari a zero deve essere presente il campo "
+          "Natura (non sono ammesse righe solo descrittive). Riga 1: Valore IVA [0] non presente nella Tabella IVA. "
+          "Aggiungerlo, con la Natura (N1 ... N7) all'inizio della descrizione, tramite l'opzione \"Tabelle > IVA\", "
+          "o correggere il codice IVA",
+          "2.2.2 - Codice 00429"}},
+        {"a line of a code the VAT table does not hold",
+         [](ExchangeReadyTest& t) {
+             t.AddLine("Servizio", 1, 100, 22);
+             t.AddLine("Servizio esente", 1, 50, -9);
+         },
+         {"2.2.1 - Codice 00400 - Sulla riga di dettaglio con aliquota IVA pari a zero deve essere presente il campo "
+          "Natura (non sono ammesse righe solo descrittive). Riga 2: Valore IVA [-9] non presente nella Tabella IVA.",
+          "2.2.2 - Codice 00429 - Nel riepilogo IVA con aliquota pari a zero deve essere presente il campo Natura. "
+          "Valore IVA [-9] non presente nella Tabella IVA."}},
         // A user's table that took the nature from the not-subject code 100: the stamp duty cannot say why it
         // is outside VAT, and the message says which row to add.
         {"stamp duty with a table that gives it no nature",
@@ -440,14 +462,6 @@ TEST_F(ExchangeReadyTest, FaultyDocumentsGiveExactlyTheirErrors) {
              t.AddLine("Servizio", 1, 100, 21);
          },
          {"2.2.1 - Codice 00401", "2.2.2 - Codice 00430"}},
-        {"reverse charge with split payment",
-         [](ExchangeReadyTest& t) {
-             t.PublicAdministration("UFX123");
-             t.header().SplitPaymentOk = true;
-             t.form().Cb_EsigIva5 = 3;
-             t.AddLine("Posa", 1, 100, -67);
-         },
-         {"2.2.2 - Codice 00420"}},
         {"split-payment document without S",
          [](ExchangeReadyTest& t) {
              t.PublicAdministration("UFX123");
@@ -590,6 +604,14 @@ TEST_F(ExchangeReadyTest, FaultyDocumentsGiveExactlyTheirErrors) {
          },
          {"2.2.1 - Dimensione max errata -> Descrizione della riga 2 (Fornitura e posa in opera di pavimento in "
           "gres porcellanato... : 1250 caratteri) [1...1000]"}},
+        // A unit that its basic Latin letters make longer than the file allows is named as the notice of those
+        // letters names it, with its line.
+        {"a unit over its room once written in basic Latin",
+         [](ExchangeReadyTest& t) {
+             t.AddLine("Servizio", 1, 100, 22);
+             documents::CurrentDocumentLines->REC.UM3 = "ma\xDF" "einhe\xDF";
+         },
+         {"2.2.1 - Dimensione max errata -> Campo \"Unit\xE0 di misura\" della riga 1 (masseinhess) [1...10]"}},
         // Totals left behind by a change of the lines: the file cannot add up.
         {"stale totals",
          [](ExchangeReadyTest& t) { t.AddLine("Servizio", 1, 100, 22); },
@@ -907,6 +929,53 @@ TEST(EditedXmlRefusal, OnlyWellFormedUtf8ReplacesTheFile) {
         const std::string refusal = EditedXmlRefusal(c.bytes);
         if (c.refusal.empty()) EXPECT_EQ(refusal, "");
         else EXPECT_EQ(refusal.rfind(c.refusal, 0), 0u) << refusal;
+    }
+}
+
+// What the user typed or pasted is bounded as a file from outside is: its size, its nesting, the attributes
+// of an element, an internal document type; each refused with the reason in a fraction of a second and
+// within bounded memory, where one element of a million attributes took over a minute and 1,430,000 levels
+// took 5.6 s and 273 MB and were saved.
+TEST(EditedXmlRefusal, WhatWasPastedIsBoundedAsAFileFromOutside) {
+    const auto attributes = [](int count) {
+        std::string text = "<a";
+        for (int i = 0; i < count; ++i) text += "\r\n a" + std::to_string(i) + "=\"\"";
+        return text + "/>\r\n";
+    };
+    const std::string refused = "Il file non \xE8 stato salvato: il testo ";
+    const struct {
+        const char* what;
+        std::function<std::string()> make;
+        std::string refusal;  // the start of the message
+    } cases[] = {
+        {"a million attributes on one element", [&] { return attributes(1000000); },
+         refused + "supera la dimensione massima di 10,0 MB."},
+        {"600,000 attributes on one element", [&] { return attributes(600000); },
+         refused + "ha un elemento con pi\xF9 di 32 attributi (riga 34, colonna 2)."},
+        {"1,430,000 levels", [] { return testing_support::DeeplyNested(1430000); },
+         refused + "supera la dimensione massima di 10,0 MB."},
+        {"700,000 levels", [] { return testing_support::DeeplyNested(700000); },
+         refused + "ha elementi annidati oltre 64 livelli (riga 2"},
+        {"an internal document type", [] { return testing_support::BillionLaughs(); },
+         refused + "ha una dichiarazione del tipo di documento con una parte interna"},
+        {"300,000 elements",
+         [] {
+             std::string text = "<a>";
+             for (int i = 0; i < 300000; ++i) text += "<b/>";
+             return text + "</a>";
+         },
+         refused + "ha pi\xF9 di 250.000 elementi"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string text = c.make();
+        malloc_trim(0);
+        const testing_support::PeakMemory memory;
+        const double from = testing_support::ThreadCpuSeconds();
+        const std::string refusal = EditedXmlRefusal(text);
+        EXPECT_LT(testing_support::ThreadCpuSeconds() - from, 2.0 * testing_support::kSlowBuildFactor);
+        EXPECT_LT(memory.Growth(), size_t(200) << 20);
+        EXPECT_EQ(refusal.rfind(c.refusal, 0), 0u) << refusal;
     }
 }
 

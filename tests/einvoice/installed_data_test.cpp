@@ -32,6 +32,52 @@ struct InstalledCase {
     std::vector<std::string> written;  // parts of the file
 };
 
+// "Crea doc. Xml" as the editor's e-invoice window does it: the data prepared from the document as the
+// window opens, what the user then changes in the window (`inWindow`), the build.
+void CreateAsTheWindowDoes(ExchangeReadyTest& t, const std::function<void(ExchangeReadyTest&)>& inWindow = {}) {
+    documents::RecalculateDocumentTotals();
+    t.header().sFattutaPa = BuildEInvoiceFormState(t.form());
+    documents::ARTC* lines = nullptr;
+    PrepareEInvoiceData(t.form(), lines);
+    RecipientNotFound = false;  // the fixture's invoice is to no client of an archive
+    if (!t.form().RadioButton_UPA6) t.Private("ABC1234");
+    if (inWindow) inWindow(t);
+    EXPECT_TRUE(CreateEInvoiceXml(t.form(), lines, true));
+    FreeLineCopy(lines);
+}
+
+// The amount withheld as a receiver finds it from the file: the lines and the fund contribution flagged
+// "Ritenuta SI", at the withholding's rate, to the cent; beside the amount the file states.
+struct WithholdingOfFile {
+    long long stated = 0, fromFlagged = 0;
+};
+WithholdingOfFile ReadWithholding(const std::string& path) {
+    QFile file(QString::fromStdString(path));
+    EXPECT_TRUE(file.open(QIODevice::ReadOnly)) << path;
+    const QByteArray bytes = file.readAll();
+    const XmlDocPtr doc = ParseXmlSafely(std::string_view(bytes.constData(), size_t(bytes.size())), true, nullptr);
+    WithholdingOfFile w;
+    if (!doc) return w;
+    const xmlNode* root = xmlDocGetRootElement(doc.get());
+    std::vector<const xmlNode*> nodes;
+    CollectXmlElements(root, "DatiRitenuta", nodes);
+    if (nodes.empty()) return w;
+    const XmlUnits rate = XmlChildUnits(nodes[0], "AliquotaRitenuta");
+    w.stated = XmlChildUnits(nodes[0], "ImportoRitenuta") / kXmlUnitsPerCent;
+    XmlUnits flagged = 0;
+    nodes.clear();
+    CollectXmlElements(root, "DettaglioLinee", nodes);
+    for (const xmlNode* n : nodes)
+        if (XmlChildText(n, "Ritenuta") == "SI") flagged += XmlChildUnits(n, "PrezzoTotale");
+    nodes.clear();
+    CollectXmlElements(root, "DatiCassaPrevidenziale", nodes);
+    for (const xmlNode* n : nodes)
+        if (XmlChildText(n, "Ritenuta") == "SI") flagged += XmlChildUnits(n, "ImportoContributoCassa");
+    // Units are 1e-8 of a euro: the amount at the rate (units of 1e-8 of a percent) in cents.
+    w.fromFlagged = std::llround(double(flagged) / 1e8 * (double(rate) / 1e8) / 100 * 100);
+    return w;
+}
+
 }  // namespace
 
 TEST_F(ExchangeReadyTest, EveryInvoiceOfAFreshInstallationIsAcceptedOnTheDataItShips) {
@@ -102,20 +148,206 @@ TEST_F(ExchangeReadyTest, EveryInvoiceOfAFreshInstallationIsAcceptedOnTheDataItS
         TearDown();
         SetUp();
         c.make(*this);
-        // As the editor leaves the document for the e-invoice window, and as "Crea doc. Xml" builds it.
-        documents::RecalculateDocumentTotals();
-        header().sFattutaPa = BuildEInvoiceFormState(form());
-        documents::ARTC* lines = nullptr;
-        PrepareEInvoiceData(form(), lines);
-        RecipientNotFound = false;  // the fixture's invoice is to no client of an archive
-        if (!form().RadioButton_UPA6) Private("ABC1234");
-        EXPECT_TRUE(CreateEInvoiceXml(form(), lines, true));
-        FreeLineCopy(lines);
+        CreateAsTheWindowDoes(*this);
         ExpectAccepted(LastEInvoiceFilePath);
         EXPECT_EQ(ErrorText().find("Codice 00"), std::string::npos) << ErrorText();
         const std::string xml = Xml();
         for (const std::string& part : c.written) EXPECT_TRUE(Has(xml, part)) << part << "\n" << xml;
         EXPECT_EQ(ReadBytes(VatTablePath()), shipped) << "the test wrote a VAT table of its own";
+    }
+}
+
+// Where one value of the window or the header serves every line, the file states what the tax rules say
+// line by line, on the installed data: split payment covers the taxed amounts only (S on their summaries,
+// not on a reverse charge's, which the exchange system refuses with 00420), and a document with no VAT has
+// none to split, which is told; the lines flagged "Ritenuta" are those the withholding was taken on, never
+// the stamp duty or another amount outside VAT, so that at the rate they make ImportoRitenuta; the stamp
+// duty the header charges is declared paid virtually (DatiBollo) as the window's box shows it; the fund's
+// nature is its VAT code's in the table, as the summary it joins states it, and a window that disagrees is
+// told naming both. Each file is accepted with no exchange-check code.
+TEST_F(ExchangeReadyTest, OneValueForEveryLineIsStatedAsTheTaxRulesSay) {
+    struct Case {
+        const char* name;
+        std::function<void(ExchangeReadyTest&)> make;
+        std::function<void(ExchangeReadyTest&)> inWindow;  // what the user changes in the window
+        std::vector<std::string> written;                  // parts of the file
+        std::vector<std::string> notWritten;
+        std::vector<std::string> told;  // warnings of the build
+    };
+    const std::string summaryS = "<Imposta>88.00</Imposta>\r\n        <EsigibilitaIVA>S</EsigibilitaIVA>";
+    const std::string reverseChargeI =
+        "<Imposta>0.00</Imposta>\r\n        <EsigibilitaIVA>I</EsigibilitaIVA>\r\n        <RiferimentoNormativo>"
+        "Inversione contabile - subappalto";
+    const std::string notSplit = "Scissione dei pagamenti non applicata: il documento non ha importi con IVA";
+    const std::string stampDutyBlock =
+        "<DatiBollo>\r\n          <BolloVirtuale>SI</BolloVirtuale>\r\n          <ImportoBollo>2.00</ImportoBollo>\r\n"
+        "        </DatiBollo>";
+    const std::string stampDutyLineNotWithheld =
+        "<Descrizione>Imposta di bollo</Descrizione>\r\n        <PrezzoUnitario>2.00</PrezzoUnitario>\r\n        "
+        "<PrezzoTotale>2.00</PrezzoTotale>\r\n        <AliquotaIVA>0.00</AliquotaIVA>\r\n        <Natura>N1</Natura>"
+        "\r\n      </DettaglioLinee>";
+    const auto withholding = [](ExchangeReadyTest& t, double percent) {
+        documents::WithholdingEnabled = true;
+        t.header().PercRitAcc = percent;
+        t.form().Cb_TipRit4 = DefaultWithholdingType();
+    };
+    const auto fundAtExemptCode = [](ExchangeReadyTest& t) {
+        t.Professional(2, 20, 3);  // TC04
+        t.header().IvaContrb3 = -4;
+        t.AddLine("Visita specialistica", 1, 500, -4);
+    };
+    const Case cases[] = {
+        {"split payment with a reverse-charge line",
+         [](ExchangeReadyTest& t) {
+             t.PublicAdministration("UFX123");
+             t.SplitPayment();
+             t.AddLine("Fornitura materiale elettrico", 1, 400, 22);
+             t.AddLine("Posa in subappalto", 1, 600, -63);
+         },
+         {},
+         {summaryS, reverseChargeI, "<ImportoTotaleDocumento>1088.00</"},
+         {},
+         {}},
+        {"split payment with reverse charge only",
+         [](ExchangeReadyTest& t) {
+             t.PublicAdministration("UFX123");
+             t.SplitPayment();
+             t.AddLine("Posa in subappalto", 1, 600, -63);
+         },
+         {},
+         {reverseChargeI, "<ImportoTotaleDocumento>600.00</"},
+         {"<EsigibilitaIVA>S</"},
+         {notSplit}},
+        {"withholding beside an exempt line and stamp duty",
+         [&](ExchangeReadyTest& t) {
+             withholding(t, 20);
+             t.AddLine("Consulenza", 1, 1000, 22);
+             t.AddLine("Prestazione esente", 1, 100, -4);
+             t.Charges(0, 22, 0, 22, 2);
+         },
+         {},
+         {"<ImportoRitenuta>220.00</ImportoRitenuta>", stampDutyBlock, stampDutyLineNotWithheld},
+         {},
+         {}},
+        {"withholding with transport at 22% and other charges outside VAT",
+         [&](ExchangeReadyTest& t) {
+             withholding(t, 20);
+             t.AddLine("Consulenza", 1, 1000, 22);
+             t.Charges(50, 22, 30, 100, 0);
+         },
+         {},
+         {"<ImportoRitenuta>210.00</ImportoRitenuta>",
+          "<PrezzoTotale>50.00</PrezzoTotale>\r\n        <AliquotaIVA>22.00</AliquotaIVA>\r\n        "
+          "<Ritenuta>SI</Ritenuta>",
+          "<PrezzoTotale>30.00</PrezzoTotale>\r\n        <AliquotaIVA>0.00</AliquotaIVA>\r\n        "
+          "<Natura>N1</Natura>"},
+         {},
+         {}},
+        {"withholding with a discount on the total and a gift",
+         [&](ExchangeReadyTest& t) {
+             core::GiftVatEnabled = true;
+             withholding(t, 20);
+             t.header().ScontoPercAgg = 3;
+             t.AddLine("Consulenza", 1, 1000, 22);
+             t.AddLine("Campione omaggio", 1, 20, 22);
+             t.AddLine("Prestazione esente", 1, 100, -4);
+         },
+         {},
+         {"<ImportoRitenuta>213.40</ImportoRitenuta>",  // 20% of 1.067,00: 1.100,00 less 3%
+          "<Descrizione>Sconto sul totale del documento</Descrizione>\r\n        <PrezzoUnitario>-30.00</",
+          "<Descrizione>Sconto sul totale del documento sugli omaggi</Descrizione>\r\n        <PrezzoUnitario>-0.60"
+          "</PrezzoUnitario>\r\n        <PrezzoTotale>-0.60</PrezzoTotale>\r\n        <AliquotaIVA>22.00</AliquotaIVA>"
+          "\r\n      </DettaglioLinee>"},
+         {},
+         {}},
+        {"withholding on taxed lines only, by the document parameter",
+         [&](ExchangeReadyTest& t) {
+             documents::WithholdingIncludesExemptLines = false;
+             withholding(t, 20);
+             t.AddLine("Consulenza", 1, 1000, 22);
+             t.AddLine("Prestazione esente", 1, 100, -4);
+         },
+         {},
+         {"<ImportoRitenuta>200.00</ImportoRitenuta>",
+          "<PrezzoTotale>100.00</PrezzoTotale>\r\n        <AliquotaIVA>0.00</AliquotaIVA>\r\n        "
+          "<Natura>N4</Natura>"},
+         {},
+         {}},
+        {"a contribution withheld on, with stamp duty",
+         [](ExchangeReadyTest& t) {
+             t.Professional(4, 20, 21);  // TC22, the INPS contribution is part of the fee
+             t.AddLine("Progettazione impianto", 1, 1000, 22);
+             t.Charges(0, 22, 0, 22, 2);
+         },
+         {},
+         {"<ImportoRitenuta>208.00</ImportoRitenuta>", stampDutyBlock, stampDutyLineNotWithheld},
+         {},
+         {}},
+        {"stamp duty with the window's box left unticked",
+         [](ExchangeReadyTest& t) {
+             t.AddLine("Visita fisioterapica", 2, 60, -4);
+             t.Charges(0, 22, 0, 22, 2);
+         },
+         [](ExchangeReadyTest& t) {
+             EXPECT_TRUE(t.form().CheckBox_BolVirt) << "the window shows the header's stamp duty";
+             EXPECT_EQ(t.form().Ed_21162, "2,00");
+             t.form().CheckBox_BolVirt = false;
+         },
+         {stampDutyBlock},
+         {},
+         {"Il documento addebita l'imposta di bollo di 2,00: il file la dichiara assolta in modo virtuale "
+          "(Bollo Virtuale), come vuole la fattura elettronica, anche se la casella \"Bollo Virtuale\" non \xE8 "
+          "spuntata"}},
+        {"a stamp amount typed in the window that differs from the header's",
+         [](ExchangeReadyTest& t) {
+             t.AddLine("Visita fisioterapica", 2, 60, -4);
+             t.Charges(0, 22, 0, 22, 2);
+         },
+         [](ExchangeReadyTest& t) { t.form().Ed_21162 = "16,00"; },
+         {stampDutyBlock},
+         {},
+         {"\"Importo Bollo\" 16,00 diverso dall'imposta di bollo del documento (2,00): il file riporta 2,00"}},
+        {"a fund at an exempt code takes its nature from the VAT table",
+         [&](ExchangeReadyTest& t) { fundAtExemptCode(t); },
+         {},
+         {"<ImportoContributoCassa>10.00</ImportoContributoCassa>\r\n          <AliquotaIVA>0.00</AliquotaIVA>\r\n"
+          "          <Natura>N4</Natura>",
+          "<ImponibileImporto>510.00</ImponibileImporto>", "<ImportoRitenuta>100.00</ImportoRitenuta>"},
+         {},
+         {}},
+        {"a fund whose nature in the window disagrees with the table",
+         [&](ExchangeReadyTest& t) {
+             fundAtExemptCode(t);
+             t.form().Cb_EsCas4 = 9;  // N2.2
+         },
+         {},
+         {"<AliquotaIVA>0.00</AliquotaIVA>\r\n          <Natura>N4</Natura>"},
+         {"<Natura>N2.2</Natura>"},
+         {"La Natura del contributo cassa scelta nella finestra (N2.2) \xE8 diversa da quella del suo codice IVA -4 "
+          "nella Tabella IVA (N4): il file riporta N4, come il riepilogo IVA di quel codice"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TearDown();
+        SetUp();
+        c.make(*this);
+        CreateAsTheWindowDoes(*this, c.inWindow);
+        ExpectAccepted(LastEInvoiceFilePath);
+        const std::string errors = ErrorText();
+        EXPECT_EQ(errors.find("Codice 00"), std::string::npos) << errors;
+        const std::string xml = Xml();
+        for (const std::string& part : c.written) EXPECT_TRUE(Has(xml, part)) << part << "\n" << xml;
+        for (const std::string& part : c.notWritten) EXPECT_FALSE(Has(xml, part)) << part << "\n" << xml;
+        for (const std::string& warning : c.told)
+            EXPECT_TRUE(Has(errors, "Attenzione! -> 2.") && Has(errors, warning)) << warning << "\n" << errors;
+        if (c.told.empty()) {
+            EXPECT_FALSE(Has(errors, "Scissione dei pagamenti")) << errors;
+            EXPECT_FALSE(Has(errors, "Bollo")) << errors;
+            EXPECT_FALSE(Has(errors, "Natura del contributo")) << errors;
+        }
+        const WithholdingOfFile w = ReadWithholding(LastEInvoiceFilePath);
+        EXPECT_EQ(w.fromFlagged, w.stated) << "the lines flagged at the rate against ImportoRitenuta";
+        EXPECT_EQ(w.stated, std::llround(header().TotaleRitAcc * 100));
     }
 }
 

@@ -3,9 +3,16 @@
 // certificate and key, and the document wrapped in a CMS signed-data container (the document inside),
 // written in the three forms users receive: DER, Base64 text and PEM; and containers no signing program
 // makes, with thousands of signatures, a chain of thousands of certificates, a list of thousands of
-// digest algorithms or signatures of hundreds of thousands of attributes.
+// digest algorithms, signatures of hundreds of thousands of attributes, certificates of RSA keys whose
+// public exponent is as long as their modulus or of names of a megabyte, and containers of the other
+// CMS types (enveloped, authenticated, digested, encrypted data) carrying as much.
 #include <openssl/bio.h>
+#include <openssl/bn.h>
+#include <openssl/core_names.h>
 #include <openssl/evp.h>
+#include <openssl/obj_mac.h>
+#include <openssl/objects.h>
+#include <openssl/param_build.h>
 #include <openssl/x509.h>
 // pem.h first: cms.h declares its PEM writers with pem.h's macros.
 #include <openssl/pem.h>
@@ -71,6 +78,153 @@ inline std::string WithSignedDataParts(const std::string& der, const std::vector
     return Der(0x30, der.substr(info.content, type.end - info.content) + Der(0xA0, Der(0x30, content)));
 }
 
+// The DER encoding of an object identifier OpenSSL knows by `nid`.
+inline std::string ObjectDer(int nid) {
+    unsigned char* out = nullptr;
+    const int length = i2d_ASN1_OBJECT(OBJ_nid2obj(nid), &out);
+    std::string der(reinterpret_cast<const char*>(out), size_t(length));
+    OPENSSL_free(out);
+    return der;
+}
+
+inline std::string Repeated(const std::string& part, int count) {
+    std::string all;
+    all.reserve(part.size() * size_t(count));
+    for (int i = 0; i < count; ++i) all += part;
+    return all;
+}
+
+// An attribute of a private type (1.2.3) with one value of nothing: ten bytes.
+inline std::string PrivateAttribute() { return Der(0x30, std::string("\x06\x02\x2A\x03", 4) + Der(0x31, std::string("\x05\x00", 2))); }
+
+// A name (a sequence of relative distinguished names, each an organisational unit of `letters` letters,
+// the last of up to `letters` + 11) whose encoding takes exactly `total` bytes (at least 20).
+inline std::string NameDer(size_t total, size_t letters = 64) {
+    const auto unit = [](size_t letters) {
+        return Der(0x31, Der(0x30, ObjectDer(NID_organizationalUnitName) + Der(0x0C, std::string(letters, 'u'))));
+    };
+    const size_t header = total < 130 ? 2 : total < 259 ? 3 : total < 65540 ? 4 : 5;
+    const size_t full = unit(letters).size();
+    const size_t least = unit(0).size();
+    size_t content = total - header;
+    size_t units = content / full;
+    size_t rest = content % full;
+    if (rest < least && units > 0) {
+        --units;
+        rest += full;
+    }
+    std::string name = Repeated(unit(letters), int(units)) + (rest >= least ? unit(rest - least) : std::string());
+    return Der(0x30, name);
+}
+
+// The CMS types a container may be besides signed data.
+enum class OtherContainer { Enveloped, Authenticated, Digested, Encrypted, Data };
+
+// A container of another type than signed data, as OpenSSL decodes it, carrying `certificates` copies of
+// `certificate` (in its originator's information; a digested one in its digest algorithm's parameters) and
+// `attributes` private attributes (unprotected; an authenticated one's authenticated). What a type has no
+// place for is left out.
+inline std::string OtherContainerOf(OtherContainer type, const std::string& certificate, int certificates,
+                                    int attributes) {
+    const std::string null("\x05\x00", 2);
+    const std::string certs = Repeated(certificate, certificates);
+    const std::string attrs = Repeated(PrivateAttribute(), attributes);
+    const std::string originator = certificates > 0 ? Der(0xA0, Der(0xA0, certs)) : std::string();
+    const std::string sha256 = Der(0x30, ObjectDer(NID_sha256) + null);
+    // One recipient by issuer (an empty name) and serial number, its key encrypted with RSA.
+    const std::string recipients = Der(
+        0x31, Der(0x30, Der(0x02, std::string(1, '\0')) + Der(0x30, Der(0x30, "") + Der(0x02, "\x01")) +
+                            Der(0x30, ObjectDer(NID_rsaEncryption) + null) + Der(0x04, std::string(16, 'k'))));
+    const std::string encrypted =
+        Der(0x30, ObjectDer(NID_pkcs7_data) + Der(0x30, ObjectDer(NID_aes_128_cbc) + Der(0x04, std::string(16, 'i'))) +
+                      Der(0x80, std::string(16, 'c')));
+    const std::string encapsulated = Der(0x30, ObjectDer(NID_pkcs7_data) + Der(0xA0, Der(0x04, "documento")));
+    int nid = NID_pkcs7_data;
+    std::string content;
+    switch (type) {
+    case OtherContainer::Enveloped:
+        nid = NID_pkcs7_enveloped;
+        content = Der(0x30, Der(0x02, "\x02") + originator + recipients + encrypted +
+                                (attributes > 0 ? Der(0xA1, attrs) : std::string()));
+        break;
+    case OtherContainer::Authenticated:
+        nid = NID_id_smime_ct_authData;
+        content = Der(0x30, Der(0x02, "\x01") + originator + recipients +
+                                Der(0x30, ObjectDer(NID_hmacWithSHA256) + null) +
+                                Der(0xA1, ObjectDer(NID_sha256) + null) + encapsulated +
+                                (attributes > 0 ? Der(0xA2, attrs) : std::string()) + Der(0x04, std::string(32, 'm')));
+        break;
+    case OtherContainer::Digested:
+        nid = NID_pkcs7_digest;
+        content = Der(0x30, Der(0x02, std::string(1, '\0')) +
+                                (certificates > 0 ? Der(0x30, ObjectDer(NID_sha256) + Der(0x30, certs)) : sha256) +
+                                encapsulated + Der(0x04, std::string(32, 'd')));
+        break;
+    case OtherContainer::Encrypted:
+        nid = NID_pkcs7_encrypted;
+        content = Der(0x30, Der(0x02, "\x02") + encrypted + (attributes > 0 ? Der(0xA1, attrs) : std::string()));
+        break;
+    case OtherContainer::Data: content = Der(0x04, "documento"); break;
+    }
+    return Der(0x30, ObjectDer(nid) + Der(0xA0, content));
+}
+
+// An RSA key of a 3,072-bit modulus (the largest beside which OpenSSL takes any public exponent) whose
+// public exponent has `exponentBits` bits: 17 gives the usual 65537, 3,072 one as long as the modulus.
+// The primes are made once and shared by every key asked.
+inline EVP_PKEY* RsaKeyWithExponent(int exponentBits) {
+    struct Primes {
+        BIGNUM* p = BN_new();
+        BIGNUM* q = BN_new();
+        Primes() {
+            BN_generate_prime_ex(p, 1536, 0, nullptr, nullptr, nullptr);
+            BN_generate_prime_ex(q, 1536, 0, nullptr, nullptr, nullptr);
+        }
+    };
+    static const Primes primes;
+    BN_CTX* ctx = BN_CTX_new();
+    BIGNUM* n = BN_new();
+    BIGNUM* p1 = BN_new();
+    BIGNUM* q1 = BN_new();
+    BIGNUM* phi = BN_new();
+    BIGNUM* e = BN_new();
+    BIGNUM* d = BN_new();
+    BIGNUM* dp = BN_new();
+    BIGNUM* dq = BN_new();
+    BIGNUM* qinv = BN_new();
+    BN_mul(n, primes.p, primes.q, ctx);
+    BN_sub(p1, primes.p, BN_value_one());
+    BN_sub(q1, primes.q, BN_value_one());
+    BN_mul(phi, p1, q1, ctx);
+    do {
+        if (exponentBits == 17) BN_set_word(e, 65537);
+        else BN_rand(e, exponentBits, BN_RAND_TOP_ONE, BN_RAND_BOTTOM_ODD);
+    } while (!BN_mod_inverse(d, e, phi, ctx));
+    BN_mod(dp, d, p1, ctx);
+    BN_mod(dq, d, q1, ctx);
+    BN_mod_inverse(qinv, primes.q, primes.p, ctx);
+    OSSL_PARAM_BLD* build = OSSL_PARAM_BLD_new();
+    OSSL_PARAM_BLD_push_BN(build, OSSL_PKEY_PARAM_RSA_N, n);
+    OSSL_PARAM_BLD_push_BN(build, OSSL_PKEY_PARAM_RSA_E, e);
+    OSSL_PARAM_BLD_push_BN(build, OSSL_PKEY_PARAM_RSA_D, d);
+    OSSL_PARAM_BLD_push_BN(build, OSSL_PKEY_PARAM_RSA_FACTOR1, primes.p);
+    OSSL_PARAM_BLD_push_BN(build, OSSL_PKEY_PARAM_RSA_FACTOR2, primes.q);
+    OSSL_PARAM_BLD_push_BN(build, OSSL_PKEY_PARAM_RSA_EXPONENT1, dp);
+    OSSL_PARAM_BLD_push_BN(build, OSSL_PKEY_PARAM_RSA_EXPONENT2, dq);
+    OSSL_PARAM_BLD_push_BN(build, OSSL_PKEY_PARAM_RSA_COEFFICIENT1, qinv);
+    OSSL_PARAM* params = OSSL_PARAM_BLD_to_param(build);
+    EVP_PKEY_CTX* make = EVP_PKEY_CTX_new_from_name(nullptr, "RSA", nullptr);
+    EVP_PKEY* key = nullptr;
+    EVP_PKEY_fromdata_init(make);
+    EVP_PKEY_fromdata(make, &key, EVP_PKEY_KEYPAIR, params);
+    EVP_PKEY_CTX_free(make);
+    OSSL_PARAM_free(params);
+    OSSL_PARAM_BLD_free(build);
+    for (BIGNUM* b : {n, p1, q1, phi, e, d, dp, dq, qinv}) BN_free(b);
+    BN_CTX_free(ctx);
+    return key;
+}
+
 // A container's DER encoding in the form asked: as it is, Base64 in lines of 76 characters (as some
 // signing tools write it) or PEM.
 inline std::string InForm(const std::string& der, SignedForm form) {
@@ -85,8 +239,11 @@ inline std::string InForm(const std::string& der, SignedForm form) {
 
 class TestSigner {
 public:
-    explicit TestSigner(const std::string& commonName = "Mario Rossi Firmatario") {
-        m_key = EVP_EC_gen("P-256");
+    explicit TestSigner(const std::string& commonName = "Mario Rossi Firmatario")
+        : TestSigner(commonName, EVP_EC_gen("P-256")) {}
+    // The signer of this key (the signer takes it over).
+    TestSigner(const std::string& commonName, EVP_PKEY* key) {
+        m_key = key;
         m_cert = X509_new();
         ASN1_INTEGER_set(X509_get_serialNumber(m_cert), 1);
         X509_gmtime_adj(X509_getm_notBefore(m_cert), -3600);
@@ -112,6 +269,15 @@ public:
         CMS_ContentInfo* cms = CMS_sign(m_cert, m_key, nullptr, in, CMS_BINARY | (detached ? CMS_DETACHED : 0));
         BIO_free(in);
         return InForm(Written(cms), form);
+    }
+
+    // The signer's certificate in DER form.
+    std::string CertificateDer() const {
+        unsigned char* out = nullptr;
+        const int length = i2d_X509(m_cert, &out);
+        std::string der(reinterpret_cast<const char*>(out), size_t(length));
+        OPENSSL_free(out);
+        return der;
     }
 
     // The signer's certificate in PEM form, as a file of trusted authorities holds it.
@@ -146,8 +312,9 @@ public:
     }
 
     // The document signed by the last of a chain of `length` certificates, each issued by the one before
-    // it (all with this signer's key), the whole chain carried in the container.
-    std::string SignWithChain(const std::string& document, int length) const {
+    // it (all with this signer's key), the whole chain carried in the container; `signers` signatures of
+    // that last certificate.
+    std::string SignWithChain(const std::string& document, int length, int signers = 1) const {
         STACK_OF(X509)* chain = sk_X509_new_null();
         X509* last = nullptr;
         for (int i = 0; i < length; ++i) {
@@ -174,10 +341,37 @@ public:
             X509_sign(last, m_key, EVP_sha256());
         }
         BIO* in = BIO_new_mem_buf(document.data(), int(document.size()));
-        CMS_ContentInfo* cms = CMS_sign(last, m_key, chain, in, CMS_BINARY);
+        CMS_ContentInfo* cms = CMS_sign(nullptr, nullptr, chain, nullptr, CMS_BINARY | CMS_PARTIAL);
+        for (int i = 0; i < signers; ++i) CMS_add1_signer(cms, last, m_key, EVP_sha256(), i > 0 ? CMS_NOCERTS : 0);
+        CMS_final(cms, in, nullptr, CMS_BINARY);
         BIO_free(in);
         X509_free(last);
         sk_X509_pop_free(chain, X509_free);
+        return Written(cms);
+    }
+
+    // The document signed by this signer whose certificate's holder and issuer are named by `nameDer`
+    // (the signature names that issuer too).
+    std::string SignAsNamed(const std::string& document, const std::string& nameDer) const {
+        X509* certificate = Renamed(nameDer, 2);
+        X509_set_issuer_name(certificate, X509_get_subject_name(certificate));
+        X509_sign(certificate, m_key, EVP_sha256());
+        BIO* in = BIO_new_mem_buf(document.data(), int(document.size()));
+        CMS_ContentInfo* cms = CMS_sign(certificate, m_key, nullptr, in, CMS_BINARY);
+        BIO_free(in);
+        X509_free(certificate);
+        return Written(cms);
+    }
+
+    // The document signed, the container carrying `count` more certificates of this key, each of a holder
+    // named by `nameDer` (their issuer this signer).
+    std::string SignWithCertificatesNamed(const std::string& document, int count, const std::string& nameDer) const {
+        STACK_OF(X509)* more = sk_X509_new_null();
+        for (int i = 0; i < count; ++i) sk_X509_push(more, Renamed(nameDer, i + 10));
+        BIO* in = BIO_new_mem_buf(document.data(), int(document.size()));
+        CMS_ContentInfo* cms = CMS_sign(m_cert, m_key, more, in, CMS_BINARY);
+        BIO_free(in);
+        sk_X509_pop_free(more, X509_free);
         return Written(cms);
     }
 
@@ -229,6 +423,19 @@ public:
     }
 
 private:
+    // A copy of this signer's certificate with serial number `serial`, its holder named by `nameDer`,
+    // signed by this signer.
+    X509* Renamed(const std::string& nameDer, int serial) const {
+        X509* certificate = X509_dup(m_cert);
+        const auto* p = reinterpret_cast<const unsigned char*>(nameDer.data());
+        X509_NAME* name = d2i_X509_NAME(nullptr, &p, long(nameDer.size()));
+        X509_set_subject_name(certificate, name);
+        X509_NAME_free(name);
+        ASN1_INTEGER_set(X509_get_serialNumber(certificate), serial);
+        X509_sign(certificate, m_key, EVP_sha256());
+        return certificate;
+    }
+
     // The container's DER encoding; it is freed.
     static std::string Written(CMS_ContentInfo* cms) {
         BIO* out = BIO_new(BIO_s_mem());

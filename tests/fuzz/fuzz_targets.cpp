@@ -231,12 +231,12 @@ void ReadInvoices() {
     year.firstYear = year.lastYear = 2018;
     year.seriesLetters = "A";
     DocumentSummary summary(1, SummaryPlainMode, year);
-    summary.Collect();
+    (void)summary.Collect();
     summary.Layout(true);
-    summary.Fill();
+    (void)summary.Fill();
     summary.ComputeTotals();
     bool errorFound = false;
-    CheckDocumentArchives(1, 2018, 2018, errorFound);
+    (void)CheckDocumentArchives(1, 2018, 2018, errorFound);
     ReadLineCountFile(false);
     NextDocumentId();
     FreeDocumentLines();

@@ -18,10 +18,14 @@
 #include "core/paths.h"
 #include "core/text_lists.h"
 #include "printing/model_field_slots.h"
+#include "printing/model_slot_fixture.h"
 #include "printing/print_model.h"
 #include "printing/print_model_file.h"
+#include "platform/file_result.h"
+#include "platform/whole_file.h"
 
 using namespace archives;
+using printing_test::ActiveSlot;
 using archives_test::Change;
 using testing_support::DefineFields;
 using testing_support::FieldColumn;
@@ -29,15 +33,6 @@ using testing_support::MakeRecord;
 using testing_support::WriteAndLoadArchive;
 
 namespace {
-
-printing::RecParDoc2 ActiveSlot(double x) {
-    printing::RecParDoc2 slot;
-    printing::ClearModelSlot(slot);
-    slot.Lung1 = 30;
-    slot.x1 = x;
-    slot.y1 = 40;
-    return slot;
-}
 
 class FieldReferencesTest : public archives_test::ArchiveFolderTest {
 protected:
@@ -194,4 +189,66 @@ TEST_F(FieldReferencesTest, MovingAndAddingFieldsCarryTheModelSlotsAlong) {
     EXPECT_EQ(model.RecipientFieldSlots[4].x1, 30);                      // "Prezzo IVA"
     EXPECT_EQ(A().DAT.N1CAMPO_ORDINA, 4);
     EXPECT_EQ(A().DAT.N2CAMPO_ORDINA, 5);
+}
+
+// The search window's widths, kept by field number, follow a move; a widths file that cannot be written is
+// told, keeps the old numbering on disk, and the window reads it again rather than keep what memory holds.
+TEST_F(FieldReferencesTest, ColumnWidthsFollowAMoveAndAFailedWriteIsTold) {
+    SearchColumnWidths.fill(0);
+    SearchColumnWidths[1] = 150;  // "Nome"
+    SearchColumnWidths[4] = 400;  // "Note"
+    ASSERT_TRUE(SaveSearchColumnWidths(A().NUMARCH));
+    ResetSearchWindowState();
+    ASSERT_TRUE(ApplyStructureChange(A(), Change(MoveArchiveField, 4, 1)));  // Note, Nome, Prezzo 1, Prezzo IVA
+    ASSERT_TRUE(LoadSearchColumnWidths(A().NUMARCH));
+    EXPECT_EQ(SearchColumnWidths[1], 400);
+    EXPECT_EQ(SearchColumnWidths[2], 150);
+    EXPECT_EQ(SearchColumnWidths[4], 0);
+    const std::string before = [&] {
+        std::string bytes;
+        EXPECT_TRUE(platform::ReadWholeFile(GetSearchColumnWidthsPath(A().NUMARCH), 1 << 16, bytes).Ok());
+        return bytes;
+    }();
+
+    LoadedSearchColumnWidthsArchive = A().NUMARCH;  // the window has them in memory
+    const std::string widthsFile = core::GetFileNameOfPath(GetSearchColumnWidthsPath(A().NUMARCH));
+    platform::SetFileFaultHook([&](const platform::FileFaultPoint& p) {
+        return p.path.find(widthsFile) != std::string::npos ? platform::FileFault::Fail : platform::FileFault::None;
+    });
+    const bool moved = ApplyStructureChange(A(), Change(MoveArchiveField, 1, 4));  // back: Nome, ..., Note
+    platform::SetFileFaultHook({});
+    ASSERT_TRUE(moved);
+    EXPECT_NE(Shown("message").find("le larghezze delle colonne della ricerca (" + widthsFile +
+                                    ") non sono state aggiornate"),
+              std::string::npos)
+        << Shown("message");
+    std::string after;
+    ASSERT_TRUE(platform::ReadWholeFile(GetSearchColumnWidthsPath(A().NUMARCH), 1 << 16, after).Ok());
+    EXPECT_EQ(after, before);
+    EXPECT_EQ(LoadedSearchColumnWidthsArchive, -1);
+}
+
+// A category's new name renames its field through the same routine: a structure that cannot be saved is
+// told by the save, and leaves the field, its formulas and what names it as they were.
+TEST_F(FieldReferencesTest, ARenameWhoseStructureCannotBeSavedChangesNothing) {
+    platform::SetFileFaultHook([](const platform::FileFaultPoint& p) {
+        return p.path.find(".A1K") != std::string::npos && p.step == platform::FileStep::Write
+                   ? platform::FileFault::Fail
+                   : platform::FileFault::None;
+    });
+    const bool renamed = RenameArchiveField(A(), 2, "Listino 1");
+    platform::SetFileFaultHook({});
+    EXPECT_FALSE(renamed);
+    EXPECT_NE(Shown("message").find("Impossibile salvare la struttura dell'archivio CLIENTI"), std::string::npos)
+        << Shown("message");
+    EXPECT_EQ(A().DatiCampi[2].NomeCampo, "Prezzo 1");
+    EXPECT_EQ(A().DatiCampi[3].LFORM, "#[PREZZO 1]*1,22");
+    EXPECT_EQ(SearchFields("Listino")[0], "Prezzo 1");
+
+    ASSERT_TRUE(RenameArchiveField(A(), 2, " Listino 1 "));
+    EXPECT_EQ(A().DatiCampi[2].NomeCampo, "Listino 1");
+    EXPECT_EQ(A().DatiCampi[3].LFORM, "#[Listino 1]*1,22");
+    EXPECT_EQ(SearchFields("Listino")[0], "Listino 1");
+    LoadArchive(A(), "CLIENTI", false, true);
+    EXPECT_EQ(A().DatiCampi[2].NomeCampo, "Listino 1");
 }

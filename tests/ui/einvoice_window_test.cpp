@@ -100,6 +100,43 @@ TEST_F(EInvoiceWindowTest, ACreditNoteOpensAsTd04WithItsLinkedInvoices) {
     EXPECT_TRUE(documents::DocumentModified);
 }
 
+// "Crea doc. Xml" of a credit note: one that names the invoice it corrects in "Dati Fatture Collegate"
+// is built with it and says nothing more; one that names none (the section left empty as it opens, or
+// unticked) is built all the same, and the user is told what it lacks and where to put it.
+TEST_F(EInvoiceWindowTest, ACreditNoteNamesTheInvoiceItCorrectsOrTheUserIsTold) {
+    struct Case {
+        const char* what;
+        bool ticked;
+        const char* number;
+        bool told;
+    } cases[] = {{"named", true, "12", false}, {"opened empty", true, "", true}, {"unticked", false, "12", true}};
+    documents::CurrentDocumentHeader.REC.NotaCreditoOk = true;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        messages.Clear();
+        Open(0, [&](TFormDocXml& w) {
+            ChoosePrivate(w, "ABC1234");
+            if (*c.number) {
+                TypeCell(w.StringGrid_216, 1, 1, c.number);
+                TypeCell(w.StringGrid_216, 1, 2, "15/03/2018");
+            }
+            w.CheckBox_216->setChecked(c.ticked);
+            w.BitBtn1->click();
+            EXPECT_EQ(EInvoiceErrorCount, 0) << Qs(w.Memo_Err->toPlainText());
+            w.BitBtn2->click();
+        });
+        EXPECT_EQ(messages.Contains("Nota di credito (Tipo Documento TD04) che non indica la fattura a cui si "
+                                    "riferisce: inserirne il numero e la data nella sezione \"Dati Fatture "
+                                    "Collegate\""),
+                  c.told);
+        const std::string xml = ReadFile("Xml/IT12345670017_R9757.xml");
+        EXPECT_NE(xml.find("<TipoDocumento>TD04</TipoDocumento>"), std::string::npos);
+        EXPECT_EQ(xml.find("<IdDocumento>12</IdDocumento>") != std::string::npos, !c.told);
+        EXPECT_TRUE(messages.Contains("FatturaPA in formato XML creata con successo."));
+        documents::CurrentDocumentHeader.REC.sFattutaPa.clear();  // the next case opens as a new credit note
+    }
+}
+
 TEST_F(EInvoiceWindowTest, AProtectedDocumentOffersNoBuildAndKeepsItsData) {
     documents::DocumentEditable = false;
     const std::string before = documents::CurrentDocumentHeader.REC.sFattutaPa;
@@ -1133,6 +1170,60 @@ TEST_F(EInvoiceWindowTest, TheTextOfAMadeFileIsEditedAsUtf8AndStaysAcceptable) {
     EXPECT_EQ(bytes.find("\xC3\x83"), std::string::npos);
     EXPECT_EQ(ValidateEInvoiceFile(path, 2), "");
     EXPECT_EQ(ExchangeProblemsOf(path), "");
+}
+
+// A text pasted into the file's editor is bounded as a file from outside is: nesting past 64 levels, an
+// element of more than 32 attributes, an internal document type, each refused with its reason, the window
+// left open on the text pasted, the file as it was built; the invoice put back is saved.
+TEST_F(EInvoiceWindowTest, APastedTextIsBoundedAsAFileFromOutside) {
+    std::string attributes = "<a";
+    for (int i = 0; i < 33; ++i) attributes += "\n a" + std::to_string(i) + "=\"\"";
+    const struct {
+        const char* what;
+        std::string text;
+        std::string refusal;
+    } cases[] = {
+        {"100,000 levels", testing_support::DeeplyNested(), "il testo ha elementi annidati oltre 64 livelli"},
+        {"33 attributes", attributes + "/>", "il testo ha un elemento con pi\xF9 di 32 attributi"},
+        {"an internal document type", testing_support::BillionLaughs(),
+         "il testo ha una dichiarazione del tipo di documento con una parte interna"},
+    };
+    std::string built;
+    Open(0, [&](TFormDocXml& w) {
+        ChoosePrivate(w, "ABC1234");
+        w.BitBtn1->click();
+        ASSERT_EQ(EInvoiceErrorCount, 0) << Qs(w.Memo_Err->toPlainText());
+        built = ReadFile("Xml/IT12345670017_R9757.xml");
+        w.PageControl1->setCurrentWidget(w.TabSheet5_Txt);
+        testing_support::WhenShown<core::TFormAgg>([&](core::TFormAgg* v) {
+            const QString invoice = v->Memo1->toPlainText();
+            for (const auto& c : cases) {
+                SCOPED_TRACE(c.what);
+                messages.Clear();
+                const QString pasted = QString::fromUtf8(c.text.data(), qsizetype(c.text.size()));
+                v->Memo1->setPlainText(pasted);
+                const double from = testing_support::ThreadCpuSeconds();
+                v->BitBtn2->click();
+                EXPECT_LT(testing_support::ThreadCpuSeconds() - from, 60.0);
+                EXPECT_TRUE(v->isVisible());
+                EXPECT_EQ(v->Memo1->toPlainText(), pasted);
+                EXPECT_EQ(ReadFile("Xml/IT12345670017_R9757.xml"), built);
+                ASSERT_EQ(messages.shown.size(), 1u);
+                EXPECT_EQ(messages.shown[0].text.rfind("Errore: Il file non \xE8 stato salvato: " + c.refusal, 0), 0u)
+                    << messages.shown[0].text;
+            }
+            v->Memo1->setPlainText(invoice);
+            v->BitBtn2->click();
+        });
+        w.Button6->click();
+        w.BitBtn2->click();
+    });
+    // Saved as it was shown: line ends written as the editor writes them.
+    std::string expected = built;
+    for (size_t at = 0; (at = expected.find("\r\n", at)) != std::string::npos;) expected.erase(at, 1);
+    std::string saved = ReadFile("Xml/IT12345670017_R9757.xml");
+    for (size_t at = 0; (at = saved.find("\r\n", at)) != std::string::npos;) saved.erase(at, 1);
+    EXPECT_EQ(saved, expected);
 }
 
 namespace {

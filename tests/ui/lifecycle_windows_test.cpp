@@ -1,6 +1,6 @@
 // The life-cycle windows of issued and received e-invoices, worked as a user does: the record shown
-// and edited, notifications chosen (copied into the year folder, their outcome read from the name)
-// and shown through their stylesheet, rows cleared and added, the closing question, the remembered
+// and edited, notifications chosen (copied into the year folder, their outcome read from the notification,
+// only one about the invoice's own file, once) and shown through their stylesheet, rows cleared and added, the closing question, the remembered
 // time validation, a record that cannot be written, the launcher's choice of the signed file, a
 // received signed invoice shown through its document, and hostile files chosen in either window.
 #include <QApplication>
@@ -28,6 +28,7 @@
 #include "einvoice/einvoice_test_support.h"
 #include "einvoice/hostile_xml.h"
 #include "einvoice/lifecycle_record.h"
+#include "einvoice/outside_xml.h"
 #include "einvoice/purchase_record.h"
 #include "einvoice/signed_file_support.h"
 #include "einvoice/year_folder.h"
@@ -40,7 +41,9 @@
 #include "platform/file_result.h"
 #include "platform/shell.h"
 #include "platform/text_file.h"
+#include "support/cpu_clock.h"
 #include "support/info_pages.h"
+#include "support/pipe_file.h"
 
 using namespace einvoice;
 
@@ -100,6 +103,18 @@ protected:
             dialogAnswers.erase(dialogAnswers.begin());
             return next;
         });
+    }
+    // A received invoice's signed file, put in "Scambio/", chosen in its window and viewed; the record saved.
+    void ChooseAndViewReceived(const std::string& name, const std::string& bytes) {
+        WriteFile("Scambio/" + name, bytes);
+        AnswerDialogs({Base() + "Scambio/" + name});
+        SetAcqXmlTestDriver([](TFormAcqXml& w) {
+            if (!w.CheckBox_Fs2->isChecked()) w.CheckBox_Fs2->click();
+            w.BitBtn_Fs2_Sel->click();
+            w.Button_Fs2_Vis->click();
+            w.BitBtn_Salva->click();
+        });
+        EXPECT_TRUE(EditPurchaseLifecycle());
     }
     // The current invoice's record, emitted from a file in the e-invoice folder.
     std::string Emit() {
@@ -224,12 +239,79 @@ TEST_F(LifecycleWindowTest, ANotificationIsChosenCopiedRecognisedAndShownThrough
     EXPECT_EQ(lines[63 + 2], "3");
 }
 
+// A notification is taken in only when it reads as one of the exchange system's, is about the invoice's own
+// file (its "NomeFile", with or without the signature's extension) and is not in the table already; its
+// outcome is the one it states, whatever its name says. Any other file chosen is told, naming it and why,
+// and leaves the table, the record and the year folder as they were.
+TEST_F(LifecycleWindowTest, OnlyANotificationAboutTheInvoicesOwnFileIsTakenInAndOnlyOnce) {
+    const std::string record = Emit();
+    const std::string fixture = testing_support::SourceDir() + "/tests/fixtures/einvoice/notifications/";
+    const std::string receipt = ReadFileOf(fixture + "IT12345670017_00A2X_RC_001.xml");
+    std::string otherFile = receipt;
+    otherFile.replace(otherFile.find("00A2X.xml.p7m"), 5, "00002");
+    struct Case {
+        std::string name, bytes;
+        std::string told;  // empty: taken in
+        int outcome;
+    };
+    const std::vector<Case> cases = {
+        {"IT12345670017_00A2X_RC_001.xml", receipt, "", 3},
+        {"IT12345670017_00A2X_RC_001.xml", receipt, "\xE8 gi\xE0 registrata per questo documento (riga 1)", 0},
+        {"IT12345670017_00002_RC_001.xml", otherFile,
+         "riguarda il file IT12345670017_00002.xml.p7m, non il file IT12345670017_00A2X.xml di questo documento", 0},
+        {"IT12345670017_00A2X_NS_002.xml", "", "non \xE8 una notifica del Sistema di Interscambio: \xE8 vuoto", 0},
+        {"IT12345670017_00A2X_MC_001.xml", "%PDF-1.4 ricevuta", "non \xE8 una notifica del Sistema di Interscambio", 0},
+        {"IT12345670017_00A2X_MC_002.xml", "<?xml version=\"1.0\"?><FatturaElettronica/>",
+         "il suo contenuto \xE8 <FatturaElettronica>", 0},
+        // Named as a receipt, it is a discard: taken in as what it states.
+        {"IT12345670017_00A2X_RC_009.xml", ReadFileOf(fixture + "IT12345670017_00A2X_NS_001.xml"), "", 1},
+    };
+    std::vector<std::string> paths;
+    for (const Case& c : cases) {
+        WriteFile("Posta/" + c.name, c.bytes);
+        paths.push_back(Base() + "Posta/" + c.name);
+    }
+    AnswerDialogs(paths);
+    SetConXmlTestDriver([&](TFormConXml& w) {
+        w.CheckBox_Fs4->click();
+        int row = 1;
+        for (const Case& c : cases) {
+            SCOPED_TRACE(c.name);
+            ClickCell(w.StringGrid_Fs4, row, 2);
+            messages.Clear();
+            w.BitBtn_Fs4_Sel->click();
+            if (c.told.empty()) {
+                EXPECT_TRUE(messages.shown.empty());
+                EXPECT_EQ(Qs(w.Ed_Fs4_FileNot->text()), c.name);
+                EXPECT_EQ(core::GridCell(w.StringGrid_Fs4, row, 2), std::to_string(c.outcome));
+                ++row;
+                continue;
+            }
+            ASSERT_EQ(messages.shown.size(), 1u);
+            EXPECT_NE(messages.shown[0].text.find(c.name), std::string::npos) << messages.shown[0].text;
+            EXPECT_NE(messages.shown[0].text.find(c.told), std::string::npos) << messages.shown[0].text;
+            EXPECT_EQ(Qs(w.Ed_Fs4_FileNot->text()), "");
+            EXPECT_EQ(core::GridCell(w.StringGrid_Fs4, row, 3), "");
+        }
+        w.BitBtn_Salva->click();
+    });
+    ASSERT_TRUE(EditEInvoiceLifecycle(false, nullptr));
+    const std::vector<std::string> lines = RecordLines(record);
+    EXPECT_EQ(lines[46], "2");
+    EXPECT_EQ(std::vector<std::string>(lines.begin() + 47, lines.begin() + 51),
+              (std::vector<std::string>{"1", "", "3", "IT12345670017_00A2X_RC_001.xml"}));
+    EXPECT_EQ(lines[63 + 2], "1");
+    for (const Case& c : cases)
+        EXPECT_EQ(Exists("Xml/Anno_2018/" + c.name), c.told.empty() || c.name == cases[0].name) << c.name;
+}
+
 // Files the user takes into the year folder through the life-cycle window keep their own names, whatever the
 // extension: a notification as ".xml" or signed ".xml.p7m", a PDF, a delivery receipt photographed as ".jpeg",
-// the supply contract as ".docx", a note without one, a short or a double extension. The manual backup holds
-// every one (its end message names its folder), and after the year folder is lost the restore gives each
-// back byte for byte where the record names it. A kind the backups leave out (a database ".db", a program, a
-// temporary "~" file) is refused by each chooser, saying why, and never reaches the year folder: nothing the
+// the supply contract as ".docx", a note without one, a short or a double extension (taken through the
+// phase-5 chooser, which takes any file: the notifications' takes notifications only). The manual backup
+// holds every one (its end message names its folder), and after the year folder is lost the restore gives
+// each back byte for byte. A kind the backups leave out (a database ".db", a program, a temporary "~" file)
+// is refused by each chooser that takes any file, saying why, and never reaches the year folder: nothing the
 // program took in is missing from a backup.
 TEST_F(LifecycleWindowTest, EveryKindOfFileTakenIntoTheYearFolderComesBackFromABackupAndKindsLeftOutAreRefused) {
     Emit();
@@ -249,39 +331,35 @@ TEST_F(LifecycleWindowTest, EveryKindOfFileTakenIntoTheYearFolderComesBackFromAB
         WriteFile("Posta/" + name, bytes);
         chosen.push_back(Base() + "Posta/" + name);
     }
-    // Each refused kind offered to the notification, signed-file and time-validation choosers in turn.
+    // Each refused kind offered to the signed-file and time-validation choosers in turn.
     for (const std::string& name : refused) {
         WriteFile("Posta/" + name, "dati");
-        for (int chooser = 0; chooser < 3; ++chooser) chosen.push_back(Base() + "Posta/" + name);
+        for (int chooser = 0; chooser < 2; ++chooser) chosen.push_back(Base() + "Posta/" + name);
     }
     AnswerDialogs(chosen);
     std::vector<std::string> shownAfterRefusal;
     SetConXmlTestDriver([&](TFormConXml& w) {
         w.CheckBox_Fs2->click();
-        w.CheckBox_Fs4->click();
         w.CheckBox_Fs5->click();
-        for (int row = 1; row <= int(files.size()); ++row) {
-            if (row > w.StringGrid_Fs4->rowCount() - 1) w.Button_Fs4_Add->click();
-            ClickCell(w.StringGrid_Fs4, row, 2);
-            w.BitBtn_Fs4_Sel->click();
-            EXPECT_EQ(Qs(w.Ed_Fs4_FileNot->text()), files[size_t(row - 1)].first);
+        for (const auto& [name, bytes] : files) {
+            w.BitBtn_Fs5_Sel->click();
+            EXPECT_EQ(Qs(w.Ed_Fs5_File->text()), name);
         }
         for (const std::string& name : refused) {
-            for (QPushButton* button : {w.BitBtn_Fs4_Sel, w.BitBtn_Fs2_Sel, w.BitBtn_Fs5_Sel}) {
+            for (QPushButton* button : {w.BitBtn_Fs2_Sel, w.BitBtn_Fs5_Sel}) {
                 messages.Clear();
                 button->click();
                 EXPECT_TRUE(messages.Contains("Il file \"" + name + "\" non viene preso: i file ")) << name;
                 EXPECT_TRUE(messages.Contains("non sono compresi nei salvataggi dei dati (backup)")) << name;
             }
-            shownAfterRefusal.push_back(Qs(w.Ed_Fs4_FileNot->text()) + "|" + Qs(w.Ed_Fs2_File->text()) + "|" +
-                                        Qs(w.Ed_Fs5_File->text()));
+            shownAfterRefusal.push_back(Qs(w.Ed_Fs2_File->text()) + "|" + Qs(w.Ed_Fs5_File->text()));
         }
         w.BitBtn_Salva->click();
     });
     ASSERT_TRUE(EditEInvoiceLifecycle(false, nullptr));
     for (const auto& [name, bytes] : files) ASSERT_EQ(ReadFile("Xml/Anno_2018/" + name), bytes) << name;
     for (const std::string& name : refused) EXPECT_FALSE(Exists("Xml/Anno_2018/" + name)) << name;
-    for (const std::string& fields : shownAfterRefusal) EXPECT_EQ(fields, files.back().first + "||") << fields;
+    for (const std::string& fields : shownAfterRefusal) EXPECT_EQ(fields, "|" + files.back().first) << fields;
 
     ASSERT_TRUE(platform::MakeFolder(Base() + "Chiavetta"));
     core::BackupFolder1LastDate = 0;  // the installation's default says "backed up today"
@@ -512,6 +590,103 @@ TEST_F(LifecycleWindowTest, AChosenFileNeverReplacesTheFileOfAnotherDocumentsRec
     }
 }
 
+// A signed file is measured before it is copied into the year folder, whichever window chooses it: one the
+// signed-file reader would refuse (past its 10 MB, a 2 GB sparse file among them, or a pipe) is told with
+// its reason, at once, and nothing of it reaches the year folder (where it would also go into every
+// backup) nor the record; one at the limit is taken, as is a PDF of any size (the desktop's application
+// reads it).
+TEST_F(LifecycleWindowTest, ASignedFileTheReaderWouldRefuseIsToldAndNeverCopied) {
+    const std::string record = Emit();
+    documents::CurrentDocumentHeader.REC.NUM_FATT = 15;
+    const std::string year = Base() + "Xml/Anno_2018/";
+    ASSERT_TRUE(PrepareConservationYearFolder());
+    ASSERT_TRUE(QDir().mkpath(QString::fromStdString(Base() + "Scambio")));
+    ASSERT_TRUE(testing_support::MakePipe(Base() + "Scambio/tubo.xml.p7m"));
+    // A file of that size that holds no data: the disk gives it none.
+    const auto sparse = [this](const std::string& name, qint64 size) {
+        QFile file(QString::fromStdString(Base() + "Scambio/" + name));
+        EXPECT_TRUE(file.open(QIODevice::WriteOnly) && file.resize(size));
+        return Base() + "Scambio/" + name;
+    };
+    const std::string tooLarge = " non viene letto: supera la dimensione massima di 10,0 MB";
+    const struct {
+        const char* what;
+        std::string path;
+        std::string reason;  // after the path; empty: taken
+    } cases[] = {
+        {"2 GB sparse", sparse("grande.xml.p7m", 2LL << 30), tooLarge},
+        {"one byte past the limit", sparse("oltre.xml.p7m", qint64(kOutsideXmlMaxBytes) + 1), tooLarge},
+        {"a pipe", Base() + "Scambio/tubo.xml.p7m",
+         ": non \xE8 un file ordinario (\xE8 una pipe, un dispositivo o un socket)"},
+        {"at the limit", sparse("limite.xml.p7m", qint64(kOutsideXmlMaxBytes)), ""},
+        {"a PDF past the limit", sparse("firmato.pdf", qint64(kOutsideXmlMaxBytes) + 1), ""},
+    };
+    // The year folder's files but the records the windows write (no copy, whole or begun, of a refused file).
+    const auto yearFiles = [&year] {
+        QStringList files;
+        for (const QString& name : QDir(QString::fromStdString(year)).entryList(QDir::Files | QDir::Hidden | QDir::System))
+            if (!name.startsWith("FT-") && !name.startsWith("FF-") && !name.startsWith("PR-")) files << name;
+        return files;
+    };
+    for (const auto& c : cases) {
+        // Each of the three ways to the signed file: the issued invoice's window, the received one's, and
+        // the signing launcher's choice.
+        for (const char* way : {"issued", "received", "launcher"}) {
+            SCOPED_TRACE(std::string(c.what) + ", " + way);
+            messages.Clear();
+            const QStringList before = yearFiles();
+            const std::string recordBefore = ReadFileOf(record);
+            AnswerDialogs({c.path});
+            std::string kept = "?";
+            // Either window: the signed phase ticked, its file chosen, what the field then names.
+            const auto choose = [&kept](auto& w) {
+                if (!w.CheckBox_Fs2->isChecked()) w.CheckBox_Fs2->click();
+                w.Ed_Fs2_File->clear();
+                w.BitBtn_Fs2_Sel->click();
+                kept = Qs(w.Ed_Fs2_File->text());
+                w.BitBtn_Chiudi->click();
+            };
+            const double from = testing_support::ThreadCpuSeconds();
+            if (way == std::string("issued")) {
+                documents::CurrentDocumentType = 0;
+                SetConXmlTestDriver([&choose](TFormConXml& w) { choose(w); });
+                EditEInvoiceLifecycle(false, nullptr);
+            } else if (way == std::string("received")) {
+                documents::CurrentDocumentType = 5;
+                SetAcqXmlTestDriver([&choose](TFormAcqXml& w) { choose(w); });
+                EditPurchaseLifecycle();
+                documents::CurrentDocumentType = 0;
+            } else {
+                std::string emission, recordPath, signedPath;
+                GetEmissionFilePath(emission, recordPath);
+                const bool taken = ChooseAndRecordSignedFile(recordPath, signedPath);
+                EXPECT_EQ(taken, c.reason.empty());
+                kept = taken ? core::GetFileNameOfPath(signedPath) : "";
+            }
+            EXPECT_LT(testing_support::ThreadCpuSeconds() - from, 60.0);
+            const std::string name = core::GetFileNameOfPath(c.path);
+            if (c.reason.empty()) {
+                EXPECT_EQ(kept, name);
+                EXPECT_EQ(QFile(QString::fromStdString(year + name)).size(), QFile(QString::fromStdString(c.path)).size());
+                continue;
+            }
+            EXPECT_EQ(kept, "");
+            EXPECT_EQ(yearFiles(), before);
+            if (way == std::string("launcher")) {
+                EXPECT_EQ(ReadFileOf(record), recordBefore);
+            }
+            // Told once (the closing window's question about its ticked box apart).
+            int told = 0;
+            for (const auto& m : messages.shown) {
+                if (m.kind != "message") continue;
+                ++told;
+                EXPECT_NE(m.text.find(c.path + c.reason), std::string::npos) << m.kind << ": " << m.text;
+            }
+            EXPECT_EQ(told, 1);
+        }
+    }
+}
+
 TEST_F(LifecycleWindowTest, AReceivedSignedInvoiceIsMarkedXmlShownAndRecorded) {
     documents::CurrentDocumentType = 5;
     documents::CurrentDocumentHeader.NumDoc = 9;
@@ -544,6 +719,39 @@ TEST_F(LifecycleWindowTest, AReceivedSignedInvoiceIsMarkedXmlShownAndRecorded) {
     EXPECT_EQ(lines[11], "1");
 }
 
+// A received signed file that is empty, or whose document is another signed file (signed twice), is told
+// so when it is viewed, naming it, after the check of the signature that was read.
+TEST_F(LifecycleWindowTest, AnEmptyOrTwiceSignedFileIsToldForWhatItIs) {
+    documents::CurrentDocumentType = 5;
+    documents::CurrentDocumentHeader.NumDoc = 9;
+    const testing_support::TestSigner signer("Fornitore Firmatario");
+    const std::string document =
+        ReadFileOf(testing_support::SourceDir() + "/tests/fixtures/einvoice/viewer/fpr12_two_bodies.xml");
+    const struct {
+        const char* name;
+        std::string bytes;
+        std::string told;  // the last message
+    } files[] = {
+        {"IT01234567890_AB130.xml.p7m", "", "Errore: Il file firmato \xE8 vuoto (IT01234567890_AB130.xml.p7m)"},
+        {"IT01234567890_AB131.xml.p7m",
+         signer.Sign(signer.Sign(document, testing_support::SignedForm::Base64), testing_support::SignedForm::Der),
+         "Errore: Il file firmato non contiene una fattura in formato Xml, ma un altro file firmato: il documento "
+         "\xE8 stato firmato due volte (IT01234567890_AB131.xml.p7m)"},
+    };
+    for (const auto& f : files) {
+        SCOPED_TRACE(f.name);
+        messages.Clear();
+        shownXsl.clear();
+        ChooseAndViewReceived(f.name, f.bytes);
+        EXPECT_TRUE(shownXsl.empty());
+        std::vector<std::string> told;
+        for (const auto& m : messages.shown)
+            if (m.kind == "message") told.push_back(m.text);
+        ASSERT_FALSE(told.empty());
+        EXPECT_EQ(told.back(), f.told);
+    }
+}
+
 // A chosen file that begins with a byte-order mark is read past it, wherever its start is looked at: a
 // plain XML with a UTF-8 mark, one in UTF-16, and a signed file whose document begins with the mark are
 // each shown in the viewer through the stylesheet of their version (not handed to the desktop, nor called
@@ -573,15 +781,7 @@ TEST_F(LifecycleWindowTest, AFileBegunWithAByteOrderMarkIsShownInTheViewer) {
         shownXsl.clear();
         shownPage.clear();
         messages.Clear();
-        WriteFile(std::string("Scambio/") + f.name, f.bytes);
-        AnswerDialogs({Base() + "Scambio/" + f.name});
-        SetAcqXmlTestDriver([](TFormAcqXml& w) {
-            if (!w.CheckBox_Fs2->isChecked()) w.CheckBox_Fs2->click();
-            w.BitBtn_Fs2_Sel->click();
-            w.Button_Fs2_Vis->click();
-            w.BitBtn_Salva->click();
-        });
-        EXPECT_TRUE(EditPurchaseLifecycle());
+        ChooseAndViewReceived(f.name, f.bytes);
         EXPECT_EQ(shownXsl, std::vector<std::string>{"fatturapa_v1.2.xsl"});
         EXPECT_NE(shownPage.find("Caff\xC3\xA8 Bianchi"), std::string::npos);
         for (const auto& m : messages.shown) EXPECT_EQ(m.kind, "wait") << m.text;
@@ -618,9 +818,10 @@ TEST_F(LifecycleWindowTest, EveryInformationPageThePanesAskForIsShipped) {
 }
 
 // A hostile file (nested entities, quadratic expansion, 100,000 nested elements, invalid UTF-8) chosen
-// as the emitted file, the signed file or a notification, or received signed: each view tells the
-// file by name and why it is refused, at once and in bounded memory; the viewer still opens, and the
-// window goes on to show a sound notification and save the record.
+// as the emitted file or the signed file, or received signed: each view tells the file by name and why it
+// is refused, at once and in bounded memory; the viewer still opens. Chosen as a notification it is refused
+// at once, by name and reason, and never taken in; the window goes on to show a sound notification and
+// save the record.
 TEST_F(LifecycleWindowTest, HostileFilesChosenInEitherWindowAreRefusedByNameAndTheWindowGoesOn) {
     Emit();
     const testing_support::TestSigner signer;
@@ -663,14 +864,23 @@ TEST_F(LifecycleWindowTest, HostileFilesChosenInEitherWindowAreRefusedByNameAndT
         SetConXmlTestDriver([&](TFormConXml& w) {
             w.CheckBox_Fs2->click();
             w.CheckBox_Fs4->click();
+            const QString invoiceFile = w.Ed_Fs1_File->text();
             w.BitBtn_Fs1_Sel->click();
             toldOnce(view(w.Button_Fs1_Vis), year + Qs(w.Ed_Fs1_File->text()), hostile.reason);
             w.BitBtn_Fs2_Sel->click();
             toldOnce(view(w.Button_Fs2_Vis), year + emitted + ".p7m", hostile.reason);
             ClickCell(w.StringGrid_Fs4, 1, 3);
+            messages.Clear();
             w.BitBtn_Fs4_Sel->click();
-            toldOnce(view(w.Button_Fs4_Vis), year + notification, hostile.reason);
-            // A sound notification on the next row shows as ever.
+            ASSERT_EQ(messages.shown.size(), 1u);
+            EXPECT_NE(messages.shown[0].text.find("Il file " + notification + " non \xE8 una notifica"),
+                      std::string::npos)
+                << messages.shown[0].text;
+            EXPECT_NE(messages.shown[0].text.find(hostile.reason), std::string::npos) << messages.shown[0].text;
+            EXPECT_EQ(Qs(w.Ed_Fs4_FileNot->text()), "");
+            EXPECT_FALSE(Exists("Xml/Anno_2018/" + notification));
+            // A sound notification on the next row, about the invoice's own file, shows as ever.
+            w.Ed_Fs1_File->setText(invoiceFile);
             ClickCell(w.StringGrid_Fs4, 2, 3);
             w.BitBtn_Fs4_Sel->click();
             EXPECT_TRUE(view(w.Button_Fs4_Vis).empty());
@@ -678,8 +888,7 @@ TEST_F(LifecycleWindowTest, HostileFilesChosenInEitherWindowAreRefusedByNameAndT
         });
         shownPage.clear();
         EXPECT_TRUE(EditEInvoiceLifecycle(false, nullptr));
-        EXPECT_EQ(shownXsl, (std::vector<std::string>{"fatturapa_v1.2.xsl", "fatturapa_v1.2.xsl", "NS_v1.1.xsl",
-                                                      "NS_v1.1.xsl"}));
+        EXPECT_EQ(shownXsl, (std::vector<std::string>{"fatturapa_v1.2.xsl", "fatturapa_v1.2.xsl", "NS_v1.1.xsl"}));
         EXPECT_NE(shownPage.find("Errori riscontrati"), std::string::npos);
         EXPECT_EQ(CurrentLifecycle.Ed_Fs2_File, emitted + ".p7m");
         ++n;

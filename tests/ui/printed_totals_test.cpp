@@ -33,6 +33,7 @@
 #include "printing/print_model.h"
 #include "printing/render_state.h"
 #include "printing/renderer.h"
+#include "printing/slot_values.h"
 #include "documents/ui/tform_mfat3.h"
 #include "platform/cp1252.h"
 
@@ -466,8 +467,13 @@ protected:
             ++row;
         }
         if (core::IsNonZero(h.TOT_NON_SOGG)) {
+            // The cases' amounts outside VAT are at code 100 or the stamp duty: nature N1 in the installed
+            // table, as the stamp duty's label says "(N1)".
             ASSERT_LT(row, page.summary.size());
-            EXPECT_EQ(page.summary[row].label, "Non soggetto");
+            EXPECT_EQ(page.summary[row].label, "N1");
+            if (core::IsNonZero(h.SPEBOLLI)) {
+                EXPECT_NE(page.Label(documents::ChargeCaption(2)).find("(N1)"), std::string::npos);
+            }
             EXPECT_EQ(page.summary[row].taxable, Cents(h.TOT_NON_SOGG));
             ++row;
         }
@@ -596,4 +602,39 @@ TEST_F(PrintedTotalsTest, DeliveryNotePrintsQuantitiesAndNoAmount) {
             << amount;
     EXPECT_NE(text.find(core::FormatNumber(core::QuantityFormatCode, true, documents::SumLineQuantities())),
               std::string::npos);
+}
+
+// The summary's row of the amounts outside VAT is labelled by the nature their codes have in the VAT table,
+// as the stamp duty's label tells it: "N1" beside "Bolli (N1)"; "Non soggetto" only when the codes name no
+// nature, or different ones.
+TEST_F(PrintedTotalsTest, TheAmountsOutsideVatAreLabelledByTheirNature) {
+    struct Case {
+        const char* name;
+        std::vector<double> codes;  // the codes of the lines beside one at 22%
+        double stampDuty;
+        const char* rowZero;  // the description of a row "0" a user added, or none
+        const char* label;
+    };
+    const char* notSubject = "N2.2 Non soggette - altri casi [N2.2]";
+    const Case cases[] = {
+        {"stamp duty", {}, 2, nullptr, "N1"},
+        {"an advance at code 100 and stamp duty", {100}, 2, nullptr, "N1"},
+        {"a line of code 0, which the table lacks, and stamp duty", {0}, 2, nullptr, "Non soggetto"},
+        {"code 0 of a nature of its own", {0}, 0, notSubject, "N2.2"},
+        {"code 0 and code 100 of different natures", {0, 100}, 0, notSubject, "Non soggetto"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TearDown();
+        SetUp();
+        if (c.rowZero) SetVatTableRow("0", c.rowZero);
+        AddLine("Consulenza", 1, 100, 22);
+        for (const double code : c.codes) AddLine("Diritti anticipati", 1, 30, code);
+        Charges(0, 22, 0, 22, c.stampDuty);
+        documents::RecalculateDocumentTotals();
+        EXPECT_EQ(printing::TotalsSlotValue(50), c.label);
+        if (c.stampDuty > 0) {
+            EXPECT_EQ(printing::HeaderSlotValue(39), documents::ChargeCaption(2) + " (N1)");
+        }
+    }
 }

@@ -214,6 +214,8 @@ void ShowIntegrityCheck(bool fromMenu) {
         choice.toYear = window.SpinEditAl->value();
     }
     const IntegrityOutcome outcome = CheckArchiveIntegrity(choice);
+    // Stopped at a busy archive: the user was told it was not done; nothing it read is a result.
+    if (outcome.refused) return;
     if (outcome.Any()) {
         core::ShowTextFileDialog("Controllo archivi", core::GetArchiveErrorListPath(), true, true, false, true);
         if (outcome.clientsErr || outcome.suppliersErr || outcome.otherErr)

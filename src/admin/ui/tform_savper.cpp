@@ -188,8 +188,9 @@ void TFormSavPer::RunManualSave() {
     choice.newFolder = RadioGroupNuova->isEnabled() || choice.exchangeMode ? RadioGroupNuova->ItemIndex() : 0;
     const BackupResult result = admin::RunManualSave(choice);
     m_saved = result == BackupResult::Written;
-    // A failure has been told: the window stays open for another folder or another try.
-    if (result == BackupResult::Failed) {
+    // A failure, or archives others were writing, has been told: the window stays open for another folder
+    // or another try.
+    if (result == BackupResult::Failed || result == BackupResult::Refused) {
         BitBtnSalva->setEnabled(true);
         return;
     }

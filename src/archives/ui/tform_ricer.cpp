@@ -143,6 +143,10 @@ TFormRicer::TFormRicer(QWidget* parent)
             if (m_events) RefreshRowControls();
         };
         connect(FieldBoxes[r], &QComboBox::currentIndexChanged, this, refresh);
+        // A field chosen in a row that lacked one: the row searches it from now on.
+        connect(FieldBoxes[r], &QComboBox::currentIndexChanged, this, [this, r](int index) {
+            if (index >= 0 && !m_missingFields[size_t(r)].empty()) SetMissingField(size_t(r), {});
+        });
         connect(ConditionBoxes[r], &QComboBox::currentIndexChanged, this, refresh);
         criteria->addWidget(FieldBoxes[r], r + 1, 0);
         criteria->addWidget(ConditionBoxes[r], r + 1, 1);

@@ -173,6 +173,10 @@ private:
     bool IsRowMarked(int row) const;
     void SetRowMark(int row, bool marked);
     std::vector<PuntElem> HitList() const;
+    // Rows of a stored search (or of the history) whose field is none of the box: the field box shows no
+    // item, and the search runs nothing until the user chooses one.
+    void SetMissingField(size_t row, const std::string& name);
+    std::vector<std::string> MissingFieldTexts(bool shownRowsOnly) const;
 
     RecArchivio* m_archive = nullptr;
     SearchOptions m_options;
@@ -190,6 +194,7 @@ private:
     std::vector<PuntElem> m_rowElements;  // the element of each listed row, from row 1
     int m_filledRows = 0;                 // rows 1.. that may hold cells of elements listed before
     int m_markedRows = 0;                 // the rows marked "###", kept as each mark changes
+    std::array<std::string, 3> m_missingFields;  // the stored name of a row whose field box is at none
 };
 
 // The one search window of the run (created on first use).

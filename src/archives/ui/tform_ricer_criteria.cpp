@@ -45,7 +45,9 @@ SearchConfiguration TFormRicer::CurrentConfiguration() const {
     c.singleChoice = CheckBox1->isChecked();
     for (size_t r = 0; r < 3; ++r) {
         c.conditions[r] = ConditionBoxes[r]->currentIndex();
-        c.fieldTexts[r] = platform::FromQt(FieldBoxes[r]->currentText());
+        // A field the archive lacks stays named as it was stored, so that storing again keeps it.
+        c.fieldTexts[r] = FieldBoxes[r]->currentIndex() < 0 ? m_missingFields[r]
+                                                             : platform::FromQt(FieldBoxes[r]->currentText());
         c.values[r] = platform::FromQt(ValueBoxes[r]->currentText());
     }
     c.activeChoice = AttivoButtons[0]->isChecked() ? 0 : AttivoButtons[1]->isChecked() ? 1 : 2;
@@ -65,7 +67,14 @@ void TFormRicer::ApplyConfiguration(const SearchConfiguration& c) {
     if (c.row2Shown) SetRowShown(2, c.row3Shown);
     for (size_t r = 0; r < 3; ++r) {
         ConditionBoxes[r]->setCurrentIndex(c.conditions[r]);
-        FieldBoxes[r]->setCurrentIndex(FieldBoxes[r]->findText(Q(c.fieldTexts[r])));
+        // The field by its name, case and outer blanks ignored as everywhere a field is named; a name
+        // that is none of the items leaves the box at none, never at every field.
+        int index = -1;
+        const std::string wanted = core::UpperText(core::TrimBlanks(c.fieldTexts[r]));
+        for (int i = 0; i < FieldBoxes[r]->count() && index < 0; ++i)
+            if (core::UpperText(core::TrimBlanks(platform::FromQt(FieldBoxes[r]->itemText(i)))) == wanted) index = i;
+        FieldBoxes[r]->setCurrentIndex(index);
+        SetMissingField(r, index < 0 ? c.fieldTexts[r] : std::string());
         ValueBoxes[r]->setCurrentText(Q(c.values[r]));
     }
     SetActiveChoice(c.activeChoice);
@@ -74,8 +83,31 @@ void TFormRicer::ApplyConfiguration(const SearchConfiguration& c) {
     RefreshRowControls();
 }
 
+void TFormRicer::SetMissingField(size_t row, const std::string& name) {
+    m_missingFields[row] = name;
+    // The box shows the name it lacks, where it shows no item.
+    FieldBoxes[row]->setPlaceholderText(name.empty() ? QString() : Q(core::TrimBlanks(name)));
+}
+
+std::vector<std::string> TFormRicer::MissingFieldTexts(bool shownRowsOnly) const {
+    std::vector<std::string> texts;
+    for (size_t r = 0; r < 3; ++r) {
+        if (FieldBoxes[r]->currentIndex() >= 0 || (shownRowsOnly && r > 0 && FieldBoxes[r]->isHidden())) continue;
+        texts.push_back(UnknownSearchFieldText(*m_archive, m_missingFields[r]) + " (riga " + std::to_string(r + 1) +
+                        ")");
+    }
+    return texts;
+}
+
 void TFormRicer::RunSearch(bool wholeArchive) {
     if (!m_archive) return;
+    // A row whose field is gone would search something the user did not ask for: nothing runs.
+    if (const std::vector<std::string> missing = MissingFieldTexts(true); !missing.empty()) {
+        std::string text = "Ricerca non eseguita:";
+        for (const std::string& line : missing) text += "\r\n" + line;
+        core::ShowWarning(text + "\r\nScegliere il campo da cercare.");
+        return;
+    }
     QElapsedTimer clock;
     clock.start();
     m_options.lettersAndDigitsOnly = CheckBox_RicA1->isChecked();
@@ -83,7 +115,7 @@ void TFormRicer::RunSearch(bool wholeArchive) {
     std::vector<SearchCriterion> rows;
     for (size_t r = 0; r < 3; ++r) {
         if (r > 0 && FieldBoxes[r]->isHidden()) break;
-        const int position = std::max(0, FieldBoxes[r]->currentIndex());
+        const int position = FieldBoxes[r]->currentIndex();
         int condition = NormaliseCondition(position, ConditionBoxes[r]->currentIndex());
         if (r == 0) ConditionBoxes[0]->setCurrentIndex(condition);
         rows.push_back({position, condition, platform::FromQt(ValueBoxes[r]->currentText())});
@@ -198,6 +230,12 @@ void TFormRicer::LoadConfiguration() {
     SearchConfiguration c = CurrentConfiguration();
     if (!ReadSearchConfiguration(core::LastChosenFileName, c)) return;
     ApplyConfiguration(c);
+    if (const std::vector<std::string> missing = MissingFieldTexts(true); !missing.empty()) {
+        std::string text = "Ricerca memorizzata \"" +
+                           StoredSearchName(core::LastChosenFileName) + "\":";
+        for (const std::string& line : missing) text += "\r\n" + line;
+        core::ShowWarning(text + "\r\nScegliere il campo prima di cercare.");
+    }
 }
 
 bool TFormRicer::FindPhrase(bool ask) {
@@ -217,7 +255,8 @@ void TFormRicer::RefreshRowControls() {
         const bool shown = r == 0 || !FieldBoxes[r]->isHidden();
         const int position = FieldBoxes[r]->currentIndex();
         ConditionBoxes[r]->setEnabled(position >= 0);
-        if (position <= 0) {
+        // Every field allows only some conditions; a field that is gone keeps the stored one.
+        if (position == 0) {
             const int condition = ConditionBoxes[r]->currentIndex();
             const int allowed = NormaliseCondition(0, condition);
             if (allowed != condition) ConditionBoxes[r]->setCurrentIndex(allowed);

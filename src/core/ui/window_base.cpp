@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <utility>
 
+#include "core/slot_file.h"
 #include "core/text_lists.h"
 #include "core/ui/help_window.h"
 #include "core/ui/window_kit.h"
@@ -73,6 +74,14 @@ WindowDialog::WindowDialog(QWidget* parent, WindowFrame frame) : QDialog(parent)
 void WindowDialog::SetKeyButtons(QAbstractButton* ok, QAbstractButton* cancel) {
     if (auto* button = qobject_cast<QPushButton*>(ok)) button->setDefault(true);
     m_cancel = cancel;
+}
+
+int WindowDialog::exec() {
+    if (WaitGivenUp()) {
+        setResult(QDialog::Rejected);
+        return QDialog::Rejected;
+    }
+    return QDialog::exec();
 }
 
 void WindowDialog::done(int result) {

@@ -72,6 +72,9 @@ public:
     // Return presses `ok` (the dialog's default button) and Escape presses `cancel` rather than rejecting:
     // the buttons' own handlers decide what the keys do. Either may be null.
     void SetKeyButtons(QAbstractButton* ok, QAbstractButton* cancel);
+    // Does not open, and answers Rejected as "Annulla" does, while the action under way is over because
+    // the user gave up waiting for a busy archive (core::WaitGivenUp): what it would show was not read.
+    int exec() override;
     void done(int result) override;
     const WindowFrame& Frame() const { return m_frame; }
 

@@ -30,7 +30,8 @@ void RunDocumentSummary(int type, int mode) {
         SummaryParameters parameters;
         if (!AskSummaryParameters(parameters, mode)) break;
         DocumentSummary summary(type, mode, parameters);
-        summary.Collect();
+        // An archive it could not read ends the summary: no list is shown without it.
+        if (!summary.Collect()) break;
         bool listed = true;
         if (parameters.detail) {
             DetailSummaryRequest request;

@@ -43,10 +43,10 @@ void OpenDocumentPrint(int type, int number, int mode) {
                            mode);
 }
 
-void SettleWhatTheSessionMade(bool saved) {
+bool SettleWhatTheSessionMade(bool saved) {
     SettleAttachedFileOfSession(saved);
     // Nothing to settle where no e-invoice window is wired (the documents' own tests): it made nothing.
-    if (EditorOutputs.SettleEInvoiceOfSession) EditorOutputs.SettleEInvoiceOfSession(saved);
+    return EditorOutputs.SettleEInvoiceOfSession && EditorOutputs.SettleEInvoiceOfSession(saved);
 }
 
 bool OpenSignSendLauncher(uint8_t mode) {
@@ -204,7 +204,7 @@ void SaveSequence(int type, int page, bool& saved, const DocumentContext& loaded
         return;
     }
     saved = true;
-    SettleWhatTheSessionMade(true);
+    const bool einvoiceSetAside = SettleWhatTheSessionMade(true);
     // 37.
     if (!variant) {
         const std::string missing = MissingAnswersText();
@@ -218,9 +218,11 @@ void SaveSequence(int type, int page, bool& saved, const DocumentContext& loaded
     // 40.
     if (page >= 30 && page <= 39) OpenDocumentPrint(type, CurrentDocumentNumber, 1);
     else if (page >= 40) OpenSignSendLauncher(3);
-    // "Salva doc." of the e-invoice window closes the whole document: the user is told what was kept.
+    // "Salva doc." of the e-invoice window closes the whole document: the user is told what was kept (an
+    // e-invoice set aside at the save was told already, with what to do).
     else if (page == kSavedFromEInvoicePage)
-        core::ShowInfo("Documento salvato: " + SavedDocumentText() + ", con i dati della fattura elettronica.");
+        core::ShowInfo("Documento salvato: " + SavedDocumentText() +
+                       (einvoiceSetAside ? "." : ", con i dati della fattura elettronica."));
 }
 
 // The page loop: each page's window until a page value outside 1..4 ends it.
@@ -328,7 +330,11 @@ bool EditDocumentSession(int type, int startPage, int requiredRecipient, bool mo
         if (!insertNew || CurrentDocumentKey.Stato != 'N' || !IsLiveDocument()) break;
         core::ReleaseNamedLock(lockName);
     }
+    // What its e-invoice page makes is settled against the document as opened.
+    NoteSessionOpenedDocument();
     bool saved = false;
+    // A damaged document (told by the reading) is shown as read, protected as for a user who may only view it.
+    if (CurrentDocumentReadOnly) DocumentChangeAllowed = false;
     // The loaded document's counterpart (none for a new one).
     CurrentRecipientCode = IsLiveDocument() ? CurrentDocumentHeader.REC.NOMECLIFATT : -1;
     DocumentContext loaded;
@@ -338,7 +344,9 @@ bool EditDocumentSession(int type, int startPage, int requiredRecipient, bool mo
     // 12.
     bool chosenNew = false;
     const bool wasNew = CurrentRecipientCode <= 0;
-    if (!ChooseRecipient(CounterpartArchive, chosenNew, openGiven, true)) {
+    // A damaged document without its header has no recipient to find, nor one to choose: it is not saved.
+    const bool noRecipient = CurrentDocumentReadOnly && CurrentRecipientCode <= 0;
+    if (!noRecipient && !ChooseRecipient(CounterpartArchive, chosenNew, openGiven, true)) {
         core::ReleaseNamedLock(lockName);
         RestoreDocumentContext(entry);
         return false;
@@ -405,6 +413,7 @@ bool EditDocumentSession(int type, int startPage, int requiredRecipient, bool mo
     if (save && !DocumentChangeAllowed) {
         // A user who may only view saves nothing; "Stampa" still prints the document as it is.
         if (page >= 30 && page <= 39) OpenDocumentPrint(type, CurrentDocumentNumber, 1);
+        else if (CurrentDocumentReadOnly) ReportReadOnlyDocumentNotSaved();
         else core::CheckModuleAccess(module, true, true);
         save = false;
     }

@@ -23,8 +23,9 @@ struct EditorOutputRoutines {
     std::function<void(int type, int number, int mode)> OpenDocumentPrint;
     std::function<bool(uint8_t mode)> OpenSignSendLauncher;
     // What the e-invoice page made for the document follows it when the session ends: `saved` with the
-    // current document the one saved (before it is printed or signed), else left without a save.
-    std::function<void(bool saved)> SettleEInvoiceOfSession;
+    // current document the one saved (before it is printed or signed), else left without a save. True
+    // when the document's e-invoice no longer stands (its file set aside, the user told to create it again).
+    std::function<bool(bool saved)> SettleEInvoiceOfSession;
 };
 extern EditorOutputRoutines EditorOutputs;
 // Empties the hooks (tests that wired the program call it).
@@ -33,7 +34,7 @@ void ResetEditorOutputRoutines();
 void OpenDocumentPrint(int type, int number, int mode);
 bool OpenSignSendLauncher(uint8_t mode);
 // What the session made for its document (the linked file, the e-invoice) follows it: `saved` right after
-// the save, else at the session's end.
-void SettleWhatTheSessionMade(bool saved);
+// the save, else at the session's end. True when the document's e-invoice was set aside (told).
+bool SettleWhatTheSessionMade(bool saved);
 
 }  // namespace documents

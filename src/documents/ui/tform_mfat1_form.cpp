@@ -26,6 +26,7 @@
 #include "core/ui/window_kit.h"
 #include "core/users.h"
 #include "documents/current_document.h"
+#include "documents/document_store.h"
 #include "documents/document_types.h"
 #include "documents/editing_state.h"
 #include "documents/line_helpers.h"
@@ -319,7 +320,8 @@ void FillHeaderForm() {
     }
     const std::string user = core::GetUserDisplayName(h.NumUtenteIns5);
     w.Label18->setText(user.empty() ? QString() : Q("Ins. da " + user));
-    if (t == 1 && CurrentDocumentYear > 2008 && core::TrimBlanks(h.PartitaIva).empty() &&
+    // A damaged document opened read-only (told already) cannot be completed: nothing to ask of its recipient.
+    if (t == 1 && CurrentDocumentYear > 2008 && !CurrentDocumentReadOnly && core::TrimBlanks(h.PartitaIva).empty() &&
         core::TrimBlanks(h.CodiceFisc).empty())
         core::ShowWarning("Cliente (" + h.DestFattNom1 + ") senza Partita IVA e/o Codice Fiscale");
     // 4. Stamp duty decided by answer 1.

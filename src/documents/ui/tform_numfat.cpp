@@ -16,6 +16,7 @@
 #include "core/ui/help_window.h"
 #include "core/ui/window_kit.h"
 #include "documents/current_document.h"
+#include "documents/document_records.h"
 #include "documents/document_store.h"
 #include "documents/document_types.h"
 #include "documents/editing_state.h"
@@ -169,7 +170,8 @@ void TFormNumFat::Refresh() {
             const int kept = CurrentDocumentNumber;
             LoadDocumentHeader();
             CurrentDocumentNumber = kept;
-            found = CurrentDocumentKey.Stato == 'N' && IsLiveDocument();
+            // A key in use is a document, also one whose header is missing: opened, it is told as damaged.
+            found = CurrentDocumentKey.Stato == 'N' && (IsLiveDocument() || !IsFreeKey(CurrentDocumentKey));
             if (found) {
                 name = CurrentDocumentHeader.REC.DestFattNom1;
                 party = CurrentDocumentHeader.REC.NOMECLIFATT;

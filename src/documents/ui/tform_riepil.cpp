@@ -387,10 +387,16 @@ void TFormRiepil::FillPrintChecks(const std::string& columns) {
     if (int(columns.size()) > count) CheckBox_StTot->setChecked(columns[size_t(count)] == 'S');
 }
 
-void TFormRiepil::FillRows() {
-    m_summary.Fill();
+bool TFormRiepil::FillRows() {
+    // An archive the rows could not be read from (the user gave up waiting for it): the summary ends rather
+    // than show a list without it.
+    if (!m_summary.Fill()) {
+        if (isVisible()) done(QDialog::Rejected);
+        return false;
+    }
     OfferTaxOnly();
     ShowRows();
+    return true;
 }
 
 void TFormRiepil::OfferTaxOnly() {
@@ -489,8 +495,11 @@ bool TFormRiepil::SelectRowDocument(int row) {
 }
 
 void TFormRiepil::AfterRowChanged(int row, bool refill) {
-    if (refill) FillRows();
-    else m_summary.RewriteRow(row);
+    if (refill) {
+        if (!FillRows()) return;
+    } else {
+        m_summary.RewriteRow(row);
+    }
     ShowRows();
     m_summary.ComputeTotals();
     ShowTotals();
@@ -531,7 +540,7 @@ void TFormRiepil::RunRowAction(QPushButton* command) {
     } else if (command == Button_Fine) {
         if (ConcludeSummaryPhases()) AfterRowChanged(row, false);
     } else if (command == Button_cl) {
-        LoadDocumentHeader();
+        if (!LoadDocumentHeader()) return;
         archives::RecArchivio* archive = IsSalesDocType() ? archives::ClientsArchive : archives::SuppliersArchive;
         archives::ELEM* element = nullptr;
         if (archive) {
@@ -541,7 +550,7 @@ void TFormRiepil::RunRowAction(QPushButton* command) {
         if (element) archives::EditArchiveElement(archive, element, 1);
         else core::ReportError("\"" + CurrentDocumentHeader.REC.DestFattNom1 + "\" non trovato");
     } else if (command == Button_Firma || command == Button_Pec) {
-        LoadDocumentHeader();
+        if (!LoadDocumentHeader()) return;
         OpenSignSendLauncher(command == Button_Firma ? 1 : 2);
         SelectRowDocument(row);
         AfterRowChanged(row, false);
@@ -557,7 +566,11 @@ void TFormRiepil::RunRowAction(QPushButton* command) {
 
 void TFormRiepil::Reload() {
     m_hideExtraShown = CheckBox_Nasc->isChecked();
-    m_summary.Reload(!CheckBox_Nasc->isChecked());
+    // As FillRows: a list it could not read whole ends the summary.
+    if (!m_summary.Reload(!CheckBox_Nasc->isChecked())) {
+        done(QDialog::Rejected);
+        return;
+    }
     LayoutColumns();
     OfferTaxOnly();
     ShowRows();
@@ -606,7 +619,7 @@ void TFormRiepil::GroupRows() {
 void TFormRiepil::ListTaxOnly() {
     Button_Imposta->setVisible(false);
     m_summary.SetTaxOnly(true);
-    FillRows();
+    if (!FillRows()) return;
     m_summary.ComputeTotals();
     ShowTotals();
     PageControl1->setCurrentIndex(0);
@@ -717,7 +730,7 @@ void RunSummaryGrid(DocumentSummary& summary) {
 
 int MeasureSummaryWindowOpening(int type, const SummaryParameters& parameters, const std::function<void()>& painted) {
     DocumentSummary summary(type, SummaryPlainMode, parameters);
-    summary.Collect();
+    if (!summary.Collect()) return 0;
     int rows = 0;
     auto kept = std::move(g_riepilDriver);
     g_riepilDriver = [&rows, &painted](TFormRiepil& w) {

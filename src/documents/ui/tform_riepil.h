@@ -61,7 +61,7 @@ public:
 
     DocumentSummary& Summary() { return m_summary; }
     // The documents read again into the rows, and the rows into the grid.
-    void FillRows();
+    bool FillRows();
     // The rows of the summary into the grid (after every change of the rows).
     void ShowRows();
     // Totals into the labels, the totals line and the analysis grid.

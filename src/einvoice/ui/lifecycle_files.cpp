@@ -13,11 +13,13 @@
 #include "einvoice/einvoice_globals.h"
 #include "einvoice/emission.h"
 #include "einvoice/lifecycle_record.h"
+#include "einvoice/outside_xml.h"
 #include "einvoice/signed_file.h"
 #include "einvoice/xml_view.h"
 #include "einvoice/year_folder.h"
 #include "einvoice/ui/einvoice_entries.h"
 #include "einvoice/ui/tform_vsxml3.h"
+#include "platform/file_find.h"
 
 namespace einvoice {
 
@@ -49,14 +51,31 @@ std::string NotificationFileFilter(const std::string& base) {
 
 std::string TimeValidationFileFilter() { return "Tutti *.*|*.*|File Xml|*.xml|File p7m|*.p7m|File pdf|*.pdf"; }
 
-std::string ChooseLifecycleFile(const std::string& title, const std::string& currentName, const std::string& folder,
-                                const std::string& extension, const std::string& targetName,
-                                const std::string& filter, bool copy, bool detect, bool& chosen, int* outcome) {
+namespace {
+
+// What the program reads of a signed file: all but a PDF, which goes to the desktop's application. A file
+// the signed-file reader would refuse (not a plain file, larger than a signed file may be) is refused here,
+// told once, and never copied into the year folder (where it would also go into every backup).
+bool SignedFileReadable(const std::string& path) {
+    if (core::UpperText(core::GetFileExtension(path)) == "PDF") return true;
+    std::string error;
+    if (CheckOutsideFile(platform::FindPathCaseInsensitive(path), error)) return true;
+    core::ReportError(error);
+    return false;
+}
+
+// ChooseLifecycleFile, the chosen file first given to `readable` (when there is one), which tells why it
+// is not taken.
+std::string ChooseAndCopy(const std::string& title, const std::string& currentName, const std::string& folder,
+                          const std::string& extension, const std::string& targetName, const std::string& filter,
+                          bool copy, bool detect, bool& chosen, int* outcome,
+                          bool (*readable)(const std::string& path)) {
     chosen = false;
     std::string result = currentName;
     if (core::ChooseFileToOpen(title, core::GetFileNameOfPath(currentName), folder, extension, filter) &&
         !core::LastChosenFileName.empty()) {
         const std::string picked = core::LastChosenFileName;
+        if (readable && !readable(picked)) return core::GetFileNameOfPath(result);
         if (copy && targetName.empty()) {
             // The record names files of the year folder: a file that did not get there is not taken.
             // The copy never replaces a file there (another document's record may name it): it may
@@ -80,11 +99,25 @@ std::string ChooseLifecycleFile(const std::string& title, const std::string& cur
     return core::GetFileNameOfPath(result);
 }
 
+}  // namespace
+
+std::string ChooseLifecycleFile(const std::string& title, const std::string& currentName, const std::string& folder,
+                                const std::string& extension, const std::string& targetName,
+                                const std::string& filter, bool copy, bool detect, bool& chosen, int* outcome) {
+    return ChooseAndCopy(title, currentName, folder, extension, targetName, filter, copy, detect, chosen, outcome,
+                         nullptr);
+}
+
+std::string ChooseSignedLifecycleFile(const std::string& title, const std::string& currentName,
+                                      const std::string& folder, const std::string& filter, bool& chosen) {
+    return ChooseAndCopy(title, currentName, folder, "*", "", filter, true, false, chosen, nullptr,
+                         SignedFileReadable);
+}
+
 bool ChooseSignedFile() {
     bool chosen = false;
-    CurrentLifecycle.Ed_Fs2_File =
-        ChooseLifecycleFile(kSignedFileCaption, CurrentLifecycle.Ed_Fs2_File, InvoiceFolder(), "*", "",
-                            SignedFileFilter(EmissionBaseName()), true, false, chosen);
+    CurrentLifecycle.Ed_Fs2_File = ChooseSignedLifecycleFile(kSignedFileCaption, CurrentLifecycle.Ed_Fs2_File,
+                                                             InvoiceFolder(), SignedFileFilter(EmissionBaseName()), chosen);
     return chosen;
 }
 
@@ -135,8 +168,12 @@ void ShowInvoiceFile(const std::string& path) {
         return;
     }
     core::ShowInfo(content.checkText);
+    const std::string name = core::GetFileNameOfPath(path);
     if (inner == "PDF") OpenLifecycleFileWithDesktop(target);
-    else core::ReportError("Il file firmato non contiene una fattura in formato Xml (" + core::GetFileNameOfPath(path) + ")");
+    else if (content.contentSigned)
+        core::ReportError("Il file firmato non contiene una fattura in formato Xml, ma un altro file firmato: il "
+                          "documento \xE8 stato firmato due volte (" + name + ")");
+    else core::ReportError("Il file firmato non contiene una fattura in formato Xml (" + name + ")");
 }
 
 void ViewNotificationFile(int outcome, const std::string& name) {

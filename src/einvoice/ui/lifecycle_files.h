@@ -15,6 +15,13 @@ std::string ChooseLifecycleFile(const std::string& title, const std::string& cur
                                 const std::string& extension, const std::string& targetName,
                                 const std::string& filter, bool copy, bool detect, bool& chosen, int* outcome = nullptr);
 
+// The dialog of the signed file (phase 2 of an issued or a received invoice): as ChooseLifecycleFile,
+// copied into the year folder under the chosen file's name, any extension kept. A file the program would
+// not read as a signed file (not a plain file, or larger than kOutsideXmlMaxBytes; a PDF goes to the
+// desktop's application and is not measured) is refused with the reason before anything is copied.
+std::string ChooseSignedLifecycleFile(const std::string& title, const std::string& currentName,
+                                      const std::string& folder, const std::string& filter, bool& chosen);
+
 // The filters of the life-cycle windows; `base` is the phase-1 file's name without folder and extension.
 std::string SignedFileFilter(const std::string& base);
 std::string NotificationFileFilter(const std::string& base);

@@ -193,10 +193,9 @@ void TFormAcqXml::RefreshCopyButtons() {
 
 void TFormAcqXml::ChooseSigned() {
     bool chosen = false;
-    const std::string name = ChooseLifecycleFile(
+    const std::string name = ChooseSignedLifecycleFile(
         "File documento di acquisto firmato digitalmente", EditText(Ed_Fs2_File),
-        documents::CurrentDocumentHeader.REC.FatturaPaOk ? core::EInvoiceFolder : core::DocPdfFolder, "*", "", "",
-        true, false, chosen);
+        documents::CurrentDocumentHeader.REC.FatturaPaOk ? core::EInvoiceFolder : core::DocPdfFolder, "", chosen);
     Ed_Fs2_File->setText(Q(name));
     CheckBox_Xml->setChecked(IsXmlSignedFileName(name));
 }

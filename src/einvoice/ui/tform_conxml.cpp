@@ -400,20 +400,35 @@ void TFormConXml::ChooseEmission() {
 void TFormConXml::ChooseSigned() {
     const bool isEInvoice = documents::CurrentDocumentHeader.REC.FatturaPaOk;
     bool chosen = false;
-    Ed_Fs2_File->setText(Q(ChooseLifecycleFile(kSignedFileCaption, EditText(Ed_Fs2_File),
-                                               isEInvoice ? core::EInvoiceFolder : core::DocPdfFolder, "*", "",
-                                               SignedFileFilter(core::FileBaseName(EditText(Ed_Fs1_File))), true, false,
-                                               chosen)));
+    Ed_Fs2_File->setText(Q(ChooseSignedLifecycleFile(kSignedFileCaption, EditText(Ed_Fs2_File),
+                                                     isEInvoice ? core::EInvoiceFolder : core::DocPdfFolder,
+                                                     SignedFileFilter(core::FileBaseName(EditText(Ed_Fs1_File))),
+                                                     chosen)));
 }
 
 void TFormConXml::ChooseNotification() {
     bool chosen = false;
-    int outcome = Cb_Fs4_EsitoNot->currentIndex();
-    const std::string name = ChooseLifecycleFile(platform::FromQt(Label_Fs4_FileNot->text()), EditText(Ed_Fs4_FileNot),
-                                                 core::EInvoiceFolder, "*", "",
-                                                 NotificationFileFilter(core::FileBaseName(EditText(Ed_Fs1_File))),
-                                                 true, true, chosen, &outcome);
-    Cb_Fs4_EsitoNot->setCurrentIndex(outcome);
+    (void)ChooseLifecycleFile(platform::FromQt(Label_Fs4_FileNot->text()), EditText(Ed_Fs4_FileNot),
+                              core::EInvoiceFolder, "*", "",
+                              NotificationFileFilter(core::FileBaseName(EditText(Ed_Fs1_File))), false, false, chosen);
+    if (!chosen) return;
+    // Only a notification about this document's file is taken in, once, with the outcome it states; any
+    // other file is told and leaves the table as it was (and the year folder without a copy of it).
+    const std::string picked = core::LastChosenFileName;
+    const NotificationCheck check = CheckNotificationFile(picked, EditText(Ed_Fs1_File), EditText(Ed_Fs1_Numr));
+    if (!check.refusal.empty()) {
+        core::ShowWarning(check.refusal);
+        return;
+    }
+    const std::string name = CopyIntoYearFolder(picked);
+    if (name.empty()) return;
+    for (int row = 1; row < StringGrid_Fs4->rowCount(); ++row) {
+        if (row == m_row || core::UpperText(core::GridCell(StringGrid_Fs4, row, 3)) != core::UpperText(name)) continue;
+        core::ShowWarning("La notifica " + name + " \xE8 gi\xE0 registrata per questo documento (riga " +
+                          std::to_string(row) + "): non \xE8 stata registrata di nuovo.");
+        return;
+    }
+    Cb_Fs4_EsitoNot->setCurrentIndex(check.outcome);
     RefreshFileLabel();
     Ed_Fs4_FileNot->setText(Q(name));
     StoreNotificationRow();

@@ -473,7 +473,6 @@ std::string TFormShaXml::SearchedSeriesLetters() const {
 
 void TFormShaXml::Search() {
     using namespace documents;
-    FreeDocumentList(m_list);
     YearChanged();
     int32_t first = 1, last = kLastNumber;
     if (!CheckBox_Tutti->isChecked()) {
@@ -485,7 +484,15 @@ void TFormShaXml::Search() {
     const std::string letters = SearchedSeriesLetters();
     UpdateBatchNames();
     core::ShowWait("Ricerca documenti");
-    CollectDocuments(m_list, first, last, 0, 0x7FFFFFFF, 0, 0, 0, year, year, false, true, letters);
+    // A list that could not be read whole (the user gave up waiting for the archive) leaves the one shown.
+    DocumentListEntry* found = nullptr;
+    if (!CollectDocuments(found, first, last, 0, 0x7FFFFFFF, 0, 0, 0, year, year, false, true, letters)) {
+        FreeDocumentList(found);
+        core::HideWait();
+        return;
+    }
+    FreeDocumentList(m_list);
+    m_list = found;
 
     StringGrid1->setRowCount(2);
     core::InitStringGrid(StringGrid1, 2, kGridColumns, 1, 1);
@@ -505,7 +512,7 @@ void TFormShaXml::Search() {
 
     const bool onlyElectronic = CheckBox_SoloEl->isChecked();
     const bool sales = IsSalesDocType();
-    ForEachListedHeader(m_list, year, year, letters, [&](DocumentListEntry& entry, int32_t, int) {
+    const bool whole = ForEachListedHeader(m_list, year, year, letters, [&](DocumentListEntry& entry, int32_t, int) {
         CurrentDocumentNumber = entry.NumDoc;
         if (!IsLiveDocument()) return;
         const int row = ++m_gridRows;
@@ -542,6 +549,11 @@ void TFormShaXml::Search() {
     });
     CheckListBox1->blockSignals(false);
     core::HideWait();
+    // The headers of an archive that could not be read: the list shown would lack them, the window ends.
+    if (!whole) {
+        if (isVisible()) done(QDialog::Rejected);
+        return;
+    }
     ShowSearchResult();
 }
 

@@ -525,7 +525,7 @@ void TFormFattSt::EditRecipient() {
     if (SpinEdit4->value() <= 0) return;
     TakeWindowValues();
     CurrentDocumentNumber = SpinEdit4->value();
-    LoadDocumentHeader();
+    if (!LoadDocumentHeader()) return;
     archives::RecArchivio* archive = RecipientArchive();
     archives::ELEM* element = nullptr;
     if (archive && archive->PE) {

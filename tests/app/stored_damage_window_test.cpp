@@ -1,0 +1,197 @@
+// Damage already on the disk of a brand-new installation's invoices, written record by record (never by a
+// save), met through the program's windows as a user meets it: "Fatture > Modifica" tells the invoice that
+// fails its checks, naming what disagrees, shows it protected and saves nothing of it; "Utilita > Controllo
+// Archivi" lists what it could not repair and copies nothing over a set that passes its checks; "Fatture >
+// Nuova" proposes the number after the last one in use.
+#include <QApplication>
+#include <QPushButton>
+#include <QSpinBox>
+#include <QTableWidget>
+#include <QPlainTextEdit>
+
+#include <map>
+#include <string>
+#include <vector>
+
+#include "admin/ui/tform_cntarc.h"
+#include "core/ui/text_viewer.h"
+#include "documents/document_records.h"
+#include "documents/line_editing.h"
+#include "documents/type_parameters.h"
+#include "documents/ui/tform_mfat3.h"
+#include "platform/cp1252.h"
+#include "program_fixture.h"
+#include "documents/stored_archive.h"
+#include "support/window_controls.h"
+
+using namespace documents;
+using stored_archive::ReadSet;
+using stored_archive::StoredInvoice;
+using stored_archive::WriteSet;
+using testing_support::ActiveModalWindow;
+using testing_support::ActiveModalWindowOf;
+using testing_support::Child;
+using testing_support::ModalScript;
+
+namespace {
+
+class StoredDamageWindowTest : public testing_support::ProgramTest {
+protected:
+    std::string ProgramBase() const override { return Base() + "nuova/"; }
+    void TearDown() override {
+        admin::SetCntArcTestDriver(nullptr);
+        ProgramTest::TearDown();
+    }
+    // This year's invoices, the archive the menu's commands work on.
+    static void ToThisYearsInvoices() {
+        CurrentDocumentType = 1;
+        CurrentDocumentYear = StartYear;
+        SetCurrentSeries(0);
+        LoadCurrentDocParams();
+        platform::MakeFolder(core::GetFolderOfPath(DocArchivePath("KEY", false)));
+    }
+    static std::vector<StoredInvoice> Whole() {
+        return {{1, "Uno", {100}}, {2, "Due", {50, 25}}, {3, "Tre", {10, 20}}};
+    }
+    static std::vector<StoredInvoice> With(std::vector<StoredInvoice> invoices, const StoredInvoice& added) {
+        invoices.push_back(added);
+        return invoices;
+    }
+    static TFormMfat3* Lines() { return qobject_cast<TFormMfat3*>(ActiveModalWindow()); }
+    // "Utilita > Controllo Archivi" with both checks: the list of what it found, as the viewer shows it
+    // (`findings`), or its message that it found nothing.
+    std::string CheckFromTheMenu(bool findings) {
+        admin::SetCntArcTestDriver([](admin::TFormCntArc& w) {
+            w.BitBtnControlla->click();
+            return w.result();
+        });
+        std::string listed;
+        ModalScript s;
+        if (findings) {
+            s.WaitForWindow("TFormAgg").Do([&listed] {
+                auto* viewer = ActiveModalWindowOf<core::TFormAgg>();
+                listed = platform::FromQt(viewer->Memo1->toPlainText());
+                viewer->BitBtn1->click();
+            });
+        }
+        s.Start();
+        window->FindMenuAction("&Utilit\xE0 > Controllo Archivi")->trigger();
+        EXPECT_TRUE(s.Finished());
+        if (!findings) EXPECT_TRUE(s.SawMessage("non \xE8 stata trovata nessuna anomalia"));
+        ToThisYearsInvoices();
+        return listed;
+    }
+    // The number "Fatture > Nuova" proposes for the next invoice.
+    int ProposedNewNumber() {
+        int proposed = 0;
+        ModalScript s;
+        s.WaitForWindow("TFormNumFat").Do([&proposed] {
+            proposed = Child<QSpinBox>(ActiveModalWindow(), "SpinEdit1")->value();
+            ClickButton("BitBtn2");  // "Annulla"
+        });
+        s.Start();
+        window->FindMenuAction("&Fatture > Nuova")->trigger();
+        EXPECT_TRUE(s.Finished());
+        return proposed;
+    }
+};
+
+struct WindowCase {
+    const char* what;
+    std::vector<StoredInvoice> main, mirror;
+    int32_t counter;
+    int proposed;       // the invoice "Modifica" proposes: the last one in use
+    const char* told;   // what the opening says of it ("": it opens whole)
+    const char* listed; // what the check lists
+    int next;           // the number "Nuova" proposes
+};
+
+}  // namespace
+
+TEST_F(StoredDamageWindowTest, ModificaTellsAndProtectsTheCheckSpreadsNothingAndNumberingGoesOn) {
+    ToThisYearsInvoices();
+    const StoredInvoice v1{4, "Fattura v1", {40, 50, 50}, std::vector<double>{50, 50, 50}};
+    const StoredInvoice keyAlone{4, "Quattro", {30, 30}, std::nullopt, true, false, false};
+    const StoredInvoice noKey{4, "Quattro", {30, 30}, std::nullopt, false};
+    const std::vector<WindowCase> cases = {
+        {"header totals over other lines in both sets", With(Whole(), v1), With(Whole(), v1), 4, 4,
+         "i totali della testata (183,00) sono diversi da quelli delle righe (170,80)",
+         "k=4 documento danneggiato anche nella copia di sicurezza, non riparato", 5},
+        {"a live key without header and lines in the main set only", With(Whole(), keyAlone), Whole(), 3, 4,
+         "la chiave \xE8 in uso ma mancano la testata e le righe",
+         "k=4 copia di sicurezza diversa dall'archivio: non riparata", 5},
+        {"a live key without header and lines in both sets", With(Whole(), keyAlone), With(Whole(), keyAlone), 3, 4,
+         "la chiave \xE8 in uso ma mancano la testata e le righe",
+         "k=4 documento danneggiato anche nella copia di sicurezza, non riparato", 5},
+        {"a header and lines without their key", With(Whole(), noKey), Whole(), 3, 3, "", "", 4},
+    };
+    for (const WindowCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        ToThisYearsInvoices();
+        WriteSet(false, c.main, c.counter);
+        WriteSet(true, c.mirror, c.counter);
+        const auto mainBefore = ReadSet(false), mirrorBefore = ReadSet(true);
+
+        // "Fatture > Modifica" on the invoice proposed, a quantity typed where it can be, and "Salva".
+        {
+            ModalScript run;
+            int proposed = 0;
+            bool typed = false, shown = false;
+            std::string caption;
+            run.WaitForWindow("TFormNumFat")
+                .Do([&] {
+                    QSpinBox* number = Child<QSpinBox>(ActiveModalWindow(), "SpinEdit1");
+                    proposed = number->value();
+                    // A number no key holds is no invoice to change, whatever its header file holds.
+                    number->setValue(proposed + 1);
+                    EXPECT_FALSE(Child<QPushButton>(ActiveModalWindow(), "BitBtn1")->isEnabled());
+                    number->setValue(proposed);
+                    EXPECT_TRUE(Child<QPushButton>(ActiveModalWindow(), "BitBtn1")->isEnabled());
+                    ClickButton("BitBtn1");  // "Modifica"
+                })
+                .WaitForWindow("TFormMfat3")
+                .Do([&] {
+                    shown = true;
+                    caption = platform::FromQt(Lines()->windowTitle());
+                    if (CurrentDocumentLines)
+                        typed = testing_support::TypeAndConfirm(Child<QTableWidget>(Lines(), "JvSg"), 1,
+                                                                LinePos(LcQuantity), "3");
+                    Child<QPushButton>(Lines(), "BitBtn3")->click();  // "Salva"
+                });
+            run.Start();
+            window->FindMenuAction("&Fatture > &Modifica")->trigger();
+            EXPECT_TRUE(run.Finished());
+            EXPECT_EQ(proposed, c.proposed);
+            EXPECT_TRUE(shown);
+            if (*c.told) {
+                const std::string head = "Il documento N. " + std::to_string(c.proposed) + " \xE8 danneggiato: ";
+                EXPECT_TRUE(run.SawMessage(head + c.told)) << testing::PrintToString(run.Messages());
+                EXPECT_TRUE(run.SawMessage("viene aperto in sola lettura"));
+                EXPECT_NE(caption.find("<<<Doc. Protetto>>>"), std::string::npos) << caption;
+                EXPECT_FALSE(typed);
+                EXPECT_TRUE(run.SawMessage("documento danneggiato aperto in sola lettura"))
+                    << testing::PrintToString(run.Messages());
+                EXPECT_FALSE(run.SawMessage("non autorizzato"));
+                EXPECT_EQ(ReadSet(false), mainBefore);
+                EXPECT_EQ(ReadSet(true), mirrorBefore);
+            } else {
+                EXPECT_FALSE(run.SawMessage("danneggiato")) << testing::PrintToString(run.Messages());
+                EXPECT_TRUE(typed);
+                LoadInvoice(c.proposed);
+                ASSERT_NE(CurrentDocumentLines, nullptr);
+                EXPECT_DOUBLE_EQ(CurrentDocumentLines->REC.QTA1, 3);
+                ToThisYearsInvoices();
+            }
+        }
+
+        // "Utilita > Controllo Archivi": listed, and nothing copied over either set.
+        const auto mainOpened = ReadSet(false), mirrorOpened = ReadSet(true);
+        const std::string listed = CheckFromTheMenu(*c.listed);
+        EXPECT_NE(listed.find(c.listed), std::string::npos) << listed;
+        EXPECT_EQ(ReadSet(false), mainOpened);
+        EXPECT_EQ(ReadSet(true), mirrorOpened);
+
+        // "Fatture > Nuova": the number after the last one in use.
+        EXPECT_EQ(ProposedNewNumber(), c.next);
+    }
+}

@@ -1,0 +1,237 @@
+// Damage already on the disk, in data folders written record by record (never by a save): a header whose
+// totals are those of other lines, in both sets; a live key without its header and lines, in the main set
+// only and in both (as a save leaves a key, and as an earlier check left one of no number); a header and
+// lines whose key never reached the disk, and a main key file that lost the last record the mirror holds
+// (at its end, or under a filler the next save wrote over its place).
+// Opened, a damaged invoice is told, naming what disagrees, and stays read-only; the integrity check never
+// copies a copy that fails its checks over the other set, even one that holds nothing or the same, and
+// lists what it could not repair; the next invoice takes the number after the last one in use.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "core/program_values.h"
+#include "document_test_support.h"
+#include "documents/document_store.h"
+#include "documents/document_totals.h"
+#include "platform/text_file.h"
+#include "stored_archive.h"
+
+using namespace documents;
+using stored_archive::ReadSet;
+using stored_archive::StoredInvoice;
+using stored_archive::WriteSet;
+
+namespace {
+
+class StoredDamageTest : public DocumentTest {
+protected:
+    void SetUp() override {
+        DocumentTest::SetUp();
+        InstallShippedData();
+        platform::MakeFolder(core::GetFolderOfPath(DocArchivePath("KEY", false)));
+        testing_support::ShowEveryMessage();
+        ContributionWithholdingHook = [](const Rec_TestFatt2v&) { return false; };
+    }
+
+    // The three invoices every folder holds whole in both sets.
+    static std::vector<StoredInvoice> Whole() {
+        return {{1, "Uno", {100}}, {2, "Due", {50, 25}}, {3, "Tre", {10, 20}}};
+    }
+    static std::vector<StoredInvoice> With(std::vector<StoredInvoice> invoices, const StoredInvoice& added) {
+        invoices.push_back(added);
+        return invoices;
+    }
+    // Opens invoice `number` as the editor does.
+    bool Open(int number) {
+        messages.Clear();
+        ForgetShownDocuments();
+        CurrentDocumentReadOnly = false;
+        CurrentDocumentNumber = number;
+        return LoadDocument();
+    }
+    static std::string Descriptions() {
+        std::string text;
+        for (const ARTC* n = CurrentDocumentLines; n; n = n->Pasucc) text += n->REC.DSCR + ";";
+        return text;
+    }
+    // The integrity check of this year's invoices; the list of what it found.
+    static std::string Check(bool& errorFound) {
+        const std::string list = core::GetArchiveErrorListPath();
+        std::remove(list.c_str());
+        errorFound = false;
+        CheckDocumentArchives(1, 2018, 2018, errorFound);
+        CurrentDocumentYear = 2018;
+        SetCurrentSeries(0);
+        std::vector<std::string> lines;
+        (void)platform::ReadTextLines(list, lines);
+        std::string text;
+        for (const std::string& line : lines) text += line + "\n";
+        return text;
+    }
+    static int NextNumber() {
+        NextDocumentId();
+        return CurrentDocumentNumber;
+    }
+};
+
+struct DamageCase {
+    const char* what;
+    std::vector<StoredInvoice> main, mirror;
+    int32_t counter;   // the internal-number counter of the folder
+    int damaged;       // the invoice the damage is in
+    const char* told;  // what the opening says disagrees ("": no document there, nothing told)
+    const char* listed;  // what the check lists of it
+    bool mainRepaired;   // the check makes the main set's copy again from the mirror
+    int next;            // the number the next new invoice takes
+};
+
+}  // namespace
+
+TEST_F(StoredDamageTest, DamageOnTheDiskIsToldOpensReadOnlyAndIsNeverSpread) {
+    core::TodayYear = 2018;
+    const StoredInvoice v1{4, "Fattura v1", {40, 50, 50}, std::vector<double>{50, 50, 50}};  // 183,00 over 170,80
+    const StoredInvoice keyAlone{4, "Quattro", {30, 30}, std::nullopt, true, false, false};
+    const StoredInvoice phantom{4, "-", {}, std::nullopt, true, false, false, 0, 0, true};
+    const StoredInvoice noKey{4, "Quattro", {30, 30}, std::nullopt, false};
+    const StoredInvoice four{4, "Quattro", {30, 30}};
+    const StoredInvoice five{5, "Cinque", {5}};
+    std::vector<StoredInvoice> twoDamaged = Whole();
+    twoDamaged[1].totalsOf = std::vector<double>{50, 50};
+    twoDamaged.push_back(four);
+    const std::vector<DamageCase> cases = {
+        {"header totals over other lines in both sets", With(Whole(), v1), With(Whole(), v1), 4, 4,
+         "i totali della testata (183,00) sono diversi da quelli delle righe (170,80)",
+         "k=4 documento danneggiato anche nella copia di sicurezza, non riparato", false, 5},
+        {"the same in the middle of the year", twoDamaged, twoDamaged, 4, 2,
+         "i totali della testata (122,00) sono diversi da quelli delle righe (91,50)",
+         "k=2 documento danneggiato anche nella copia di sicurezza, non riparato", false, 5},
+        {"a live key without header and lines in the main set only", With(Whole(), keyAlone), Whole(), 3, 4,
+         "la chiave \xE8 in uso ma mancano la testata e le righe",
+         "k=4 copia di sicurezza diversa dall'archivio: non riparata (archivio: la chiave \xE8 in uso ma mancano la "
+         "testata e le righe; copia di sicurezza: chiave mancante)",
+         false, 5},
+        {"a live key without header and lines in both sets", With(Whole(), keyAlone), With(Whole(), keyAlone), 3, 4,
+         "la chiave \xE8 in uso ma mancano la testata e le righe",
+         "k=4 documento danneggiato anche nella copia di sicurezza, non riparato", false, 5},
+        {"a key of no number, party 0, without header or lines, in the main set only", With(Whole(), phantom),
+         Whole(), 3, 4, "la chiave porta il numero 0; la chiave \xE8 in uso ma manca la testata",
+         "k=4 copia di sicurezza diversa dall'archivio: non riparata", false, 5},
+        {"a header and lines without their key", With(Whole(), noKey), Whole(), 3, 4, "", "", false, 4},
+        {"the main key file lost the last record, the mirror holds it whole", With(Whole(), noKey),
+         With(Whole(), four), 3, 4, "",
+         "k=4 copia di sicurezza diversa dall'archivio: archivio ripristinato dalla copia di sicurezza", true, 5},
+        {"a filler over the main key record lost, an invoice saved after it", With(With(Whole(), noKey), five),
+         With(With(Whole(), four), five), 5, 4, "",
+         "k=4 copia di sicurezza diversa dall'archivio: archivio ripristinato dalla copia di sicurezza", true, 6},
+    };
+    for (const DamageCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        WriteSet(false, c.main, c.counter);
+        WriteSet(true, c.mirror, c.counter);
+        const auto mainBefore = ReadSet(false), mirrorBefore = ReadSet(true);
+
+        // Opened: told, naming the invoice and what disagrees, and read-only as the archive holds it.
+        const bool opened = Open(c.damaged);
+        if (*c.told) {
+            EXPECT_FALSE(opened);
+            EXPECT_TRUE(CurrentDocumentReadOnly);
+            ASSERT_EQ(messages.shown.size(), 1u);
+            const std::string& text = messages.shown[0].text;
+            EXPECT_NE(text.find("Il documento N. " + std::to_string(c.damaged) + " \xE8 danneggiato: "), std::string::npos)
+                << text;
+            EXPECT_NE(text.find(c.told), std::string::npos) << text;
+            EXPECT_NE(text.find("sola lettura"), std::string::npos) << text;
+            messages.Clear();
+            EXPECT_FALSE(SaveDocument(false));
+            EXPECT_TRUE(messages.Contains("documento danneggiato aperto in sola lettura"));
+        } else {
+            EXPECT_TRUE(opened);
+            EXPECT_FALSE(CurrentDocumentReadOnly);
+            EXPECT_TRUE(messages.shown.empty()) << messages.shown[0].text;
+            EXPECT_FALSE(IsLiveDocument()) << "no invoice where no key holds one";
+        }
+        EXPECT_EQ(ReadSet(false), mainBefore) << "the opening writes nothing";
+        EXPECT_EQ(ReadSet(true), mirrorBefore) << "the opening writes nothing";
+        if (c.damaged == 4 && std::string(c.told).find("183,00") != std::string::npos) {
+            EXPECT_NEAR(CurrentDocumentHeader.REC.TOT_FATTURA, 183, 0.001);
+            EXPECT_EQ(Descriptions(), "L1 di Fattura v1;L2 di Fattura v1;L3 di Fattura v1;");
+        }
+        EXPECT_TRUE(Open(3)) << "the invoices beside it open whole";
+        EXPECT_TRUE(messages.shown.empty());
+
+        // The check: nothing copied from a copy that fails its checks, what it could not repair listed.
+        bool errorFound = false;
+        const std::string listed = Check(errorFound);
+        EXPECT_EQ(errorFound, *c.listed != 0) << listed;
+        if (*c.listed) EXPECT_NE(listed.find(c.listed), std::string::npos) << listed;
+        EXPECT_EQ(ReadSet(true), mirrorBefore) << "nothing copied over the mirror";
+        if (!c.mainRepaired) EXPECT_EQ(ReadSet(false), mainBefore) << "nothing copied over the main set";
+        const bool repairedOpen = Open(c.damaged);
+        if (c.mainRepaired) {
+            EXPECT_TRUE(repairedOpen);
+            EXPECT_EQ(Descriptions(), "L1 di Quattro;L2 di Quattro;");
+            EXPECT_TRUE(messages.shown.empty());
+        } else {
+            EXPECT_EQ(repairedOpen, *c.told == 0) << "still told after the check";
+        }
+        // Checked again: the same findings, nothing written.
+        const auto mainChecked = ReadSet(false);
+        Check(errorFound);
+        EXPECT_EQ(ReadSet(false), mainChecked);
+        EXPECT_EQ(ReadSet(true), mirrorBefore);
+
+        // The next invoice takes the number after the last one in use, and opens whole with its own records.
+        messages.Clear();
+        EXPECT_EQ(NextNumber(), c.next);
+        StartNewDocument(c.next, 8);
+        CurrentDocumentHeader.REC.DAA = 2018;
+        CurrentDocumentHeader.REC.TpBloccaTot = 0;
+        stored_archive::FillLines({c.next, "Nuova"}, {12});
+        RecalculateDocumentTotals();
+        ASSERT_TRUE(SaveDocument(true));
+        EXPECT_EQ(CurrentDocumentNumber, c.next);
+        UpdateDocumentIdCounter();
+        EXPECT_TRUE(Open(c.next));
+        EXPECT_EQ(Descriptions(), "L1 di Nuova;");
+        EXPECT_EQ(ReadFromOneSet(c.next, true), ReadFromOneSet(c.next, false));
+        if (!c.mainRepaired && *c.told) {
+            EXPECT_FALSE(Open(c.damaged)) << "the damaged invoice is as it was";
+            EXPECT_TRUE(CurrentDocumentReadOnly);
+        }
+    }
+}
+
+// The mirror that holds the invoice whole repairs the main set when the invoice is opened: the opening
+// checks the main set's copy as it stands, and takes the mirror's only when it passes the same checks.
+TEST_F(StoredDamageTest, TheOpeningRepairsFromAMirrorThatPassesItsChecksOnly) {
+    core::TodayYear = 2018;
+    const StoredInvoice v1{4, "Fattura v1", {40, 50, 50}, std::vector<double>{50, 50, 50}};
+    const StoredInvoice keyAlone{4, "Quattro", {30, 30}, std::nullopt, true, false, false};
+    const StoredInvoice four{4, "Quattro", {30, 30}};
+    struct Case {
+        const char* what;
+        StoredInvoice main, mirror;
+        bool repaired;
+    };
+    const Case cases[] = {
+        {"header totals over other lines, the mirror whole", v1, four, true},
+        {"a live key alone, the mirror whole", keyAlone, four, true},
+        {"a live key alone, the mirror's header over other lines", keyAlone, v1, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        WriteSet(false, With(Whole(), c.main));
+        WriteSet(true, With(Whole(), c.mirror));
+        const auto mirrorBefore = ReadSet(true);
+        EXPECT_EQ(Open(4), c.repaired);
+        EXPECT_EQ(CurrentDocumentReadOnly, !c.repaired);
+        EXPECT_EQ(messages.shown.empty(), c.repaired);
+        EXPECT_EQ(ReadSet(true), mirrorBefore) << "the mirror is never written over";
+        if (c.repaired) {
+            EXPECT_EQ(Descriptions(), "L1 di Quattro;L2 di Quattro;");
+            EXPECT_EQ(ReadFromOneSet(4, false), ReadFromOneSet(4, true));
+        }
+    }
+}
