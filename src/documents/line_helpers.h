@@ -17,6 +17,8 @@ struct ELEM;
 
 namespace documents {
 
+struct Rec_TestFatt2v;
+
 constexpr int QuestionSlots = 33;
 
 // Position -> question number (1..33; 33 where no question) and question -> position (33 inactive).
@@ -125,4 +127,8 @@ void SplitNatureDescription(const std::string& description, std::string& nature,
 // does, which the e-invoice then refuses naming the row to add.
 double StampDutyVatCode(const VatTableRows& rows);
 double StampDutyVatCode();
+// The label of the amounts outside VAT (codes 0 and 100: lines, charges, the stamp duty), the same on the
+// screen's totals and on the page: the nature the VAT table gives their codes ("N1", as the stamp duty's
+// "Bolli (N1)" and the e-invoice's summaries state it); "Non soggetto" when they name none, or not the same one.
+std::string NotSubjectLabel(const Rec_TestFatt2v& h);
 }  // namespace documents

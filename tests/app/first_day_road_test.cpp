@@ -15,6 +15,7 @@
 #include <algorithm>
 #include <map>
 #include <memory>
+#include <regex>
 
 #include "archives/predefined_fields.h"
 #include "archives/ui/tform_aggcap.h"
@@ -156,7 +157,7 @@ TEST_F(FirstDayRoadTest, FromAFreshFolderToAnInvoiceACreditNoteAndASecondCompany
     EXPECT_EQ(columnHint, kVatColumnHint);
     EXPECT_EQ(shown["Label5"], "1.300,00");
     EXPECT_EQ(shown["Label6"], "220,00");
-    EXPECT_EQ(shown["Label17"], "Non soggetto");
+    EXPECT_EQ(shown["Label17"], "N1");  // the stamp duty, outside VAT: the page's row and its "Bolli (N1)"
     EXPECT_EQ(shown["Label18"], "2,00");
     EXPECT_EQ(shown["Label_TotCap"], "Totale documento");
     EXPECT_EQ(shown["Label_TotDoc"], "1.522,00");
@@ -166,9 +167,11 @@ TEST_F(FirstDayRoadTest, FromAFreshFolderToAnInvoiceACreditNoteAndASecondCompany
     const std::string page = PrintInvoiceToPdf();
     KeepWithScreenShots(Base() + "fattura1.pdf", "fattura1.pdf");
     // (The page's text is UTF-8.)
-    for (const char* expected : {"M\xC3\xBCller Maschinenbau GmbH", "10115 Berlin - GERMANIA", "Non soggetto", "2,00",
+    for (const char* expected : {"M\xC3\xBCller Maschinenbau GmbH", "10115 Berlin - GERMANIA", "Bolli (N1)", "2,00",
                                  "TOTALE DOCUMENTO", "1.522,00", "N4 Esenti art. 10 DPR 633/72"})
         EXPECT_NE(page.find(expected), std::string::npos) << expected << "\n" << page;
+    // The summary's row outside VAT carries the screen's label and amount.
+    EXPECT_TRUE(std::regex_search(page, std::regex(R"(\n\s*N1\s+2,00)"))) << page;
     std::vector<std::string> files = EInvoiceFiles();
     ASSERT_EQ(files.size(), 1u);
     const std::string invoiceXml = ReadAll(core::BuildPath(core::EInvoiceFolder, files[0]));

@@ -122,8 +122,8 @@ std::string SavedDocumentText() {
     // A credit note says which invoice it corrects, or that it names none yet.
     if (h.NotaCreditoOk && DocTypeInSet({1, 5})) {
         const std::string phrase = CorrectedInvoicesPhrase();
-        text += phrase.empty() ? std::string(" (non indica la fattura che rettifica: indicarla nella pagina "
-                                             "\"Fattura PA\", \"Dati Fatture Collegate\")")
+        text += phrase.empty() ? std::string(" (non indica la fattura che rettifica: indicarla con \"Fattura PA\" "
+                                             "del Dettaglio, sezione \"Dati Fatture Collegate\")")
                                : ", relativa " + phrase;
     }
     return text;

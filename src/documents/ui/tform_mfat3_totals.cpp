@@ -50,8 +50,8 @@ QWidget* TFormMfat3::BuildTotalsTab() {
     Label6 = core::MakeLabel(totali, "Label6");
     Label7 = core::MakeLabel(totali, "Label7");
     Label8 = core::MakeLabel(totali, "Label8");
-    // Codes 0 and 100 (stamp duty, expenses paid in the client's name): "Non soggetto", as the page says; the
-    // exempt lines are in the taxable amount, each under its nature.
+    // Codes 0 and 100 (stamp duty, expenses paid in the client's name): labelled as the page labels them
+    // (NotSubjectLabel); the exempt lines are in the taxable amount, each under its nature.
     Label17 = core::MakeLabel(totali, "Label17", "Non soggetto");
     Label18 = core::MakeLabel(totali, "Label18");
     Label53_RitAcc = core::MakeLabel(totali, "Label53_RitAcc");
@@ -131,6 +131,7 @@ void TFormMfat3::ShowTotalsNow() {
         setLabel(Label5, Totals(H().TOT_IMPONIBILE));
         setLabel(Label6, Totals(H().TOT_IMPOSTA));
         Label17->setVisible(core::IsNonZero(H().TOT_NON_SOGG));
+        if (core::IsNonZero(H().TOT_NON_SOGG)) setLabel(Label17, NotSubjectLabel(H()));
         setLabel(Label18, core::IsNonZero(H().TOT_NON_SOGG) ? Totals(H().TOT_NON_SOGG) : std::string());
         setLabel(Label7, Totals(H().TOT_FATTURA));
         documentTotal = GrossDocumentTotal();
@@ -151,6 +152,7 @@ void TFormMfat3::ShowTotalsNow() {
         setLabel(Label5, Totals(QuickTaxable));
         setLabel(Label6, Totals(QuickVat));
         Label17->setVisible(core::IsNonZero(QuickNotSubject));
+        if (core::IsNonZero(QuickNotSubject)) setLabel(Label17, NotSubjectLabel(H()));
         setLabel(Label18, core::IsNonZero(QuickNotSubject) ? Totals(QuickNotSubject) : std::string());
         setLabel(Label53_RitAcc, WithholdingEnabled ? "Rit.Acc. " + Totals(QuickWithholding) : std::string());
         total = QuickDocumentTotal(quick, H());
