@@ -28,6 +28,7 @@
 #include "documents/line_helpers.h"
 #include "documents/ui/tform_mfat1.h"
 #include "documents/ui/tform_mfat3.h"
+#include "einvoice/ui/tform_docxml.h"
 #include "invoice_steps.h"
 #include "platform/cp1252.h"
 #include "platform/file_find.h"
@@ -120,6 +121,24 @@ protected:
                 header->BitBtn3->click();
             })
             .WaitForWindow("TFormMfat3");
+    }
+    // "Fatture > Nuova" for the first client: one line, "Consulenza" 100 at 22%, its e-invoice built and
+    // saved with the document from "Fattura PA". The messages shown on the way are returned.
+    std::vector<std::string> NewOneLineInvoiceWithItsEInvoice() {
+        testing_support::ModalScript s;
+        ToLines(s);
+        s.Do([] {
+             TypeLine(1, "Consulenza", "1", "100", "22");
+             Child<QPushButton>(Lines(), "Button_FtPa")->click();
+         })
+            .WaitForWindow("TFormDocXml")
+            .Do([] { ActiveModalWindowOf<einvoice::TFormDocXml>()->BitBtn1->click(); })
+            .Then([] { return ActiveModalWindowOf<einvoice::TFormDocXml>() != nullptr; })
+            .Do([] { ActiveModalWindowOf<einvoice::TFormDocXml>()->Button_Salva->click(); });
+        s.Start();
+        window->FindMenuAction("&Fatture > Nuova")->trigger();
+        EXPECT_TRUE(s.Finished()) << Joined(s.Messages());
+        return s.Messages();
     }
     // The text of the PDF that "Fatture > Stampa" writes for invoice 1 ("Pdf", one document); the
     // messages of the print window go to `messages`.

@@ -233,21 +233,10 @@ TEST_F(FirstDayGuessesTest, AnEInvoiceWhoseSellerIsAnotherCompanysSaysSo) {
     ASSERT_EQ(core::CurrentCompanyName, "Seconda Srl");
     EXPECT_EQ(core::SellerVatNumber, "07643520567");
     TypeNewClient({{1, "Rossi Mario Srl"}, {3, "Via Roma 1"}, {6, "20121"}, {4, "Milano"}, {9, "12345670017"}});
-    testing_support::ModalScript s;
-    ToLines(s);
-    s.Do([] {
-         TypeLine(1, "Consulenza", "1", "100", "22");
-         Child<QPushButton>(Lines(), "Button_FtPa")->click();
-     })
-        .WaitForWindow("TFormDocXml")
-        .Do([] { ActiveModalWindowOf<einvoice::TFormDocXml>()->BitBtn1->click(); })
-        .Then([] { return ActiveModalWindowOf<einvoice::TFormDocXml>() != nullptr; })
-        .Do([] { ActiveModalWindowOf<einvoice::TFormDocXml>()->Button_Salva->click(); });
-    s.Start();
-    window->FindMenuAction("&Fatture > Nuova")->trigger();
-    ASSERT_TRUE(s.Finished()) << Joined(s.Messages());
-    EXPECT_TRUE(s.SawMessage("Il cedente di questa fattura (Partita IVA 07643520567) \xE8 lo stesso dell'azienda"))
-        << Joined(s.Messages());
+    const std::vector<std::string> built = NewOneLineInvoiceWithItsEInvoice();
+    EXPECT_NE(Joined(built).find("Il cedente di questa fattura (Partita IVA 07643520567) \xE8 lo stesso dell'azienda"),
+              std::string::npos)
+        << Joined(built);
 }
 
 // ---- 8. A town replaced

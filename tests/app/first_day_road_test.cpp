@@ -247,21 +247,9 @@ TEST_F(FirstDayRoadTest, FromAFreshFolderToAnInvoiceACreditNoteAndASecondCompany
     EXPECT_EQ(core::CurrentCompanyName, "Seconda Srl");
     EXPECT_EQ(core::SellerVatNumber, "00743110157");
     TypeNewClient({{1, "Rossi Mario Srl"}, {3, "Via Roma 1"}, {6, "20121"}, {4, "Milano"}, {9, "12345670017"}});
-    testing_support::ModalScript second;
-    ToLines(second);
-    second.Do([] {
-        TypeLine(1, "Consulenza", "1", "100", "22");
-        Child<QPushButton>(Lines(), "Button_FtPa")->click();
-    })
-        .WaitForWindow("TFormDocXml")
-        .Do([] { ActiveModalWindowOf<einvoice::TFormDocXml>()->BitBtn1->click(); })
-        .Then([] { return ActiveModalWindowOf<einvoice::TFormDocXml>() != nullptr; })
-        .Do([] { ActiveModalWindowOf<einvoice::TFormDocXml>()->Button_Salva->click(); });
-    second.Start();
-    window->FindMenuAction("&Fatture > Nuova")->trigger();
-    ASSERT_TRUE(second.Finished()) << Joined(second.Messages());
-    EXPECT_TRUE(second.SawMessage("FatturaPA in formato XML creata con successo")) << Joined(second.Messages());
-    EXPECT_FALSE(second.SawMessage("\xE8 lo stesso dell'azienda")) << Joined(second.Messages());
+    const std::string second = Joined(NewOneLineInvoiceWithItsEInvoice());
+    EXPECT_NE(second.find("FatturaPA in formato XML creata con successo"), std::string::npos) << second;
+    EXPECT_EQ(second.find("\xE8 lo stesso dell'azienda"), std::string::npos) << second;
     std::vector<std::string> printed;
     const std::string secondPage = PrintInvoiceToPdf(&printed);
     KeepWithScreenShots(Base() + "fattura1.pdf", "seconda-azienda-fattura1.pdf");
