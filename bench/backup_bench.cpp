@@ -4,11 +4,14 @@
 // pass per file system before the set is committed. Against the peer, in the same run:
 //   - "cp -r" of the archive folder (which holds the e-invoice folder) into another new folder, then
 //     "sync", so that both have their files on disk when the clock stops.
-// Before each timed run everything pending is synced and the targets of the previous round removed.
-// The two sides take turns in alternate order (the backup first in the even rounds, the copy first in
-// the odd ones), so that neither always reads what the other left in the cache. Per folder given: the
-// first run of each side (the backup's first in the process) and the median of the later ones, per
-// file and per MB, the ratio against the peer, and what each run leaves in its target (files, bytes).
+// Before the first timed run every file of the data folder is read once, untimed, so that the first run of
+// either side reads warm files as the later ones do (otherwise the side that runs first reads them cold
+// and the other warm, and the first runs compare the disk with the cache). Before each timed run
+// everything pending is synced and the targets of the previous round removed. The two sides take turns
+// in alternate order (the backup first in the even rounds, the copy first in the odd ones). Per folder
+// given: the first run of each side (the backup's first in the process) and the median of the later ones,
+// wall and processor time (of this process and of the cp and sync it starts), per file and per MB, the
+// ratio against the peer, and what each run leaves in its target (files, bytes).
 // Sizes of about 5,000 and 50,000 files: make_bench_data with 2 years of 2,450 and of 24,500 invoices.
 // Usage: backup_bench <data folder> [<data folder> ...] [rounds 5]
 #include <QCoreApplication>
@@ -53,17 +56,33 @@ bool Run(const QString& program, const QStringList& arguments) {
 
 // One side's runs in a data folder: the first, the later ones, and what a run leaves in its target.
 struct Side {
-    double first = -1;
-    std::vector<double> later;
+    double first = -1, firstCpu = 0;
+    std::vector<double> later, laterCpu;
     Tree written;
-    void Add(double ms) {
-        if (first < 0)
+    template <typename F>
+    void Time(F action) {
+        const auto from = bench::Clock::now();
+        const double cpuFrom = bench::ProcessAndChildrenCpuMs();
+        action();
+        const double cpu = bench::ProcessAndChildrenCpuMs() - cpuFrom, ms = bench::Ms(bench::Clock::now() - from);
+        if (first < 0) {
             first = ms;
-        else
+            firstCpu = cpu;
+        } else {
             later.push_back(ms);
+            laterCpu.push_back(cpu);
+        }
     }
     double Repeated() const { return later.empty() ? first : bench::Median(later); }
+    double RepeatedCpu() const { return laterCpu.empty() ? firstCpu : bench::Median(laterCpu); }
 };
+
+// Every file under the folder read once into one buffer: the files warm for both sides' first runs.
+void ReadEveryFile(const std::string& folder) {
+    std::vector<char> buffer(size_t(1) << 20);
+    QDirIterator it(QString::fromStdString(folder), QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
+    while (it.hasNext()) bench::StreamingRead(it.next().toStdString(), buffer);
+}
 
 struct Figures {
     Side backup, peer;
@@ -86,7 +105,7 @@ bool MeasureFolder(const std::string& base, int rounds, Figures& out) {
         choice.folder = 1;
         choice.paths[0] = ours;
         admin::BackupResult result = admin::BackupResult::Failed;
-        out.backup.Add(bench::Time(1, [&] { result = admin::RunManualSave(choice); }).median);
+        out.backup.Time([&] { result = admin::RunManualSave(choice); });
         if (result != admin::BackupResult::Written) {
             std::fprintf(stderr, "the backup of %s was not written\n", base.c_str());
             return false;
@@ -96,12 +115,13 @@ bool MeasureFolder(const std::string& base, int rounds, Figures& out) {
     };
     auto copy = [&] {
         clean();
-        out.peer.Add(bench::Time(1, [&] {
-                         Run("cp", {"-r", QString::fromStdString(archive), QString::fromStdString(peer)});
-                         Run("sync", {});
-                     }).median);
+        out.peer.Time([&] {
+            Run("cp", {"-r", QString::fromStdString(archive), QString::fromStdString(peer)});
+            Run("sync", {});
+        });
         out.peer.written = Measure(peer);
     };
+    ReadEveryFile(base);
     for (int round = 0; round < rounds; ++round) {
         if (round % 2 == 0) {
             if (!backup()) return false;
@@ -117,12 +137,15 @@ bool MeasureFolder(const std::string& base, int rounds, Figures& out) {
 
 void PrintSide(const char* name, const Side& side, const Side* peer) {
     const Tree& t = side.written;
-    for (const auto& [which, ms, peerMs] :
-         {std::tuple{"first", side.first, peer ? peer->first : 0.0},
-          std::tuple{"later", side.Repeated(), peer ? peer->Repeated() : 0.0}}) {
-        std::printf("  %-34s %-5s %9.1f ms %7.1f us/file %6.2f ms/MB", name, which, ms,
+    for (const auto& [which, ms, cpu, peerMs, peerCpu] :
+         {std::tuple{"first", side.first, side.firstCpu, peer ? peer->first : 0.0, peer ? peer->firstCpu : 0.0},
+          std::tuple{"later", side.Repeated(), side.RepeatedCpu(), peer ? peer->Repeated() : 0.0,
+                     peer ? peer->RepeatedCpu() : 0.0}}) {
+        std::printf("  %-34s %-5s wall %9.1f ms %7.1f us/file %6.2f ms/MB", name, which, ms,
                     1000 * ms / std::max(t.files, 1), ms / std::max(bench::Mb(t.bytes), 1e-6));
-        if (peer) std::printf("  %.2f x the peer (goal 2)", ms / peerMs);
+        if (peer) std::printf(" %.2f x the peer (goal 2)", ms / peerMs);
+        std::printf(" | processor %8.1f ms", cpu);
+        if (peer) std::printf(" %.2f x", cpu / std::max(peerCpu, 1e-6));
         std::printf("\n");
     }
     std::printf("  %-34s each run leaves %d files, %.1f MB in its target\n", "", t.files, bench::Mb(t.bytes));
@@ -132,15 +155,8 @@ void PrintSide(const char* name, const Side& side, const Side* peer) {
 
 int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
-    std::vector<std::string> bases;
     int rounds = 5;
-    for (int i = 1; i < argc; ++i) {
-        if (QFileInfo(QString::fromLocal8Bit(argv[i]) + "/Dati").isDir())
-            bases.push_back(bench::BaseFolderArgument(argc, argv, i));
-        else
-            rounds = std::max(1, std::atoi(argv[i]));
-    }
-    if (bases.empty()) bench::BaseFolderArgument(argc, argv, 1);  // says what is needed
+    const std::vector<std::string> bases = bench::FolderArguments(argc, argv, rounds);
     core::RecordingMessageBackend messages;
     core::SetMessageBackend(&messages);
     std::printf("manual backup against cp -r + sync: %d rounds per folder, the two sides in alternate order; "

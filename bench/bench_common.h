@@ -5,6 +5,7 @@
 #include <QFileInfo>
 
 #include <fcntl.h>
+#include <sys/resource.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -66,6 +67,20 @@ inline double ProcessCpuMs() {
     return double(t.tv_sec) * 1e3 + double(t.tv_nsec) / 1e6;
 }
 
+// The processor time of this process and of the child processes it has waited for (user and system),
+// in milliseconds: what a side costs when part of it runs in programs it starts (cp, sync, a second
+// workstation).
+inline double ProcessAndChildrenCpuMs() {
+    double total = 0;
+    for (int who : {RUSAGE_SELF, RUSAGE_CHILDREN}) {
+        rusage u{};
+        getrusage(who, &u);
+        total += double(u.ru_utime.tv_sec + u.ru_stime.tv_sec) * 1e3 +
+                 double(u.ru_utime.tv_usec + u.ru_stime.tv_usec) / 1e3;
+    }
+    return total;
+}
+
 // Wall and processor time of each run of one side.
 struct Runs {
     std::vector<double> wall, cpu;
@@ -112,6 +127,20 @@ inline std::string BaseFolderArgument(int argc, char** argv, int index) {
         std::exit(2);
     }
     return QFileInfo(QString::fromLocal8Bit(argv[index])).absoluteFilePath().toStdString();
+}
+
+// The data folders given on the command line (made by make_bench_data), and the number of rounds (any other
+// argument); stops with a message when no folder is given.
+inline std::vector<std::string> FolderArguments(int argc, char** argv, int& rounds) {
+    std::vector<std::string> folders;
+    for (int i = 1; i < argc; ++i) {
+        if (QFileInfo(QString::fromLocal8Bit(argv[i]) + "/Dati").isDir())
+            folders.push_back(BaseFolderArgument(argc, argv, i));
+        else
+            rounds = std::max(1, std::atoi(argv[i]));
+    }
+    if (folders.empty()) BaseFolderArgument(argc, argv, 1);  // says what is needed
+    return folders;
 }
 
 // True when the data folder holds the clients' and the articles' archives where make_bench_data

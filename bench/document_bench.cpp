@@ -8,17 +8,16 @@
 // - a new invoice of 20 lines (as the editing session saves it);
 // - an existing invoice of 20 lines saved again after one of its lines was changed, each round another
 //   invoice, loaded beforehand (not timed);
-// against the baseline: the same records written by a plain program into the same files, one pwrite
-// per record, opening and closing each file once per set as the save does, the small files replaced
-// through a temporary file and a rename, each file synced after its writes and each rename and removal
-// followed by a sync of its folder (what a plain durable program does). For an existing invoice
-// the two sides write the same pages of the same files, each first in every other round (the first
-// finds the pages clean). The steps of one save of
-// each kind (writes, syncs, renames, removals) are counted through the file layer's fault hook, in
-// a run of their own, and one fdatasync of a line record is timed for what the disk alone costs. The save
-// is durable (the note, each file of each set, the counts and their folders synced in the order a power
-// cut can be undone or finished from), so the ratio is the save against the same records written and
-// synced. A save that issued no sync would be said to be so, and printed beside it with one sync added.
+// against the baseline: a plain durable writer of the same final bytes into the same files, with no note
+// and no safety scheme of its own: each file the save changes opened once, one pwrite per run of records
+// (the line count written over in place), one fdatasync per file, the key last (no name is made, so no
+// folder is synced). For an existing invoice the two sides write the same pages of the same files, each
+// first in every other round (the first finds the pages clean). The steps of one save of each kind
+// (writes, syncs, renames, removals) are counted through the file layer's fault hook, in a run of their
+// own, and one fdatasync of a line record is timed for what the disk alone costs. The save keeps every
+// guarantee of its own (the rewrite's note and each file synced in the order a power cut can be undone or
+// finished from), so the ratio is what those guarantees cost over the plain writer; the goal is 1.5. A save
+// that issued no sync would be said to be so, and printed beside it with one sync added.
 // The lines of an invoice entered, their articles looked up among the archive's and the totals worked
 // out, are timed too, with the articles in ascending and in descending code order (put so in memory as
 // the archive's sort puts them; nothing written), against the same lines totalled with no articles
@@ -189,23 +188,14 @@ std::string Get(int fd, size_t size, off_t at) {
     return bytes;
 }
 
-// One small text file replaced through a temporary file and a rename.
-// The names of a file's folder on the disk, as a durable program puts a rename or a removal there.
-void SyncFolderOf(const std::string& path) {
-    const int fd = ::open(fs::path(path).parent_path().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    (void)::fsync(fd);
-    ::close(fd);
-}
-
-// A small file replaced durably: written, synced, renamed, its folder synced.
-void ReplaceSmallFile(const std::string& path, const std::string& text) {
-    const std::string temporary = path + ".plain~";
-    const int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-    if (::write(fd, text.data(), text.size()) < 0) std::perror("write");
+// A small text file written over in place, as a plain program keeps a count: one write at its start, the
+// file cut to its length when it was longer, one fdatasync.
+void WriteSmallFilePlainly(const std::string& path, const std::string& text) {
+    const int fd = OpenFile(path);
+    Put(fd, text, 0);
+    if (EndOf(fd) > off_t(text.size()) && ::ftruncate(fd, off_t(text.size())) != 0) std::perror("ftruncate");
     (void)::fdatasync(fd);
     ::close(fd);
-    std::rename(temporary.c_str(), path.c_str());
-    SyncFolderOf(path);
 }
 
 // One document as one set stores it: its records with their places, read back after a save.
@@ -257,7 +247,8 @@ void WriteSetPlainly(const SetImage& image, bool mirror, bool append, int number
     (void)::fdatasync(d);
     const off_t lineEnd = EndOf(d);
     ::close(d);
-    if (append) ReplaceSmallFile(DocArchivePath("DAT", mirror), std::to_string(lineEnd / off_t(LineRecordSize)) + "\r\n");
+    if (append)
+        WriteSmallFilePlainly(DocArchivePath("DAT", mirror), std::to_string(lineEnd / off_t(LineRecordSize)) + "\r\n");
     const int k = OpenFile(DocArchivePath("KEY", mirror));
     if (append) {
         const DocumentKeyRecord kept = CurrentDocumentKey;
@@ -326,6 +317,11 @@ int main(int argc, char** argv) {
     MakeInvoice(next);
     const auto newSteps = CountSteps([] { SaveDocument(true); });
     next = CurrentDocumentNumber + 1;
+    // The rewrite's note is made by the first rewrite in a data folder, and kept: one rewrite before.
+    CurrentDocumentNumber = last / 2 + 1;
+    LoadDocument();
+    FillLines(1);
+    SaveDocument(false);
     CurrentDocumentNumber = last / 2;
     LoadDocument();
     FillLines(1);
@@ -334,36 +330,38 @@ int main(int argc, char** argv) {
     // Saves and baselines alternate round by round, so that both see the same load of the machine.
     Runs added, addedPlain, saved, savedPlain;
     int failures = 0;
+    SetImage main, mirror;
     for (int round = 0; round < rounds; ++round) {
+        // A new invoice, and the same records again appended by the plain writer under a free key of the
+        // next number: after the save in the even rounds, before it in the odd ones (the records of the
+        // last round's save, of the same size).
+        const auto addPlainly = [&] {
+            addedPlain.Time([&] {
+                WriteSetPlainly(main, false, true, next);
+                WriteSetPlainly(mirror, true, true, next);
+                AppendHistoryPlainly(main);
+            });
+            ++next;
+        };
+        if (round % 2 == 1) addPlainly();
         MakeInvoice(next);
         added.Time([&] { failures += SaveDocument(true) ? 0 : 1; });
         next = CurrentDocumentNumber + 1;
-
-        // The same records again, appended, under a free key of the next number.
-        SetImage main = ReadImage(CurrentDocumentNumber, false), mirror = ReadImage(CurrentDocumentNumber, true);
-        addedPlain.Time([&] {
-            WriteSetPlainly(main, false, true, next);
-            WriteSetPlainly(mirror, true, true, next);
-            AppendHistoryPlainly(main);
-        });
-        ++next;
+        main = ReadImage(CurrentDocumentNumber, false);
+        mirror = ReadImage(CurrentDocumentNumber, true);
+        if (round % 2 == 0) addPlainly();
 
         // Each round another existing invoice, one line changed.
         CurrentDocumentNumber = 1 + (round * 7919) % (last - 1);
         LoadDocument();
         FillLines(round % 2 + 2);
-        // The same records written again where the save puts them, under the same note. The side that
-        // goes first changes every round: the first to write a record finds its page clean, the second
-        // finds it just written.
-        const std::string note = DocArchivePath("SAL", false);
+        // The same records written again where the save puts them. The side that goes first changes every
+        // round: the first to write a record finds its page clean, the second finds it just written.
         const auto writePlainly = [&] {
             main = ReadImage(CurrentDocumentNumber, false);
             mirror = ReadImage(CurrentDocumentNumber, true);
             savedPlain.Time([&] {
-                ReplaceSmallFile(note, std::to_string(CurrentDocumentNumber) + "\r\n");
                 WriteSetPlainly(main, false, false, CurrentDocumentNumber);
-                ::unlink(note.c_str());
-                SyncFolderOf(note);
                 WriteSetPlainly(mirror, true, false, CurrentDocumentNumber);
                 AppendHistoryPlainly(main);
             });
@@ -415,9 +413,11 @@ int main(int argc, char** argv) {
                         const std::map<platform::FileStep, int>& steps) {
         const double wall = bench::Median(save.wall), plainWall = bench::Median(plain.wall);
         const double cpu = bench::Median(save.cpu), plainCpu = bench::Median(plain.cpu);
-        std::printf("%-58s %8.3f ms  %5.1f x the baseline (%.3f ms)\n", what, wall, wall / plainWall, plainWall);
-        std::printf("%-58s %8.3f ms  %5.1f x the baseline (%.3f ms)\n", "  processor time of it", cpu, cpu / plainCpu,
+        std::printf("%-58s %8.3f ms  %5.2f x the baseline (%.3f ms); goal 1.5\n", what, wall, wall / plainWall,
+                    plainWall);
+        std::printf("%-58s %8.3f ms  %5.2f x the baseline (%.3f ms)\n", "  processor time of it", cpu, cpu / plainCpu,
                     plainCpu);
+
         std::printf("%-58s %s\n", "  steps of the file layer", Describe(steps).c_str());
         // Beside a durable save (the e-invoice batch), the figure the save would have with one sync.
         const int syncs = steps.count(platform::FileStep::Sync) ? steps.at(platform::FileStep::Sync) : 0;

@@ -25,8 +25,8 @@
 //     step, the file's name taken and the emission recorded apart), the build back to back against its
 //     save and against the smallest folder's; and what a session writes. Then the same sessions on a
 //     shared folder: before each one, another workstation (a process of its own) adds a file to the
-//     e-invoice folder and goes on working, in turn through a start of the program that journals the
-//     names it adds and written without one (what any addition cost before the journal); per size and
+//     e-invoice folder and goes on working, in turn through a start of the program on the same data
+//     folder that runs "Crea doc. Xml" (which journals the name it adds) and written without one (what any addition cost before the journal); per size and
 //     side, the first build beside the repeated ones and the folder listings the first builds made.
 //     Then an invoice of 1,000 lines, warm, in the largest folder;
 //   - one invoice of 1,000 lines, built `repeat` times: the median of each step per build, against the
@@ -381,32 +381,40 @@ int RunSession(const std::string& base, const std::string& folder, int size, int
 }
 
 // Another workstation adds one e-invoice file to the folder between two sessions of this one and goes
-// on working (it does not close). `watched`: a start of the program, which took the folder's copy and
-// journals the names it is told of at its next batch; otherwise a process that writes the file without
-// looking at the folder first (what any addition cost before the journal: the copy no longer stands).
-int RunWorkstation(const std::string& folder, int number, bool watched) {
-    const std::string name = "IT01234567890_W" + std::to_string(number) + ".xml";
-    const std::string text = "<?xml version=\"1.0\"?><p:FatturaElettronica/>\n";
-    if (!watched) return platform::SaveWholeFile(folder + name, text) ? 0 : 1;
-    {
-        const platform::FolderListingScope scope;
-        if (platform::FindFileCaseInsensitive(folder, name) != folder + name) return 1;
-        if (!platform::SaveWholeFile(folder + name, text)) return 1;
+// on working (it does not close: what its close would keep for its own next start is not written).
+// `watched`: a start of the program on the shared data folder, in a process of its own, that makes an
+// invoice and runs "Crea doc. Xml" for it as the window's button does (the name registered, the file
+// saved, checked and its emission recorded, the name journaled by the build itself); otherwise a
+// process that writes the file without looking at the folder first (what any addition cost before the
+// journal: the copy no longer stands).
+int RunWorkstation(const std::string& base, const std::string& folder, int number, bool watched) {
+    if (!watched) {
+        const std::string name = "IT01234567890_W" + std::to_string(number) + ".xml";
+        return platform::SaveWholeFile(folder + name, "<?xml version=\"1.0\"?><p:FatturaElettronica/>\n") ? 0 : 1;
     }
-    // The user's next batch, moments later.
-    platform::FileState state;
-    if (!platform::StateOf(folder, state) ||
-        !platform::WaitUntilSettled(state, platform::TimestampGranularityNs(), 1'000'000'000))
-        return 1;
-    const platform::FolderListingScope next;
-    return 0;
+    core::RecordingMessageBackend messages;
+    core::SetMessageBackend(&messages);
+    bench::OpenProgramDataIn(base);
+    core::EInvoiceFormatVersion = 2;
+    SetBenchCompany();
+    core::EInvoiceFolder = folder;
+    MakeInvoice(number, 20);
+    {
+        documents::ARTC* copy = nullptr;
+        einvoice::PrepareEInvoiceData(einvoice::EInvoiceForm, copy);
+        einvoice::FreeLineCopy(copy);
+        SetUserEntries(number);
+    }
+    const int errors = CreateXmlDocument() && !einvoice::EInvoiceErrorCount ? 0 : 1;
+    return EndRun(errors);
 }
 
-bool RunWorkstationProcess(const std::string& folder, int number, bool watched) {
+bool RunWorkstationProcess(const std::string& base, const std::string& folder, int number, bool watched) {
     QProcess child;
     child.setProcessChannelMode(QProcess::ForwardedChannels);
-    child.start(QCoreApplication::applicationFilePath(), {"--workstation", QString::fromStdString(folder),
-                                                          QString::number(number), QString::number(watched ? 1 : 0)});
+    child.start(QCoreApplication::applicationFilePath(),
+                {"--workstation", QString::fromStdString(base), QString::fromStdString(folder),
+                 QString::number(number), QString::number(watched ? 1 : 0)});
     return child.waitForFinished(-1) && child.exitStatus() == QProcess::NormalExit && child.exitCode() == 0;
 }
 
@@ -484,8 +492,8 @@ struct BatchFigures {
 
 int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
-    if (argc == 5 && std::string(argv[1]) == "--workstation")
-        return RunWorkstation(argv[2], std::atoi(argv[3]), std::atoi(argv[4]) != 0);
+    if (argc == 6 && std::string(argv[1]) == "--workstation")
+        return RunWorkstation(argv[2], argv[3], std::atoi(argv[4]), std::atoi(argv[5]) != 0);
     if (argc == 9 && std::string(argv[1]) == "--session")
         return RunSession(argv[2], argv[3], std::atoi(argv[4]), std::atoi(argv[5]), std::atoi(argv[6]),
                           std::atoi(argv[7]), std::atoi(argv[8]) != 0);
@@ -607,7 +615,7 @@ int main(int argc, char** argv) {
                 for (int side = 0; side < 2; ++side) {
                     const bool watched = (side + round) % 2 == 0;
                     number += 10000;
-                    if (!RunWorkstationProcess(folders[k], number, watched) ||
+                    if (!RunWorkstationProcess(bases[k], folders[k], number, watched) ||
                         !RunSessionProcess(bases[k], folders[k], sizes[k], repeat, pauseMs, number + 1, false,
                                            watched ? journaled[k] : unjournaled[k])) {
                         std::fprintf(stderr, "the shared session in the folder of %d files failed\n", sizes[k]);

@@ -12,7 +12,11 @@
 // the rounds, per listed document, and its ratio to the baseline. The first opening of the window in
 // the process, the one a user meets once a session (styles, grids and fresh memory met for the first time,
 // before anything else of the summary ran, the main window already shown), is timed apart and printed beside
-// the repeats.
+// the repeats. Since a first opening happens once per process, it is also measured in processes of their
+// own, in turn with its baseline: the first opening of an empty window of the same kind (the same summary
+// over a range of numbers that holds no document), each in a fresh process after the files were read
+// and the main window shown. The goal of the first opening is the reading times five plus that empty
+// window's first opening.
 // Usage: summary_bench <data folder> [<data folder> ...] [rounds 7]
 // Two sizes of year, for instance: make_bench_data <folder A> 1 20000 5000 2000 and
 // make_bench_data <folder B> 2 100000 20000 10000, then summary_bench <folder A> <folder B>.
@@ -76,19 +80,76 @@ SummaryParameters YearParameters(int year) {
     return p;
 }
 
-// The measures of one data folder, in this process. Prints the report and, last, one line
-// "figures <rows> <baseline cpu> <computation cpu> <window cpu> <baseline wall> <computation wall>
-// <window wall>" (milliseconds) for the table of all sizes.
-int MeasureFolder(const std::string& base, int rounds) {
-    if (!bench::HasClientsAndArticles(base)) return 1;
-    core::RecordingMessageBackend messages;
-    core::SetMessageBackend(&messages);
+// The program's data opened on the folder, this year's invoices of series A made current; false when
+// the folder lacks the archives.
+bool OpenYear(const std::string& base, int& year) {
+    if (!bench::HasClientsAndArticles(base)) return false;
     bench::OpenProgramDataIn(base);
-    const int year = QDate::currentDate().year();
+    year = QDate::currentDate().year();
     CurrentDocumentType = 1;
     StartYear = CurrentDocumentYear = year;
     SetCurrentSeries(0);
     LoadCurrentDocParams();
+    return true;
+}
+
+// The main window a user opens the summary from, shown: what any start pays for its first window (the
+// platform's fonts and style) is not charged to the summary.
+void ShowMainWindow(QMainWindow& mainWindow) {
+    mainWindow.resize(1000, 700);
+    mainWindow.setCentralWidget(new QLabel("Brevoria", &mainWindow));
+    mainWindow.show();
+    QApplication::processEvents();
+}
+
+// One first opening of the window in this process, after the files were read and the main window shown:
+// the year's summary, or (`empty`) the same summary over numbers that hold no document. Prints
+// "first <cpu ms> <wall ms> <rows>".
+int MeasureFirstOpening(const std::string& base, bool empty) {
+    core::RecordingMessageBackend messages;
+    core::SetMessageBackend(&messages);
+    int year = 0;
+    if (!OpenYear(base, year)) return 1;
+    SummaryParameters parameters = YearParameters(year);
+    if (empty) parameters.firstNumber = parameters.lastNumber = 99999998;
+    ReadKeyAndHeaderFiles();
+    QMainWindow mainWindow;
+    ShowMainWindow(mainWindow);
+    const Stamp from;
+    Stamp painted;
+    const int rows = MeasureSummaryWindowOpening(1, parameters, [&painted] { painted = Stamp(); });
+    std::printf("first %.3f %.3f %d\n", painted.cpu - from.cpu, Ms(painted.wall - from.wall), rows);
+    std::fflush(stdout);
+    core::SetMessageBackend(nullptr);
+    return 0;
+}
+
+// The first opening measured in a fresh process: processor and wall milliseconds; false on failure.
+bool FirstOpeningProcess(const std::string& folder, bool empty, double& cpu, double& wall) {
+    QProcess child;
+    child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    child.start(QCoreApplication::applicationFilePath(),
+                {"--first", QString::fromStdString(folder), empty ? "empty" : "full"});
+    if (!child.waitForFinished(-1) || child.exitStatus() != QProcess::NormalExit || child.exitCode() != 0) return false;
+    for (const QByteArray& text : child.readAllStandardOutput().split('\n')) {
+        const QList<QByteArray> words = text.split(' ');
+        if (words.size() == 4 && words[0] == "first") {
+            cpu = words[1].toDouble();
+            wall = words[2].toDouble();
+            return true;
+        }
+    }
+    return false;
+}
+
+// The measures of one data folder, in this process. Prints the report and, last, one line
+// "figures <rows> <baseline cpu> <computation cpu> <window cpu> <baseline wall> <computation wall>
+// <window wall>" (milliseconds) for the table of all sizes.
+int MeasureFolder(const std::string& base, int rounds) {
+    core::RecordingMessageBackend messages;
+    core::SetMessageBackend(&messages);
+    int year = 0;
+    if (!OpenYear(base, year)) return 1;
     const SummaryParameters parameters = YearParameters(year);
 
     Side baseline, engine, collect, fill, totals, window, round;
@@ -126,15 +187,10 @@ int MeasureFolder(const std::string& base, int rounds) {
     };
     // The files warm, as a user's second look finds them; then the window's first opening in the process, the
     // one a user meets each session (its styles, grids and the memory of its rows met for the first time),
-    // before the engine has run: the window computes its rows itself. A user opens it from the main window,
-    // already shown: a window of that size stands for it, so that what any start pays for its first window
-    // (the platform's fonts and style) is not charged to the summary.
+    // before the engine has run: the window computes its rows itself, opened from the main window.
     runBaseline(false);
     QMainWindow mainWindow;
-    mainWindow.resize(1000, 700);
-    mainWindow.setCentralWidget(new QLabel("Brevoria", &mainWindow));
-    mainWindow.show();
-    QApplication::processEvents();
+    ShowMainWindow(mainWindow);
     runWindow(first);
     runEngine(false);
     for (int r = 0; r < rounds; ++r) {
@@ -179,6 +235,7 @@ int main(int argc, char** argv) {
     QApplication app(argc, argv);
     if (argc == 4 && std::string(argv[1]) == "--folder")
         return MeasureFolder(argv[2], std::max(1, std::atoi(argv[3])));
+    if (argc == 4 && std::string(argv[1]) == "--first") return MeasureFirstOpening(argv[2], std::string(argv[3]) == "empty");
     std::vector<std::string> folders;
     int rounds = 7;
     for (int i = 1; i < argc; ++i) {
@@ -192,6 +249,8 @@ int main(int argc, char** argv) {
     struct Figures {
         int rows = 0;
         double cpu[4] = {}, wall[4] = {};  // baseline, computation, window, the window's first opening
+        // Medians of the first openings in fresh processes: the summary's and the empty window's.
+        double firstCpu = 0, firstWall = 0, emptyCpu = 0, emptyWall = 0;
     };
     std::vector<Figures> all;
     for (const std::string& folder : folders) {
@@ -216,6 +275,24 @@ int main(int argc, char** argv) {
                 std::printf("%s\n", text.constData());
             }
         }
+        // The first openings, each in a fresh process, the summary's and the empty window's in turn.
+        std::vector<double> firstCpu, firstWall, emptyCpu, emptyWall;
+        for (int r = 0; r < rounds; ++r) {
+            for (int side = 0; side < 2; ++side) {
+                const bool empty = (side + r) % 2 == 0;
+                double cpu = 0, wall = 0;
+                if (!FirstOpeningProcess(folder, empty, cpu, wall)) {
+                    std::fprintf(stderr, "the first opening on %s failed\n", folder.c_str());
+                    return 1;
+                }
+                (empty ? emptyCpu : firstCpu).push_back(cpu);
+                (empty ? emptyWall : firstWall).push_back(wall);
+            }
+        }
+        f.firstCpu = bench::Median(firstCpu);
+        f.firstWall = bench::Median(firstWall);
+        f.emptyCpu = bench::Median(emptyCpu);
+        f.emptyWall = bench::Median(emptyWall);
         all.push_back(f);
     }
     std::printf("\nper listed document, processor time (wall time in brackets), ratio to the baseline; goal 5\n");
@@ -227,6 +304,20 @@ int main(int argc, char** argv) {
         for (int k = 1; k < 4; ++k)
             std::printf(" %10.2f (%6.2f) %4.1f x", f.cpu[k] * 1000 / n, f.wall[k] * 1000 / n, f.cpu[k] / f.cpu[0]);
         std::printf("\n");
+    }
+    std::printf("\nthe first opening in a fresh process (median of %d processes each, in turn with the empty window's);"
+                " goal: the reading x 5 + the empty window's first opening\n",
+                rounds);
+    std::printf("%10s %8s %22s %22s %22s %22s %s\n", "documents", "", "reading ms", "empty window ms", "goal ms",
+                "first opening ms", "first / goal");
+    for (const Figures& f : all) {
+        const double goalCpu = 5 * f.cpu[0] + f.emptyCpu, goalWall = 5 * f.wall[0] + f.emptyWall;
+        std::printf("%10d %8s %22.2f %22.2f %22.2f %22.2f %.2f\n", f.rows, "cpu", f.cpu[0], f.emptyCpu, goalCpu,
+                    f.firstCpu, f.firstCpu / goalCpu);
+        std::printf("%10s %8s %22.2f %22.2f %22.2f %22.2f %.2f\n", "", "wall", f.wall[0], f.emptyWall, goalWall,
+                    f.firstWall, f.firstWall / goalWall);
+        std::printf("%10s %8s first opening beyond the empty window's: %.2f x the reading (cpu), %.2f x (wall)\n", "",
+                    "", (f.firstCpu - f.emptyCpu) / f.cpu[0], (f.firstWall - f.emptyWall) / f.wall[0]);
     }
     return 0;
 }

@@ -12,6 +12,7 @@
 #include "admin/backup_checks.h"
 #include "admin/backup_contents.h"
 #include "admin/file_copy.h"
+#include "archives/restored_layouts.h"
 #include "core/company_data.h"
 #include "core/dates.h"
 #include "core/file_names.h"
@@ -337,6 +338,16 @@ struct RestoreRun {
     void Line(const std::string& text) {
         if (pane) pane(text);
         core::SetWaitText(text);
+    }
+
+    // An archive's structure put back with another layout: the note that makes what the run leaves behind
+    // follow that layout at the archive's next load goes into place with the files, or not at all.
+    void StageLayoutNotes(const RestorePlan& plan) {
+        std::vector<archives::RestoredFile> files;
+        files.reserve(plan.copies.size());
+        for (const PlannedCopy& c : plan.copies) files.push_back({c.source, c.folder, c.name});
+        for (const archives::RestoredLayoutNote& note : archives::RestoredLayoutNotes(files))
+            if (!batch.StageBytes(note.folder, note.name, note.text)) return;
     }
 
     void Stage(const RestorePlan& plan) {
@@ -771,6 +782,7 @@ RestoreResult RunRestoreCopy(const RestoreRequest& request, const std::function<
     };
 
     run.Stage(plan);
+    if (!run.batch.Failed()) run.StageLayoutNotes(plan);
     run.StageSettings(plan);
     run.StageCompanyData(plan);
     if (run.batch.Failed()) {

@@ -12,6 +12,7 @@
 #include "archives/field_references.h"
 #include "archives/predefined_fields.h"
 #include "archives/record_file.h"
+#include "archives/restored_layouts.h"
 #include "archives/safety_copies.h"
 #include "archives/structure_change.h"
 #include "archives/structure_files.h"
@@ -353,7 +354,6 @@ bool FinishArchiveLoad(RecArchivio& archive, const std::string& baseName, bool c
             return false;
         }
     }
-    ForgetElementIndex(archive);
     archive.PE = std::exchange(records.first, nullptr);
     archive.NUM_EL_ARCH = records.count;
     const bool damaged = records.damaged || records.invalid > 0;
@@ -367,6 +367,7 @@ bool FinishArchiveLoad(RecArchivio& archive, const std::string& baseName, bool c
     LoadLocalArchiveOptions(archive);
     LoadPredefinedFieldNames(archive);
     CheckQuickSearchField(archive);
+    FollowLayoutLeftByRestore(archive);
     if (const auto restored = RestoredLayoutChanges().find(&archive); restored != RestoredLayoutChanges().end()) {
         const FieldChange change = std::move(restored->second);
         RestoredLayoutChanges().erase(restored);
@@ -554,7 +555,7 @@ void SetAllElementsHitAndSelected(PuntElem element, bool value) {
 }
 
 void FreeArchiveElements(RecArchivio& archive) {
-    ForgetElementIndex(archive);
+    NoteElementListFreed(archive);
     DeleteElementList(archive.PE);
     archive.PE = nullptr;
     archive.PElemtr = nullptr;

@@ -444,23 +444,32 @@ std::string InsertedElementNotice(const RecArchivio& archive, const ELEM& elemen
 }
 
 bool DeleteEditedElement(RecArchivio& archive, PuntElem element, const std::string& caption, bool writeLog) {
-    if (!element) return false;
-    if (writeLog) core::WriteActivityLog(ArchiveActivityLogArea, caption + ": " + LogSubject(archive, element->STR_ELEM.s));
-    if (!DeleteElementRecord(archive, element)) {
-        core::ReportError("Cancellazione non riuscita");
-        return false;
+    return element && DeleteEditedElements(archive, {element}, caption, writeLog) == 1;
+}
+
+int DeleteEditedElements(RecArchivio& archive, const std::vector<PuntElem>& elements, const std::string& caption,
+                         bool writeLog) {
+    if (elements.empty()) return 0;
+    if (writeLog)
+        for (PuntElem element : elements)
+            core::WriteActivityLog(ArchiveActivityLogArea, caption + ": " + LogSubject(archive, element->STR_ELEM.s));
+    // On the disk first, all of them under one sync; the list changes only for those the disk holds deleted.
+    std::vector<PuntElem> deleted;
+    const bool written = DeleteElementRecords(archive, elements, deleted);
+    if (!written || deleted.size() < elements.size()) core::ReportError("Cancellazione non riuscita");
+    for (PuntElem element : deleted) {
+        std::string photo;
+        GetElementPhotoPath(archive, element, photo);
+        core::DeleteFileIfExists(photo);
+        NoteElementRemoving(archive, element);
+        if (archive.PE == element) archive.PE = element->Psucc;
+        if (element->Pprec) element->Pprec->Psucc = element->Psucc;
+        if (element->Psucc) element->Psucc->Pprec = element->Pprec;
+        if (archive.PElemtr == element) archive.PElemtr = nullptr;
+        delete element;
+        if (archive.NUM_EL_ARCH > 0) --archive.NUM_EL_ARCH;
     }
-    std::string photo;
-    GetElementPhotoPath(archive, element, photo);
-    core::DeleteFileIfExists(photo);
-    NoteElementRemoving(archive, element);
-    if (archive.PE == element) archive.PE = element->Psucc;
-    if (element->Pprec) element->Pprec->Psucc = element->Psucc;
-    if (element->Psucc) element->Psucc->Pprec = element->Pprec;
-    if (archive.PElemtr == element) archive.PElemtr = nullptr;
-    delete element;
-    if (archive.NUM_EL_ARCH > 0) --archive.NUM_EL_ARCH;
-    return true;
+    return static_cast<int>(deleted.size());
 }
 
 std::string GetElementFolderPath(const RecArchivio& archive, const FieldValues& values, int code) {

@@ -89,6 +89,12 @@ std::string InsertedElementNotice(const RecArchivio& archive, const ELEM& elemen
 // Delete: log line (unless `writeLog` is false), record marked deleted, photo removed, element
 // unlinked and freed. "Cancellazione non riuscita" and false when the record was not marked.
 bool DeleteEditedElement(RecArchivio& archive, PuntElem element, const std::string& caption, bool writeLog);
+// The same for many elements in one command ("Cancella tutti"): their records marked deleted under one hold
+// of the archive's file and one sync; only then do they leave the list. A write or sync that fails leaves
+// every one of them as it was; an element whose record another workstation deleted meanwhile stays listed.
+// Either is told once ("Cancellazione non riuscita"). The number of elements deleted.
+int DeleteEditedElements(RecArchivio& archive, const std::vector<PuntElem>& elements, const std::string& caption,
+                         bool writeLog);
 
 // ---- Element helpers.
 // The element's archive folder (created when missing); empty when the field-path mode names a

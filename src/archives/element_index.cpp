@@ -1,16 +1,16 @@
 #include "archives/element_index.h"
 
 #include <algorithm>
+#include <array>
 #include <cstdint>
 #include <map>
-#include <optional>
 #include <string>
-#include <unordered_map>
 #include <utility>
 #include <vector>
 
 #include "archives/field_values.h"
 #include "core/text_lists.h"
+#include "platform/large_pages.h"
 
 namespace archives {
 
@@ -19,11 +19,12 @@ long long ElementIndexBuilds = 0;
 // The parts of an index (named, as the index that holds them is seen from the archive).
 namespace element_index_parts {
 
+constexpr uint32_t kNoPlace = UINT32_MAX;
+
 // One element's value of one field, as the look-ups compare it, and the element's place in the list.
 struct Entry {
     std::string key;
     uint32_t place = 0;
-    PuntElem element = nullptr;
 };
 
 bool operator<(const Entry& a, const Entry& b) { return a.key != b.key ? a.key < b.key : a.place < b.place; }
@@ -42,12 +43,19 @@ struct FieldIndex {
 
 // One element's internal code and its place in the list.
 struct CodeEntry {
-    int code = 0;
+    int32_t code = 0;
     uint32_t place = 0;
-    PuntElem element = nullptr;
 };
 
 bool operator<(const CodeEntry& a, const CodeEntry& b) { return a.code != b.code ? a.code < b.code : a.place < b.place; }
+
+// The index's tables are filled whole as soon as they are made: mapped with their pages at once, since a
+// fault for each page of a million elements' tables costs more than numbering them.
+template <typename T>
+using Table = std::vector<T, platform::LargeTableAllocator<T>>;
+
+// Room for the list and some elements more, added later without moving the tables.
+size_t RoomFor(size_t elements) { return elements + elements / 16 + 16; }
 
 Layout LayoutOf(const RecArchivio& archive, int field) {
     const INF_CAMPI& info = archive.DatiCampi[static_cast<size_t>(field)];
@@ -74,6 +82,119 @@ std::string KeyOf(const Layout& layout, FieldMatch match, std::string_view recor
     return key;
 }
 
+// Entries sorted by code; those of one code keep their order (their places). A large vector is sorted by
+// its codes' digits, eleven bits at a time, in counting passes that cost what reading the entries a few
+// times costs, where comparing them would cost twenty times more (a digit every code shares costs no pass).
+void SortByCode(Table<CodeEntry>& entries) {
+    constexpr size_t kCountingFrom = 1 << 12;
+    if (entries.size() < kCountingFrom) {
+        std::stable_sort(entries.begin(), entries.end());
+        return;
+    }
+    // The code's bits with the sign's flipped, so that negative codes (damage) come first.
+    const auto bits = [](const CodeEntry& e) { return static_cast<uint32_t>(e.code) ^ 0x80000000u; };
+    constexpr int kDigitBits = 11, kPasses = 3;
+    constexpr uint32_t kDigits = 1u << kDigitBits;
+    std::vector<std::array<uint32_t, kPasses>> counts(kDigits, std::array<uint32_t, kPasses>{});
+    for (const CodeEntry& e : entries)
+        for (int pass = 0; pass < kPasses; ++pass) ++counts[(bits(e) >> (kDigitBits * pass)) & (kDigits - 1)][pass];
+    Table<CodeEntry> spare;
+    for (int pass = 0; pass < kPasses; ++pass) {
+        const int shift = kDigitBits * pass;
+        if (counts[(bits(entries.front()) >> shift) & (kDigits - 1)][pass] == entries.size()) continue;
+        if (spare.empty()) spare.resize(entries.size());
+        uint32_t at = 0;
+        for (auto& count : counts) at += std::exchange(count[pass], at);
+        for (const CodeEntry& e : entries) spare[counts[(bits(e) >> shift) & (kDigits - 1)][pass]++] = e;
+        entries.swap(spare);
+    }
+}
+
+// Where each code stands in the list, for look-ups by code. Codes are handed out one after the other, so
+// a list's codes mostly fill a range not much wider than the list: the first place of each code of that
+// range stands in a table addressed by the code, filled as the list is walked, with nothing to sort. Every
+// other entry (a code held a second time, a code below zero or past the table's range) stands in a vector
+// sorted by code, then place.
+class CodeTable {
+public:
+    // Empty, with room for codes below `size`.
+    void Clear(size_t size) {
+        m_slots.assign(size, kNoPlace);
+        m_others.clear();
+        m_othersInOrder = true;
+    }
+    // The entries given in place order (a list numbered), then Finish.
+    void Add(int32_t code, uint32_t place) {
+        if (InTable(code) && m_slots[size_t(code)] == kNoPlace) {
+            m_slots[size_t(code)] = place;
+            return;
+        }
+        m_othersInOrder = m_othersInOrder && (m_others.empty() || !(CodeEntry{code, place} < m_others.back()));
+        m_others.push_back({code, place});
+    }
+    void Finish() {
+        if (!m_othersInOrder) SortByCode(m_others);
+        m_othersInOrder = true;
+    }
+    // The first place of the code; kNoPlace when none holds it.
+    uint32_t First(int32_t code) const {
+        if (InTable(code)) return m_slots[size_t(code)];
+        const auto at = std::lower_bound(m_others.begin(), m_others.end(), CodeEntry{code, 0});
+        return at != m_others.end() && at->code == code ? at->place : kNoPlace;
+    }
+    // The place of the code for which `is` says so; kNoPlace when none.
+    template <typename Is>
+    uint32_t Find(int32_t code, Is is) const {
+        if (InTable(code) && m_slots[size_t(code)] != kNoPlace && is(m_slots[size_t(code)])) return m_slots[size_t(code)];
+        for (auto at = std::lower_bound(m_others.begin(), m_others.end(), CodeEntry{code, 0});
+             at != m_others.end() && at->code == code; ++at)
+            if (is(at->place)) return at->place;
+        return kNoPlace;
+    }
+    // One entry more, at any place.
+    void Insert(int32_t code, uint32_t place) {
+        if (InTable(code)) {
+            uint32_t& slot = m_slots[size_t(code)];
+            if (slot == kNoPlace) {
+                slot = place;
+                return;
+            }
+            if (place < slot) std::swap(place, slot);
+        }
+        const CodeEntry entry{code, place};
+        m_others.insert(std::upper_bound(m_others.begin(), m_others.end(), entry), entry);
+    }
+    // False when the code has no entry at that place.
+    bool Erase(int32_t code, uint32_t place) {
+        const auto at = std::lower_bound(m_others.begin(), m_others.end(), CodeEntry{code, InTable(code) ? 0 : place});
+        if (InTable(code) && m_slots[size_t(code)] == place) {
+            // The next place of the code, if any, takes the table's.
+            const bool next = at != m_others.end() && at->code == code;
+            m_slots[size_t(code)] = next ? at->place : kNoPlace;
+            if (next) m_others.erase(at);
+            return true;
+        }
+        auto exact = std::lower_bound(at, m_others.end(), CodeEntry{code, place});
+        if (exact == m_others.end() || exact->code != code || exact->place != place) return false;
+        m_others.erase(exact);
+        return true;
+    }
+    // visit(code, place) for every entry.
+    template <typename Visit>
+    void ForEach(Visit visit) const {
+        for (size_t code = 0; code < m_slots.size(); ++code)
+            if (m_slots[code] != kNoPlace) visit(static_cast<int32_t>(code), m_slots[code]);
+        for (const CodeEntry& e : m_others) visit(e.code, e.place);
+    }
+
+private:
+    bool InTable(int32_t code) const { return code >= 0 && size_t(code) < m_slots.size(); }
+
+    Table<uint32_t> m_slots;    // the first place of each code of the range; kNoPlace for none
+    Table<CodeEntry> m_others;  // sorted by code, then place
+    bool m_othersInOrder = true;
+};
+
 }  // namespace element_index_parts
 
 using namespace element_index_parts;
@@ -84,109 +205,158 @@ struct ElementIndex {
     ElementIndex(const ElementIndex&) = delete;
     ElementIndex& operator=(const ElementIndex&) = delete;
 
-    // Places numbered from the list when the first field is asked for.
-    void NumberPlaces() {
-        places.clear();
-        nextPlace = 0;
+    // The list as it stands, numbered in one walk: each element's place and where its code stands. A list
+    // freed for a reload is compared with the one loaded instead, and the codes follow what changed
+    // (TakeReloadedList).
+    void NumberAsItStands() {
+        if (detached) TakeReloadedList();
+        if (!numbered || archive.PE != first || (last && last->Psucc)) Number();
+    }
+    // The codes' table covers the codes handed out so far and some more, unless they are spread far wider
+    // than the list is long (then the codes past twice the list's length stand in the sorted vector).
+    size_t CodeSlots(size_t elements) const {
+        const size_t highest = size_t(std::max(archive.MAX_NUMCOD_EL, 0));
+        return RoomFor(std::min(highest + 1, 2 * elements + 4096));
+    }
+    void Number() {
+        ++ElementIndexBuilds;
+        fields.clear();
+        const size_t expected = size_t(std::max(archive.NUM_EL_ARCH, 0));
+        byPlace.clear();
+        byPlace.reserve(RoomFor(expected));
+        codes.Clear(CodeSlots(expected));
         first = last = archive.PE;
         for (PuntElem e = archive.PE; e; e = e->Psucc) {
-            places.emplace(e, nextPlace++);
+            codes.Add(e->CodiceInt, static_cast<uint32_t>(byPlace.size()));
+            byPlace.push_back(e);
             last = e;
         }
+        codes.Finish();
+        numbered = true;
+        holes = false;
+    }
+    // The list was freed for a reload (every element is new): the codes of the old one, place by place, are
+    // compared with the new list in the one walk that numbers it. A list with the same code at each place,
+    // however its records came, keeps where its codes stand; one that holds the same and a few more (another
+    // workstation added them: a load lists records in the file's order, and new records go at its end)
+    // takes those few in. Any other change places every code again.
+    void TakeReloadedList() {
+        detached = false;
+        fields.clear();
+        const size_t before = codeAt.size();
+        size_t place = 0;
+        // A place an element left holds no code any more: every code is placed again.
+        bool same = !holes;
+        byPlace.clear();
+        byPlace.reserve(RoomFor(std::max(before, size_t(std::max(archive.NUM_EL_ARCH, 0)))));
+        first = last = archive.PE;
+        for (PuntElem e = archive.PE; e; e = e->Psucc, ++place) {
+            byPlace.push_back(e);
+            last = e;
+            if (place < before) {
+                if (same && codeAt[place] == e->CodiceInt) continue;
+                same = false;
+                codeAt[place] = e->CodiceInt;
+            } else {
+                codeAt.push_back(e->CodiceInt);
+            }
+        }
+        codeAt.resize(place);
+        constexpr size_t kMostTakenIn = 64;
+        if (!same || place < before || place - before > kMostTakenIn) {
+            ++ElementIndexBuilds;
+            codes.Clear(CodeSlots(place));
+            for (uint32_t at = 0; at < place; ++at) codes.Add(codeAt[at], at);
+            codes.Finish();
+            holes = false;
+        } else {
+            for (size_t added = before; added < place; ++added)
+                codes.Insert(codeAt[added], static_cast<uint32_t>(added));
+        }
+        codeAt = {};
         numbered = true;
     }
-    // A list whose ends are not those numbered changed without telling (an element linked in place).
-    void NumberedAsItStands() {
-        if (!numbered || archive.PE != first || (last && last->Psucc)) Renumber();
+    // The list freed: what a reload is compared with, each place's code, is kept (made from where the codes
+    // stand, once: the index keeps no such table while the list stands).
+    void Detach() {
+        if (!numbered) return;
+        numbered = false;
+        detached = true;
+        fields.clear();
+        codeAt.reserve(RoomFor(byPlace.size()));
+        codeAt.assign(byPlace.size(), 0);
+        codes.ForEach([this](int32_t code, uint32_t place) { codeAt[place] = code; });
+        byPlace.clear();
+        first = last = nullptr;
     }
+
     FieldIndex& Field(int field, FieldMatch match) {
-        NumberedAsItStands();
+        NumberAsItStands();
         const Layout layout = LayoutOf(archive, field);
         auto [at, isNew] = fields.try_emplace({field, match});
         if (isNew || !(at->second.layout == layout)) {
             if (!Build(at->second, layout, match)) {
-                Renumber();
+                Number();
                 at = fields.try_emplace({field, match}).first;
                 Build(at->second, layout, match);
             }
         }
         return at->second;
     }
-    void Renumber() {
-        fields.clear();
-        codes.reset();
-        NumberPlaces();
+    // The element holding the code first in the list; nullptr when none does.
+    PuntElem ByCode(int32_t code) {
+        NumberAsItStands();
+        const uint32_t place = codes.First(code);
+        return place == kNoPlace ? nullptr : byPlace[place];
     }
-    std::vector<CodeEntry>& Codes() {
-        NumberedAsItStands();
-        if (!codes && !BuildCodes()) {
-            Renumber();
-            BuildCodes();
-        }
-        return *codes;
+    // The place of an element of this list; kNoPlace for another list's (found among the places of its code:
+    // an element's code changes only as the index is told).
+    uint32_t PlaceOf(PuntElem e) const {
+        if (!numbered) return kNoPlace;
+        return codes.Find(e->CodiceInt, [this, e](uint32_t place) { return byPlace[place] == e; });
     }
-    // False when an element of the list was never numbered.
-    bool BuildCodes() {
-        ++ElementIndexBuilds;
-        std::vector<CodeEntry> built;
-        built.reserve(places.size());
-        for (PuntElem e = archive.PE; e; e = e->Psucc) {
-            const auto place = places.find(e);
-            if (place == places.end()) return false;
-            built.push_back({e->CodiceInt, place->second, e});
-        }
-        std::sort(built.begin(), built.end());
-        codes = std::move(built);
-        return true;
-    }
-    void InsertCode(PuntElem e, int code, uint32_t place) {
-        if (!codes) return;
-        const CodeEntry entry{code, place, e};
-        codes->insert(std::upper_bound(codes->begin(), codes->end(), entry), entry);
-    }
-    // Dropped (built again when next asked for) when the entry is not where the code says.
-    void EraseCode(int code, uint32_t place) {
-        if (!codes) return;
-        const auto at = std::lower_bound(codes->begin(), codes->end(), CodeEntry{code, place, nullptr});
-        if (at == codes->end() || at->code != code || at->place != place)
-            codes.reset();
-        else
-            codes->erase(at);
-    }
-    // False when an element of the list was never numbered (the list changed without telling).
+    // False when the list holds an element the numbering does not (the list changed without telling).
     bool Build(FieldIndex& index, const Layout& layout, FieldMatch match) {
         ++ElementIndexBuilds;
         index.layout = layout;
         index.entries.clear();
-        index.entries.reserve(places.size());
-        for (PuntElem e = archive.PE; e; e = e->Psucc) {
-            const auto place = places.find(e);
-            if (place == places.end()) return false;
-            index.entries.push_back({KeyOf(layout, match, e->STR_ELEM.s), place->second, e});
+        index.entries.reserve(byPlace.size());
+        uint32_t place = 0;
+        for (PuntElem e = archive.PE; e; e = e->Psucc, ++place) {
+            while (place < byPlace.size() && !byPlace[place]) ++place;
+            if (place >= byPlace.size() || byPlace[place] != e) return false;
+            index.entries.push_back({KeyOf(layout, match, e->STR_ELEM.s), place});
         }
         std::sort(index.entries.begin(), index.entries.end());
         return true;
     }
-    void Insert(FieldIndex& index, FieldMatch match, PuntElem e, uint32_t place, std::string_view record) {
-        Entry entry{KeyOf(index.layout, match, record), place, e};
+    void Insert(FieldIndex& index, FieldMatch match, uint32_t place, std::string_view record) {
+        Entry entry{KeyOf(index.layout, match, record), place};
         index.entries.insert(std::upper_bound(index.entries.begin(), index.entries.end(), entry), std::move(entry));
     }
     // False when the entry is not where the element's text says (the text changed without telling).
     bool Erase(FieldIndex& index, FieldMatch match, uint32_t place, std::string_view record) {
-        const Entry probe{KeyOf(index.layout, match, record), place, nullptr};
+        const Entry probe{KeyOf(index.layout, match, record), place};
         const auto at = std::lower_bound(index.entries.begin(), index.entries.end(), probe);
         if (at == index.entries.end() || at->place != place || at->key != probe.key) return false;
         index.entries.erase(at);
         return true;
     }
+    // Whatever was kept is no longer trusted: numbered again at the next look-up.
+    void Drop() {
+        numbered = detached = false;
+        fields.clear();
+    }
 
     RecArchivio& archive;
-    bool numbered = false;
+    bool numbered = false;  // byPlace and codes follow the list
+    bool holes = false;     // an element left its place since the list was numbered
+    bool detached = false;  // the list was freed: codeAt and codes are the old list's, byPlace is empty
     PuntElem first = nullptr, last = nullptr;  // the list's ends as numbered
-    uint32_t nextPlace = 0;
-    std::unordered_map<PuntElem, uint32_t> places;
+    Table<PuntElem> byPlace;   // the element at each place; nullptr where one left
+    Table<int32_t> codeAt;     // while detached, the code of each place of the list freed
+    CodeTable codes;           // where each code stands
     std::map<std::pair<int, FieldMatch>, FieldIndex> fields;
-    std::optional<std::vector<CodeEntry>> codes;  // sorted by code, then place; built when first asked for
 };
 
 namespace {
@@ -194,6 +364,11 @@ namespace {
 std::vector<ElementIndex*>& LiveIndexes() {
     static std::vector<ElementIndex*> live;
     return live;
+}
+
+ElementIndex& IndexOf(RecArchivio& archive) {
+    if (!archive.m_elementIndex) archive.m_elementIndex.reset(new ElementIndex(archive));
+    return *archive.m_elementIndex;
 }
 }  // namespace
 
@@ -204,82 +379,86 @@ void ElementIndexDeleter::operator()(ElementIndex* index) const { delete index; 
 
 PuntElem FindElementByField(RecArchivio& archive, int field, std::string_view upperText, FieldMatch match) {
     if (!IsArchiveField(archive, field)) return nullptr;
-    if (!archive.m_elementIndex) archive.m_elementIndex.reset(new ElementIndex(archive));
-    FieldIndex& index = archive.m_elementIndex->Field(field, match);
-    const std::vector<Entry>& entries = index.entries;
+    ElementIndex& index = IndexOf(archive);
+    const FieldIndex& found = index.Field(field, match);
+    const std::vector<Entry>& entries = found.entries;
     if (match == FieldMatch::Whole) {
         // As fitted to the width the field is compared at; blanks past its last byte are padding.
-        std::string key = core::FitWidthLeft(upperText, index.layout.length);
+        std::string key = core::FitWidthLeft(upperText, found.layout.length);
         while (!key.empty() && key.back() == ' ') key.pop_back();
-        const auto at = std::lower_bound(entries.begin(), entries.end(), Entry{key, 0, nullptr});
-        return at != entries.end() && at->key == key ? at->element : nullptr;
+        const auto at = std::lower_bound(entries.begin(), entries.end(), Entry{key, 0});
+        return at != entries.end() && at->key == key ? index.byPlace[at->place] : nullptr;
     }
     // Every key that starts with the text stands in one run from the text's place: the first in the list.
     const Entry* best = nullptr;
-    for (auto at = std::lower_bound(entries.begin(), entries.end(), Entry{std::string(upperText), 0, nullptr});
+    for (auto at = std::lower_bound(entries.begin(), entries.end(), Entry{std::string(upperText), 0});
          at != entries.end() && at->key.starts_with(upperText); ++at)
         if (!best || at->place < best->place) best = &*at;
-    return best ? best->element : nullptr;
+    return best ? index.byPlace[best->place] : nullptr;
 }
 
-PuntElem FindElementByCode(RecArchivio& archive, int code) {
-    if (!archive.m_elementIndex) archive.m_elementIndex.reset(new ElementIndex(archive));
-    const std::vector<CodeEntry>& codes = archive.m_elementIndex->Codes();
-    const auto at = std::lower_bound(codes.begin(), codes.end(), CodeEntry{code, 0, nullptr});
-    return at != codes.end() && at->code == code ? at->element : nullptr;
-}
+PuntElem FindElementByCode(RecArchivio& archive, int code) { return IndexOf(archive).ByCode(code); }
 
 void NoteElementAppended(RecArchivio& archive, PuntElem element) {
     ElementIndex* index = archive.m_elementIndex.get();
     if (!index || !index->numbered || !element) return;
-    const uint32_t place = index->nextPlace++;
-    index->places[element] = place;
+    const auto place = static_cast<uint32_t>(index->byPlace.size());
+    index->byPlace.push_back(element);
     if (!index->first) index->first = element;
     index->last = element;
-    for (auto& [which, field] : index->fields) index->Insert(field, which.second, element, place, element->STR_ELEM.s);
-    index->InsertCode(element, element->CodiceInt, place);
+    for (auto& [which, field] : index->fields) index->Insert(field, which.second, place, element->STR_ELEM.s);
+    index->codes.Insert(element->CodiceInt, place);
 }
 
 void NoteElementRemoving(RecArchivio& archive, PuntElem element) {
     ElementIndex* index = archive.m_elementIndex.get();
     if (!index || !index->numbered || !element) return;
-    const auto at = index->places.find(element);
-    if (at == index->places.end()) return;
-    const uint32_t place = at->second;
-    index->places.erase(at);
+    const uint32_t place = index->PlaceOf(element);
+    if (place == kNoPlace) {
+        index->Drop();
+        return;
+    }
+    index->byPlace[place] = nullptr;
+    index->holes = true;
     if (index->first == element) index->first = element->Psucc;
     if (index->last == element) index->last = element->Pprec;
     bool sound = true;
     for (auto& [which, field] : index->fields) sound = sound && index->Erase(field, which.second, place, element->STR_ELEM.s);
     if (!sound) index->fields.clear();  // built again when next asked for
-    index->EraseCode(element->CodiceInt, place);
+    (void)index->codes.Erase(element->CodiceInt, place);
 }
 
 void NoteElementCodeChanging(RecArchivio& archive, PuntElem element, int newCode) {
     ElementIndex* index = archive.m_elementIndex.get();
     if (!index || !index->numbered || !element || element->CodiceInt == newCode) return;
-    const auto at = index->places.find(element);
-    if (at == index->places.end()) return;
-    index->EraseCode(element->CodiceInt, at->second);
-    index->InsertCode(element, newCode, at->second);
+    const uint32_t place = index->PlaceOf(element);
+    if (place == kNoPlace || !index->codes.Erase(element->CodiceInt, place)) {
+        index->Drop();
+        return;
+    }
+    index->codes.Insert(newCode, place);
 }
 
 void NoteElementTextChanging(PuntElem element, std::string_view newText) {
     if (!element) return;
     const std::string_view oldText = element->STR_ELEM.s;
     for (ElementIndex* index : LiveIndexes()) {
-        const auto at = index->places.find(element);
-        if (at == index->places.end()) continue;
-        const uint32_t place = at->second;
+        if (index->fields.empty()) continue;
+        const uint32_t place = index->PlaceOf(element);
+        if (place == kNoPlace) continue;
         bool sound = true;
         for (auto& [which, field] : index->fields) {
             if (!sound) break;
             if (KeyOf(field.layout, which.second, oldText) == KeyOf(field.layout, which.second, newText)) continue;
             sound = index->Erase(field, which.second, place, oldText);
-            if (sound) index->Insert(field, which.second, element, place, newText);
+            if (sound) index->Insert(field, which.second, place, newText);
         }
         if (!sound) index->fields.clear();
     }
+}
+
+void NoteElementListFreed(RecArchivio& archive) {
+    if (archive.m_elementIndex) archive.m_elementIndex->Detach();
 }
 
 void ForgetElementIndex(RecArchivio& archive) { archive.m_elementIndex.reset(); }

@@ -1,10 +1,12 @@
 #pragma once
 // Elements of a loaded archive found by a field's value, or by their internal code, without walking the
-// list. For each field asked for, and for the codes, the elements' values are kept sorted, built when first
-// asked for and kept current as elements are added, changed (text or code) and deleted; a load, a sort or
-// the end of the list drops them (they are built again at the next look-up), and a field whose place,
-// width or kind changed is built again when asked for. A look-up answers what a walk of the list from its
-// first element would: the first element, in list order, that matches.
+// list. The list is numbered in one walk when first asked (each element's place, and where each code
+// stands: a table addressed by the code for the codes handed out, nothing to sort); for each field asked
+// for, the elements' values are kept sorted. Both are kept current as elements are added, changed (text or
+// code) and deleted; a sort or a rewrite of the list drops them (built again at the next look-up), a reload
+// keeps the codes for the list loaded when it holds what the last one held (or the same and a few more),
+// and a field whose place, width or kind changed is built again when asked for. A look-up answers what a
+// walk of the list from its first element would: the first element, in list order, that matches.
 #include <string_view>
 
 #include "archives/archive_model.h"
@@ -34,7 +36,11 @@ void NoteElementRemoving(RecArchivio& archive, PuntElem element);
 void NoteElementTextChanging(PuntElem element, std::string_view newText);
 // An element whose internal code is about to become `newCode`:
 void NoteElementCodeChanging(RecArchivio& archive, PuntElem element, int newCode);
-// The list loaded, reordered or freed: whatever was kept is dropped.
+// The list about to be freed, its elements every one (a load follows): the codes kept are compared with
+// the next list at its first look-up, which then costs a walk of it and no sort when the list holds what it
+// held, each place the same record of the same code (or the same and a few records more).
+void NoteElementListFreed(RecArchivio& archive);
+// The list reordered or rewritten (its record numbers changed): whatever was kept is dropped.
 void ForgetElementIndex(RecArchivio& archive);
 
 // The number of times an index of any field was built from the whole list since the start (the tests

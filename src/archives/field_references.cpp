@@ -11,6 +11,7 @@
 #include "archives/search.h"
 #include "archives/structure_change.h"
 #include "archives/structure_files.h"
+#include "core/file_names.h"
 #include "core/folders.h"
 #include "core/messages.h"
 #include "core/paths.h"
@@ -142,6 +143,7 @@ std::vector<std::string> ListStoredSearches(const RecArchivio& archive, const Fi
 std::vector<std::string> FollowStoredSearches(RecArchivio& archive, const FieldChange& change) {
     std::vector<std::string> broken;
     for (const std::string& path : StoredSearchFiles(archive)) {
+        if (CameWithLayout(change, path)) continue;
         SearchConfiguration c;
         if (!ReadSearchConfiguration(path, c)) continue;
         bool renamed = false;
@@ -187,6 +189,10 @@ std::vector<std::string> ListSettings(const RecArchivio& archive, const FieldCha
 // Each setting takes its field's new number; one whose field is deleted names none, and is told.
 std::vector<std::string> FollowSettings(RecArchivio& archive, const FieldChange& change) {
     std::vector<std::string> broken;
+    // The numbered settings are this workstation's own options (the system folder), not the shared ones.
+    if (CameWithLayout(change, core::BuildSystemFolderPath(
+                                   core::ArchiveFileName(archive.NOME_ARCH7, core::kArchiveWorkstationOptionsEnding))))
+        return broken;
     bool changed = false;
     for (const NumberedSetting& s : kNumberedSettings) {
         int& n = archive.DAT.*s.field;
@@ -213,7 +219,7 @@ bool Renumbers(const FieldChange& change) {
 // The widths move with their fields; a deleted field's width goes, a new field gets its default one.
 // The widths are program-wide: those of this archive are read when another archive's are held.
 std::vector<std::string> FollowColumnWidths(const RecArchivio& archive, const FieldChange& change) {
-    if (!Renumbers(change)) return {};
+    if (!Renumbers(change) || CameWithLayout(change, GetSearchColumnWidthsPath(archive.NUMARCH))) return {};
     if (LoadedSearchColumnWidthsArchive != archive.NUMARCH) {
         LoadedSearchColumnWidthsArchive = -1;
         if (!LoadSearchColumnWidths(archive.NUMARCH)) return {};  // none stored: every column has its default
@@ -309,6 +315,28 @@ FieldChange LayoutChange(const RecArchivio& archive, const TINF_CAMPI& fields, i
     return c;
 }
 
+bool ChangesFields(const FieldChange& change) {
+    const auto renamed = [](const FieldRename& r) { return NameKey(r.oldName) != NameKey(r.newName); };
+    return Renumbers(change) || std::any_of(change.renames.begin(), change.renames.end(), renamed);
+}
+
+std::string PlaceFileKey(const std::string& folder, const std::string& name) {
+    std::string key = platform::NativePath(folder);
+    while (key.size() > 1 && key.back() == '/') key.pop_back();
+    key += '/';
+    key += name;
+    return core::UpperCase(key);
+}
+
+bool CameWithLayout(const FieldChange& change, const std::string& path) {
+    if (change.cameWithLayout.empty()) return false;
+    const std::string native = platform::NativePath(path);
+    const size_t slash = native.rfind('/');
+    const std::string key = slash == std::string::npos ? PlaceFileKey("", native)
+                                                       : PlaceFileKey(native.substr(0, slash), native.substr(slash + 1));
+    return std::binary_search(change.cameWithLayout.begin(), change.cameWithLayout.end(), key);
+}
+
 std::vector<int> FieldsLeaving(const FieldChange& change) {
     std::vector<int> fields;
     for (size_t i = 1; i < change.newNumber.size(); ++i)
@@ -352,10 +380,13 @@ bool ConfirmFieldChange(const RecArchivio& archive, const FieldChange& change) {
 
 std::vector<std::string> FollowFieldChange(RecArchivio& archive, const FieldChange& change) {
     std::vector<std::string> broken = FollowFormulas(archive, change);
-    if (!change.renames.empty() && !RenameRolesWithFields(archive, change.renames))
-        broken.push_back("i nomi dei dati gestiti dal programma non sono stati salvati");
-    for (const std::string& role : change.rolesLeft)
-        broken.push_back("il dato gestito dal programma " + Quoted(role) + " resta senza campo");
+    // Roles whose file came with the layout already name its fields: none is renamed or left.
+    if (!CameWithLayout(change, ArchiveFolderFilePath(archive.NOME_ARCH7, core::kArchiveFieldNamesEnding))) {
+        if (!change.renames.empty() && !RenameRolesWithFields(archive, change.renames))
+            broken.push_back("i nomi dei dati gestiti dal programma non sono stati salvati");
+        for (const std::string& role : change.rolesLeft)
+            broken.push_back("il dato gestito dal programma " + Quoted(role) + " resta senza campo");
+    }
     for (std::string& line : FollowStoredSearches(archive, change)) broken.push_back(std::move(line));
     for (std::string& line : FollowSettings(archive, change)) broken.push_back(std::move(line));
     if (const FieldReferenceKeeper& models = ArchiveServices.PrintModelFields; models.follow)

@@ -6,8 +6,9 @@
 // field is deleted or renamed the places that name it are listed and the user asks for the change;
 // afterwards each place follows (a rename, a new numbering) or, when its field is gone, is told as broken.
 // Every path that renames, deletes or moves a field ends in FollowFieldChange: the structure editor
-// (ApplyStructureChange), the field attributes window, a category's new name (RenameArchiveField) and a
-// structure put back from its safety copy (LayoutChange, during the load).
+// (ApplyStructureChange), the field attributes window, a category's new name (RenameArchiveField), a
+// structure put back from its safety copy (LayoutChange, during the load) and a restore that brings back
+// another layout (restored_layouts.h: what the restore did not bring back follows at the next load).
 #include <functional>
 #include <string>
 #include <vector>
@@ -31,7 +32,14 @@ struct FieldChange {
     std::vector<std::string> rolesLeft;
     // The field window renames the formulas in its own grid, where the user edits them.
     bool formulasFollowed = false;
+    // Files that came with the new layout (a restore put them back with it): the places they hold
+    // already name its fields, and stay as they are. Sorted keys of PlaceFileKey.
+    std::vector<std::string> cameWithLayout;
 };
+// A file as FieldChange::cameWithLayout names it: its folder and name in one spelling, whatever the case.
+std::string PlaceFileKey(const std::string& folder, const std::string& name);
+// True when the file at `path` came with the new layout: nothing in it follows the change.
+bool CameWithLayout(const FieldChange& change, const std::string& path);
 // The change of a structure operation (delete, add, move; a length change renumbers nothing).
 FieldChange FieldChangeOf(const RecArchivio& archive, const StructureChange& change);
 // Renames alone.
@@ -43,6 +51,8 @@ FieldChange LayoutChange(const RecArchivio& archive, const TINF_CAMPI& fields, i
 
 // The fields that the change deletes or renames: their old numbers.
 std::vector<int> FieldsLeaving(const FieldChange& change);
+// True when some field takes another number or name, or goes: there is something to follow.
+bool ChangesFields(const FieldChange& change);
 
 // One kind of place that names fields. `list` gives a line for each place that names a field the change
 // deletes or renames; `follow` runs once the change is made and gives a line for each place left

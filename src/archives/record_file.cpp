@@ -34,6 +34,11 @@ struct ArchiveRecordFile {
     // beside the file (RecordWriteNotePath) holds them, on the disk before the first of them is written,
     // so that a power cut that tears a record across a page is finished at the next open.
     size_t noteBytes = 0;  // of the note of writes in place, on the disk since the last sync
+    // The records to be written in place, held until the note naming them is on the disk: one write and one
+    // sync of the note for all the records a command rewrites, then they go in place. Read back from here
+    // while held.
+    std::map<int, std::string> held;
+    std::string heldNote;  // the note's entries for them, in the order they were written
     std::string path;
 };
 
@@ -85,6 +90,10 @@ ArchiveRecordFile* OpenFile(RecArchivio& archive) {
 }
 
 bool ReadRecordBytes(ArchiveRecordFile& f, int recordNumber, std::string& bytes) {
+    if (const auto held = f.held.find(recordNumber); held != f.held.end()) {
+        bytes = held->second;
+        return true;
+    }
     bytes.assign(static_cast<size_t>(f.recordSize), '\0');
     return f.file.Read(recordNumber, bytes.data()).Ok();
 }
@@ -95,32 +104,52 @@ std::string RecordWriteNotePath(const std::string& recordPath) { return core::Re
 // A note grown past this is closed by a sync of the records it holds (a loop over many records).
 constexpr size_t kMostNoteBytes = 256 * 1024;
 
-// The records of the note on the disk, then the note removed and its removal on the disk.
+// The records held written under their note, all of them on the disk, then the note removed and its removal
+// on the disk.
 bool SyncWrites(ArchiveRecordFile& f);
 
-// Nothing written since the last sync: nothing to put back, no note.
+// Nothing written since the last sync: nothing to put back, no note, nothing held.
 void ForgetPendingWrites(ArchiveRecordFile& f) {
     f.written = false;
     f.before.clear();
     f.appendedFrom = -1;
     f.noteBytes = 0;
+    f.held.clear();
+    f.heldNote.clear();
 }
 
-// Appends record `recordNumber`'s new bytes to the note and puts them on the disk (the note's name too, when
-// this entry made it), before the record is written in place. Only the entry is written and synced: a save
-// of many records in place (a document's lines, each updating its article) would otherwise write the whole
-// note again for each.
-bool NoteWriteInPlace(ArchiveRecordFile& f, int recordNumber, const std::string& bytes) {
-    if (f.noteBytes > kMostNoteBytes && !SyncWrites(f)) return false;
-    std::string entry(4, '\0');
-    PutI32(entry.data(), recordNumber);
-    entry += bytes;
+// Before a write: a note grown past its bound is synced with the records it holds, and the writes before
+// with it (a loop over many records keeps a bounded note in memory).
+bool MakeRoomInNote(ArchiveRecordFile& f) { return f.heldNote.size() <= kMostNoteBytes || SyncWrites(f); }
+
+// Record `recordNumber`'s new bytes held, with their note entry, until the command's writes are synced: the
+// note of a command that rewrites many records in place (a document's lines, each updating its article) is
+// written and synced once, not once a record.
+bool HoldWriteInPlace(ArchiveRecordFile& f, int recordNumber, const std::string& bytes) {
+    const size_t at = f.heldNote.size();
+    f.heldNote.resize(at + 4);
+    PutI32(f.heldNote.data() + at, recordNumber);
+    f.heldNote += bytes;
+    f.held[recordNumber] = bytes;
+    return true;
+}
+
+// The held records' note on the disk (the note's name too, when this made it), then the records in place.
+// False when the note could not be put on the disk (no record was written in place) or a record could not
+// be written.
+bool WriteHeldRecords(ArchiveRecordFile& f) {
+    if (f.held.empty()) return true;
     const std::string notePath = RecordWriteNotePath(f.path);
     const bool made = f.noteBytes == 0;
-    f.noteBytes += entry.size();
-    return platform::AppendToFile(notePath, entry.data(), entry.size()).Ok() &&
-           platform::SyncFile(notePath, notePath).Ok() &&
-           (!made || platform::SyncFolder(core::GetFolderOfPath(notePath)).Ok());
+    f.noteBytes += f.heldNote.size();
+    bool written = platform::AppendToFile(notePath, f.heldNote.data(), f.heldNote.size()).Ok() &&
+                   platform::SyncFile(notePath, notePath).Ok() &&
+                   (!made || platform::SyncFolder(core::GetFolderOfPath(notePath)).Ok());
+    for (auto record = f.held.begin(); written && record != f.held.end(); ++record)
+        written = f.file.Write(record->first, record->second.data()).Ok();
+    f.held.clear();
+    f.heldNote.clear();
+    return written;
 }
 
 // A note left by a save that stopped: its records are written again (each whole, as the save meant
@@ -164,20 +193,26 @@ bool KeepBeforeWrite(ArchiveRecordFile& f, int recordNumber) {
 bool WriteRecordAt(ArchiveRecordFile& f, int recordNumber, int code, char status, const std::string& text) {
     std::string bytes;
     if (!EncodeArchiveRecord(f.sizeClass, code, status, text, bytes)) return false;
-    if (!KeepBeforeWrite(f, recordNumber)) return false;
-    // A record rewritten in place may cross a page, which a power cut can tear: noted first. An appended
-    // one is past the old end, where a tear leaves an incomplete file that the load repairs.
-    if (recordNumber < f.file.Count() && !NoteWriteInPlace(f, recordNumber, bytes)) return false;
+    if (!MakeRoomInNote(f) || !KeepBeforeWrite(f, recordNumber)) return false;
+    // A record rewritten in place may cross a page, which a power cut can tear: held until its note is on
+    // the disk. An appended one is past the old end, where a tear leaves an incomplete file that the load
+    // repairs.
+    if (recordNumber < f.file.Count()) return HoldWriteInPlace(f, recordNumber, bytes);
     return f.file.Write(recordNumber, bytes.data()).Ok();
 }
 
-// The writes since the last sync made durable; when the sync fails, what they replaced is put back.
+// What the writes since the last sync replaced, put back (the records overwritten, the appends cut).
+void PutBackPendingWrites(ArchiveRecordFile& f) {
+    for (auto r = f.before.rbegin(); r != f.before.rend(); ++r) (void)f.file.Write(r->first, r->second.data());
+    if (f.appendedFrom >= 0) (void)f.file.Truncate(f.appendedFrom);
+}
+
+// The writes since the last sync made durable (the records held in place written first, under their note);
+// when that fails, what they replaced is put back.
 bool SyncWrites(ArchiveRecordFile& f) {
-    bool synced = !f.written || f.file.Sync().Ok();
-    if (!synced) {
-        for (auto r = f.before.rbegin(); r != f.before.rend(); ++r) (void)f.file.Write(r->first, r->second.data());
-        if (f.appendedFrom >= 0) (void)f.file.Truncate(f.appendedFrom);
-    }
+    const bool held = WriteHeldRecords(f);
+    bool synced = held && (!f.written || f.file.Sync().Ok());
+    if (!synced) PutBackPendingWrites(f);
     if (f.noteBytes > 0) {
         // Taken away only once the records are there (or put back as they were). A note that a power cut
         // brings back only writes the same records again: its removal need not be on the disk before
@@ -204,6 +239,10 @@ bool ScanRecords(const ArchiveRecordFile& f, int count, Visit visit) {
         const int n = std::min(perBlock, count - first);
         block.resize(static_cast<size_t>(n) * static_cast<size_t>(f.recordSize));
         if (!f.file.ReadMany(first, n, block.data())) return false;
+        // The records held to be written in place read as they will be.
+        for (auto held = f.held.lower_bound(first); held != f.held.end() && held->first < first + n; ++held)
+            std::memcpy(block.data() + static_cast<size_t>(held->first - first) * static_cast<size_t>(f.recordSize),
+                        held->second.data(), held->second.size());
         for (int k = 0; k < n; ++k)
             if (!visit(first + k, block.data() + static_cast<size_t>(k) * static_cast<size_t>(f.recordSize)))
                 return true;
@@ -508,7 +547,13 @@ bool DeleteArchiveRecord(RecArchivio& archive, int recordNumber) {
     if (!f || recordNumber < 0 || recordNumber >= CountArchiveRecords(archive)) return false;
     // Only the status byte changes, so the code and the text stay readable on file.
     const char status = RecordStatusDeleted;
-    if (!KeepBeforeWrite(*f, recordNumber)) return false;
+    if (!MakeRoomInNote(*f) || !KeepBeforeWrite(*f, recordNumber)) return false;
+    // A record held to be written in place is held deleted, its note entry too.
+    if (const auto held = f->held.find(recordNumber); held != f->held.end()) {
+        std::string bytes = held->second;
+        bytes[4] = status;
+        return HoldWriteInPlace(*f, recordNumber, bytes);
+    }
     return f->file.WriteAt(static_cast<long long>(recordNumber) * f->recordSize + 4, &status, 1).Ok();
 }
 
@@ -530,13 +575,31 @@ int LocateElementRecord(RecArchivio& archive, const ELEM& element) {
 }
 
 bool DeleteElementRecord(RecArchivio& archive, PuntElem element) {
-    if (!element || !OpenArchiveRecordFile(archive, true, false)) return false;
-    // The element's own record, even when another workstation has rewritten the file since it was read.
-    const int record = LocateElementRecord(archive, *element);
-    if (record >= 0) element->NUM_REC = record;
-    const bool deleted = record >= 0 && DeleteArchiveRecord(archive, record);
+    std::vector<PuntElem> deleted;
+    return element && DeleteElementRecords(archive, {element}, deleted) && deleted.size() == 1;
+}
+
+bool DeleteElementRecords(RecArchivio& archive, const std::vector<PuntElem>& elements, std::vector<PuntElem>& deleted) {
+    deleted.clear();
+    if (elements.empty()) return true;
+    if (!OpenArchiveRecordFile(archive, true, false)) return false;
+    ArchiveRecordFile* f = OpenFile(archive);
+    bool written = f != nullptr;
+    for (size_t i = 0; i < elements.size() && written; ++i) {
+        PuntElem element = elements[i];
+        // The element's own record, even when another workstation has rewritten the file since it was read.
+        const int record = element ? LocateElementRecord(archive, *element) : -1;
+        if (record < 0) continue;
+        element->NUM_REC = record;
+        written = DeleteArchiveRecord(archive, record);
+        if (written) deleted.push_back(element);
+    }
+    // A write that failed leaves none of them deleted: what the others changed is put back before the close.
+    if (!written && f) PutBackPendingWrites(*f);
+    // The close syncs them all once; a sync that fails puts them back too.
     const bool closed = CloseArchiveRecordFile(archive);
-    return deleted && closed;
+    if (!written || !closed) deleted.clear();
+    return written && closed;
 }
 
 bool ReadArchiveRecord(RecArchivio& archive, int recordNumber, std::string& text) {
@@ -560,7 +623,7 @@ const platform::RecordFile* ArchiveRecordFileOf(const RecArchivio& archive) {
 bool WriteArchiveRecordBlock(RecArchivio& archive, int first, const std::string& bytes) {
     ArchiveRecordFile* f = OpenFile(archive);
     if (!f || f->recordSize <= 0 || bytes.size() % static_cast<size_t>(f->recordSize) != 0) return false;
-    if (first < 0) return false;
+    if (first < 0 || !WriteHeldRecords(*f)) return false;
     archive.DAT.ArchModifOk = true;
     f->written = true;
     return f->file.WriteMany(first, static_cast<int32_t>(bytes.size() / static_cast<size_t>(f->recordSize)), bytes.data())

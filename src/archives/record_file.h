@@ -73,6 +73,11 @@ bool UpdateArchiveRecord(RecArchivio& archive, int recordNumber, const std::stri
 // Marks the record deleted: only the status byte changes.
 bool DeleteArchiveRecord(RecArchivio& archive, int recordNumber);
 bool DeleteElementRecord(RecArchivio& archive, PuntElem element);
+// The records of `elements` marked deleted in one command: the file opened once, each record found as
+// DeleteElementRecord finds it, one sync for all at the close. `deleted` receives those marked (an element
+// whose record is gone already is left out); false, with none of them deleted on file, when a write or the
+// sync failed or the file could not be opened.
+bool DeleteElementRecords(RecArchivio& archive, const std::vector<PuntElem>& elements, std::vector<PuntElem>& deleted);
 // The element's record in the open file: its record number when the code stored there is still its
 // own, else the live record with its code (another workstation rewrote the file since the list was
 // read); -1 when it is deleted or gone. A record number at or past the end is returned as it is.

@@ -86,16 +86,20 @@ bool FinishPendingChange(const std::string& baseName) {
     return false;
 }
 
-// Every live record of the file, in file order: codes and texts.
-bool ReadLiveRecords(const std::string& path, int sizeClass, std::vector<int>& codes, std::vector<std::string>& texts) {
+// Every live record of the file at `path`, in file order, converted to the new layout and written to `out` as
+// it is read: the file streams through a block, never held whole, nor its texts. False when the file could not
+// be read (what was written is dropped with the writer); a failed write is kept by the writer for its commit.
+bool ConvertLiveRecords(const std::string& path, const RecArchivio& archive, const ChangedLayout& layout,
+                        platform::WholeFileWriter& out) {
+    const int sizeClass = archive.TP_ARC;
     const int recordSize = GetRecordSize(sizeClass);
     if (recordSize <= 0) return false;
     platform::RecordFile file(static_cast<size_t>(recordSize));
     if (!file.Open(path, platform::FileAccess::Read)) return false;
     const int32_t total = file.Count();
     if (total < 0) return false;
-    constexpr int32_t kBlock = 4096;
-    std::string block;
+    constexpr int32_t kBlock = 1024;
+    std::string block, text, converted, record;
     for (int32_t first = 0; first < total; first += kBlock) {
         const int32_t n = std::min(kBlock, total - first);
         block.resize(static_cast<size_t>(n) * static_cast<size_t>(recordSize));
@@ -106,10 +110,10 @@ bool ReadLiveRecords(const std::string& path, int sizeClass, std::vector<int>& c
             if (bytes[4] == RecordStatusDeleted || !IsSoundArchiveRecord(sizeClass, bytes)) continue;
             int code = 0;
             char status = 0;
-            std::string text;
             DecodeArchiveRecord(sizeClass, bytes, code, status, text);
-            codes.push_back(code);
-            texts.push_back(std::move(text));
+            ConvertRecordTextInto(archive, layout, text, converted);
+            EncodeArchiveRecord(layout.sizeClass, code, RecordStatusLive, converted, record);
+            out.Write(record);
         }
     }
     return true;
@@ -262,22 +266,28 @@ ChangedLayout BuildChangedLayout(const RecArchivio& archive, const StructureChan
     return layout;
 }
 
-std::string ConvertRecordText(const RecArchivio& archive, const ChangedLayout& layout, const std::string& oldText) {
-    std::string out(size_t(BlankRecordLength), ' ');
+void ConvertRecordTextInto(const RecArchivio& archive, const ChangedLayout& layout, std::string_view oldText,
+                           std::string& out) {
+    out.assign(size_t(BlankRecordLength), ' ');
     for (int j = 1; j <= layout.count; ++j) {
         const INF_CAMPI& to = layout.fields[size_t(j)];
-        std::string value;
+        const size_t start = size_t(to.InizioCampo - 1), length = size_t(std::max(to.LunghCampo, 0));
+        if (out.size() < start + length) out.resize(start + length, ' ');
+        // The text moves as it is, only fitted to the new length (blanks where it is shorter).
         if (const int from = layout.source[size_t(j)]; from > 0) {
             const INF_CAMPI& f = archive.DatiCampi[size_t(from)];
-            const size_t start = size_t(std::max(f.InizioCampo, 1) - 1);
-            if (start < oldText.size() && f.LunghCampo > 0) value = oldText.substr(start, size_t(f.LunghCampo));
+            const size_t at = size_t(std::max(f.InizioCampo, 1) - 1);
+            if (at < oldText.size() && f.LunghCampo > 0) {
+                const size_t taken = std::min({size_t(f.LunghCampo), oldText.size() - at, length});
+                out.replace(start, taken, oldText.data() + at, taken);
+            }
         }
-        // The text moves as it is, only fitted to the new length.
-        value.resize(size_t(std::max(to.LunghCampo, 0)), ' ');
-        const size_t start = size_t(to.InizioCampo - 1);
-        if (out.size() < start + value.size()) out.resize(start + value.size(), ' ');
-        out.replace(start, value.size(), value);
     }
+}
+
+std::string ConvertRecordText(const RecArchivio& archive, const ChangedLayout& layout, const std::string& oldText) {
+    std::string out;
+    ConvertRecordTextInto(archive, layout, oldText, out);
     return out;
 }
 
@@ -319,30 +329,24 @@ bool ApplyStructureChange(RecArchivio& archive, StructureChange change) {
     if (core::LockSlot(slot, false)) return false;
 
     const std::string recordPath = RecordFilePath(baseName);
-    std::vector<int> codes;
-    std::vector<std::string> texts;
-    if (!ReadLiveRecords(recordPath, archive.TP_ARC, codes, texts)) {
+    const std::string pendingRecords = PendingRecordFilePath(baseName);
+    const std::string pendingStructure = PendingStructureFilePath(baseName);
+    const ChangedLayout layout = BuildChangedLayout(archive, change);
+    // The records converted as they are read into the new record file, durable once complete.
+    platform::WholeFileWriter out;
+    platform::FileResult r = out.Open(pendingRecords);
+    core::ShowWait("Modifica della struttura dell'archivio " + GetArchiveDisplayName(archive));
+    if (r && !ConvertLiveRecords(recordPath, archive, layout, out)) {
+        out.Cancel();
+        core::HideWait();
         core::UnlockSlot(slot, false, false);
         core::ShowErrorWith("Nell'apertura dell'archivio ", baseName);
         return false;
     }
-    core::ShowWait("Modifica della struttura dell'archivio " + GetArchiveDisplayName(archive));
-    const ChangedLayout layout = BuildChangedLayout(archive, change);
-    std::string bytes;
-    bytes.reserve(texts.size() * size_t(GetRecordSize(layout.sizeClass)));
-    std::string record;
-    for (size_t i = 0; i < texts.size(); ++i) {
-        EncodeArchiveRecord(layout.sizeClass, codes[i], RecordStatusLive, ConvertRecordText(archive, layout, texts[i]),
-                            record);
-        bytes += record;
-    }
-    texts.clear();
+    if (r) r = out.Commit();
 
     // The new files, complete, under their temporary names; a safety copy of the old records; then the
     // marker that makes the change happen.
-    const std::string pendingRecords = PendingRecordFilePath(baseName);
-    const std::string pendingStructure = PendingStructureFilePath(baseName);
-    platform::FileResult r = platform::SaveWholeFile(pendingRecords, bytes);
     if (r && !WriteArchiveStructureFile(pendingStructure, layout.count, layout.sizeClass, archive.NUMARCH,
                                         layout.fields))
         r = platform::FileResult::Failure(platform::FileStep::Write, pendingStructure, EIO);

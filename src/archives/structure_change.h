@@ -10,6 +10,7 @@
 // and the structure's older copies from ".Sk*" to ".Sl*", so that a damaged structure is never offered
 // one of another layout (the new structure gets a ".Sk" copy of its own).
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "archives/archive_model.h"
@@ -59,6 +60,9 @@ struct ChangedLayout {
 ChangedLayout BuildChangedLayout(const RecArchivio& archive, const StructureChange& change);
 // A record text of the old layout in the new one (each field cleaned and fitted to its length).
 std::string ConvertRecordText(const RecArchivio& archive, const ChangedLayout& layout, const std::string& oldText);
+// The same into `out`, whose room is used again (a change converts every record of the archive).
+void ConvertRecordTextInto(const RecArchivio& archive, const ChangedLayout& layout, std::string_view oldText,
+                           std::string& out);
 
 // The checks of a change, with their messages ("Esiste un solo campo", "Raggiunto il max numero di
 // campi", ...); a length above the free room is cut to it after a warning. A shorter length that would

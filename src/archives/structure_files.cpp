@@ -26,10 +26,6 @@ namespace archives {
 
 namespace {
 
-std::string ArchiveFilePath(const std::string& baseName, const char* ending) {
-    return core::BuildPath(core::ArchivesFolder, core::ArchiveFileName(baseName, ending));
-}
-
 std::string SystemFilePath(const std::string& baseName, const char* ending) {
     return platform::FindPathCaseInsensitive(core::BuildSystemFolderPath(core::ArchiveFileName(baseName, ending)));
 }
@@ -55,13 +51,22 @@ void ClearFieldDefinitions(TINF_CAMPI& fields) {
 bool LoadArchiveStructure(const std::string& baseName, int& fieldCount, int& sizeClass, int& archiveNumber,
                           TINF_CAMPI& fields) {
     if (core::IsQuitRequested()) return false;
-    ClearFieldDefinitions(fields);
-    const std::string path = ArchiveFilePath(baseName, core::kArchiveStructureEnding);
-    std::vector<std::string> lines;
-    if (!ReadOptionFile(path, lines, 4)) {
+    const std::string path = ArchiveFolderFilePath(baseName, core::kArchiveStructureEnding);
+    bool numbersFailed = false;
+    if (!ReadArchiveStructureFile(path, fieldCount, sizeClass, archiveNumber, fields, numbersFailed, 4)) {
         if (IsStandardArchiveName(baseName)) core::ReportError("L' archivio " + baseName + " non e' su disco");
         return false;
     }
+    core::ReportNumberError(numbersFailed, path);
+    LoadLocalFieldActivation(baseName, fieldCount, fields);
+    return true;
+}
+
+bool ReadArchiveStructureFile(const std::string& path, int& fieldCount, int& sizeClass, int& archiveNumber,
+                              TINF_CAMPI& fields, bool& numbersFailed, int attempts) {
+    ClearFieldDefinitions(fields);
+    std::vector<std::string> lines;
+    if (!ReadOptionFile(path, lines, attempts)) return false;
     OptionLineReader in(std::move(lines));
     in.Skip();
     const int stored = in.Int();
@@ -122,13 +127,16 @@ bool LoadArchiveStructure(const std::string& baseName, int& fieldCount, int& siz
     if (!anySearchField) {
         for (int i = 1; i <= kept; ++i) fields[i].CampoAttivoOk_0Ana1Ric_Def[1] = fields[i].CampoAttivoOk_0Ana1Ric_Def[0];
     }
-    core::ReportNumberError(in.Failed(), path);
-    LoadLocalFieldActivation(baseName, kept, fields);
+    numbersFailed = in.Failed();
     return true;
 }
 
+std::string ArchiveFolderFilePath(const std::string& baseName, const char* ending) {
+    return core::BuildPath(core::ArchivesFolder, core::ArchiveFileName(baseName, ending));
+}
+
 std::string ArchiveStructurePath(const std::string& baseName) {
-    return ArchiveFilePath(baseName, core::kArchiveStructureEnding);
+    return ArchiveFolderFilePath(baseName, core::kArchiveStructureEnding);
 }
 
 namespace {
@@ -259,7 +267,7 @@ void DecodeLegacyFieldLayout(TINF_CAMPI& fields, int count) {
 
 void LoadPredefinedFieldNames(RecArchivio& archive) {
     SetDefaultPredefinedFieldNames(archive);
-    LoadOptionFile(ArchiveFilePath(archive.NOME_ARCH7, core::kArchiveFieldNamesEnding), [&archive](OptionLineReader& in) {
+    LoadOptionFile(ArchiveFolderFilePath(archive.NOME_ARCH7, core::kArchiveFieldNamesEnding), [&archive](OptionLineReader& in) {
         for (int p = 1; p <= PredefinedFieldSlots; ++p) archive.NomeCampiDef3[p] = in.Raw();
     });
     RebuildPredefinedFieldMap(archive);
@@ -269,7 +277,7 @@ bool SavePredefinedFieldNames(const RecArchivio& archive) {
     if (core::IsQuitRequested()) return false;
     OptionLineWriter out;
     for (int p = 1; p <= PredefinedFieldSlots; ++p) out.Text(archive.NomeCampiDef3[p]);
-    return out.SaveOptions(ArchiveFilePath(archive.NOME_ARCH7, core::kArchiveFieldNamesEnding));
+    return out.SaveOptions(ArchiveFolderFilePath(archive.NOME_ARCH7, core::kArchiveFieldNamesEnding));
 }
 
 void SetDefaultArchiveParameters(RecArchivio& archive) {
@@ -346,7 +354,7 @@ void SetDefaultArchiveOptions(RecArchivio& archive) {
 void LoadSharedArchiveOptions(RecArchivio& archive) {
     SetDefaultArchiveParameters(archive);
     REC_DATILOC& d = archive.DAT;
-    LoadOptionFile(ArchiveFilePath(archive.NOME_ARCH7, core::kArchiveSharedOptionsEnding), [&d](OptionLineReader& in) {
+    LoadOptionFile(ArchiveFolderFilePath(archive.NOME_ARCH7, core::kArchiveSharedOptionsEnding), [&d](OptionLineReader& in) {
         d.ControllarePivaOk = in.Bool();
         d.ControllareCFisOk = in.Bool();
         d.ContrDuplInserOk = in.Bool();
@@ -412,7 +420,7 @@ bool SaveSharedArchiveOptions(RecArchivio& archive) {
     for (int page = 1; page <= 5; ++page) out.Raw(d.NomiPagInsAnag[page]);
     out.Int(d.NumMagazzini);
     d.PrecCodBar = d.UltimoCodBar;
-    return out.SaveOptions(ArchiveFilePath(archive.NOME_ARCH7, core::kArchiveSharedOptionsEnding));
+    return out.SaveOptions(ArchiveFolderFilePath(archive.NOME_ARCH7, core::kArchiveSharedOptionsEnding));
 }
 
 void LoadLocalArchiveOptions(RecArchivio& archive) {

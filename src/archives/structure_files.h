@@ -19,6 +19,11 @@ void ClearFieldDefinitions(TINF_CAMPI& fields);
 // shows "L' archivio <name> non e' su disco".
 bool LoadArchiveStructure(const std::string& baseName, int& fieldCount, int& sizeClass, int& archiveNumber,
                           TINF_CAMPI& fields);
+// The structure file at `path` read as LoadArchiveStructure reads it, without this workstation's field
+// activation and without a word: `numbersFailed` tells a number line that held none. False when it
+// could not be read.
+bool ReadArchiveStructureFile(const std::string& path, int& fieldCount, int& sizeClass, int& archiveNumber,
+                              TINF_CAMPI& fields, bool& numbersFailed, int attempts = 1);
 // Why the structure file at `path` cannot be an archive's structure, in words for the user ("non
 // contiene testo leggibile", ...); empty when it is whole. A file that is missing or cannot be read is
 // not judged here (the reader reports it). A file ending right after the field names is whole (older
@@ -33,6 +38,8 @@ bool SaveArchiveStructure(const std::string& baseName, int fieldCount, int sizeC
                           const TINF_CAMPI& fields);
 // The two halves of SaveArchiveStructure: the older copy, and the file written whole at `path`.
 std::string ArchiveStructurePath(const std::string& baseName);
+// One of the archive's files of the archive folder: "CLIENTI" and ".NCD" give the roles' file.
+std::string ArchiveFolderFilePath(const std::string& baseName, const char* ending);
 // The three names of the older copies.
 inline constexpr const char* StructureCopyExtensions[] = {"Sk0", "Sk1", "Sk2"};
 // Never from a damaged file: a damaged structure file is not the source of a copy.

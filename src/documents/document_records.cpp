@@ -647,10 +647,11 @@ int32_t ReadLineCountFile(bool mirror) {
 }
 
 bool WriteSmallTextFile(const std::string& path, const std::string& line) {
-    // Rewritten at every save: replaced whole, on the disk with its name before the save goes on (a count
-    // or counter that a power cut took back would give a number or a record twice). The file replaced is
-    // the one of that name whatever its case: the writer finds it.
-    return platform::SaveWholeFile(path, line + "\r\n").Ok();
+    // Rewritten at every save, on the disk before the save goes on (a count or counter that a power cut
+    // took back would give a number or a record twice): a line of a few bytes, written in place within one
+    // sector, is never torn, so one write and one sync do what a temporary file, a rename and two syncs
+    // did. The file written is the one of that name whatever its case: the writer finds it.
+    return platform::OverwriteSmallFile(path, line + "\r\n").Ok();
 }
 
 bool WriteLineCountFile(int32_t count, bool mirror) {

@@ -6,6 +6,8 @@
 
 #include <algorithm>
 #include <array>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <vector>
 
@@ -727,30 +729,62 @@ private:
 };
 
 // A rewrite of an existing document changes its main records in place: the note "<archive>.SAL"
-// names the document while that happens. Found later, it means the program stopped half-way, and the
-// main set of that document is put back from the mirror, which still holds its last complete save.
-// The note is this program's own file, named after the key file as it is spelled on disk: no search of
-// the folder for a name that is nearly always missing.
+// names the document while that happens. Found naming one later, it means the program stopped half-way,
+// and the main set of that document is put back from the mirror, which still holds its last complete
+// save. The note is this program's own file, named after the key file as it is spelled on disk.
 std::string InterruptedSaveNotePath() {
     const std::string key = DocArchivePath("KEY", false);
     return key.substr(0, key.size() - 3) + "SAL";
 }
 
-// The note is on the disk, its name too, before the main set changes: a power cut in the middle of the
-// rewrite always leaves it to undo what reached the disk. False (nothing may be written) when it is not.
-bool NoteSaveInProgress() {
-    return platform::SaveWholeFile(InterruptedSaveNotePath(), std::to_string(CurrentDocumentNumber) + "\r\n",
-                                   platform::Durability::Sync, platform::Spelling::AsWritten)
-        .Ok();
+// The note stays in place from one save to the next and is written over: the document's number twice in
+// fields of fixed width ("0" when no rewrite is under way), one line within a sector. A rewrite costs a
+// write and a sync to note and one of each to clear, where a new file, its rename, its removal and two
+// syncs of the folder cost more than the records themselves. Its size never changes, so its sync writes
+// no metadata. A write torn for any reason leaves the two numbers apart, which names no document: only a
+// note written whole names one (the save goes on only once it is), and only a clearing written whole
+// lets the mirror change.
+constexpr int kSaveNoteWidth = 10;
+
+std::string SaveNoteText(int number) {
+    char text[2 * kSaveNoteWidth + 4];
+    std::snprintf(text, sizeof text, "%*d %*d\r\n", kSaveNoteWidth, number, kSaveNoteWidth, number);
+    return text;
 }
 
-// The note goes only once the main set it guards is on the disk, and its removal is on the disk before
-// the mirror changes: a note that came back after a power cut would put the document back from a mirror
-// caught half-way. False when the removal is not known to be on the disk.
-bool ClearSaveInProgress() {
-    const std::string path = InterruptedSaveNotePath();
-    return platform::RemoveFile(path) && platform::SyncFolder(core::GetFolderOfPath(path));
+// The document the note names; 0 for none (no note, a cleared one, a torn one). A note of one number alone
+// is one an earlier version left: it names its document too.
+int SaveNoteNumber() {
+    std::string text;
+    if (!platform::ReadFileStart(InterruptedSaveNotePath(), 256, text)) return 0;
+    text = text.substr(0, text.find('\n'));
+    long numbers[2] = {0, 0};
+    int count = 0;
+    const char* at = text.c_str();
+    for (; count < 3; ++count) {
+        while (*at == ' ' || *at == '\r') ++at;
+        if (!*at) break;
+        char* end = nullptr;
+        const long value = std::strtol(at, &end, 10);
+        if (end == at || (*end && *end != ' ' && *end != '\r') || count == 2) return 0;
+        numbers[count] = value;
+        at = end;
+    }
+    if (count == 0 || (count == 2 && numbers[0] != numbers[1])) return 0;
+    return numbers[0] >= 1 && numbers[0] < NoRecord ? static_cast<int>(numbers[0]) : 0;
 }
+
+// The note names the document, on the disk (its name too, the first time) before the main set changes: a
+// power cut in the middle of the rewrite always leaves it to undo what reached the disk. False (nothing
+// may be written) when it is not.
+bool NoteSaveInProgress() {
+    return platform::OverwriteSmallFile(InterruptedSaveNotePath(), SaveNoteText(CurrentDocumentNumber)).Ok();
+}
+
+// The note is cleared only once the main set it guards is on the disk, and the clearing is on the disk
+// before the mirror changes: a note that came back after a power cut would put the document back from a
+// mirror caught half-way. False when the clearing is not known to be on the disk.
+bool ClearSaveInProgress() { return platform::OverwriteSmallFile(InterruptedSaveNotePath(), SaveNoteText(0)).Ok(); }
 
 // The main set of document `CurrentDocumentNumber` after a rewrite that may have stopped half-way: made
 // again from the mirror when the mirror holds it whole (the mirror changes only once the main set is on
@@ -912,23 +946,23 @@ bool CopyDocumentToOtherSet(bool fromMirror, bool withDeletion) {
 }
 
 void RecoverInterruptedSave() {
-    const std::string path = InterruptedSaveNotePath();
-    std::vector<std::string> lines;
-    if (!platform::FileExists(path) || !platform::ReadTextLines(path, lines)) return;
-    char* end = nullptr;
-    const long number = lines.empty() ? 0 : std::strtol(lines[0].c_str(), &end, 10);
-    if (number >= 1 && number < NoRecord && end && *end == 0) {
+    const int number = SaveNoteNumber();
+    if (number < 1) return;
+    {
         KeptDocument kept;
-        CurrentDocumentNumber = static_cast<int>(number);
+        CurrentDocumentNumber = number;
         if (!PutBackFromMirror()) return;  // the note stays: tried again at the next load or save
-        LogDocumentLine(path + " salvataggio interrotto: documento ripristinato dalla copia di sicurezza");
+        LogDocumentLine(InterruptedSaveNotePath() +
+                        " salvataggio interrotto: documento ripristinato dalla copia di sicurezza");
     }
     (void)ClearSaveInProgress();
 }
 
-bool InterruptedSaveNoted() { return platform::FileExists(InterruptedSaveNotePath()); }
+bool InterruptedSaveNoted() { return SaveNoteNumber() >= 1; }
 
 }  // namespace store_parts
+
+bool DocumentRewriteNoted() { return store_parts::InterruptedSaveNoted(); }
 
 // ---- whole operations ----
 

@@ -87,6 +87,9 @@ bool SaveDocumentHeader();
 // It also refuses (message naming the document, the line and the text, nothing written) a document with a
 // line whose texts its record cannot hold whole: a save never cuts what was typed.
 bool SaveDocument(bool isNew);
+// Whether the archive's save note names a document: a rewrite of its main set is under way, or was stopped
+// half-way and is undone at the next load, save or check. The note itself stays between saves.
+bool DocumentRewriteNoted();
 // Forgets what the documents read in this run held on file; tests call it.
 void ForgetShownDocuments();
 bool RenumberIfTaken(bool lock);

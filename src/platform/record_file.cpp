@@ -356,4 +356,21 @@ FileResult AppendToFile(const std::string& path, const void* data, size_t size) 
     return {};
 }
 
+FileResult OverwriteSmallFile(const std::string& path, std::string_view bytes) {
+    if (bytes.size() > kSmallFileMaxBytes) return FileResult::Failure(FileStep::Write, path, EINVAL);
+    RecordFile file(1);
+    FileResult result = file.Open(path, FileAccess::Create);
+    if (!result) return result;
+    result = file.WriteAt(0, bytes.data(), bytes.size());
+    // A longer file is cut after the write: stopped between the two, its first line is already the new one.
+    if (result && file.Size() > static_cast<long long>(bytes.size()))
+        result = file.TruncateAt(static_cast<long long>(bytes.size()));
+    if (result) result = file.Sync();
+    if (!result) {
+        file.Close();
+        return result;
+    }
+    return file.Finish();
+}
+
 }  // namespace platform

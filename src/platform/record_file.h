@@ -17,6 +17,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/file_result.h"
@@ -135,5 +136,15 @@ private:
 // Appends bytes at the end of the file (O_APPEND: appends of two workstations never overwrite each
 // other), creating it only when it does not exist; an existing file is never replaced or emptied.
 FileResult AppendToFile(const std::string& path, const void* data, size_t size);
+
+// The most bytes OverwriteSmallFile writes: one disk sector, which the disk writes whole or not at all.
+constexpr size_t kSmallFileMaxBytes = 512;
+
+// A small file (a count, a counter, a note) rewritten in place and on the disk before it answers: one
+// write at its start, the file cut to that length when it was longer, one sync of its data. Kept within a
+// sector, the write is never torn by a power cut, and the file is left with its old bytes or its new
+// ones; no temporary file, rename or folder sync is needed for a file that exists. A missing file is
+// created (its name on the disk first). Bytes past kSmallFileMaxBytes are refused (EINVAL).
+FileResult OverwriteSmallFile(const std::string& path, std::string_view bytes);
 
 }  // namespace platform

@@ -75,6 +75,7 @@ std::vector<std::string> FollowModelFieldSlots(archives::RecArchivio& archive, c
     for (size_t i = 1; i < change.newNumber.size(); ++i) renumbered = renumbered || change.newNumber[i] != int(i);
     if (!renumbered) return broken;
     for (ModelFile& file : ReadModels()) {
+        if (archives::CameWithLayout(change, file.path)) continue;  // put back with the layout: it prints its fields
         int count = 0;
         RecParDoc2* fieldSlots = FieldSlots(file.model, archive, count);
         if (!fieldSlots) continue;

@@ -2,7 +2,8 @@
 // The print models' slots that print an archive's fields by their numbers: slot n of the recipient's
 // fields prints field n of the clients archive, slot n of the article's fields field n of the articles
 // archive. When fields are deleted, added or moved, every model of the shared data folder follows the
-// new numbering; a slot whose field is deleted is emptied and told.
+// new numbering; a slot whose field is deleted is emptied and told. A model that came with the new layout
+// (a restore put it back) already prints its fields, and stays as it is.
 #include <string>
 #include <vector>
 

@@ -127,11 +127,7 @@ protected:
     // Workstation 2 starts, takes what `hold` says and keeps it until the test lets it go ("release"): then it
     // lets go ("released") and ends when the test is done with it.
     void StartHolder(const Hold& hold) {
-        const std::string note = [] {
-            const std::string key = documents::DocArchivePath("KEY", false);
-            return key.substr(0, key.size() - 3) + "SAL";
-        }();
-        holder.emplace([hold, note](ForkedWorkstation& self) {
+        holder.emplace([hold](ForkedWorkstation& self) {
             // No window in this process: a question would find nobody to answer it.
             static core::RecordingMessageBackend quiet;
             quiet.defaultAnswer = core::AnswerNo;
@@ -160,8 +156,9 @@ protected:
                 documents::CurrentDocumentLines->REC.QTA1 = 5;
                 documents::RecalculateDocumentTotals();
                 bool paused = false;
-                platform::SetFileFaultHook([&self, &paused, note](const platform::FileFaultPoint& p) {
-                    if (!paused && p.step == platform::FileStep::Write && platform::FileExists(note)) {
+                // The note stays between saves: the rewrite is under way once it names the document.
+                platform::SetFileFaultHook([&self, &paused](const platform::FileFaultPoint& p) {
+                    if (!paused && p.step == platform::FileStep::Write && documents::DocumentRewriteNoted()) {
                         paused = true;
                         self.Send("held");
                         self.Receive();

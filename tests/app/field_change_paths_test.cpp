@@ -7,6 +7,7 @@
 // runs until the user chooses a field.
 #include <gtest/gtest.h>
 
+#include <QCheckBox>
 #include <QComboBox>
 #include <QLineEdit>
 #include <QPushButton>
@@ -15,10 +16,15 @@
 #include <string>
 #include <vector>
 
+#include "admin/backup.h"
+#include "admin/restore.h"
+#include "admin/ui/tform_cpxper.h"
+#include "app/startup.h"
 #include "archives/background_load.h"
 #include "archives/field_references.h"
 #include "archives/search.h"
 #include "archives/structure_files.h"
+#include "archives/structure_change.h"
 #include "archives/ui/structure_editor_entry.h"
 #include "archives/ui/field_attributes_entry.h"
 #include "archives/ui/tform_categ.h"
@@ -346,4 +352,148 @@ TEST_F(StoredSearchWindowTest, AStoredSearchWhoseFieldIsGoneIsToldAndRunsNothing
     EXPECT_TRUE(Told("Ricerca non eseguita:\r\nil campo \"Categoria A\" non esiste pi\xF9 nell'archivio (riga 1)"));
     EXPECT_EQ(hitsAfterRefusal, 1);
     EXPECT_EQ(hitsOfCategoryB, 2);
+}
+
+namespace {
+
+// The clients archive alone restored from a backup made before the field changed: the restore brings back
+// the structure, the roles and the parameters as they were; what it does not bring back (the stored
+// search, the print model's slots, the search window's column widths) followed the change and now follows
+// the restored layout back, at the next start.
+class RestoreOfAnOlderLayoutTest : public FieldChangePathsTest {
+public:
+    void TearDown() override {
+        admin::SetCpxPerTestDriver(nullptr);
+        core::FreeWaitWindow();  // the restore's wait window must not outlive the application
+        FieldChangePathsTest::TearDown();
+    }
+    // "Importa e Ripristina Archivi" from the set of the third backup folder, "Clienti" alone.
+    void RestoreTheClients() {
+        admin::SetCpxPerTestDriver([](admin::TFormCpxPer& w) {
+            w.CheckBoxPrecedenti->click();
+            w.BitBtnPrecedente[2]->click();
+            if (w.CheckBoxTutti->isChecked()) w.CheckBoxTutti->click();
+            if (!w.CheckBoxClienti->isChecked()) w.CheckBoxClienti->click();
+            if (w.CheckBoxFatture->isChecked()) w.CheckBoxFatture->click();
+            w.BitBtnRipristina->click();
+            return w.result();
+        });
+        ModalScript s;  // "Ripristino archivi": yes
+        s.Start();
+        window->FindMenuAction("&Utilit\xE0 > Importa e Ripristina Archivi")->trigger();
+        seen.insert(seen.end(), s.Messages().begin(), s.Messages().end());
+        ASSERT_TRUE(Told("Il programma ora si chiude"));
+    }
+    // The program ends as after a restore and starts again, loading the clients archive.
+    void StartAgain() {
+        app::QuitRequested = true;
+        delete window;
+        window = nullptr;
+        ResetArchiveGlobals();
+        ResetSearchWindowState();  // a new run holds no archive's widths
+        ModalScript s;
+        s.Start();
+        window = new app::TForm1(Base() + "brevoria-test");
+        FinishBackgroundLoadNow();
+        seen.insert(seen.end(), s.Messages().begin(), s.Messages().end());
+        ASSERT_FALSE(app::QuitRequested);
+    }
+    static std::string NotePath() {
+        return core::BuildPath(core::ResolveFolder(core::ArchivesFolder), "CLIENTI.A1K.ripristino~");
+    }
+};
+
+}  // namespace
+
+// Named, backed up, changed by the path, restored: everything names "Categoria A" at its place again, as
+// before the change; only what the change told as lost (a deleted field's slot and width) stays lost.
+TEST_P(RestoreOfAnOlderLayoutTest, WhatNamesTheFieldFollowsTheRestoredLayout) {
+    const PathCase& path = GetParam();
+    NameTheField();
+    core::BackupFolder3LastDate = 0;
+    ASSERT_EQ(admin::RunPeriodicBackup(false), admin::BackupResult::Written);
+    path.change(*this);
+    ASSERT_EQ(FieldNamed(Clients(), path.fieldName), path.numberAfter(kCategory));
+    RestoreTheClients();
+    ASSERT_TRUE(platform::FileExists(platform::FindPathCaseInsensitive(NotePath())));
+    seen.clear();
+    StartAgain();
+    const RecArchivio& a = Clients();
+    ASSERT_EQ(FieldNamed(a, "Categoria A"), kCategory);
+    EXPECT_FALSE(platform::FileExists(platform::FindPathCaseInsensitive(NotePath()))) << "the note is followed once";
+    EXPECT_FALSE(Told("Riferimenti a campi che non esistono")) << "nothing names a field the backup lacks";
+
+    // What the restore brought back, as it was.
+    EXPECT_EQ(a.DatiCampi[size_t(FieldNamed(a, kNote))].LFORM, "[Categoria A]");
+    EXPECT_EQ(MapPredefinedField(a, kCategory), kCategory);
+    EXPECT_EQ(a.DAT.N2CAMPO_ORDINA, kCategory);
+    EXPECT_EQ(a.DAT.CAMPO_EL_CONTR, kCategory);
+
+    // What stayed behind follows the restored layout.
+    SearchConfiguration search;
+    ASSERT_TRUE(ReadSearchConfiguration(SearchPath(), search));
+    EXPECT_EQ(search.fieldTexts[0], "Categoria A") << "stored search";
+    const bool deleted = path.fieldName.empty();
+    const printing::PrintModel model = Model();
+    for (size_t i = 0; i < 61; ++i) {
+        const bool lost = deleted && i == size_t(kCategory - 1);
+        EXPECT_EQ(printing::IsSlotActive(model.RecipientFieldSlots[i]),
+                  !lost && printing::IsSlotActive(modelBefore.RecipientFieldSlots[i])) << "slot of field " << i + 1;
+        if (!lost) {
+            EXPECT_EQ(model.RecipientFieldSlots[i].x1, modelBefore.RecipientFieldSlots[i].x1) << i + 1;
+        }
+    }
+    ResetSearchWindowState();
+    ASSERT_TRUE(LoadSearchColumnWidths(a.NUMARCH));
+    std::array<int, SearchColumnWidthCount> widths{};
+    widths[size_t(kCategory)] = deleted ? 0 : 400;
+    widths[size_t(kNextField)] = 123;
+    EXPECT_EQ(SearchColumnWidths, widths) << "column widths";
+}
+
+INSTANTIATE_TEST_SUITE_P(Paths, RestoreOfAnOlderLayoutTest, ::testing::ValuesIn(std::begin(kPaths), std::begin(kPaths) + 4),
+                         CaseName);
+
+// A field added after the backup ("Zona", second) and named by a stored search and a model's slot: the
+// restored layout lacks it, so both are told; everything else moves back to its place.
+TEST_F(RestoreOfAnOlderLayoutTest, WhatNamesAFieldTheBackupLacksIsTold) {
+    NameTheField();
+    core::BackupFolder3LastDate = 0;
+    ASSERT_EQ(admin::RunPeriodicBackup(false), admin::BackupResult::Written);
+    StructureChange add;
+    add.mode = AddArchiveField;
+    add.position = 2;
+    add.second = 10;
+    add.name = "Zona";
+    ASSERT_TRUE(ApplyStructureChange(Clients(), add));
+    ASSERT_EQ(FieldNamed(Clients(), "Zona"), 2);
+    SearchConfiguration search;
+    search.fieldTexts[0] = "Zona";
+    search.conditions[0] = 2;
+    search.values[0] = "Nord";
+    const std::string zoneSearch = core::BuildPath(core::DataFolder, "Per zona." + SearchConfigurationExtension(Clients()));
+    ASSERT_TRUE(WriteSearchConfiguration(zoneSearch, search));
+    printing::PrintModel model = Model();
+    ASSERT_EQ(model.RecipientFieldSlots[kCategory].x1, 77);  // moved with its field
+    model.RecipientFieldSlots[1] = ActiveSlot(55);
+    ASSERT_TRUE(printing::WritePrintModel(ModelPath(), model));
+    RestoreTheClients();
+    seen.clear();
+    StartAgain();
+
+    ASSERT_EQ(FieldNamed(Clients(), "Zona"), 0);
+    EXPECT_TRUE(Told("la ricerca memorizzata \"Per zona\" nomina il campo \"Zona\""));
+    EXPECT_TRUE(Told("il modello di stampa \"Fattura Def\" non stampa pi\xF9 il campo \"Zona\""));
+    ASSERT_TRUE(ReadSearchConfiguration(zoneSearch, search));
+    EXPECT_EQ(search.fieldTexts[0], "Zona");  // kept as the user stored it, to be chosen again
+    ASSERT_TRUE(ReadSearchConfiguration(SearchPath(), search));
+    EXPECT_EQ(search.fieldTexts[0], "Categoria A");
+    model = Model();
+    for (size_t i = 0; i < 61; ++i) {
+        EXPECT_EQ(printing::IsSlotActive(model.RecipientFieldSlots[i]), printing::IsSlotActive(modelBefore.RecipientFieldSlots[i]))
+            << "slot of field " << i + 1;
+        if (printing::IsSlotActive(modelBefore.RecipientFieldSlots[i])) {
+            EXPECT_EQ(model.RecipientFieldSlots[i].x1, modelBefore.RecipientFieldSlots[i].x1) << "slot of field " << i + 1;
+        }
+    }
 }

@@ -44,10 +44,6 @@ protected:
         core::SetWaitFunctionForTests(nullptr);
         ProgramTest::TearDown();
     }
-    static std::string RewriteNotePath() {
-        const std::string key = documents::DocArchivePath("KEY", false);
-        return key.substr(0, key.size() - 3) + "SAL";
-    }
     // The menu command run with the script answering its questions.
     void Run(ModalScript& s, const std::string& path) {
         QAction* action = window->FindMenuAction(path);
@@ -68,7 +64,6 @@ TEST_F(KilledHolderWindowTest, OneQuestionForTheBusyInvoiceArchiveAndSbloccaArch
     SaveInvoice(client, {22});
 
     // The server opens invoice 1 in a process of its own and dies in the middle of its rewrite.
-    const std::string note = RewriteNotePath();
     const pid_t server = fork();
     ASSERT_GE(server, 0);
     if (server == 0) {
@@ -81,8 +76,8 @@ TEST_F(KilledHolderWindowTest, OneQuestionForTheBusyInvoiceArchiveAndSbloccaArch
             !documents::CurrentDocumentLines)
             _exit(4);
         documents::CurrentDocumentLines->REC.QTA1 = 5;
-        platform::SetFileFaultHook([note](const platform::FileFaultPoint& p) {
-            if (p.step == platform::FileStep::Write && platform::FileExists(note)) raise(SIGKILL);
+        platform::SetFileFaultHook([](const platform::FileFaultPoint& p) {
+            if (p.step == platform::FileStep::Write && documents::DocumentRewriteNoted()) raise(SIGKILL);
             return platform::FileFault::None;
         });
         documents::SaveDocument(false);
@@ -91,7 +86,7 @@ TEST_F(KilledHolderWindowTest, OneQuestionForTheBusyInvoiceArchiveAndSbloccaArch
     int status = 0;
     ASSERT_EQ(waitpid(server, &status, 0), server);
     ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << status;
-    ASSERT_TRUE(platform::FileExists(note)) << "killed while the rewrite's note was on disk";
+    ASSERT_TRUE(documents::DocumentRewriteNoted()) << "killed while the rewrite's note was on disk";
 
     // This process works on as workstation 2.
     core::WorkstationNumber = 2;
@@ -144,5 +139,5 @@ TEST_F(KilledHolderWindowTest, OneQuestionForTheBusyInvoiceArchiveAndSbloccaArch
     LoadInvoice(1);
     ASSERT_NE(documents::CurrentDocumentLines, nullptr);
     EXPECT_EQ(documents::CurrentDocumentLines->REC.QTA1, 1);
-    EXPECT_FALSE(platform::FileExists(note));
+    EXPECT_FALSE(documents::DocumentRewriteNoted());
 }

@@ -59,10 +59,6 @@ protected:
         core::ReleaseNamedLock(documents::BuildDocumentLockName());
         return "saved";
     }
-    static std::string RewriteNotePath() {
-        const std::string key = documents::DocArchivePath("KEY", false);
-        return key.substr(0, key.size() - 3) + "SAL";
-    }
 };
 
 struct KillCase {
@@ -100,15 +96,14 @@ TEST_F(KilledWorkstationTest, AfterAKilledSaveAndTheRestartTheOtherWorkstationSa
         ASSERT_EQ(running.Receive(), "up");
 
         // The killed one edits the invoice and dies in the middle of its rewrite.
-        const std::string note = RewriteNotePath();
         const pid_t killed = fork();
         ASSERT_GE(killed, 0);
         if (killed == 0) {
             core::WorkstationNumber = c.killed;
             core::IsServerWorkstation = c.killed == 1;
             if (!core::HoldPresence()) _exit(3);
-            platform::SetFileFaultHook([note](const platform::FileFaultPoint& p) {
-                if (p.step == platform::FileStep::Write && platform::FileExists(note)) raise(SIGKILL);
+            platform::SetFileFaultHook([](const platform::FileFaultPoint& p) {
+                if (p.step == platform::FileStep::Write && documents::DocumentRewriteNoted()) raise(SIGKILL);
                 return platform::FileFault::None;
             });
             EditAndSaveInvoice(2);
@@ -117,7 +112,7 @@ TEST_F(KilledWorkstationTest, AfterAKilledSaveAndTheRestartTheOtherWorkstationSa
         int status = 0;
         ASSERT_EQ(waitpid(killed, &status, 0), killed);
         ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << status;
-        ASSERT_TRUE(platform::FileExists(note)) << "killed while the rewrite's note was on disk";
+        ASSERT_TRUE(documents::DocumentRewriteNoted()) << "killed while the rewrite's note was on disk";
 
         // Its next start, in this process: it claims the folder and frees what its earlier run left (the
         // server after the login, on "Si" to the question about what stopped workstations left).
@@ -136,7 +131,7 @@ TEST_F(KilledWorkstationTest, AfterAKilledSaveAndTheRestartTheOtherWorkstationSa
         running.Send("save");
         EXPECT_EQ(running.Receive(), "saved waits 0 questions 0");
         EXPECT_TRUE(running.Finish());
-        EXPECT_FALSE(platform::FileExists(note));
+        EXPECT_FALSE(documents::DocumentRewriteNoted());
         documents::CurrentDocumentNumber = 1;
         ASSERT_TRUE(documents::LoadDocument());
         ASSERT_NE(documents::CurrentDocumentLines, nullptr);

@@ -1,9 +1,14 @@
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <map>
+
 #include "archives/element_list_fixture.h"
 #include "archives/code_checks.h"
 #include "archives/element_codes.h"
 #include "archives/element_editor.h"
+#include "archives/element_index.h"
+#include "archives/archive_sort.h"
 #include "archives/field_values.h"
 #include "core/company_data.h"
 #include "core/system_settings.h"
@@ -221,4 +226,83 @@ TEST_F(ElementCodesTest, ArchivedFilesFolderNameStaysInsideItsFolder) {
         EXPECT_EQ(folder, root + "/" + c.folder) << c.value;
         EXPECT_TRUE(IsFolderInsideArchives(folder)) << c.value;
     }
+}
+
+// The look-up by internal code answers what a walk of the list answers (the first element of a code in
+// list order, none for a code nobody holds), on a list long enough to be sorted by its codes' digits, in
+// no order of its codes, with codes shared and codes below zero. A reload that changed nothing, or after
+// another workstation added a record, keeps the codes sorted as they were; one after a record was deleted
+// or given another code elsewhere, and a sort, sort them again.
+TEST_F(ElementCodesTest, TheLookupByCodeAgreesWithAWalkAndOutlivesAReload) {
+    testing_support::WriteAndLoadArchive(A(), {});
+    const int count = 20000;
+    ASSERT_TRUE(OpenArchiveRecordFile(A(), true, false));
+    for (int i = 0; i < count; ++i) {
+        // A permutation of 1..count spread over both halves of the codes' digits, a few shared.
+        int code = 1 + int((uint64_t(i) * 7919u) % uint64_t(count)) * 9;
+        if (i % 997 == 5) code = 1 + int((uint64_t(i - 5) * 7919u) % uint64_t(count)) * 9;
+        ASSERT_GE(AppendArchiveRecord(A(), MakeRecord(A(), {"Cliente " + std::to_string(i)}), code, false), 0);
+    }
+    ASSERT_TRUE(CloseArchiveRecordFile(A()));
+    ASSERT_TRUE(LoadArchive(A(), A().NOME_ARCH7, false, true));
+    ASSERT_EQ(CountElements(A().PE), count);
+    const auto agreesWithAWalk = [&](const char* step) {
+        std::map<int, PuntElem> first;
+        for (PuntElem e = A().PE; e; e = e->Psucc) first.try_emplace(e->CodiceInt, e);
+        int wrong = 0;
+        for (const auto& [code, element] : first) wrong += FindElementByCode(A(), code) != element;
+        for (int code : {-70001, -4, 0, 2, 10, count * 9 + 2, 1 << 20})
+            wrong += FindElementByCode(A(), code) != (first.count(code) ? first[code] : nullptr);
+        EXPECT_EQ(wrong, 0) << step;
+    };
+    agreesWithAWalk("loaded");
+    const long long builds = ElementIndexBuilds;
+    const auto onFile = [&](const std::function<void()>& change) {
+        ASSERT_TRUE(OpenArchiveRecordFile(A(), true, false));
+        change();
+        ASSERT_TRUE(CloseArchiveRecordFile(A()));
+        ASSERT_TRUE(LoadArchive(A(), A().NOME_ARCH7, false, true));
+    };
+    onFile([] {});
+    agreesWithAWalk("loaded again, nothing changed");
+    int added = 900001;
+    onFile([&] { ASSERT_GE(AppendArchiveRecord(A(), MakeRecord(A(), {"Nuovo"}), added, false), 0); });
+    ASSERT_NE(FindElementByCode(A(), 900001), nullptr);
+    agreesWithAWalk("a record added elsewhere");
+    EXPECT_EQ(ElementIndexBuilds, builds) << "a reload numbered the list again";
+    // The first holder of a code held twice deleted here: the second is found by it.
+    const int shared = 1;  // records 0 and 5
+    PuntElem holder = FindElementByCode(A(), shared);
+    ASSERT_NE(holder, nullptr);
+    ASSERT_TRUE(DeleteEditedElement(A(), holder, "Cancella", false));
+    ASSERT_NE(FindElementByCode(A(), shared), nullptr);
+    agreesWithAWalk("the first of a code held twice deleted here");
+    // The last element deleted here, and one of its code added elsewhere: its place in the list.
+    PuntElem gone = FindLastElement(A().PE);
+    const int goneCode = gone->CodiceInt;
+    ASSERT_TRUE(DeleteEditedElement(A(), gone, "Cancella", false));
+    agreesWithAWalk("an element deleted here");
+    int again = goneCode;
+    onFile([&] { ASSERT_GE(AppendArchiveRecord(A(), MakeRecord(A(), {"Stesso codice"}), again, false), 0); });
+    ASSERT_NE(FindElementByCode(A(), goneCode), nullptr);
+    agreesWithAWalk("deleted here, its code added elsewhere");
+    const int deleted = 1 + int((uint64_t(400) * 7919u) % uint64_t(count)) * 9;
+    onFile([&] { ASSERT_TRUE(DeleteArchiveRecord(A(), 400)); });
+    EXPECT_EQ(FindElementByCode(A(), deleted), nullptr);
+    agreesWithAWalk("a record deleted elsewhere");
+    onFile([&] { ASSERT_TRUE(UpdateArchiveRecord(A(), 9000, MakeRecord(A(), {"Ricodificato"}), 123457, false)); });
+    ASSERT_NE(FindElementByCode(A(), 123457), nullptr);
+    agreesWithAWalk("a record given another code elsewhere");
+    EXPECT_EQ(ElementIndexBuilds, builds + 3);
+    // Codes below zero (as damage may leave them), told to the index, then sorted with the others.
+    for (PuntElem e : {A().PE->Psucc, FindLastElement(A().PE)}) {
+        const int code = e == A().PE->Psucc ? -3 : -70000;
+        NoteElementCodeChanging(A(), e, code);
+        e->CodiceInt = code;
+    }
+    agreesWithAWalk("codes below zero");
+    EXPECT_EQ(ElementIndexBuilds, builds + 3);
+    ASSERT_TRUE(SortArchiveElements(A(), 1, 1, false));
+    agreesWithAWalk("sorted by name");
+    EXPECT_EQ(ElementIndexBuilds, builds + 4);
 }

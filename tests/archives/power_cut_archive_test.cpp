@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <map>
 #include <string>
 
 #include "archive_fixture.h"
@@ -87,6 +88,41 @@ TEST_F(PowerCutArchiveTest, AnElementSavedInPlaceIsOldOrNewAfterACutAtAnyStep) {
         ASSERT_TRUE(UpdateElement(Clients(), e, "Nome nuovo e lungo"));
     });
     std::printf("[ figures  ] an element saved in place: %zu states after a cut\n", states);
+}
+
+// Many elements rewritten in place in one command (one opening of the file, as a document's lines update
+// their articles): their note is written and synced once for all of them, the file once, and a cut at any
+// step leaves every one of them old or every one new.
+TEST_F(PowerCutArchiveTest, ElementsSavedInPlaceInOneCommandAreAllOldOrAllNewAfterACut) {
+    WriteFile(ArchiveFile("CLIENTI.A1R"), archives_test::SmallRecords(260, {}));
+    ASSERT_TRUE(LoadArchive(Clients(), "CLIENTI", false, true));
+    const auto saveAll = [this] {
+        ASSERT_TRUE(LoadArchive(Clients(), "CLIENTI", false, true));
+        ASSERT_TRUE(OpenArchiveRecordFile(Clients(), true, false));
+        // The record of code 249 crosses a page; code 10 is written twice.
+        for (const int code : {10, 120, 249, 200, 10}) {
+            PuntElem e = Clients().PE;
+            while (e && e->CodiceInt != code) e = e->Psucc;
+            ASSERT_NE(e, nullptr);
+            ASSERT_TRUE(UpdateElementInOpenFile(Clients(), e, "Nuovo " + std::to_string(code)));
+        }
+        ASSERT_TRUE(CloseArchiveRecordFile(Clients()));
+    };
+    std::map<std::string, int> syncs;
+    const size_t states = CheckEveryCut([&] {
+        platform::SetFileFaultHook([&syncs](const platform::FileFaultPoint& p) {
+            if (p.step == platform::FileStep::Sync) {
+                const std::string name = p.path.substr(p.path.rfind('/') + 1);
+                ++syncs[name.find('.') == std::string::npos ? "folder" : name.substr(name.find('.'))];
+            }
+            return platform::FileFault::None;
+        });
+        saveAll();
+        platform::SetFileFaultHook({});
+    });
+    // The note made and taken away: its folder synced twice.
+    EXPECT_EQ(syncs, (std::map<std::string, int>{{".A1N", 1}, {".A1R", 1}, {"folder", 2}}));
+    std::printf("[ figures  ] five records saved in place in one command: %zu states after a cut\n", states);
 }
 
 // A change of layout (a field made longer, the records to a larger size): every state loads the old

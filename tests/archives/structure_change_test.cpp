@@ -20,7 +20,9 @@
 #include "archives/structure_files.h"
 #include "core/messages.h"
 #include "platform/file_result.h"
+#include "platform/file_find.h"
 #include "support/fault_hooks.h"
+#include "support/peak_memory.h"
 
 using namespace archives;
 using archives_test::Change;
@@ -137,6 +139,41 @@ TEST_F(StructureChangeTest, EachOperationConvertsEveryElement) {
         EXPECT_EQ(fresh->TP_ARC, GetRecordSizeClass(start - 1));
         EXPECT_TRUE(FilesMatching("*.nuovo").isEmpty());
         EXPECT_TRUE(FilesMatching("*.cambio").isEmpty());
+    }
+}
+
+// A change of a large archive streams its records from the old file into the new one: the memory it takes
+// beside the loaded archive stays a small part of the file (the records' texts and the new file were held
+// whole, twice the file), and every element comes through converted.
+TEST_F(StructureChangeTest, ALargeArchiveIsConvertedWithoutHoldingItsFile) {
+    WriteThreeFields(".Archivi/");
+    DefineFields(A(), {{"Nome", 200}, {"Citta", 200}, {"Note", 400}});
+    const int count = 30000;
+    std::vector<std::string> records;
+    records.reserve(count);
+    for (int i = 0; i < count; ++i)
+        records.push_back(MakeRecord(A(), {"Nome " + std::to_string(i), "Citta " + std::to_string(i), std::string(300, 'n')}));
+    WriteAndLoadArchive(A(), records);
+    records = {};
+    const long long fileBytes = platform::FileSize(Folder() + "CLIENTI.A1R");
+    ASSERT_GT(fileBytes, 25LL << 20);
+    struct Case {
+        const char* what;
+        StructureChange change;
+        int nameField;  // where "Nome" stands afterwards
+    };
+    for (const Case& c : {Case{"delete", Change(DeleteArchiveField, 2, 0), 1}, Case{"add", Change(AddArchiveField, 1, 30, "Zona"), 2}}) {
+        SCOPED_TRACE(c.what);
+        const testing_support::PeakMemory peak;
+        ASSERT_TRUE(ApplyStructureChange(A(), c.change));
+        if (peak.Measured()) {
+            EXPECT_LT(double(peak.Growth()), 0.25 * double(fileBytes))
+                << peak.Growth() / 1000000 << " MB beside the archive, for a file of " << fileBytes / 1000000 << " MB";
+        }
+        ASSERT_EQ(CountElements(A().PE), count);
+        const std::vector<std::string> names = FieldColumn(A(), c.nameField);
+        EXPECT_EQ(names.front(), "Nome 0");
+        EXPECT_EQ(names.back(), "Nome " + std::to_string(count - 1));
     }
 }
 

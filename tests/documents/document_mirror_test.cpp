@@ -205,8 +205,14 @@ TEST_F(DocumentMirrorTest, SavesInALowerCaseArchiveWriteItsOwnFiles) {
     platform::SetSpellingObserver({});
     std::vector<std::string> after;
     for (const platform::FolderEntry& e : platform::ListFolder(folder)) after.push_back(e.name);
+    // Beside the archive's own files, only the save note of the rewrites, named after the key file as it is
+    // spelled, and kept from one rewrite to the next.
+    const std::string key = lower(ArchiveFile("KEY").substr(ArchiveFile("KEY").rfind('/') + 1));
+    names.push_back(key.substr(0, key.size() - 3) + "SAL");
+    std::sort(names.begin(), names.end());
     std::sort(after.begin(), after.end());
     EXPECT_EQ(after, names);
+    EXPECT_FALSE(DocumentRewriteNoted());
     ExpectSetsAgree(2);
     EXPECT_EQ(Read(1, false).name, "Solo testata");
     EXPECT_EQ(Read(2, false).lines.size(), 2u);
@@ -286,10 +292,13 @@ TEST_F(DocumentMirrorTest, ASaveStoppedHalfWayInALowerCaseArchiveIsUndoneAtTheNe
     ASSERT_EQ(waitpid(child, &status, 0), child);
     ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << status;
     EXPECT_EQ(notes(), 1);
+    EXPECT_TRUE(DocumentRewriteNoted());
 
     CurrentDocumentNumber = 1;
     EXPECT_TRUE(LoadDocument());
-    EXPECT_EQ(notes(), 0);
+    // The note stays, under its one name, and names no document any more.
+    EXPECT_EQ(notes(), 1);
+    EXPECT_FALSE(DocumentRewriteNoted());
     EXPECT_EQ(Read(1, false), before);
     EXPECT_EQ(Read(1, true), before);
     EXPECT_EQ(Read(2, false), Read(2, true));

@@ -9,6 +9,8 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <functional>
+#include <map>
 #include <set>
 #include <string>
 #include <vector>
@@ -174,23 +176,28 @@ TEST_F(PowerCutTest, AnExistingInvoiceOpensOldOrNewWholeAfterACutAtAnyStep) {
     ASSERT_TRUE(SaveNew(1, "Uno", {50}));
     ASSERT_TRUE(SaveNew(2, "Due", {100, 50}));
     ASSERT_TRUE(SaveNew(3, "Tre", {20}));
-    const std::string one = Open(1), three = Open(3), before = Open(2);
-    std::string after;
-    const size_t states = ForEachCutState(
-        [&] {
-            ASSERT_TRUE(Resave(2, "Due bis", {100, 70.8, 12}));
-            after = Open(2);
-        },
-        [&](const std::string& where) {
-            ExpectOldOrNew(2, before, after, where);
-            const std::string again = Open(2);  // after the first opening's repairs
-            EXPECT_TRUE(again == before || again == after || again == "detto") << where << ": " << again;
-            EXPECT_EQ(Open(1), one) << where;
-            EXPECT_EQ(Open(3), three) << where;
-        });
-    EXPECT_GE(states, 10u);
-    EXPECT_EQ(Open(2), after);
-    std::printf("[ figures  ] a rewrite with its syncs: %zu states after a cut, all old or new whole\n", states);
+    const std::string one = Open(1), three = Open(3);
+    // The first rewrite makes the note; the next one writes over the note it finds.
+    for (const char* name : {"Due bis", "Due ter"}) {
+        SCOPED_TRACE(name);
+        const std::string before = Open(2);
+        std::string after;
+        const size_t states = ForEachCutState(
+            [&] {
+                ASSERT_TRUE(Resave(2, name, {100, 70.8, name[4] == 'b' ? 12.0 : 13.0}));
+                after = Open(2);
+            },
+            [&](const std::string& where) {
+                ExpectOldOrNew(2, before, after, where);
+                const std::string again = Open(2);  // after the first opening's repairs
+                EXPECT_TRUE(again == before || again == after || again == "detto") << where << ": " << again;
+                EXPECT_EQ(Open(1), one) << where;
+                EXPECT_EQ(Open(3), three) << where;
+            });
+        EXPECT_GE(states, 10u);
+        EXPECT_EQ(Open(2), after);
+        std::printf("[ figures  ] a rewrite with its syncs: %zu states after a cut, all old or new whole\n", states);
+    }
 }
 
 // The header alone saved again (as the print and the summary save a document's marks), cut at every step:
@@ -208,6 +215,104 @@ TEST_F(PowerCutTest, AHeaderSavedAloneIsOldOrNewAfterACutAtAnyStep) {
             after = Open(2);
         },
         [&](const std::string& where) { ExpectOldOrNew(2, before, after, where); });
+}
+
+// What each kind of save puts on the disk: every file it changes written and synced once (the rewrite's
+// note twice: naming the invoice, then naming none), no file created, renamed or removed and no folder synced
+// once the note exists; the same files as a plain durable writer of the same bytes, plus the note's two.
+TEST_F(PowerCutTest, EachSaveSyncsEveryFileItChangesOnceAndNamesNothing) {
+    core::TodayYear = 2018;
+    ASSERT_TRUE(SaveNew(1, "Uno", {50}));
+    ASSERT_TRUE(SaveNew(2, "Due", {100, 50}));
+    ASSERT_TRUE(Resave(2, "Due", {100, 60}));  // the note's first rewrite makes it
+    const std::string key = core::GetFileNameOfPath(DocArchivePath("KEY", false));
+    const std::string base = key.substr(0, key.size() - 3);
+    struct Case {
+        const char* name;
+        std::function<bool()> save;
+        std::map<std::string, int> syncs;  // per file
+    };
+    const std::vector<Case> cases = {
+        {"an existing invoice, one line changed",
+         [] { return Resave(2, "Due bis", {100, 70.8}); },
+         {{"SAL", 2}, {"TST", 1}, {"DTT", 1}, {"KEY", 1}, {"TS_", 1}, {"DT_", 1}, {"KE_", 1}}},
+        {"its header alone",
+         [] {
+             CurrentDocumentNumber = 2;
+             if (!LoadDocument()) return false;
+             CurrentRecipientCode = CurrentDocumentKey.PartyCode;
+             CurrentDocumentHeader.REC.DestFattNom1 = "Due stampato";
+             return SaveDocumentHeader();
+         },
+         {{"SAL", 2}, {"TST", 1}, {"KEY", 1}, {"TS_", 1}, {"KE_", 1}}},
+        {"an existing invoice, a line added",
+         [] { return Resave(2, "Due ter", {100, 70.8, 12}); },
+         {{"SAL", 2}, {"TST", 1}, {"DTT", 1}, {"DAT", 1}, {"KEY", 1}, {"TS_", 1}, {"DT_", 1}, {"DA_", 1}, {"KE_", 1}}},
+        {"a new invoice",
+         [] { return SaveNew(3, "Tre", {10, 20, 30}); },
+         {{"TST", 1}, {"DTT", 1}, {"DAT", 1}, {"KEY", 1}, {"TS_", 1}, {"DT_", 1}, {"DA_", 1}, {"KE_", 1}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::map<std::string, int> syncs;
+        std::vector<std::string> other;
+        platform::SetWriteJournal([&](const platform::JournalEntry& e) {
+            const std::string name = core::GetFileNameOfPath(e.path);
+            if (e.step == platform::JournalStep::SyncData && name.rfind(base, 0) == 0)
+                ++syncs[name.substr(base.size())];
+            else if (e.step != platform::JournalStep::Write && e.step != platform::JournalStep::Truncate &&
+                     e.step != platform::JournalStep::SyncData)
+                other.push_back(std::to_string(static_cast<int>(e.step)) + " " + name);
+        });
+        const bool saved = c.save();
+        platform::SetWriteJournal({});
+        ASSERT_TRUE(saved);
+        EXPECT_EQ(syncs, c.syncs);
+        EXPECT_TRUE(other.empty()) << testing::PrintToString(other);
+        EXPECT_FALSE(DocumentRewriteNoted());
+    }
+}
+
+// The rewrite's note names an invoice only when written whole: a note torn between two numbers names none
+// and puts nothing back; one naming the invoice (or written by an earlier version, one number alone) puts
+// the invoice back from the mirror at the next opening, and is then cleared where it stands.
+TEST_F(PowerCutTest, OnlyANoteWrittenWholeNamesTheInvoiceToPutBack) {
+    core::TodayYear = 2018;
+    const std::string before = SaveTwo();
+    ASSERT_TRUE(Resave(2, "Due bis", {100, 70.8, 12}));
+    const std::string after = Open(2);
+    // The main set holds the new version, the mirror the old one: a note naming invoice 2 puts it back.
+    const PowerCutJournal::Files saved = PowerCutJournal::ReadFiles(Root());
+    PowerCutJournal::Files mainNew = saved;
+    const std::string key = core::GetFileNameOfPath(DocArchivePath("KEY", false));
+    const std::string base = key.substr(0, key.size() - 3);
+    ASSERT_TRUE(Resave(2, "Due", {100, 50}));
+    ASSERT_EQ(Open(2), before);
+    for (const char* ext : {"TS_", "DT_", "KE_", "DA_"}) mainNew[base + ext] = PowerCutJournal::ReadFiles(Root())[base + ext];
+    struct Case {
+        const char* name;
+        std::string text;
+        bool names;
+    };
+    const Case cases[] = {
+        {"cleared", "         0          0\r\n", false},
+        {"naming invoice 2", "         2          2\r\n", true},
+        {"of an earlier version", "2\r\n", true},
+        {"torn from 0 to 2", "         2          0\r\n", false},
+        {"torn from 12 to 2", "         2         12\r\n", false},
+        {"empty", "", false},
+        {"not a number", "due\r\n", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        PowerCutJournal::Files state = mainNew;
+        state[base + "SAL"] = c.text;
+        PowerCutJournal::Put(Root(), state);
+        EXPECT_EQ(DocumentRewriteNoted(), c.names);
+        EXPECT_EQ(Open(2), c.names ? before : after);
+        EXPECT_FALSE(DocumentRewriteNoted());
+        if (c.names) EXPECT_EQ(PowerCutJournal::ReadFiles(Root())[base + "SAL"], "         0          0\r\n");
+    }
 }
 
 // The same replay of a save whose syncs do not reach the disk (as before they were made) finds states
@@ -231,7 +336,7 @@ TEST_F(PowerCutTest, WithoutItsSyncsTheSameSaveLeavesMixedStates) {
             mixed += held != before && held != after;
         },
         false);
-    EXPECT_GT(states, 100u);
+    EXPECT_GT(states, 50u);
     EXPECT_GT(mixed, 0);
     std::printf("[ figures  ] a rewrite whose syncs are skipped: %zu states after a cut, %d hold it mixed\n", states,
                 mixed);

@@ -710,6 +710,73 @@ TEST_F(FileLayerTest, TheJournalHearsADurableSaveInTheOrderThePowerCutReplayNeed
                                                "write r.dat @8+4", "remove a.txt"}));
 }
 
+// A small file written over in place: the same file (no temporary, no rename, no folder sync once it exists),
+// cut when it was longer, created with its name on the disk when missing, its old bytes kept when the write
+// or the cut fails; a failed sync is a failed save; more than a sector is refused.
+TEST_F(FileLayerTest, ASmallFileIsWrittenOverInPlaceAndSyncedOnce) {
+    std::vector<std::string> heard;
+    SetWriteJournal([&heard](const JournalEntry& e) {
+        static const char* const kNames[] = {"create", "write",  "truncate", "data", "names",
+                                             "all",    "rename", "remove",   "link"};
+        heard.push_back(std::string(kNames[static_cast<int>(e.step)]) + " " + e.path.substr(e.path.rfind('/') + 1));
+    });
+    const std::string path = Path("FT_18A1.DAT");
+    ASSERT_TRUE(OverwriteSmallFile(path, "9\r\n"));
+    EXPECT_EQ(heard, (std::vector<std::string>{"create FT_18A1.DAT", "names " + dir.path().section('/', -1).toStdString(),
+                                               "write FT_18A1.DAT", "data FT_18A1.DAT"}));
+    struct stat first {};
+    ASSERT_EQ(stat(path.c_str(), &first), 0);
+    struct Case {
+        const char* name;
+        std::string old, written;
+    };
+    const Case cases[] = {
+        {"grows", "9\r\n", "10\r\n"},
+        {"same length", "10\r\n", "11\r\n"},
+        {"shorter: cut after the write", "1000\r\nresto\r\n", "999\r\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Spill(path, c.old);
+        heard.clear();
+        ASSERT_TRUE(OverwriteSmallFile(path, c.written));
+        EXPECT_EQ(Slurp(path), c.written);
+        std::vector<std::string> expected = {"write FT_18A1.DAT", "data FT_18A1.DAT"};
+        if (c.old.size() > c.written.size()) expected.insert(expected.begin() + 1, "truncate FT_18A1.DAT");
+        EXPECT_EQ(heard, expected);
+        struct stat now {};
+        ASSERT_EQ(stat(path.c_str(), &now), 0);
+        EXPECT_EQ(now.st_ino, first.st_ino) << "written in place";
+        EXPECT_EQ(Names(dir), QStringList{"FT_18A1.DAT"});
+    }
+    SetWriteJournal({});
+    const struct {
+        const char* name;
+        FileStep step;
+        FileFault fault;
+        const char* left;
+    } failures[] = {
+        {"write", FileStep::Write, FileFault::Fail, "1000\r\nresto\r\n"},
+        {"torn write", FileStep::Write, FileFault::Torn, "1000\r\nresto\r\n"},
+        {"cut", FileStep::Truncate, FileFault::Fail, "999\r\n\nresto\r\n"},
+        {"sync", FileStep::Sync, FileFault::Fail, "999\r\n"},
+    };
+    for (const auto& f : failures) {
+        SCOPED_TRACE(f.name);
+        Spill(path, "1000\r\nresto\r\n");
+        FaultAt at{f.step, 1, f.fault};
+        Inject(at);
+        const FileResult written = OverwriteSmallFile(path, "999\r\n");
+        SetFileFaultHook({});
+        EXPECT_FALSE(written);
+        EXPECT_EQ(written.Path(), path);
+        // The first line is the old one or, once the write is whole, the new one.
+        EXPECT_EQ(Slurp(path), f.left);
+    }
+    EXPECT_EQ(OverwriteSmallFile(path, std::string(kSmallFileMaxBytes + 1, 'x')).Error(), EINVAL);
+    EXPECT_TRUE(OverwriteSmallFile(path, std::string(kSmallFileMaxBytes, 'x')));
+}
+
 // Every sync failing: a whole-file save, a record file's creation and its sync answer failure.
 TEST_F(FileLayerTest, AFailingSyncIsAFailedSave) {
     Spill(Path("old.dat"), "abcd");

@@ -424,6 +424,86 @@ TEST_F(ElementEditorTest, DeleteRemovesTheElementFromMemoryAndFile) {
     EXPECT_EQ(CountElements(clients.PE), 0);
 }
 
+// "Cancella tutti" over many chosen clients, on several workstations: the first is confirmed in the window,
+// the rest are deleted in one command (their records synced once, however many), each under its own named
+// lock; one another workstation holds is left, as the user answered. A sync that fails leaves every one of
+// them, in the list and on file, told once.
+TEST_F(ElementEditorTest, DeleteAllDeletesTheRestInOneCommandSyncedOnce) {
+    RecArchivio& clients = MakeClients();
+    for (int i = 0; i < 30; ++i)
+        ASSERT_NE(InsertNewElement(clients, testing_support::MakeRecord(clients, {"", "E" + std::to_string(i)}), "x"),
+                  nullptr);
+    ASSERT_TRUE(testing_support::BecomeServer(3));
+    core::ResetNamedLocks();
+    std::string busy;
+    MakeElementLockName("RecArc", AClienti7, FindLastElement(clients.PE)->CodiceInt, busy);
+    core::WorkstationNumber = 2;
+    ASSERT_TRUE(core::TryAcquireNamedLock(busy));
+    core::WorkstationNumber = 1;
+    SetSearchWindowTestDriver([](TFormRicer& w) {
+        for (int r = 1; r <= w.Hits(); ++r) w.ToggleRow(r);
+        w.ChooseMarked();
+    });
+    int windows = 0;
+    SetInserTestDriver([&](TFormInser& w) {
+        ++windows;
+        w.CheckBox_CancTutti->setChecked(true);
+        w.BitBtn1->click();
+        return w.result();
+    });
+    struct Case {
+        const char* name;
+        platform::FileStep failing;  // of the record file, after the first element's
+        int failingStep;             // the one failing, counted from the first element's; 0 none
+        int left;                    // elements in the list and on file afterwards
+    };
+    const Case cases[] = {
+        {"a write of the rest fails", platform::FileStep::Write, 12, 30},
+        {"the sync of the rest fails", platform::FileStep::Sync, 2, 29},
+        {"deleted", platform::FileStep::Sync, 0, 1},
+    };
+    // Each case's failure told again, however soon after the last.
+    core::SetMessageClockForTests([] {
+        static double seconds = 0;
+        return seconds += 10;
+    });
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        windows = 0;
+        messages.Clear();
+        messages.answers = {core::AnswerNo};  // the element another workstation holds: not waited for
+        int recordSyncs = 0, seen = 0;
+        platform::SetFileFaultHook([&](const platform::FileFaultPoint& p) {
+            if (p.path.size() < 4 || p.path.compare(p.path.size() - 4, 4, ".A1R") != 0)
+                return platform::FileFault::None;
+            recordSyncs += p.step == platform::FileStep::Sync;
+            return p.step == c.failing && ++seen == c.failingStep ? platform::FileFault::Fail : platform::FileFault::None;
+        });
+        EditArchiveElements(&clients, EditorDelete);
+        platform::SetFileFaultHook({});
+        EXPECT_EQ(windows, 1);
+        EXPECT_EQ(recordSyncs, 2) << "the first, confirmed in the window, then the rest together";
+        int told = 0;
+        for (const auto& shown : messages.shown) told += shown.text.find("Cancellazione non riuscita") != std::string::npos;
+        EXPECT_EQ(told, c.failingStep ? 1 : 0);
+        EXPECT_TRUE(messages.Contains("risulta occupato dalla postazione"));
+        EXPECT_EQ(CountElements(clients.PE), c.left);
+        ASSERT_TRUE(LoadArchive(clients, "CLIENTI", false, true));
+        EXPECT_EQ(CountElements(clients.PE), c.left);
+    }
+    core::SetMessageClockForTests(nullptr);
+    // Only the client another workstation holds is left; no named lock of this workstation is left held.
+    EXPECT_EQ(testing_support::FieldColumn(clients, 2), (std::vector<std::string>{"E29"}));
+    core::WorkstationNumber = 2;
+    EXPECT_TRUE(core::ReleaseNamedLock(busy));
+    core::WorkstationNumber = 1;
+    for (const char* code : {"1", "2", "30"}) {
+        std::string name;
+        MakeElementLockName("RecArc", AClienti7, std::atoi(code), name);
+        EXPECT_TRUE(core::TryAcquireNamedLock(name)) << code;
+    }
+}
+
 TEST_F(ElementEditorTest, ViewWalksTheChosenElementsAndStopsWhenClosed) {
     RecArchivio& clients = MakeClients();
     for (int i = 0; i < 2; ++i)

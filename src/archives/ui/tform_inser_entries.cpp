@@ -185,6 +185,10 @@ void EditArchiveElements(RecArchivio* archive, int mode) {
     }
     int left = chosen;
     bool deleteAll = false;
+    // "Cancella tutti": the rest of the chosen elements, each under its own named lock, deleted together in
+    // one command (one hold of the archive's file and one sync, however many they are).
+    std::vector<PuntElem> toDelete;
+    std::vector<std::string> locksHeld;
     for (PuntElem e = archive->PE; e;) {
         PuntElem next = e->Psucc;  // a deleted element is freed
         if (!e->ValidoSel) {
@@ -195,11 +199,11 @@ void EditArchiveElements(RecArchivio* archive, int mode) {
         w.remaining = left--;
         if (mode == EditorDelete && deleteAll) {
             std::string lockName;
-            const int code = e->CodiceInt;  // e is freed by the deletion
+            const int code = e->CodiceInt;
             MakeElementLockName("RecArc", archive->TipoArc7, code, lockName);
             if (code < 1 || core::AcquireNamedLockWithRetry(lockName, "Anagrafica")) {
-                w.DeleteElement();
-                if (code >= 1) core::ReleaseNamedLock(lockName);
+                toDelete.push_back(e);
+                if (code >= 1) locksHeld.push_back(lockName);
             }
             e = next;
             continue;
@@ -209,6 +213,10 @@ void EditArchiveElements(RecArchivio* archive, int mode) {
         if (!ok || w.batchMode) break;
         e = next;
     }
+    if (toDelete.empty()) return;
+    w.element = nullptr;
+    (void)DeleteEditedElements(*archive, toDelete, w.Caption(), !w.skipElementLogs);
+    for (const std::string& lockName : locksHeld) core::ReleaseNamedLock(lockName);
 }
 
 }  // namespace archives
