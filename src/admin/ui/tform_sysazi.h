@@ -40,6 +40,9 @@ public:
     void FillFromSettings();
     // Only the e-invoice page, as the e-invoice window asks.
     void ShowSenderPageOnly();
+    // Opens on the companies page and, once shown, on the entry of a new company ("Crea una nuova Azienda"),
+    // as "Nuova Azienda" of the company choice asks.
+    void StartWithNewCompany();
     // Controls -> globals; writes the company data file and the changed logos.
     // The window's values into the settings and the company data file; false (told, the window kept
     // open on what was typed) when the file could not be saved.
@@ -185,6 +188,7 @@ protected:
     void showEvent(QShowEvent* event) override;
 
 private:
+    bool m_newCompanyAtShow = false;
     void BuildLetterheadPage();
     void BuildSenderPage();
     void BuildParametersPage();
