@@ -9,6 +9,7 @@
 
 #include "admin/ui/tform_cntarc.h"
 #include "core/folders.h"
+#include "core/paths.h"
 #include "documents/current_document.h"
 #include "documents/document_records.h"
 #include "documents/document_store.h"
