@@ -253,6 +253,7 @@ TEST_F(LifecycleWindowTest, OnlyANotificationAboutTheInvoicesOwnFileIsTakenInAnd
         std::string name, bytes;
         std::string told;  // empty: taken in
         int outcome;
+        char stands = 'f';  // what stands at the name: a file, a pipe ('p'), a folder ('d')
     };
     const std::vector<Case> cases = {
         {"IT12345670017_00A2X_RC_001.xml", receipt, "", 3},
@@ -265,11 +266,21 @@ TEST_F(LifecycleWindowTest, OnlyANotificationAboutTheInvoicesOwnFileIsTakenInAnd
          "il suo contenuto \xE8 <FatturaElettronica>", 0},
         // Named as a receipt, it is a discard: taken in as what it states.
         {"IT12345670017_00A2X_RC_009.xml", ReadFileOf(fixture + "IT12345670017_00A2X_NS_001.xml"), "", 1},
+        // What is no file is told for what it is, never waited on.
+        {"IT12345670017_00A2X_RC_010.xml", "", ": non \xE8 un file ordinario", 0, 'p'},
+        {"IT12345670017_00A2X_RC_011.xml", "", ": \xE8 una cartella", 0, 'd'},
     };
     std::vector<std::string> paths;
     for (const Case& c : cases) {
-        WriteFile("Posta/" + c.name, c.bytes);
-        paths.push_back(Base() + "Posta/" + c.name);
+        const std::string path = Base() + "Posta/" + c.name;
+        if (c.stands == 'p') {
+            ASSERT_TRUE(testing_support::MakePipe(path));
+        } else if (c.stands == 'd') {
+            ASSERT_TRUE(QDir().mkpath(QString::fromStdString(path)));
+        } else {
+            WriteFile("Posta/" + c.name, c.bytes);
+        }
+        paths.push_back(path);
     }
     AnswerDialogs(paths);
     SetConXmlTestDriver([&](TFormConXml& w) {

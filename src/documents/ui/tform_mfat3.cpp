@@ -30,6 +30,7 @@
 #include "core/folders.h"
 #include "core/last_values.h"
 #include "core/messages.h"
+#include "core/command_failure.h"
 #include "core/param_files.h"
 #include "core/paths.h"
 #include "core/program_values.h"
@@ -527,8 +528,10 @@ void TFormMfat3::AttachFileToDocument() {
     if (!core::ChooseFileToOpenByExtension("File da collegare", "", core::ExchangeFolder, "Pdf")) return;
     core::BusyWaitSeconds(1);
     const std::string source = core::LastChosenFileName, target = AttachedFilePath();
-    if (!core::FileExistsAt(source)) {
-        core::ReportError("Nell'apertura del file: " + source);
+    // A name that is no readable file (missing, a folder, a pipe, no rights) is told for what it is.
+    if (const platform::FileResult readable = platform::CheckReadableFile(platform::FindPathCaseInsensitive(source));
+        !readable) {
+        core::ReportFileFailure(readable);
     } else if (core::EnsureFolder(core::GetFolderOfPath(target))) {
         const bool made = DocumentIsNew && !core::FileExistsAt(target);
         if (core::CopyFileInBlocks(source, target) && made) AttachedFileOfNewDocument = target;
