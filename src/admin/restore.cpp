@@ -841,9 +841,17 @@ RestoreResult RunRestoreCopy(const RestoreRequest& request, const std::function<
     }
     RemoveSign(journal);
     // The note's going is on the disk: after a power cut a finished restore is never taken for one that
-    // stopped half-way.
-    (void)platform::RemoveFileDurably(RestoreJournalPath());
+    // stopped half-way. A note whose going is not known to be on the disk still says the run is unfinished,
+    // and the next start finishes it: the run says so, never that it is done.
     result.dataChanged = true;
+    if (const platform::FileResult gone = platform::RemoveFileDurably(RestoreJournalPath()); !gone) {
+        told.Tell("Ripristino non completato: " + gone.Text(),
+                  "\r\nSar\xE0 completato al prossimo avvio del programma. I dati di prima del ripristino sono "
+                  "in: " + journal.aside);
+        finish();
+        result.failed = true;
+        return result;
+    }
     result.items = plan.counter + run.settingsItems;
     if (request.options.all) documents::RefreshDueDateRegisters();
     finish();
