@@ -448,7 +448,11 @@ bool ReadNamesJournal(const std::string& folder, const FileState& copied, const 
                       std::vector<uint32_t>& added) {
     const std::string path = NamesJournalPath(folder);
     if (path.empty()) return false;
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    // Through the file layer's open: a pipe or a device at the journal's name is refused at once, never
+    // waited on, and the folder is listed instead.
+    struct stat st {};
+    int error = 0;
+    const int fd = file_detail::OpenRegularFile(path, O_RDONLY, st, error);
     if (fd < 0) return false;
     std::string bytes;
     const bool read = ReadWhole(fd, bytes);
@@ -475,7 +479,9 @@ void AppendNamesJournal(const std::string& folder) {
     if (!note.linked || note.pending.empty() || note.watch < 0 || note.foldsCase || !SameFolder(state, note)) return;
     const std::string path = NamesJournalPath(folder);
     if (path.empty()) return;
-    const int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
+    struct stat st {};
+    int error = 0;
+    const int fd = file_detail::OpenRegularFile(path, O_RDWR | O_CREAT, st, error);
     if (fd < 0) return;
     struct flock lock {};
     lock.l_type = F_WRLCK;

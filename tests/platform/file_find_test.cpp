@@ -20,6 +20,7 @@
 #include "platform/derived_copy.h"
 #include "platform/file_find.h"
 #include "support/copy_layout.h"
+#include "support/pipe_file.h"
 
 using namespace platform;
 
@@ -619,6 +620,14 @@ TEST_F(FolderCopyTest, NamesAnotherWorkstationAddsKeepTheCopyValid) {
              ASSERT_TRUE(QFile::copy(root.filePath("Altra.nomi+~"), QString::fromStdString(journal)));
          },
          "IT01234567890_W11.xml", "it01234567890_w11.xml", 1},
+        // Opened as a file is, it would be waited on forever.
+        {"a pipe in the journal's place",
+         [&] {
+             ASSERT_TRUE(AnotherWorkstationMakes(folder, {"it01234567890_w12.xml"}));
+             ASSERT_TRUE(QFile::remove(QString::fromStdString(journal)));
+             ASSERT_TRUE(testing_support::MakePipe(journal));
+         },
+         "IT01234567890_W12.xml", "it01234567890_w12.xml", 1},
     };
     // A start asks a name the folder never held (answered without a listing when the copy stands), then
     // `asked`, which the folder holds in another case (its scope then lists the folder to find it).
