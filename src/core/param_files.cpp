@@ -320,18 +320,21 @@ bool IsDamagedTextFile(const std::string& path) {
 bool TellUnreadableFile(const platform::FileResult& failure, const std::string& instead) {
     if (failure.Ok() || (failure.Step() == platform::FileStep::Open && failure.Error() == ENOENT)) return false;
     const std::string key = platform::NativePath(failure.Path());
-    // What stands at the name is no file of the program's: a save may put one there. A file the user may
-    // not read holds what nothing read: a save of the values used instead would lose it.
-    if (failure.Error() != platform::kNotRegularFile && failure.Error() != EISDIR) g_keptFromSaves.insert(key);
+    // Nothing the program did not read is replaced by a save of the values used instead: a file the user
+    // may not read holds what would be lost, and a pipe, a device or a folder is someone else's.
+    g_keptFromSaves.insert(key);
     if (g_unreadable.insert(key).second) ReportFailure(FileFailureText(failure) + (instead.empty() ? "" : ": " + instead));
     return true;
 }
 
 platform::FileResult SaveRefusedFor(const std::string& path) {
     const std::string key = platform::NativePath(platform::FindPathCaseInsensitive(path));
+    const platform::FileResult readable = platform::CheckReadableFile(key);
+    // A pipe, a device or a folder at the name is someone else's, whether this run read it or not.
+    if (!readable && (readable.Error() == platform::kNotRegularFile || readable.Error() == EISDIR)) return readable;
     if (!g_keptFromSaves.count(key)) return {};
-    // Asked again: the user may have given the rights back meanwhile.
-    if (const platform::FileResult readable = platform::CheckReadableFile(key); readable) {
+    // Asked again: the user may have given the rights back, or taken away what stood there, meanwhile.
+    if (readable || (readable.Step() == platform::FileStep::Open && readable.Error() == ENOENT)) {
         g_keptFromSaves.erase(key);
         return {};
     } else {

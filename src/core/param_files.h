@@ -85,12 +85,14 @@ bool SafetyCopyTakenFor(const std::string& path);
 bool IsDamagedTextFile(const std::string& path);
 // A settings or table file that is there but cannot be read (a folder, a pipe or a device, a file the user
 // may not read): told once a run, naming it and the cause, with what the program uses `instead`. False
-// (nothing told) for a success or a name that is not there, which the caller treats as missing. A regular
-// file that could not be read is afterwards never replaced by a save (SaveParameterFile refuses it, told)
-// while it stays unreadable: the values used in its place would take the place of what it holds.
+// (nothing told) for a success or a name that is not there, which the caller treats as missing. What
+// stands at the name is afterwards never replaced by a save (SaveParameterFile refuses it, told with its
+// cause) while it stays so: a file the user may not read holds what the values used in its place would
+// take the place of, and a pipe or a device was put there by someone, never by the program.
 bool TellUnreadableFile(const platform::FileResult& failure, const std::string& instead);
-// Why a save may not replace `path` now (success when it may): the file could not be read this run and
-// still cannot.
+// Why a save may not replace `path` now (success when it may): a pipe, a device or a folder stands at the
+// name, or what stands there could not be read this run and still cannot (a name no longer taken is free
+// again).
 platform::FileResult SaveRefusedFor(const std::string& path);
 // Forgets the answers given this run about damaged parameter files.
 void ResetParameterFileState();
