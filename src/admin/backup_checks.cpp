@@ -82,6 +82,11 @@ std::string RecordFileProblem(const std::string& folder, const std::string& name
 
 }  // namespace
 
+bool IsDataFileName(const std::string& name) {
+    const std::string ext = UpperExtension(name);
+    return IsSetFile(ext) || IsTextFile(name, ext);
+}
+
 std::string UnlistedFileProblem(const std::string& folder, const std::string& name) {
     const std::string ext = UpperExtension(name);
     const std::string damaged = "il file " + name + " del salvataggio \xE8 danneggiato";

@@ -8,6 +8,11 @@
 
 namespace admin {
 
+// Whether `name` is that of a file the program loads from its data (an archive's record or structure
+// file, a document file, a settings or counter file): one such name taken by a folder is a data file the
+// copy cannot take, never a sub-folder of the data.
+bool IsDataFileName(const std::string& name);
+
 // Why the file `name` of the backup folder `folder` would not load, or empty when it would (or when it
 // is no file the program loads: pictures, PDFs, e-invoice files):
 //   - an archive's record file: cut inside a record (its size against the record size its structure

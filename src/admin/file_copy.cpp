@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cerrno>
 
+#include "admin/backup_checks.h"
 #include "core/company_data.h"
 #include "core/file_names.h"
 #include "core/folders.h"
@@ -512,9 +513,10 @@ bool CopyEntries(CopyBatch& batch, const std::string& source, const std::string&
         if (batch.Failed() || core::IsWorkstationsFile(e.name)) continue;
         if (e.folder) {
             // A pipe or a device standing among the data files fails the set, told for what it is: a set
-            // without it would be taken for whole. Sub-folders are no files of this copy.
+            // without it would be taken for whole. So does a folder under the name of a data file (the
+            // archive's records, a document file). Other sub-folders are no files of this copy.
             const std::string path = InFolder(from, e.name);
-            if (!platform::FolderExists(path))
+            if (!platform::FolderExists(path) || IsDataFileName(e.name))
                 if (const platform::FileResult readable = platform::CheckReadableFile(path);
                     !readable && readable.Error() != ENOENT)
                     batch.Fail(readable.Text());

@@ -208,6 +208,8 @@ struct Command {
     std::vector<std::string> reads;
     // What stands in their place in the second test (all four unless a command names fewer).
     std::vector<Standing> standings = {Standing::Pipe, Standing::Folder, Standing::Device, Standing::Unreadable};
+    // Whether what stood at a file's name is left there (a save refused rather than put in its place).
+    bool keepsWhatStands = false;
 };
 
 // The causes a failure names.
@@ -619,8 +621,6 @@ Command FailingCommandsTest::Make(const std::string& name) {
         c.nextStart = [] { admin::FinishStoppedBackups(); };
         c.success = "Salvataggio Dati terminato";
         c.reads = {"Dati/Archivi/CLIENTI.A1R"};
-        // A sub-folder of the data folder is no file the backup copies.
-        c.standings = {Standing::Pipe, Standing::Device, Standing::Unreadable};
     } else if (name == "Ripristino") {
         c.prepare = [this] {
             client = AddClient({{1, "Rossi Mario"}});
@@ -642,6 +642,10 @@ Command FailingCommandsTest::Make(const std::string& name) {
         };
         c.disk = [this] { return std::map<std::string, std::string>{{"clienti", ReadFile("Dati/Archivi/CLIENTI.A1R")}}; };
         c.nextStart = [] { (void)admin::FinishInterruptedRestore(); };
+        // A run that told nothing is done: no note of it is left for the next start to finish.
+        c.agree = [] {
+            EXPECT_FALSE(platform::FileExists(platform::FindPathCaseInsensitive(admin::RestoreJournalPath())));
+        };
         c.reads = {"Altri/Salva1/CLIENTI.A1R"};
     } else if (name == "DatiAzienda") {
         c.prepare = [] { ASSERT_TRUE(core::SaveCompanyDataFile()); };
@@ -668,8 +672,7 @@ Command FailingCommandsTest::Make(const std::string& name) {
             }
         };
         c.reads = {core::GetCompanyDataFilePath().substr(Base().size())};
-        // A pipe or a device at the name is no file of the program's: the save puts one in its place.
-        c.standings = {Standing::Folder, Standing::Unreadable};
+        c.keepsWhatStands = true;
     } else if (name == "Lettera" || name == "Modello") {
         const bool model = name == "Modello";
         const std::string file = model ? "Sollecito.mlc" : "lettera.rtf";
@@ -901,6 +904,9 @@ TEST_P(FailingCommandsTest, EachFileReadThatIsNoReadableFileIsToldForItsCause) {
             for (const std::string& text : Told(c.success))
                 named = named || (text.find(path) != std::string::npos && text.find(StandingCause(standing)) != std::string::npos);
             EXPECT_TRUE(named) << (Told(c.success).empty() ? "nothing told" : Told(c.success).front());
+            if (c.keepsWhatStands && standing != Standing::Unreadable) {
+                EXPECT_FALSE(QFileInfo(QString::fromStdString(path)).isFile());
+            }
         }
     }
     PutTreeBack(Base(), before);
