@@ -1,5 +1,7 @@
 #include "admin/backup.h"
 
+#include <algorithm>
+
 #include "admin/backup_contents.h"
 
 #include "core/companies.h"
@@ -142,16 +144,42 @@ void SharedDataHold::Release() {
     m_slots.clear();
 }
 
-void FinishStoppedBackups() {
+namespace {
+
+// Where this company's backups are written: the three backup folders, the exchange folder and the manual
+// backups' own folders inside it. Folders not set are left out.
+std::vector<std::string> FoldersBackupsWriteTo() {
     std::vector<std::string> folders;
     for (int n = 1; n <= 3; ++n) folders.push_back(BackupTargetFolder(n));
     const std::string exchange = core::ResolveFolder(DefaultExchangeFolder());
     folders.push_back(exchange);
-    // The manual backups' own folders inside the exchange folder.
     for (const platform::FolderEntry& e : platform::ListFolder(NativeFolder(exchange)))
         if (e.folder && e.name.rfind("Salvataggio ", 0) == 0) folders.push_back(core::BuildPath(exchange, e.name));
-    for (const std::string& folder : folders)
-        if (!core::TrimBlanks(folder).empty()) (void)FinishStoppedBackup(folder);
+    folders.erase(std::remove_if(folders.begin(), folders.end(),
+                                 [](const std::string& f) { return core::TrimBlanks(f).empty(); }),
+                  folders.end());
+    return folders;
+}
+
+}  // namespace
+
+void FinishStoppedBackups() {
+    for (const std::string& folder : FoldersBackupsWriteTo()) (void)FinishStoppedBackup(folder);
+}
+
+std::string NewestBackupSetFolder() {
+    std::string newest;
+    long long newestTime = -1;
+    for (const std::string& folder : FoldersBackupsWriteTo()) {
+        // A set is whole once its list is committed: that list's time is the set's.
+        const long long time =
+            platform::FileModifiedTime(platform::FindFileCaseInsensitive(NativeFolder(folder), kBackupContentsName));
+        if (time > newestTime) {
+            newestTime = time;
+            newest = core::AddTrailingBackslash(folder);
+        }
+    }
+    return newest;
 }
 
 bool IsBackupBlocked() { return core::FileExistsAt(core::BuildDataFolderPath(kBlockingFile)); }

@@ -87,6 +87,10 @@ struct ManualBackupChoice {
 // The folder of "Scambio dati fra programmi": "Scambio" in the base folder, followed by the company's
 // suffix for a company other than the first, so that each company's copies there stay its own.
 std::string DefaultExchangeFolder();
+// The folder of this company's newest backup set the program made where it makes them (the exchange folder
+// and its "Salvataggio ..." folders, the three backup folders): where a restore starts looking when no
+// folder was kept as its default. Empty when none holds a set.
+std::string NewestBackupSetFolder();
 // "Salvataggio " + program name, and the same followed by today's stamp.
 std::string NewBackupFolderName(int item);
 BackupResult RunManualSave(const ManualBackupChoice& choice);

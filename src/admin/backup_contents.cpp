@@ -7,6 +7,8 @@
 
 #include "admin/file_copy.h"
 #include "core/companies.h"
+#include "core/company_data.h"
+#include "core/file_names.h"
 #include "core/messages.h"
 #include "core/paths.h"
 #include "core/sha256.h"
@@ -280,12 +282,30 @@ void StageBackupContents(CopyBatch& batch, const std::string& target) {
 }
 
 bool ConfirmOtherCompanySet(const BackupContents& contents, const std::string& folder) {
-    const std::string current = core::TrimBlanks(core::CurrentCompanyName);
-    const std::string& setCompany = contents.Company();
+    const core::CompanyIdentity own = core::CurrentCompanyIdentity();
+    std::string current = core::TrimBlanks(core::CurrentCompanyName);
+    std::string setCompany = contents.Company();
+    const bool named = !setCompany.empty();
+    if (!named) {
+        // A set made before sets recorded their company is known by its own company data: the first line of
+        // its letterhead (a new company's name), else its seller, when they are another company's of the
+        // list (this company's, renamed since, asks nothing).
+        core::CompanyIdentity ofSet;
+        if (!core::ReadCompanyIdentity(platform::FindFileCaseInsensitive(folder, core::kCompanyDataFile), true, ofSet) ||
+            core::TrimUpper(ofSet.Name()) == core::TrimUpper(own.Name()))
+            return true;
+        setCompany = core::OtherCompanyOfIdentity(ofSet);
+    }
+    if (current.empty() && !named) current = own.Name();
     if (setCompany.empty() || current.empty() || core::TrimUpper(setCompany) == core::TrimUpper(current)) return true;
-    return core::AskYesNo("Attenzione! Il salvataggio in " + folder + " contiene i dati dell'azienda \"" + setCompany +
-                          "\", non di quella in uso \"" + current + "\".\r\nRipristinandolo, i dati di \"" + current +
-                          "\" saranno sostituiti da quelli di \"" + setCompany + "\". Continuo?");
+    // Replacing this company's data is never what Enter does: the question's default keeps them.
+    return core::AskYesNoDefaultNo(
+        "Attenzione! Il salvataggio in " + folder + " contiene i dati dell'azienda \"" + setCompany +
+        "\", non di quella in uso \"" + current + "\"" +
+        (named ? std::string() : " (il salvataggio, fatto da una versione precedente, non registra l'azienda: "
+                                 "il nome viene dai dati aziendali che contiene)") +
+        ".\r\nRipristinandolo, i dati di \"" + current + "\" saranno sostituiti da quelli di \"" + setCompany +
+        "\". Continuo?");
 }
 
 }  // namespace admin

@@ -71,8 +71,9 @@ StagingLeft FinishStoppedBackup(const std::string& target);
 void StageBackupContents(CopyBatch& batch, const std::string& target);
 
 // The question asked before a set of another company replaces this company's data: false (nothing to
-// be done) when the user says no. A set that names no company, or a program with no company name, asks
-// nothing.
+// be done) when the user says no, which is the question's default. A set that names no company (made
+// before sets recorded it) is known by the company data it holds; a set without either, or a program with
+// no company name, asks nothing.
 bool ConfirmOtherCompanySet(const BackupContents& contents, const std::string& folder);
 
 }  // namespace admin

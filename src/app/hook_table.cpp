@@ -84,6 +84,9 @@ const std::vector<HookSlot>& HookSlots() {
         {"documents::DocumentPaymentHook", HookNeed::Required,
          "document print (printing, through documents) -> the payment the e-invoice data give",
          [] { return bool(documents::DocumentPaymentHook); }},
+        {"documents::CorrectedInvoicesHook", HookNeed::Required,
+         "document print and save (documents) -> the invoices a credit note's e-invoice data link it to",
+         [] { return bool(documents::CorrectedInvoicesHook); }},
         {"printing::PrinterDeviceProvider", HookNeed::Required, "renderer (printing) -> the system printer",
          printing::HasPrinterDeviceProvider},
     };

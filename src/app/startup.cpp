@@ -625,17 +625,11 @@ bool RunStartCheck() {
     return false;
 }
 
-bool RunCompanyChoice(bool atStart) {
+namespace {
+
+// The company chosen (core::ChosenCompanyFolder) becomes the one worked on, with its login when due.
+bool EnterChosenCompany(bool atStart) {
     using namespace core;
-    if (!ChooseCompany() || TrimBlanks(ChosenCompanyFolder).empty()) {
-        // Closing the company choice must not skip the login: it only keeps the current company.
-        if (atStart && !LoginAtStart(false)) {
-            QuitRequested = true;
-            CloseMainWindow();
-            return false;
-        }
-        return true;
-    }
     SwitchCompany(ChosenCompanyFolder, !KeepCommonLetterhead, !KeepCommonCustomisation);
     // The company worked on is kept with its position in the list, which the next start, the title and
     // the business settings read back: left unsaved, they would name the company switched from.
@@ -652,6 +646,30 @@ bool RunCompanyChoice(bool atStart) {
     if (AccessControlEnabled) CompanyLoginDone = true;
     AskAboutLocksLeftBehind();
     return !QuitRequested;
+}
+
+}  // namespace
+
+bool RunCompanyChoice(bool atStart) {
+    using namespace core;
+    if (!ChooseCompany() || TrimBlanks(ChosenCompanyFolder).empty()) {
+        // Closing the company choice must not skip the login: it only keeps the current company.
+        if (atStart && !LoginAtStart(false)) {
+            QuitRequested = true;
+            CloseMainWindow();
+            return false;
+        }
+        return true;
+    }
+    return EnterChosenCompany(atStart);
+}
+
+bool EnterCompany(const std::string& name) {
+    std::vector<std::string> active, all, folders;
+    core::LoadCompanyList(active, all, folders);
+    if (!core::SelectCompanyByName(name, all, folders) || core::TrimBlanks(core::ChosenCompanyFolder).empty())
+        return false;
+    return EnterChosenCompany(false);
 }
 
 void ArmTimedBackup(bool armed) {

@@ -86,6 +86,9 @@ void AskAboutLocksLeftBehind();
 // would do.
 void ShowSystemSettingsAndApply(bool onlyWorkstationTab, bool withWorkstationTab);
 bool RunCompanyChoice(bool atStart);
+// The company of the list with that name becomes the one worked on, as when it is chosen in "Seleziona
+// Azienda"; false when no company has that name or the program is closing.
+bool EnterCompany(const std::string& name);
 void ArmTimedBackup(bool armed);
 // True when the timed backup ran now.
 bool CheckTimedBackup(int hour, int minute);

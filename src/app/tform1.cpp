@@ -224,9 +224,31 @@ void EditSeriesParams(int type) {
     if (documents::ChooseSeries(type, true, true)) documents::EditDocumentParams(type);
 }
 
-void ShowBusinessSettingsAndReload(bool first, bool second, bool startOnSenderPage) {
+namespace {
+
+// A company just created starts from a copy of the current one's data, its seller and transmitter
+// included: the program goes on in it, on its "Fattura PA" page, saying so, so that its first e-invoices
+// do not go out under the other company's identity.
+void GoToCompanyCreated(const std::string& name) {
+    using namespace core;
+    const std::string from = IsBlank(SellerDisplayName()) ? TrimBlanks(CompanyHeaderLines[1]) : SellerDisplayName();
+    const std::string copied =
+        KeepCommonLetterhead
+            ? " Le aziende hanno in comune i dati aziendali (\"Mantenere la stessa intestazione per i documenti\")."
+            : " Parte con una copia dei dati aziendali" + (IsBlank(from) ? std::string() : " di \"" + from + "\"") +
+                  ": anche la partita IVA, il cedente e il trasmittente della fattura elettronica sono per ora "
+                  "quelli.";
+    ShowInfo("L'azienda \"" + name + "\" \xE8 stata creata." + copied +
+             "\r\nSi passa ora alla nuova azienda: controllare e scrivere i suoi dati nella pagina \"Fattura PA\" "
+             "che si apre, poi \"OK\".");
+    if (EnterCompany(name)) ShowBusinessSettingsAndReload(false, false, true);
+}
+
+}  // namespace
+
+void ShowBusinessSettingsAndReload(bool first, bool second, bool startOnSenderPage, bool startNewCompany) {
     LoadArchivesIfPending();
-    admin::ShowBusinessSettings(first, second, false, startOnSenderPage);
+    admin::ShowBusinessSettings(first, second, false, startOnSenderPage, startNewCompany);
     if (Form1) Form1->UpdateMainTitle();
     if (admin::ReloadArchivesRequested) {
         using namespace archives;
@@ -236,6 +258,19 @@ void ShowBusinessSettingsAndReload(bool first, bool second, bool startOnSenderPa
         if (ContactsArchive) LoadArchive(*ContactsArchive, ContactsArchive->NOME_ARCH7, false, false);
     }
     if (Form1) Form1->UpdateMenuVisibility();
+    if (!admin::CompaniesCreated.empty()) {
+        const std::string created = admin::CompaniesCreated.back();
+        admin::CompaniesCreated.clear();
+        GoToCompanyCreated(created);
+    }
+}
+
+void RunCompanyChoiceFromMenu() {
+    core::CompanyCreationAsked = false;
+    RunCompanyChoice(false);
+    if (!core::CompanyCreationAsked || QuitRequested) return;
+    core::CompanyCreationAsked = false;
+    ShowBusinessSettingsAndReload(false, false, false, true);
 }
 
 // ---- The window
@@ -550,7 +585,7 @@ void TForm1::BuildMenus() {
     });
     AddCommand(m_menuUtilita, "Dati Azienda", "ShowBusinessSettingsAndReload",
                [] { ShowBusinessSettingsAndReload(false, false); });
-    AddCommand(m_menuUtilita, "Seleziona Azienda", "RunCompanyChoice", [] { RunCompanyChoice(false); });
+    AddCommand(m_menuUtilita, "Seleziona Azienda", "RunCompanyChoice", [] { RunCompanyChoiceFromMenu(); });
     m_menuUtilita->addSeparator();
     AddCommand(m_menuUtilita, "Calcolatrice", "RunCalculator", [] {
         std::string result;
@@ -827,6 +862,11 @@ void TForm1::FormShow() {
         core::SaveSystemSettings();
     }
     core::TrimLogsAtStartup();
+    // "Nuova Azienda" in the company choice of the start: once the program is up, the new company's entry.
+    if (core::CompanyCreationAsked) {
+        core::CompanyCreationAsked = false;
+        QTimer::singleShot(0, this, [] { ShowBusinessSettingsAndReload(false, false, false, true); });
+    }
 }
 
 void TForm1::LoadArchivesWhenPainted(int tries) {

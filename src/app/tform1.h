@@ -136,7 +136,13 @@ void OpenEInvoiceStepSummary(int step);
 void OpenActivityLog(const std::string& caption, int area);
 void UnlockArchives();
 void EditSeriesParams(int type);
-void ShowBusinessSettingsAndReload(bool first, bool second, bool startOnSenderPage = false);
+// "Dati Azienda": the business settings, then the archives read again when asked; a company created there
+// is where the program goes on, on its own business data (`startNewCompany`: opened on a new company's
+// entry).
+void ShowBusinessSettingsAndReload(bool first, bool second, bool startOnSenderPage = false,
+                                   bool startNewCompany = false);
+// "Seleziona Azienda", and its "Nuova Azienda" (the business settings on a new company's entry).
+void RunCompanyChoiceFromMenu();
 std::string GetEditionText();
 // The window caption that UpdateMainTitle sets.
 std::string BuildMainTitle();

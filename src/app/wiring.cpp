@@ -85,6 +85,8 @@ void WireDocuments() {
     SummaryServices.GetEInvoiceLifecycleStatus = einvoice::GetEInvoiceLifecycleStatus;
     // The printed document states the payment its e-invoice carries.
     DocumentPaymentHook = einvoice::DescribeDocumentPayment;
+    // A printed credit note names the invoices its e-invoice data link it to.
+    CorrectedInvoicesHook = einvoice::DescribeCorrectedInvoices;
     // Whether the withholding takes the contribution depends on the fund type of the e-invoice data.
     ContributionWithholdingHook = einvoice::IsDocumentContributionWithheld;
 }
@@ -119,6 +121,7 @@ void UnwireModules() {
     documents::ResetEditorOutputRoutines();
     documents::SummaryServices = documents::SummaryServiceHooks{};
     documents::DocumentPaymentHook = nullptr;
+    documents::CorrectedInvoicesHook = nullptr;
     documents::ContributionWithholdingHook = nullptr;
     documents::TakeAwayWhatDeletedDocumentsMade = nullptr;
     printing::SetPrinterDeviceProvider(nullptr);

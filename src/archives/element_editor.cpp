@@ -168,8 +168,11 @@ bool ConfirmFieldValue(const RecArchivio& archive, const EditorCheckRoles& roles
     };
     // A town confirmed again (passed through, or the element opened) keeps its text as it stands.
     const bool townChanged = !previousValue || !IsSameTownName(*previousValue, v);
+    // The town replaced another while the address still holds that town's CAP: the CAP goes with the town.
+    const bool townReplaced = field == roles.town && townChanged && previousValue && !core::IsBlank(*previousValue) &&
+                              lookUpTown && IsPostcodeOfTown(*previousValue, valueOf(6));
     if (field == roles.town && !core::TrimBlanks(v).empty() && lookUpTown && !IsForeignCountryPrefix(valueOf(50)) &&
-        lookUpTown(v, valueOf(6), valueOf(5), townChanged)) {
+        lookUpTown(v, valueOf(6), valueOf(5), townChanged, townReplaced)) {
         if (townChanged) v = core::TrimBlanks(MunicipalityName);
         const std::pair<int, std::string> found[] = {
             {5, MunicipalityProvince}, {6, MunicipalityCode}, {7, MunicipalityRegion}};
@@ -178,12 +181,15 @@ bool ConfirmFieldValue(const RecArchivio& archive, const EditorCheckRoles& roles
             const int n = MapPredefinedField(archive, p);
             if (IsArchiveField(archive, n) && size_t(n) < values.size())
                 parts.push_back({archive.DatiCampi[size_t(n)].NomeCampo, &values[size_t(n)],
-                                 CutToField(archive, n, core::TrimBlanks(text))});
+                                 CutToField(archive, n, core::TrimBlanks(text)), p == 6 && townReplaced});
         }
         others = FillMunicipalityParts(parts, v, townChanged);
     }
 
-    if (f.NUMOK == 1) {
+    if (f.NUMOK == 1 && archive.DAT.InserCodAutoOk && field == archive.DAT.NUMC_CODICE_AUT) {
+        // The automatic code keeps the leading zeros it was given: stored as it is shown ("0001", not "1").
+        v = AutomaticCodeAsStored(archive, v);
+    } else if (f.NUMOK == 1) {
         v = core::ReformatNumberFieldText(v, f.ARRNM);
         // Too long with its thousands separators: the plain digits fit better than a cut number.
         if (int(v.size()) > f.LunghCampo) v = core::RemoveSpaces(core::ReplaceChar(v, '.', ' '));
@@ -202,9 +208,8 @@ bool ConfirmFieldValue(const RecArchivio& archive, const EditorCheckRoles& roles
     // A VAT number of another country is kept as that country writes it: the Italian rules (11 digits,
     // the check digit) do not apply, and it is never cut to the field: one that does not fit is refused.
     const int countryField = MapPredefinedField(archive, 50);
-    const std::string country = IsArchiveField(archive, countryField) && size_t(countryField) < values.size()
-                                    ? values[size_t(countryField)]
-                                    : "";
+    const bool hasCountry = IsArchiveField(archive, countryField) && size_t(countryField) < values.size();
+    const std::string country = hasCountry ? values[size_t(countryField)] : "";
     if (field == roles.vat && !core::IsBlank(v) && IsForeignVatNumber(v, country)) {
         const std::string number = ForeignVatNumberText(v);
         const std::string problem = DescribeForeignVatNumberProblem(number);
@@ -230,7 +235,10 @@ bool ConfirmFieldValue(const RecArchivio& archive, const EditorCheckRoles& roles
         const std::string bare = core::RemoveSpaces(v);
         if (bare.size() == 13 && CheckVatNumber(bare)) v = bare.substr(2);
     }
-    if (field == roles.vat && (v.size() == 9 || v.size() == 10)) v = core::PadLeftZeros(v, 11);
+    // Nine or ten digits are an Italian number that lost its leading zeros only when the zeros make it one:
+    // any other number stays as typed (it may be another country's, whose prefix is still to be typed).
+    if (field == roles.vat && (v.size() == 9 || v.size() == 10) && CheckVatNumber(core::PadLeftZeros(v, 11)))
+        v = core::PadLeftZeros(v, 11);
     v = CutToField(archive, field, v);
 
     const std::string plain = core::RemoveSpaces(v);
@@ -243,13 +251,30 @@ bool ConfirmFieldValue(const RecArchivio& archive, const EditorCheckRoles& roles
             fiscalWrong = !CheckFiscalCode(upper) && !CheckVatNumber(upper);
         }
         if (roles.vat != roles.fiscal) {
-            if (vatWrong) core::ReportError(VatNumberErrorText(plain));
+            if (vatWrong) {
+                // With no country yet the number was taken for an Italian one: say how another country's is given.
+                std::string text = VatNumberErrorText(plain);
+                if (hasCountry && core::IsBlank(country))
+                    text += ".\r\nUna Partita IVA estera si scrive con il prefisso del paese (es. DE123456789), "
+                            "oppure si compila il campo \"" + core::TrimBlanks(archive.DatiCampi[size_t(countryField)].NomeCampo) +
+                            "\": la Partita IVA viene allora controllata di nuovo.";
+                core::ReportError(text);
+            }
             if (fiscalWrong) core::ReportError(FiscalCodeErrorText(plain));
         } else if (vatWrong && fiscalWrong) {
             core::ReportError(FiscalDataErrorText(f.NomeCampo, plain));
         }
     }
     values[size_t(field)] = v;
+
+    // A country prefix changed: the VAT number already typed is checked again against it, as if typed now.
+    if (field == countryField && roles.vat > 0 && size_t(roles.vat) < values.size() && previousValue &&
+        core::UpperText(core::TrimBlanks(*previousValue)) != core::UpperText(core::TrimBlanks(v)) &&
+        !core::IsBlank(values[size_t(roles.vat)])) {
+        const std::string vatBefore = values[size_t(roles.vat)];
+        (void)ConfirmFieldValue(archive, roles, mode, roles.vat, nullptr, values, {}, &vatBefore);
+        others = others || values[size_t(roles.vat)] != vatBefore;
+    }
 
     if (mode == EditorInsert || mode == EditorModify) others = ApplyEditorFormulas(archive, values) || others;
 

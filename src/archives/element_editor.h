@@ -44,13 +44,15 @@ EditorCheckRoles GetEditorCheckRoles(const RecArchivio& archive, int mode);
 // and modify mode, applies the formulas. `aboveValue` is the value of the editor row above (nullptr
 // on the first row): a cell holding "+" takes it. `lookUpTown` finds a municipality by name and
 // leaves it in the Municipality* results (the window's look-up, LookUpTownOfAddress, which may show the
-// list), given the CAP and province the element holds and whether the town was just changed; empty
-// skips the look-up, and so does a counterpart whose fiscal country prefix is not Italy's. A town found
-// fills the province, CAP and region by FillMunicipalityParts: values already there are replaced only
-// when the town differs from `previousValue` (the value the field held before this confirmation;
-// nullptr: none) and the user agrees. True when a field other than the typed one changed.
+// list), given the CAP and province the element holds, whether the town was just changed and whether it
+// replaced another town (`previousValue` not blank); empty skips the look-up, and so does a counterpart
+// whose fiscal country prefix is not Italy's. A town found fills the province, CAP and region by
+// FillMunicipalityParts: values already there are replaced only when the town differs from
+// `previousValue` (the value the field held before this confirmation; nullptr: none) and the user agrees;
+// a town that replaced another one puts its CAP in that question too, also when it gives none. True when a
+// field other than the typed one changed.
 using TownLookUp = std::function<bool(const std::string& name, const std::string& typedCode,
-                                      const std::string& typedProvince, bool townChanged)>;
+                                      const std::string& typedProvince, bool townChanged, bool townReplaced)>;
 bool ConfirmFieldValue(const RecArchivio& archive, const EditorCheckRoles& roles, int mode, int field,
                        const std::string* aboveValue, FieldValues& values, const TownLookUp& lookUpTown = {},
                        const std::string* previousValue = nullptr);

@@ -1,5 +1,7 @@
 #include "archives/municipalities.h"
 
+#include <algorithm>
+
 #include <cstring>
 
 #include "archives/code_checks.h"
@@ -239,8 +241,16 @@ bool FillMunicipalityParts(std::vector<MunicipalityPart>& parts, const std::stri
     std::string differences;
     std::vector<MunicipalityPart*> typed;
     for (MunicipalityPart& part : parts) {
-        if (!part.value || part.found.empty()) continue;
+        if (!part.value) continue;
         const std::string current = core::TrimBlanks(*part.value);
+        if (part.found.empty()) {
+            // The old town's CAP is no CAP of the new one: kept only by the user's answer.
+            if (part.belongsToTown && !current.empty()) {
+                typed.push_back(&part);
+                differences += "\n" + part.label + ": " + current + " -> (vuoto)";
+            }
+            continue;
+        }
         if (current.empty()) {
             *part.value = part.found;
             changed = true;
@@ -259,6 +269,16 @@ bool FillMunicipalityParts(std::vector<MunicipalityPart>& parts, const std::stri
 
 bool IsSameTownName(std::string_view a, std::string_view b) {
     return MakeMunicipalitySearchKey(a) == MakeMunicipalitySearchKey(b);
+}
+
+bool IsPostcodeOfTown(const std::string& town, const std::string& code) {
+    const std::string wanted = core::TrimBlanks(code);
+    if (wanted.empty() || core::TrimBlanks(town).empty()) return false;
+    MunicipalityName = town;
+    MunicipalityPostalCodes = true;
+    if (!FindMunicipality()) return false;
+    return std::any_of(MunicipalityMatches.begin(), MunicipalityMatches.end(),
+                       [&](const MunicipalityRecord& r) { return core::TrimBlanks(r.CodeField()) == wanted; });
 }
 
 }  // namespace archives

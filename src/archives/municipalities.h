@@ -102,19 +102,25 @@ bool SettleMunicipality(const std::string& typedCode, const std::string& typedPr
 bool IsForeignCountryPrefix(const std::string& prefix);
 
 // A field that a found municipality fills in: its name in the question, the value as it stands, and the
-// municipality's value for it (already cut to the field).
+// municipality's value for it (already cut to the field). `belongsToTown`: the value as it stands was the
+// town's (the CAP of a town replaced by another): when the new town gives none, emptying it is asked too.
 struct MunicipalityPart {
     std::string label;
     std::string* value = nullptr;
     std::string found;
+    bool belongsToTown = false;
 };
 // Puts a found municipality's province, CAP and region into their fields without losing what the user
 // typed: an empty field takes the municipality's value; a field that holds another value keeps it (a
 // town confirmed again, as when it is passed through, changes nothing), unless the town itself was
 // just changed (`townChanged`) and the user answers "Si" to replacing those values (the question's
-// default keeps them). A part whose found value is empty is left alone. True when some value changed.
+// default keeps them). A part whose found value is empty is left alone, unless it belonged to the town
+// replaced: the question then offers to empty it. True when some value changed.
 bool FillMunicipalityParts(std::vector<MunicipalityPart>& parts, const std::string& town, bool townChanged);
 // True when two town names are the same municipality's (the search key compares them).
 bool IsSameTownName(std::string_view a, std::string_view b);
+// True when the CAP is one of the town's in the list of postal codes (the look-up's results are left
+// changed). An address whose town is replaced while it holds the old town's CAP has that CAP to replace too.
+bool IsPostcodeOfTown(const std::string& town, const std::string& code);
 
 }  // namespace archives

@@ -9,6 +9,7 @@
 #include "core/company_data.h"
 #include "core/file_names.h"
 #include "core/folders.h"
+#include "core/installation.h"
 #include "core/messages.h"
 #include "core/number_text.h"
 #include "core/param_files.h"
@@ -30,6 +31,7 @@ bool KeepCommonCustomisation = false;
 std::string ChosenCompanyFolder;
 std::string EditedCompanyName;
 std::string EditedCompanyFolder;
+bool CompanyCreationAsked = false;
 bool EditedCompanyActive = true;
 std::function<bool()> CompanyChoiceWindow;
 std::function<bool(const std::string&, const std::string&, bool)> CompanyEntryWindow;
@@ -240,8 +242,8 @@ bool EditCompanyEntry(const std::string& name, const std::string& folder, bool a
     return CallRequiredHook(CompanyEntryWindow, "core::CompanyEntryWindow", name, folder, active);
 }
 
-void CreateCompanyFolder(const std::string& name, int position) {
-    if (position <= 0) return;
+bool CreateCompanyFolder(const std::string& name, int position) {
+    if (position <= 0) return false;
     const std::string folder = AddTrailingBackslash(BuildDataFolderPath(CompanyFolderName(position)));
     ShowWait("Creo " + folder);
     namespace fs = std::filesystem;
@@ -249,22 +251,78 @@ void CreateCompanyFolder(const std::string& name, int position) {
     const fs::path native(platform::NativePath(folder));
     if (fs::exists(native, ec) && !FolderOfListedCompany(folder) && !MoveLeftoverFolderAside(folder)) {
         HideWait();
-        return;
+        return false;
     }
+    bool created = false;
     if (!fs::exists(native, ec) && fs::create_directories(native, ec)) {
         for (const char* sub : {"DocPdf", "Pdf", "Xml"}) fs::create_directories(native / sub, ec);
         const std::string templateFolder = AddTrailingBackslash(BuildDataFolderPath(kCompanyTemplateFolder));
         CopyFilesOfFolder(templateFolder + "Xml/", folder + "Xml/");
         CopyFilesOfFolder(templateFolder, folder);
+        // What the template lacks comes from the installation, as for the first company: without its print
+        // models a new company could print nothing.
+        (void)LayDownShippedCompanyFiles(folder);
         LoadCompanyData(false);
         // Only the new folder's own company data file is written, named after the new company: the
-        // current company's files (its shared copy included) are left as they are.
-        const std::string savedHeader = CompanyHeaderLines[1];
+        // current company's files (its shared copy included) are left as they are. The other letterhead rows
+        // are the current company's address and codes: the new company's documents must not print them.
+        const std::array<std::string, 9> savedHeader = CompanyHeaderLines;
+        CompanyHeaderLines.fill({});
         CompanyHeaderLines[1] = name;
-        WriteCompanyDataFile(folder + kCompanyDataFile, true);
-        CompanyHeaderLines[1] = savedHeader;
+        created = WriteCompanyDataFile(folder + kCompanyDataFile, true);
+        CompanyHeaderLines = savedHeader;
     }
     HideWait();
+    return created;
+}
+
+std::vector<ListedCompany> OtherListedCompanies() {
+    const std::vector<CompanyEntry> companies = KnownCompanyList();
+    std::vector<ListedCompany> others;
+    if (companies.size() < 2) return others;
+    const auto folderKey = [](const std::string& folder) {
+        return platform::NativePath(AddTrailingBackslash(ResolveFolder(TrimBlanks(folder))));
+    };
+    const std::string own = folderKey(ServerFolder);
+    for (size_t i = 0; i < companies.size(); ++i) {
+        const std::string folder = IsBlank(companies[i].folder) ? CompanyDefaultFolder(int(i)) : companies[i].folder;
+        if (folderKey(folder) == own) continue;
+        others.push_back({companies[i].name, ResolveFolder(TrimBlanks(folder))});
+    }
+    return others;
+}
+
+namespace {
+
+// The company data a company's folder keeps: its shared copy in multi-workstation mode (which stands over
+// the rest), else this workstation's copy or the company's own file.
+CompanyIdentity IdentityOfFolder(const std::string& folder) {
+    CompanyIdentity identity;
+    const std::string shared = platform::FindPathCaseInsensitive(BuildPath(folder, kSharedCompanyDataFile));
+    if (MultiWorkstationEnabled && ReadCompanyIdentity(shared, false, identity)) return identity;
+    std::string own = platform::FindPathCaseInsensitive(BuildPath(folder, WorkstationCopyName(kCompanyDataFile)));
+    if (!platform::FileExists(own)) own = platform::FindPathCaseInsensitive(BuildPath(folder, kCompanyDataFile));
+    (void)ReadCompanyIdentity(own, true, identity);
+    return identity;
+}
+
+}  // namespace
+
+std::string OtherCompanyWithSellerVat(const std::string& country, const std::string& number) {
+    const std::string wanted = CompanyIdentity{{}, {}, country, number}.VatKey();
+    if (wanted.empty()) return {};
+    for (const ListedCompany& other : OtherListedCompanies())
+        if (IdentityOfFolder(other.folder).VatKey() == wanted) return other.name;
+    return {};
+}
+
+std::string OtherCompanyOfIdentity(const CompanyIdentity& identity) {
+    const std::string wanted = TrimUpper(identity.Name());
+    if (wanted.empty()) return {};
+    for (const ListedCompany& other : OtherListedCompanies())
+        if (TrimUpper(other.name) == wanted || TrimUpper(IdentityOfFolder(other.folder).Name()) == wanted)
+            return other.name;
+    return {};
 }
 
 std::vector<CompanyEntry> FillCompanyRows(bool& askEachStart) {
@@ -322,6 +380,7 @@ void ResetCompanies() {
     EditedCompanyName.clear();
     EditedCompanyFolder.clear();
     EditedCompanyActive = true;
+    CompanyCreationAsked = false;
     CompanyChoiceWindow = nullptr;
     CompanyEntryWindow = nullptr;
 }

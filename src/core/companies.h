@@ -23,6 +23,8 @@ extern std::string ChosenCompanyFolder;
 // Results of the company entry window.
 extern std::string EditedCompanyName;
 extern std::string EditedCompanyFolder;
+// "Nuova Azienda" was pressed in the company choice: the program goes on to create one.
+extern bool CompanyCreationAsked;
 extern bool EditedCompanyActive;
 
 inline constexpr const char* kCompanyBlockMarker = "ScNfilVx9Ukj";
@@ -80,12 +82,27 @@ bool EditCompanyEntry(const std::string& name, const std::string& folder, bool a
 extern std::function<bool()> CompanyChoiceWindow;
 extern std::function<bool(const std::string&, const std::string&, bool)> CompanyEntryWindow;
 
-// Creates "Archivi_nn" under the data folder from the template "Archivi2" (with its "Xml" files),
-// the sub-folders "DocPdf", "Pdf", "Xml" and the new company's data file named after it. A company of
+// Creates "Archivi_nn" under the data folder from the template "Archivi2" (with its "Xml" files) and
+// what the installation brings for a company that the template lacks (its print models), the sub-folders "DocPdf", "Pdf", "Xml" and the new company's data file named after it. A company of
 // the list working in that folder keeps it untouched; a folder no company of the list works in (left by a
 // company never created, or one taken off the list) is renamed aside, the user told, and a new one made.
-// Nothing for a position of 0 or below.
-void CreateCompanyFolder(const std::string& name, int position);
+// Nothing for a position of 0 or below. True when the folder was made with its data file.
+bool CreateCompanyFolder(const std::string& name, int position);
+
+// The companies of the list as the process knows it (KnownCompanyList) other than the one worked on (the
+// server folder's), each with the folder it works in, resolved.
+struct ListedCompany {
+    std::string name;
+    std::string folder;
+};
+std::vector<ListedCompany> OtherListedCompanies();
+// The company of the list, other than the one worked on, whose e-invoice seller has this VAT number (its
+// country blank counts as Italy), as its own data file in its folder states it; empty when none does.
+std::string OtherCompanyWithSellerVat(const std::string& country, const std::string& number);
+struct CompanyIdentity;
+// The company of the list, other than the one worked on, that company data are of: its name in the list,
+// or the name its own data file gives, is the data's (CompanyIdentity::Name); empty when none is.
+std::string OtherCompanyOfIdentity(const CompanyIdentity& identity);
 
 // The grid of the companies page (business settings): the list and the ask-at-start box.
 // Rows as they will be written; FillCompanyRows gives one row for the single company when the list

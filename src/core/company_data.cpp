@@ -11,7 +11,9 @@
 #include "platform/file_find.h"
 #include "core/settings_lines.h"
 #include "core/system_settings.h"
+#include "core/number_text.h"
 #include "core/text_lists.h"
+#include "platform/text_file.h"
 
 namespace core {
 
@@ -248,10 +250,42 @@ std::string SellerDisplayName() {
     return TrimBlanks(SellerName);
 }
 
+std::string CompanyIdentity::Name() const { return IsBlank(letterhead) ? TrimBlanks(seller) : TrimBlanks(letterhead); }
+
+std::string CompanyIdentity::VatKey() const {
+    const std::string bare = UpperText(RemoveSpaces(vatNumber));
+    if (bare.empty()) return {};
+    const std::string nation = UpperText(RemoveSpaces(vatCountry));
+    return (nation.empty() ? std::string("IT") : nation) + bare;
+}
+
+bool ReadCompanyIdentity(const std::string& path, bool withWorkstationPart, CompanyIdentity& identity) {
+    identity = {};
+    std::vector<std::string> lines;
+    if (!platform::FileExists(path) || !platform::ReadTextLines(path, lines)) return false;
+    // Line n of the main layout; the shared one starts at the letterhead (line 2) and leaves out 10-36.
+    const auto line = [&](int n) -> std::string {
+        const int index = withWorkstationPart ? n - 1 : (n <= 9 ? n - 2 : n - 29);
+        return index >= 0 && size_t(index) < lines.size() ? CleanText(lines[size_t(index)]) : std::string();
+    };
+    if (lines.size() < size_t(withWorkstationPart ? 83 : 55)) return false;
+    identity.letterhead = TrimBlanks(line(2));
+    const bool person = TextToIntDef(TrimBlanks(line(44))) > 0;
+    identity.seller = person ? TrimBlanks(TrimBlanks(line(71)) + " " + TrimBlanks(line(56))) : TrimBlanks(line(83));
+    identity.vatCountry = TrimBlanks(line(67));
+    identity.vatNumber = TrimBlanks(line(78));
+    return true;
+}
+
+CompanyIdentity CurrentCompanyIdentity() {
+    return {TrimBlanks(CompanyHeaderLines[1]), SellerDisplayName(), TrimBlanks(SellerVatCountry),
+            TrimBlanks(SellerVatNumber)};
+}
+
 bool SellerDataMissing() { return SellerDisplayName().empty() || IsBlank(SellerVatNumber); }
 
 std::array<std::string, 9> LetterheadLines() {
-    if (std::any_of(CompanyHeaderLines.begin() + 1, CompanyHeaderLines.end(),
+    if (std::any_of(CompanyHeaderLines.begin() + 2, CompanyHeaderLines.end(),
                     [](const std::string& line) { return !IsBlank(line); }))
         return CompanyHeaderLines;
     // Parts that are blank leave no separator behind.
@@ -271,7 +305,9 @@ std::array<std::string, 9> LetterheadLines() {
     const std::string fiscal = IsBlank(SellerFiscalCode) || sameCode ? "" : "C.F. " + TrimBlanks(SellerFiscalCode);
     const std::string phone = IsBlank(SellerPhone) ? "" : "Tel. " + TrimBlanks(SellerPhone);
     const std::string mail = IsBlank(SellerEmail) ? "" : "Email " + TrimBlanks(SellerEmail);
-    const std::vector<std::string> lines = {SellerDisplayName(),
+    // The first line alone is the business's name (a new company gets it so): the rest is the seller's.
+    const std::string name = IsBlank(CompanyHeaderLines[1]) ? SellerDisplayName() : CompanyHeaderLines[1];
+    const std::vector<std::string> lines = {name,
                                             join({SellerAddress, SellerStreetNumber}, ", "),
                                             join({SellerPostcode, SellerTown, province}, " "),
                                             join({vat, fiscal}, " - "),

@@ -87,20 +87,42 @@ void ResetCompanyData();
 
 // The seller's name as typed for the e-invoice: first and last name of a person, else the company name.
 std::string SellerDisplayName();
+
+// Who the company data of a file are, read from its lines without touching the company data in memory
+// (another company's file, a backup's): the first letterhead line, the seller's name and VAT number.
+struct CompanyIdentity {
+    std::string letterhead;
+    std::string seller;
+    std::string vatCountry;
+    std::string vatNumber;
+    // The name a user knows the company by: the first letterhead line (a new company's name), else the
+    // seller's name.
+    std::string Name() const;
+    // Country (Italy when blank) and number, upper case, without blanks; empty without a number.
+    std::string VatKey() const;
+};
+// From the main layout (`withWorkstationPart`) or the shared one. False when the file is missing or too
+// short to hold the seller.
+bool ReadCompanyIdentity(const std::string& path, bool withWorkstationPart, CompanyIdentity& identity);
+// The company data in memory, as ReadCompanyIdentity would read them from their file.
+CompanyIdentity CurrentCompanyIdentity();
 // True when the e-invoice cannot name its seller: no name, or no VAT number.
 bool SellerDataMissing();
 
 // Which heading a printed document takes, said where the letterhead rows are typed (the company window
-// and "Dati Sistema"): the rows when any is filled, else the seller's data of the "Fattura PA" page.
+// and "Dati Sistema"): the rows when any after the first is filled, else the seller's data of the "Fattura
+// PA" page (under the first row, when that is filled).
 inline constexpr const char* kLetterheadRowsNote =
-    "Con almeno una riga compilata, le stampe dei documenti riportano queste righe\n"
-    "e non i dati della pagina \"Fattura PA\". Con tutte le righe vuote, l'intestazione\n"
-    "delle stampe \xE8 composta dai dati della pagina \"Fattura PA\" (denominazione,\n"
+    "Con righe compilate oltre la prima, le stampe dei documenti riportano queste righe\n"
+    "e non i dati della pagina \"Fattura PA\". Con la sola prima riga (il nome dell'azienda),\n"
+    "le stampe la fanno seguire da indirizzo e partita IVA della pagina \"Fattura PA\"; con\n"
+    "tutte le righe vuote, l'intestazione \xE8 composta dai dati di quella pagina (denominazione,\n"
     "indirizzo, partita IVA), che la fattura elettronica riporta comunque.";
 
-// The eight letterhead lines as documents print them (entries 1..8): the typed lines; while all of them
-// are blank, the seller's data typed for the e-invoice (name, address, town, VAT number and fiscal code,
-// contacts), so that a new business's documents name it before its letterhead is written.
+// The eight letterhead lines as documents print them (entries 1..8): the typed lines; while all those
+// after the first are blank, the first line (else the seller's name) and the seller's data typed for the
+// e-invoice (address, town, VAT number and fiscal code, contacts), so that a business's documents, a new
+// company's too (which starts with its name alone), name it fully before its letterhead is written.
 std::array<std::string, 9> LetterheadLines();
 
 std::string GetCompanyDataFilePath();

@@ -6,10 +6,24 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include "core/folders.h"
+#include "core/param_files.h"
+#include "core/paths.h"
+#include "platform/cp1252.h"
+#include "platform/file_find.h"
 #include "platform/text_file.h"
 #include "platform/whole_file.h"
 
 namespace core {
+
+namespace {
+
+// The first company's folder as the installation brings it: what a company's folder starts with.
+QDir ShippedCompanyFolder() {
+    return QDir(platform::ToQtPath(BuildProgramFolderPath("initial/Dati/Archivi")));
+}
+
+}  // namespace
 
 void PrepareBaseFolder(const std::string& baseFolder, const std::string& shareFolder) {
     const QDir base(platform::ToQtPath(baseFolder));
@@ -37,6 +51,22 @@ void PrepareBaseFolder(const std::string& baseFolder, const std::string& shareFo
     }
     if (platform::ReplaceFile(platform::FromQtPath(staging), platform::FromQtPath(base.filePath("Dati"))))
         (void)platform::SyncFolder(baseFolder);
+}
+
+std::string ShippedCompanyFile(const std::string& name) {
+    const QString path = ShippedCompanyFolder().filePath(platform::ToQtPath(name));
+    return QFileInfo(path).isFile() ? platform::FromQtPath(path) : std::string();
+}
+
+bool LayDownShippedCompanyFiles(const std::string& folder) {
+    const QDir shipped = ShippedCompanyFolder();
+    bool ok = true;
+    for (const QString& name : shipped.entryList(QDir::Files)) {
+        const std::string target = BuildPath(folder, platform::FromQtPath(name));
+        if (platform::FileExists(platform::FindPathCaseInsensitive(target))) continue;
+        ok = CopyFileInBlocks(platform::FromQtPath(shipped.filePath(name)), target) && ok;
+    }
+    return ok;
 }
 
 }  // namespace core

@@ -106,6 +106,27 @@ std::string ResolveCountryCode(const std::string& code) {
     return country;
 }
 
+std::string ItalianCountryName(const std::string& code) {
+    static const std::pair<const char*, const char*> kNames[] = {
+        {"AT", "Austria"}, {"BE", "Belgio"}, {"BG", "Bulgaria"}, {"CY", "Cipro"}, {"CZ", "Repubblica Ceca"},
+        {"DE", "Germania"}, {"DK", "Danimarca"}, {"EE", "Estonia"}, {"ES", "Spagna"}, {"FI", "Finlandia"},
+        {"FR", "Francia"}, {"GR", "Grecia"}, {"HR", "Croazia"}, {"HU", "Ungheria"}, {"IE", "Irlanda"},
+        {"LT", "Lituania"}, {"LU", "Lussemburgo"}, {"LV", "Lettonia"}, {"MT", "Malta"}, {"NL", "Paesi Bassi"},
+        {"PL", "Polonia"}, {"PT", "Portogallo"}, {"RO", "Romania"}, {"SE", "Svezia"}, {"SI", "Slovenia"},
+        {"SK", "Slovacchia"}, {"GB", "Regno Unito"}, {"CH", "Svizzera"}, {"NO", "Norvegia"}, {"IS", "Islanda"},
+        {"LI", "Liechtenstein"}, {"SM", "San Marino"}, {"VA", "Citt\xE0 del Vaticano"}, {"MC", "Principato di Monaco"},
+        {"AL", "Albania"}, {"RS", "Serbia"}, {"ME", "Montenegro"}, {"BA", "Bosnia ed Erzegovina"},
+        {"MK", "Macedonia del Nord"}, {"TR", "Turchia"}, {"UA", "Ucraina"}, {"MD", "Moldavia"}, {"RU", "Russia"},
+        {"US", "Stati Uniti"}, {"CA", "Canada"}, {"MX", "Messico"}, {"BR", "Brasile"}, {"AR", "Argentina"},
+        {"CN", "Cina"}, {"JP", "Giappone"}, {"KR", "Corea del Sud"}, {"IN", "India"}, {"AU", "Australia"},
+        {"NZ", "Nuova Zelanda"}, {"IL", "Israele"}, {"AE", "Emirati Arabi Uniti"}, {"SA", "Arabia Saudita"},
+        {"EG", "Egitto"}, {"MA", "Marocco"}, {"TN", "Tunisia"}, {"DZ", "Algeria"}, {"ZA", "Sudafrica"}};
+    const std::string iso = ResolveCountryCode(code);
+    for (const auto& [key, name] : kNames)
+        if (iso == key) return name;
+    return iso;
+}
+
 std::string GetCompanyTitlePart() {
     return TrimBlanks(CurrentCompanyName).empty() ? std::string() : "Azienda: " + CurrentCompanyName;
 }

@@ -49,6 +49,9 @@ std::span<const VatPrefixRule> VatPrefixRules();
 // The ISO country of a typed country code or VAT prefix, in capitals: a blank one is Italy, "EL" is GR and "XI" is
 // GB (VatPrefixRules); any other as typed.
 std::string ResolveCountryCode(const std::string& code);
+// A country's Italian name, as an address abroad is printed ("DE" -> "Germania"); the code itself for a
+// country the table does not name.
+std::string ItalianCountryName(const std::string& code);
 std::string GetCompanyTitlePart();
 std::string GetCompanyFileSuffix();
 std::string GetWorkstationFileSuffix();

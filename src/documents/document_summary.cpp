@@ -15,6 +15,7 @@
 #include "documents/document_list.h"
 #include "documents/document_records.h"
 #include "documents/document_store.h"
+#include "documents/document_totals.h"
 #include "documents/document_types.h"
 #include "documents/line_articles.h"
 #include "documents/line_helpers.h"
@@ -71,7 +72,7 @@ SummaryColumns LayoutSummaryColumns(int mode, bool extraColumns) {
     c.withholding = c.payment && WithholdingEnabled;
     c.conai = !c.withholding && IsChargeModeTwo();
     c.destination = !DocTypeInSet({5, 6}) && mode != SummaryEInvoiceMode;
-    c.headers = {"N.", "Doc.", "data", "Fatt", "St/Xml", "", "", "Nome", "Imponibile", "Imposta", "Totale"};
+    c.headers = {"N.", "Doc.", "data", "Fatt", "St/Xml", "", "", "Nome", "Imponibile", "Imposta", kNetToPayCaption};
     auto add = [&](int& column, const std::string& header) {
         column = int(c.headers.size());
         c.headers.push_back(header);
@@ -409,7 +410,7 @@ std::vector<std::string> DocumentSummary::TotalsPrintLines(int lineLength) const
     const int width = std::max(lineLength / 5, 1);
     auto field = [width](const std::string& text) { return core::FitWidthRight(text, width); };
     std::vector<std::string> lines = {"", "Totali: "};
-    if (m_oneDocumentRows) lines.push_back(field("") + field("Imponibile") + field("Imposta") + field("Totale"));
+    if (m_oneDocumentRows) lines.push_back(field("") + field("Imponibile") + field("Imposta") + field(kNetToPayCaption));
     lines.push_back(field("") + field(Amount(m_totals.taxable)) + field(Amount(m_totals.tax)) +
                     field(Amount(m_totals.total)));
     return lines;

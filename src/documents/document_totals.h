@@ -17,6 +17,9 @@ extern bool VatSummaryOverflow;
 
 // The VAT summary holds four codes: a document that needs a fifth is refused with this message, when
 // the line is typed, on saving and when its electronic invoice is built.
+// What `TOT_FATTURA` holds, named as the printed page names it: the document's total less what is kept from it
+// (withholding, split-payment VAT, a deducted fund), which the page's "TOTALE DOCUMENTO" is before.
+inline constexpr const char* kNetToPayCaption = "Netto a pagare";
 inline constexpr const char* kTooManyVatCodes = "Attenzione! Sono ammessi al massimo 4 codici IVA per documento";
 
 // What a line brings to the VAT summary: a line takes a slot when quantity and price are not zero.

@@ -301,6 +301,14 @@ archives::ELEM* FindCurrentRecipientElement(archives::RecArchivio* archive) {
     return archives::FindElementByCode(*archive, CurrentRecipientCode);
 }
 
+std::string CurrentRecipientCountry() {
+    archives::RecArchivio* archive = IsSalesDocType() ? archives::ClientsArchive : archives::SuppliersArchive;
+    std::string prefix;
+    if (archives::ELEM* element = FindCurrentRecipientElement(archive))
+        archives::GetElementPredefinedFieldText(*archive, element, 50, prefix);
+    return core::ResolveCountryCode(prefix);
+}
+
 // ---- Captions and names
 
 std::string GetLineColumnCaption(const std::string& letter) {

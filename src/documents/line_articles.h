@@ -61,6 +61,9 @@ void FindDocumentRecipient(archives::RecArchivio& archive, int32_t code, bool se
 // The element of the current document's recipient (`CurrentRecipientCode`) in the archive, found by its
 // code, not by walking the list; nullptr when the archive is missing or holds no such element.
 archives::ELEM* FindCurrentRecipientElement(archives::RecArchivio* archive);
+// The country (its code) of the current document's recipient, from the fiscal country prefix of its
+// archive element: Italy's when blank or when the recipient is not found.
+std::string CurrentRecipientCountry();
 
 // Line-grid columns "A".."T".
 std::string GetLineColumnCaption(const std::string& letter);

@@ -20,6 +20,7 @@
 #include "documents/current_document.h"
 #include "documents/document_totals.h"
 #include "documents/document_types.h"
+#include "documents/line_articles.h"
 #include "documents/type_parameters.h"
 #include "documents/document_records.h"
 #include "platform/file_find.h"
@@ -151,6 +152,24 @@ bool MatchHeaderText(const std::string& text, int answerCount, int position) {
 
 std::function<DocumentPayment()> DocumentPaymentHook;
 DocumentPayment GetDocumentPayment() { return core::CallRequiredHook(DocumentPaymentHook, "DocumentPaymentHook"); }
+
+std::function<std::string()> CorrectedInvoicesHook;
+std::string GetCorrectedInvoicesText() {
+    return core::CallRequiredHook(CorrectedInvoicesHook, "CorrectedInvoicesHook");
+}
+
+std::string CorrectedInvoicesPhrase() {
+    if (!CurrentDocumentHeader.REC.NotaCreditoOk || !DocTypeInSet({1, 5})) return {};
+    const std::string invoices = GetCorrectedInvoicesText();
+    if (invoices.empty()) return {};
+    const bool several = invoices.find(", N. ") != std::string::npos;
+    return (several ? "alle fatture " : "alla fattura ") + invoices;
+}
+
+std::string CorrectedInvoicesNote() {
+    const std::string phrase = CorrectedInvoicesPhrase();
+    return phrase.empty() ? phrase : "Nota di credito relativa " + phrase;
+}
 
 std::string FormatDueDatesText(int limit) { return FormatDueDatesTextOf(CurrentDocumentHeader.REC.sScadDoc, limit); }
 
@@ -402,4 +421,27 @@ double StampDutyVatCode(const VatTableRows& rows) {
 }
 
 double StampDutyVatCode() { return StampDutyVatCode(ReadVatTableRows()); }
+
+std::string NotSubjectLabel(const Rec_TestFatt2v& h) {
+    bool used[2] = {};  // codes 0 and 100
+    const auto note = [&](double code, double amount) {
+        if (core::IsZero(amount)) return;
+        if (code == 0) used[0] = true;
+        if (code == 100) used[1] = true;
+    };
+    for (const ARTC* n = CurrentDocumentLines; n; n = n->Pasucc) note(n->REC.IVA3, n->REC.PRZ);
+    if (core::IsNonZero(h.TrasportoDoc)) note(h.IVATRASP, RoundedCharge(h.TotTrasportoDoc));
+    note(h.IVAVARIE, RoundedCharge(h.SPEVARIE));
+    note(StampDutyVatCode(), RoundedCharge(h.SPEBOLLI));
+    if (h.PercContrb3 > 0) note(h.IvaContrb3, h.TotaleContrb);
+    std::string nature;
+    for (const double code : {0.0, 100.0}) {
+        if (!used[code == 100]) continue;
+        const std::string own = GetVatCodeBracketText(code);
+        if (own.empty() || (!nature.empty() && own != nature)) return "Non soggetto";
+        nature = own;
+    }
+    return nature.empty() ? "Non soggetto" : nature;
+}
+
 }  // namespace documents

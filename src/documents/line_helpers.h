@@ -17,6 +17,8 @@ struct ELEM;
 
 namespace documents {
 
+struct Rec_TestFatt2v;
+
 constexpr int QuestionSlots = 33;
 
 // Position -> question number (1..33; 33 where no question) and question -> position (33 inactive).
@@ -50,6 +52,16 @@ struct DocumentPayment {
 };
 extern std::function<DocumentPayment()> DocumentPaymentHook;
 DocumentPayment GetDocumentPayment();
+// The invoices the current credit note corrects, as its e-invoice data name them ("Dati Fatture
+// Collegate"): "N. 01 del 15/12/2026", several joined by ", "; empty when they name none. Through the
+// hook the e-invoice engine answers (installed by `app::WireModules`).
+extern std::function<std::string()> CorrectedInvoicesHook;
+std::string GetCorrectedInvoicesText();
+// What a credit note says of the invoices it corrects: "alla fattura N. 01 del 15/12/2026" ("alle fatture
+// ..." for several); empty for any other document and for a credit note that names none. The print puts
+// "Nota di credito relativa " before it (CorrectedInvoicesNote), the save's message "relativa ".
+std::string CorrectedInvoicesPhrase();
+std::string CorrectedInvoicesNote();
 std::string GetDocumentDateText();
 std::string BuildDocumentFileName(int copyNumber);
 // The file linked to the current document ("Inserisci File Collegato al Documento"), in the documents' PDF
@@ -115,4 +127,8 @@ void SplitNatureDescription(const std::string& description, std::string& nature,
 // does, which the e-invoice then refuses naming the row to add.
 double StampDutyVatCode(const VatTableRows& rows);
 double StampDutyVatCode();
+// The label of the amounts outside VAT (codes 0 and 100: lines, charges, the stamp duty), the same on the
+// screen's totals and on the page: the nature the VAT table gives their codes ("N1", as the stamp duty's
+// "Bolli (N1)" and the e-invoice's summaries state it); "Non soggetto" when they name none, or not the same one.
+std::string NotSubjectLabel(const Rec_TestFatt2v& h);
 }  // namespace documents

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "core/companies.h"
 #include "core/company_data.h"
 #include "core/dates.h"
 #include "core/folders.h"
@@ -213,6 +214,19 @@ void ApplyFundTypeToDocument(const EInvoiceFormData& form) {
     documents::RecalculateDocumentTotals();
 }
 
+// A company made from a copy of another keeps that one's seller until its own is typed: a file built so
+// would go out under the other company's identity. Companies that share their data on purpose ("Mantenere
+// la stessa intestazione per i documenti") are not warned.
+void WarnWhenSellerIsAnotherCompanys() {
+    if (core::KeepCommonLetterhead) return;
+    const std::string other = core::OtherCompanyWithSellerVat(core::SellerVatCountry, core::SellerVatNumber);
+    if (other.empty()) return;
+    core::ShowWarningT("Il cedente di questa fattura (Partita IVA " + core::TrimBlanks(core::SellerVatNumber) +
+                       ") \xE8 lo stesso dell'azienda \"" + other +
+                       "\". Se questa \xE8 un'altra azienda, scrivere i suoi dati in Utilit\xE0 > Dati Azienda, "
+                       "pagina \"Fattura PA\", e creare di nuovo il file.");
+}
+
 }  // namespace
 
 bool CreateEInvoiceXml(EInvoiceFormData& form, documents::ARTC* lines, bool mayChangeDocument) {
@@ -232,6 +246,7 @@ bool CreateEInvoiceXml(EInvoiceFormData& form, documents::ARTC* lines, bool mayC
     if (const std::string stamp = documents::MissingStampDutyWarning(documents::CurrentDocumentHeader.REC);
         !stamp.empty())
         core::ShowWarningT(stamp);
+    WarnWhenSellerIsAnotherCompanys();
     if (const std::string linked = MissingLinkedInvoiceWarning(form); !linked.empty()) core::ShowWarning(linked);
     BuildFatturaPaText(form, lines);
     EInvoiceXmlBuilt = true;

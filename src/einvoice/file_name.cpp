@@ -44,21 +44,10 @@ struct CompanyRegister {
 };
 std::vector<CompanyRegister> OtherCompanyRegisters() {
     // The list as the process knows it: a build never reads the system folder for it.
-    const std::vector<core::CompanyEntry> companies = core::KnownCompanyList();
     std::vector<CompanyRegister> registers;
-    if (companies.size() < 2) return registers;
-    const auto folderKey = [](const std::string& folder) {
-        return platform::NativePath(core::AddTrailingBackslash(core::ResolveFolder(core::TrimBlanks(folder))));
-    };
-    const std::string own = folderKey(core::ServerFolder);
-    for (size_t i = 0; i < companies.size(); ++i) {
-        const std::string folder =
-            core::IsBlank(companies[i].folder) ? core::CompanyDefaultFolder(int(i)) : companies[i].folder;
-        if (folderKey(folder) == own) continue;
+    for (const core::ListedCompany& other : core::OtherListedCompanies())
         registers.push_back(
-            {companies[i].name, platform::FindPathCaseInsensitive(core::BuildPath(
-                                    core::ResolveFolder(core::TrimBlanks(folder)), documents::kXmlRegisterFileName))});
-    }
+            {other.name, platform::FindPathCaseInsensitive(core::BuildPath(other.folder, documents::kXmlRegisterFileName))});
     return registers;
 }
 

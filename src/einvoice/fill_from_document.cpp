@@ -325,6 +325,24 @@ documents::DocumentPayment DescribeDocumentPayment() {
     return payment;
 }
 
+std::string DescribeCorrectedInvoices() {
+    // Only what the document keeps: the defaults of the window name no invoice of this document.
+    const std::string& state = documents::CurrentDocumentHeader.REC.sFattutaPa;
+    if (state.empty()) return {};
+    EInvoiceFormData form;
+    ParseEInvoiceFormState(form, state, false);
+    if (!form.CheckBox_216) return {};
+    std::string text;
+    const StateGrid& grid = form.StringGrid_216;
+    for (int r = 1; r < grid.RowCount(); ++r) {
+        const std::string number = core::TrimBlanks(grid.Cell(1, r));
+        if (number.empty()) continue;
+        const std::string date = core::TrimBlanks(grid.Cell(2, r));
+        text += (text.empty() ? "" : ", ") + std::string("N. ") + number + (date.empty() ? "" : " del " + date);
+    }
+    return text;
+}
+
 bool CurrentDocumentIsForPublicAdministration() {
     EInvoiceFormData form;
     SetRecipientKind(form, FindRecipientRecord());
@@ -334,6 +352,6 @@ bool CurrentDocumentIsForPublicAdministration() {
     return form.RadioButton_UPA6;
 }
 
-std::string CurrentRecipientCountry() { return core::ResolveCountryCode(FindRecipientRecord().Field(50, "")); }
+std::string CurrentRecipientCountry() { return documents::CurrentRecipientCountry(); }
 
 }  // namespace einvoice

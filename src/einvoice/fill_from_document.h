@@ -48,6 +48,9 @@ void ApplyRecipientPaymentMethod(EInvoiceFormData& form);
 // The payment of the current document as its e-invoice carries it (or would, as the window opens): the
 // method named in words ("Bonifico") and the IBAN of the payment rows. Shows no message.
 documents::DocumentPayment DescribeDocumentPayment();
+// The invoices the current document's e-invoice data link it to ("Dati Fatture Collegate", when that
+// block is on): "N. " + number + " del " + date (the date left out when blank), joined by ", ".
+std::string DescribeCorrectedInvoices();
 void SplitPersonName(const std::string& text, std::string& surname, std::string& firstName);
 void GetRecipientPersonName(std::string& surname, std::string& firstName);
 

@@ -136,6 +136,7 @@ std::string HeaderSlotName(int n) {
     case 37: return "Dicitura " + cap[1];
     case 38: return "Dicitura " + cap[2];
     case 39: return "Dicitura " + cap[3];
+    case 40: return "Fatture rettificate (nota di credito)";
     default: return n >= 35 && n <= HeaderSlotCount ? "-" : "";
     }
 }

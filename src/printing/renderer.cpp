@@ -8,10 +8,13 @@
 #include <QScreen>
 #include <algorithm>
 #include <cmath>
+#include <set>
 
 #include "archives/archive_model.h"
 #include "core/file_names.h"
 #include "core/folders.h"
+#include "core/installation.h"
+#include "core/param_files.h"
 #include "core/last_values.h"
 #include "core/messages.h"
 #include "core/paths.h"
@@ -250,8 +253,49 @@ bool LoadUsableModel(const std::string& modelFile, bool forPdf) {
     return HasUsableSheet(CurrentPrintModel);
 }
 
+// The models whose copy from the installation the user declined in the print window open now: its other
+// documents and copies are not asked again.
+std::set<std::string>& DeclinedModelCopies() {
+    static std::set<std::string> declined;
+    return declined;
+}
+
+// A model that gives no sheet, told with what the user can do about it. A model missing from the company's
+// folder that the installation brings is offered from there (a company made before new companies got the
+// installation's models has none); true when it was copied in, so that the print can go on.
+bool ReportUnusableModel(const std::string& modelFile) {
+    const std::string path = core::BuildPathWithExtension(core::SharedDataFolder, modelFile, core::kPrintModelExtension);
+    const std::string head = "Parametri foglio non definiti (" + modelFile + ")";
+    if (platform::FileExists(platform::FindPathCaseInsensitive(path))) {
+        core::ReportError(head + ": il modello di stampa non ha le misure del foglio e del dettaglio. Completarle "
+                                 "con \"Modifica\" nella finestra di stampa, o scegliere un altro modello con "
+                                 "\"Sfoglia ...\".");
+        return false;
+    }
+    const std::string name = core::GetFileNameOfPath(path);
+    const std::string where = "il modello di stampa manca nella cartella dell'azienda (" +
+                              core::ResolveFolder(core::SharedDataFolder) + ").";
+    const std::string shipped = core::ShippedCompanyFile(name);
+    // "No" to the copy was the user's choice: the question already said what is missing.
+    if (!shipped.empty()) {
+        if (DeclinedModelCopies().count(path)) return false;
+        if (!core::AskYesNo(head + ": " + where + " Con \"No\" si pu\xF2 scegliere un altro modello con "
+                                                 "\"Sfoglia ...\" nella finestra di stampa.\r\nCopiarvi ora il "
+                                                 "modello \"" + name + "\" che il programma installa")) {
+            DeclinedModelCopies().insert(path);
+            return false;
+        }
+        return core::CopyFileInBlocks(shipped, path);
+    }
+    core::ReportError(head + ": " + where + " Scegliere un altro modello con \"Sfoglia ...\" nella finestra di "
+                                           "stampa, o crearlo con \"Modifica\".");
+    return false;
+}
+
 }  // namespace
 
+
+void ForgetDeclinedModelCopies() { DeclinedModelCopies().clear(); }
 
 bool PrintDocumentWithModel(const std::string& modelFile, bool toPreview, bool toPdf, bool showErrors) {
     ClearBarcodeErrorMarks();
@@ -264,8 +308,8 @@ bool PrintDocumentWithModel(const std::string& modelFile, bool toPreview, bool t
     RenderToPrinter = !toPreview && !toPdf;
     AddGiftLines();
     const bool forPdf = !toPreview && toPdf;
-    if (!LoadUsableModel(modelFile, forPdf)) {
-        if (showErrors) core::ReportError("Parametri foglio non definiti (" + modelFile + ")");
+    if (!LoadUsableModel(modelFile, forPdf) &&
+        (!showErrors || !ReportUnusableModel(modelFile) || !LoadUsableModel(modelFile, forPdf))) {
         return false;
     }
     bool ok;

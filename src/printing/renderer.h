@@ -28,7 +28,10 @@ bool HasPrinterDeviceProvider();
 // else to the printer unless toPdf, else to `PdfOutputFileName`. Errors are shown only with showErrors
 // (the model chooser renders its small previews silently). False when nothing or not everything was
 // drawn.
+// A model missing from the company's folder that the installation brings is offered from there first; a
+// "No" holds until ForgetDeclinedModelCopies (the print window calls it as it opens).
 bool PrintDocumentWithModel(const std::string& modelFile, bool toPreview, bool toPdf, bool showErrors);
+void ForgetDeclinedModelCopies();
 
 // A new `PageBitmap` for the loaded model, sized from the screen (at most 1024 pixels across for an A4
 // width), never from the model's unit.

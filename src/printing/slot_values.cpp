@@ -158,38 +158,18 @@ std::string SlotVatLabel(int k) {
 
 double AddedContribution(const documents::Rec_TestFatt2v& h) { return h.PercContrb3 > 0 ? h.TotaleContrb : 0; }
 
-// The row of the amounts outside VAT (codes 0 and 100: lines, charges, the stamp duty) is labelled by the
-// nature the VAT table gives their codes, as the charges' labels and the e-invoice's summaries state it
-// ("N1"); "Non soggetto" when the codes name no nature, or not the same one.
-std::string NotSubjectLabel(const documents::Rec_TestFatt2v& h) {
-    bool used[2] = {};  // codes 0 and 100
-    const auto note = [&](double code, double amount) {
-        if (core::IsZero(amount)) return;
-        if (code == 0) used[0] = true;
-        if (code == 100) used[1] = true;
-    };
-    for (const documents::ARTC* n = documents::CurrentDocumentLines; n; n = n->Pasucc) note(n->REC.IVA3, n->REC.PRZ);
-    if (core::IsNonZero(h.TrasportoDoc)) note(h.IVATRASP, documents::RoundedCharge(h.TotTrasportoDoc));
-    note(h.IVAVARIE, documents::RoundedCharge(h.SPEVARIE));
-    note(documents::StampDutyVatCode(), documents::RoundedCharge(h.SPEBOLLI));
-    if (h.PercContrb3 > 0) note(h.IvaContrb3, h.TotaleContrb);
-    std::string nature;
-    for (const double code : {0.0, 100.0}) {
-        if (!used[code == 100]) continue;
-        const std::string own = documents::GetVatCodeBracketText(code);
-        if (own.empty() || (!nature.empty() && own != nature)) return "Non soggetto";
-        nature = own;
-    }
-    return nature.empty() ? "Non soggetto" : nature;
-}
-
 std::string HeaderValue(int n) {
     const documents::Rec_TestFatt2v& h = H();
     switch (n) {
     case 1: return h.DestFattNom1;
     case 2: return h.DestFattNom2;
     case 3: return h.DestFattInd;
-    case 4: return h.Cap + " " + h.DestFattCit + " " + h.Prov;
+    case 4: {
+        // An address abroad ends with its country, as a letter going there needs it.
+        const std::string country = documents::CurrentRecipientCountry();
+        const std::string place = h.Cap + " " + h.DestFattCit + " " + h.Prov;
+        return country == "IT" ? place : core::TrimBlanks(place) + " - " + core::UpperText(core::ItalianCountryName(country));
+    }
     case 5: return documents::HasGoodsDestination() ? h.DestMercNom : std::string();
     case 6: return documents::HasGoodsDestination() ? h.DestMercInd : std::string();
     case 7: return documents::HasGoodsDestination() ? h.DestMercCit : std::string();
@@ -233,6 +213,8 @@ std::string HeaderValue(int n) {
     case 37: return LabelOf(HeaderValue(20), ChargeLabel(0, h.IVATRASP));
     case 38: return LabelOf(HeaderValue(22), ChargeLabel(1, h.IVAVARIE));
     case 39: return LabelOf(HeaderValue(24), ChargeLabel(2, documents::StampDutyVatCode()));
+    // A credit note names the invoices it corrects.
+    case 40: return documents::CorrectedInvoicesNote();
     default: return {};
     }
 }
@@ -297,7 +279,7 @@ std::string TotalsValue(int n) {
     case 47: return Totals(AddedContribution(h));
     case 48: return LabelOf(Totals(ComputePrintedTotals().rounding), "Arrotondamento");
     case 49: return Totals(ComputePrintedTotals().rounding);
-    case 50: return Totals(h.TOT_NON_SOGG).empty() ? std::string() : NotSubjectLabel(h);
+    case 50: return Totals(h.TOT_NON_SOGG).empty() ? std::string() : documents::NotSubjectLabel(h);
     case 51: return Totals(h.TOT_IMPONIBILE + h.TOT_NON_SOGG);
     case 52: return LabelOf(Totals(h.TotaleRitAcc), WithholdingLabel(h));
     case 53: return Totals(h.SplitPaymentOk ? h.TOT_IMPOSTA : 0);

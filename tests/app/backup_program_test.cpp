@@ -122,22 +122,21 @@ protected:
 // answered "No" changes nothing; the quick choice "n. 1" gives the first company its own data back whole.
 TEST_F(CompanyBackupsTest, EachCompanyBacksUpIntoItsOwnFolderAndARestoreNamesAnotherCompanysSet) {
     TypeLetterhead("ALFA SRL");
+    // The program goes on in the company just created.
     CreateCompanyFromMenu("BETA SPA");
+    ASSERT_EQ(Letterhead(), "BETA SPA");
     ManualBackup();
     const std::string alfaSet = core::OtherFolder + "Salva1";
     const std::string betaSet = core::OtherFolder + "Salva1_01";
-    EXPECT_TRUE(Saw("Salvataggio Dati terminato in: " + alfaSet)) << (seen.empty() ? "" : seen.back());
-
-    SelectCompanyFromMenu("BETA SPA");
-    ASSERT_EQ(Letterhead(), "BETA SPA");
-    ManualBackup();
     EXPECT_TRUE(Saw("Salvataggio Dati terminato in: " + betaSet)) << (seen.empty() ? "" : seen.back());
-    EXPECT_NE(Slurp(alfaSet + "/0-Contenuto.txt").find("\r\nAzienda\tALFA SRL\r\n"), std::string::npos);
-    EXPECT_NE(Slurp(betaSet + "/0-Contenuto.txt").find("\r\nAzienda\tBETA SPA\r\n"), std::string::npos);
-    EXPECT_EQ(Slurp(alfaSet + "/BRndkey.DAT").find("BETA SPA"), std::string::npos);
 
     SelectCompanyFromMenu("ALFA SRL");
     ASSERT_EQ(Letterhead(), "ALFA SRL");
+    ManualBackup();
+    EXPECT_TRUE(Saw("Salvataggio Dati terminato in: " + alfaSet)) << (seen.empty() ? "" : seen.back());
+    EXPECT_NE(Slurp(alfaSet + "/0-Contenuto.txt").find("\r\nAzienda\tALFA SRL\r\n"), std::string::npos);
+    EXPECT_NE(Slurp(betaSet + "/0-Contenuto.txt").find("\r\nAzienda\tBETA SPA\r\n"), std::string::npos);
+    EXPECT_EQ(Slurp(alfaSet + "/BRndkey.DAT").find("BETA SPA"), std::string::npos);
     const std::string clients =
         platform::FindPathCaseInsensitive(core::ResolveFolder(core::ServerFolder) + "/CLIENTI.A1R");
     const std::string clientsBefore = Slurp(clients);
@@ -170,4 +169,40 @@ TEST_F(CompanyBackupsTest, EachCompanyBacksUpIntoItsOwnFolderAndARestoreNamesAno
     EXPECT_EQ(Letterhead(), "ALFA SRL");
     EXPECT_EQ(Slurp(clients), Slurp(alfaSet + "/CLIENTI.A1R"));
     EXPECT_EQ(Slurp(clients), clientsBefore);
+}
+
+// A set made before sets recorded their company (its list names none) is known by the company data it
+// holds: restored into another company, the question names the set's company, and Return, the question's
+// default, keeps this company's data. The restore window starts from this company's newest set, which the
+// backup just made left, not from an empty folder.
+TEST_F(CompanyBackupsTest, AnOlderSetIsKnownByItsCompanyDataAndReturnKeepsThisCompanysData) {
+    TypeLetterhead("ALFA SRL");
+    CreateCompanyFromMenu("BETA SPA");
+    ManualBackup();
+    const std::string betaSet = core::OtherFolder + "Salva1_01";
+    // The list as earlier versions wrote it: without the line naming the company.
+    std::string list = Slurp(betaSet + "/0-Contenuto.txt");
+    const size_t named = list.find("Azienda\tBETA SPA\r\n");
+    ASSERT_NE(named, std::string::npos) << list;
+    list.erase(named, std::string("Azienda\tBETA SPA\r\n").size());
+    WriteFile(betaSet.substr(Base().size()) + "/0-Contenuto.txt", list);
+
+    SelectCompanyFromMenu("ALFA SRL");
+    ManualBackup();
+    std::string proposed;
+    Run("&Utilit\xE0 > Importa e Ripristina Archivi", "TFormCpxPer", [&proposed] {
+        auto* w = ActiveModalWindowOf<admin::TFormCpxPer>();
+        proposed = platform::FromQt(w->EditSorgente->text());
+        w->BitBtnChiudi->click();
+    });
+    EXPECT_EQ(proposed, core::OtherFolder + "Salva1/");
+
+    const std::string companyBefore = Slurp(core::GetCompanyDataFilePath());
+    seen.clear();
+    Restore(betaSet, {core::AnswerYes, testing_support::ModalScript::PressReturn});
+    EXPECT_TRUE(Saw("contiene i dati dell'azienda \"BETA SPA\", non di quella in uso \"ALFA SRL\""));
+    EXPECT_TRUE(Saw("non registra l'azienda"));
+    EXPECT_FALSE(Saw("Copia Dati terminata"));
+    EXPECT_EQ(Slurp(core::GetCompanyDataFilePath()), companyBefore);
+    EXPECT_EQ(Letterhead(), "ALFA SRL");
 }

@@ -240,7 +240,7 @@ TEST_F(SummaryFlowTest, SummaryListsTotalsAnalysesSortsAndGroups) {
         EXPECT_EQ(w.JvSg->rowCount(), 101);  // 7 documents, 101 grid rows
         EXPECT_EQ(Column(w.JvSg, ScDocument, 8),
                   (std::vector<std::string>{"1", "2", "3", "4", "5", "6", "7", ""}));
-        EXPECT_EQ(Cell(w.JvSg, 0, ScTotal), "Totale");
+        EXPECT_EQ(Cell(w.JvSg, 0, ScTotal), "Netto a pagare");
         EXPECT_EQ(Cell(w.JvSg, 4, ScTotal), Amount(-36.6));  // the credit note counts negative
         EXPECT_EQ(Cell(w.JvSg, 1, ScDate), "15/01/" + std::to_string(year));
         // The lines of the current row below.
@@ -260,9 +260,9 @@ TEST_F(SummaryFlowTest, SummaryListsTotalsAnalysesSortsAndGroups) {
         EXPECT_EQ(Cell(w.JvSg3, 1, 2), Amount((300 + 20) / 2.0));  // (Q1 + Q2) / 2
         w.PageControl1->setCurrentIndex(0);
 
-        // Sort by "Totale": ascending, then descending.
+        // Sort by "Netto a pagare": ascending, then descending.
         w.JvSg->setCurrentCell(1, ScTotal);
-        EXPECT_EQ(platform::FromQt(w.Button_Ordina->text()), "Ordina x Totale");
+        EXPECT_EQ(platform::FromQt(w.Button_Ordina->text()), "Ordina x Netto.");  // "Netto a pagare", cut
         w.Button_Ordina->click();
         EXPECT_EQ(Column(w.JvSg, ScDocument, 3), (std::vector<std::string>{"4", "5", "3"}));
         // The current cell stays where it was; the lines below are those of the document now there.

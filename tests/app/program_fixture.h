@@ -135,9 +135,11 @@ protected:
     }
 
     // "Utilit\xE0 > Dati Azienda", page "Aziende": a new company of that name with its default folder, then
-    // "OK" (or "Annulla" when not `confirm`); and "Utilit\xE0 > Seleziona Azienda": the company of that name
-    // chosen.
-    void CreateCompanyFromMenu(const std::string& name, bool confirm = true) {
+    // "OK" (or "Annulla" when not `confirm`); the program goes on in the new company, on its business data,
+    // which `ownData` works (by default they are confirmed as they were copied). And "Utilit\xE0 > Seleziona
+    // Azienda": the company of that name chosen.
+    void CreateCompanyFromMenu(const std::string& name, bool confirm = true,
+                               std::function<void(admin::TFormSysAzi&)> ownData = {}) {
         ModalScript s;
         s.WaitForWindow("TFormSysAzi")
             .Do([] {
@@ -156,9 +158,21 @@ protected:
                 auto* w = ActiveModalWindowOf<admin::TFormSysAzi>();
                 (confirm ? w->BitBtn_OK : w->BitBtn_Annulla)->click();
             });
+        if (confirm) {
+            // The new company's own business data, on the "Fattura PA" page.
+            s.Then([] {
+                 auto* w = ActiveModalWindowOf<admin::TFormSysAzi>();
+                 return w && w->isVisible() && w->PageControl1->currentWidget() == w->TabSheet2_FtPA;
+             }).Do([ownData] {
+                auto* w = ActiveModalWindowOf<admin::TFormSysAzi>();
+                if (ownData) ownData(*w);
+                w->BitBtn_OK->click();
+            });
+        }
         s.Start();
         window->FindMenuAction("&Utilit\xE0 > Dati Azienda")->trigger();
         ASSERT_TRUE(s.Finished());
+        seen.insert(seen.end(), s.Messages().begin(), s.Messages().end());
     }
     void SelectCompanyFromMenu(const std::string& name) {
         ModalScript s;

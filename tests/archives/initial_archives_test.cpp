@@ -134,7 +134,7 @@ TEST_F(InitialArchivesTest, RegionFilledInFromTheTownIsKeptWhole) {
     FieldValues values(size_t(clients.Arita + 1));
     values[size_t(town)] = "bologna";
     ConfirmFieldValue(clients, roles, EditorInsert, town, nullptr, values,
-                      [](const std::string& name, const std::string&, const std::string&, bool) {
+                      [](const std::string& name, const std::string&, const std::string&, bool, bool) {
                           MunicipalityName = name;
                           MunicipalityPostalCodes = true;
                           return FindMunicipality();

@@ -89,7 +89,7 @@ TEST_F(DocumentSummaryTest, OptionalColumnsFollowTheirConditions) {
     // Without the extra columns: the payment columns and the due dates only.
     EXPECT_EQ(s->Columns().headers,
               (std::vector<std::string>{"N.", "Doc.", "data", "Fatt", "St/Xml", "", "", "Nome", "Imponibile", "Imposta",
-                                        "Totale", "Incasso", "data", "Importo", "da Incassare", "Scadenze"}));
+                                        "Netto a pagare", "Incasso", "data", "Importo", "da Incassare", "Scadenze"}));
     WithholdingEnabled = true;
     s->Layout(false);
     EXPECT_GE(s->Columns().withholdingAmount, 0);

@@ -4,6 +4,10 @@
 
 #include <QApplication>
 #include <QDialog>
+#include <QDir>
+#include <QGuiApplication>
+#include <QPixmap>
+#include <QScreen>
 #include <QElapsedTimer>
 #include <QKeyEvent>
 #include <QLabel>
@@ -54,6 +58,7 @@ struct ModalScript::State {
             return true;
         }
         if (core::TFormDomand* message = core::TFormDomand::Current(); message && message->isVisible()) {
+            SaveScreenShot("messaggio");
             messages.push_back(platform::FromQt(message->Label1->text()));
             owners.push_back(message->parentWidget() ? platform::FromQt(message->parentWidget()->window()->objectName())
                                                      : std::string());
@@ -64,8 +69,9 @@ struct ModalScript::State {
             } else {
                 const int answer = answers.empty() ? core::AnswerYes : answers.front();
                 if (!answers.empty()) answers.pop_front();
-                if (answer == PressEscape) {
-                    PressKey(message->focusWidget() ? message->focusWidget() : message, Qt::Key_Escape);
+                if (answer == PressEscape || answer == PressReturn) {
+                    PressKey(message->focusWidget() ? message->focusWidget() : message,
+                             answer == PressEscape ? Qt::Key_Escape : Qt::Key_Return);
                     return true;
                 }
                 QPushButton* button = answer == core::AnswerNo     ? message->Button2_no
@@ -160,6 +166,24 @@ void Schedule(const std::shared_ptr<ModalScript::State>& state) {
 }  // namespace
 
 QWidget* ActiveModalWindow() { return QApplication::activeModalWidget(); }
+
+void SaveScreenShot(const std::string& what) {
+    const QString folder = qEnvironmentVariable("BREVORIA_TEST_SHOTS");
+    if (folder.isEmpty()) return;
+    static int taken = 0;
+    QApplication::processEvents();
+    QPixmap picture;
+    if (QScreen* screen = QGuiApplication::primaryScreen(); screen && QGuiApplication::platformName() != "offscreen")
+        picture = screen->grabWindow(0);
+    if (picture.isNull()) {
+        QWidget* top = QApplication::activeModalWidget() ? QApplication::activeModalWidget()
+                                                         : QApplication::activeWindow();
+        if (top) picture = top->grab();
+    }
+    if (picture.isNull()) return;
+    QDir().mkpath(folder);
+    picture.save(QDir(folder).filePath(QString("%1-%2.png").arg(++taken, 3, 10, QChar('0')).arg(QString::fromStdString(what))));
+}
 
 QLineEdit* TypeIntoCell(QTableWidget* grid, int row, int col, const QString& text) {
     QApplication::setActiveWindow(grid->window());

@@ -50,16 +50,23 @@ public:
     bool SawMessage(const std::string& fragment) const;
     int CountMessages(const std::string& fragment) const;
     // Answers to questions, front first (core::AnswerYes ...); a question finds "Si" when none is left.
-    // PressEscape closes the question with the Escape key instead of a button. Plain messages are
-    // closed with "Ok".
+    // PressEscape closes the question with the Escape key instead of a button, PressReturn answers it with
+    // the Return key (its default button). Plain messages are closed with "Ok".
     std::deque<int>& Answers();
     static constexpr int PressEscape = -1;
+    static constexpr int PressReturn = -2;
 
     struct State;  // kept alive by the ticks while the script lives
 
 private:
     std::shared_ptr<State> m_state;
 };
+
+// When the environment names a folder in BREVORIA_TEST_SHOTS, the screen as it is now is saved there as a
+// numbered PNG file named after `what` (under a real display, the whole screen; offscreen, the window on
+// top): a walk through the windows run under Xvfb leaves the pictures of what a user saw. Every message
+// window a script answers is saved first. Nothing when the variable is not set.
+void SaveScreenShot(const std::string& what);
 
 // The modal window on top (nullptr when none).
 QWidget* ActiveModalWindow();

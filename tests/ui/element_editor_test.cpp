@@ -100,12 +100,12 @@ TEST_F(ElementEditorTest, InsertedClientIsSavedLoggedAndFoundAfterReload) {
         EXPECT_EQ(w.BitBtn1->text(), "&Salva");
         Type(w, 0, "000007");
         Type(w, 1, "  Rossi   Mario  ");
-        Type(w, 2, "1234567890");          // 10 digits: padded, then found wrong
+        Type(w, 2, "1234567890");          // 10 digits that no zero makes a valid number: kept, found wrong
         Type(w, 3, "rssmra80a01h501u");    // upper-cased and accepted
         Type(w, 4, "05/03/2018");
         Type(w, 5, "1234567");
         EXPECT_EQ(Cell(w, 1), "Rossi Mario");
-        EXPECT_EQ(Cell(w, 2), "01234567890");
+        EXPECT_EQ(Cell(w, 2), "1234567890");
         EXPECT_EQ(Cell(w, 3), "RSSMRA80A01H501U");
         EXPECT_EQ(Cell(w, 4), "05/03/18");
         EXPECT_EQ(Cell(w, 5), "1234567,00");
@@ -128,7 +128,7 @@ TEST_F(ElementEditorTest, InsertedClientIsSavedLoggedAndFoundAfterReload) {
     // Reopening shows the same values; a change is saved in place.
     SetInserTestDriver([&](TFormInser& w) {
         EXPECT_EQ(w.windowTitle(), "Modifica Cliente");
-        EXPECT_EQ(Cell(w, 2), "01234567890");
+        EXPECT_EQ(Cell(w, 2), "1234567890");
         EXPECT_EQ(Cell(w, 5), "1234567,00");
         Type(w, 1, "Rossi Maria");
         w.BitBtn1->click();

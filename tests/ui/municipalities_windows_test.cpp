@@ -59,10 +59,15 @@ TEST_F(MunicipalityWindowsTest, UnknownNameShowsTheListAndAPickSetsTheResults) {
         EXPECT_EQ(w.ListedRowCount(), 8);
         EXPECT_EQ(w.StringGrid1->rowCount(), 8);
         EXPECT_FALSE(w.BitBtn3->isVisible());
-        EXPECT_GE(w.CurrentListRow(), 1);
+        // A name the list lacks: said so, no row chosen for the user, "OK" unavailable until one is.
+        EXPECT_EQ(w.CurrentListRow(), 0);
+        EXPECT_FALSE(w.Label_NonTrovato->isHidden());
+        EXPECT_NE(w.Label_NonTrovato->text().indexOf("\"Napo\" non"), -1) << w.Label_NonTrovato->text().toStdString();
+        EXPECT_FALSE(w.BitBtn1->isEnabled());
         // Pick "NAPOLI" with Enter-equivalent OK.
         for (int r = 1; r <= w.ListedRowCount(); ++r)
             if (w.StringGrid1->item(r - 1, 1)->text() == "NAPOLI") w.SetCurrentListRow(r);
+        EXPECT_TRUE(w.BitBtn1->isEnabled());
         w.BitBtn1->click();
         return w.result();
     });

@@ -292,8 +292,9 @@ struct EInvoiceFile {
 
 // What the lines window's "Totali" tab shows, in cents.
 struct WindowTotals {
-    long long taxable = 0, vat = 0, total = 0, discounts = 0, withholding = 0;
+    long long taxable = 0, vat = 0, total = 0, discounts = 0, withholding = 0, documentTotal = 0;
     bool withholdingShown = false;
+    bool netShown = false;  // "Netto a pagare" shown beside "Totale documento"
 };
 
 class PrintedTotalsTest : public ExchangeReadyTest {
@@ -353,6 +354,8 @@ protected:
         t.taxable = cents("Label5");
         t.vat = cents("Label6");
         t.total = cents("Label7");
+        t.documentTotal = cents("Label_TotDoc");
+        t.netShown = !w->findChild<QLabel*>("Label_NettoCap")->isHidden() && !w->findChild<QLabel*>("Label7")->isHidden();
         t.discounts = cents("Label8");
         t.withholdingShown = !w->findChild<QLabel*>("Label53_RitAcc")->text().isEmpty();
         t.withholding = cents("Label53_RitAcc", "Rit.Acc. ");
@@ -370,12 +373,18 @@ protected:
         }
         const WindowTotals full = LinesWindowTotals(true);
         EXPECT_EQ(full.total, page.Amount("NETTO A PAGARE"));
+        // Each figure under the caption the page gives it: the document's total, and what is paid beside it
+        // only when something is kept from the total.
+        EXPECT_EQ(full.documentTotal, page.Amount("TOTALE DOCUMENTO"));
+        EXPECT_EQ(full.netShown, page.Amount("TOTALE DOCUMENTO") != page.Amount("NETTO A PAGARE"));
         EXPECT_EQ(full.vat, page.Amount("Totale IVA"));
         EXPECT_EQ(full.discounts, lineDiscounts - page.Amount("Sconto sul totale"));  // printed as taken off
         EXPECT_EQ(full.withholding, page.Amount("Ritenuta d'acconto"));
         if (c.withholding > 0) {
             const WindowTotals quick = LinesWindowTotals(false);
             EXPECT_TRUE(quick.withholdingShown);
+            EXPECT_EQ(quick.documentTotal, page.Amount("TOTALE DOCUMENTO"));
+            EXPECT_TRUE(quick.netShown);
             EXPECT_EQ(quick.withholding, page.Amount("Ritenuta d'acconto"));
         }
     }

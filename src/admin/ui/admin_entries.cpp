@@ -17,9 +17,11 @@
 namespace admin {
 
 bool ReloadArchivesRequested = false;
+std::vector<std::string> CompaniesCreated;
 
 void ResetAdminWindows() {
     ReloadArchivesRequested = false;
+    CompaniesCreated.clear();
     SetDatSysTestDriver(nullptr);
     SetSysAziTestDriver(nullptr);
     SetSavPerTestDriver(nullptr);

@@ -6,6 +6,7 @@
 // (tform_calc.cpp, tform_calcdate.cpp, tform_calcin.cpp) and the letter writer (letter_writer.cpp,
 // tform_writedoc.cpp).
 #include <string>
+#include <vector>
 
 namespace archives {
 struct RecArchivio;
@@ -15,6 +16,9 @@ namespace admin {
 
 // Set by the business settings window when the four archives must be loaded again.
 extern bool ReloadArchivesRequested;
+// The companies the business settings window created when it was last confirmed (their names, in list
+// order): the program goes on in the last one, on its own business data.
+extern std::vector<std::string> CompaniesCreated;
 
 // The one routine that brings the administration windows' values back to their state before
 // start-up; a new global of the administration is reset here.
@@ -24,8 +28,10 @@ void ResetAdminWindows();
 void ShowSystemSettings(bool onlyWorkstationTab, bool withWorkstationTab);
 // The business settings window (tform_sysazi.cpp): at the start-up request only on the server; a true
 // reserved argument opens nothing; the e-invoice window asks for the sender page alone; the first start
-// opens it on the sender page (all pages reachable), where the seller's data are typed.
-void ShowBusinessSettings(bool serverOnly, bool reserved, bool senderPageOnly, bool startOnSenderPage = false);
+// opens it on the sender page (all pages reachable), where the seller's data are typed; "Nuova Azienda" of
+// the company choice opens it on the companies page with a new company's entry (`startNewCompany`).
+void ShowBusinessSettings(bool serverOnly, bool reserved, bool senderPageOnly, bool startOnSenderPage = false,
+                          bool startNewCompany = false);
 // The calculator. With `returning` its "Riporta" hands the result back: true and the result text;
 // otherwise false and result := start.
 bool RunCalculator(const std::string& start, bool returning, std::string& result);

@@ -177,7 +177,8 @@ void TFormCpxPer::FillRestoreForm() {
     LabelDestinazione->setText(Q("Destinazione: " + RestoreTargetFolder()));
     const std::string info = BuildHelpFolderPath("FormCpxPer_Ripr.rtf");
     if (FileExistsAt(info)) LoadRichTextFile(MemoInfo, info);
-    EditSorgente->setText(Q(RestoreFolder1));
+    // With no folder kept as the default, the newest set this company's backups left is where to start.
+    EditSorgente->setText(Q(IsBlank(RestoreFolder1) ? NewestBackupSetFolder() : RestoreFolder1));
     EditSistema->setText(Q(RestoreFolder2));
     SpinEditAnno->setValue(documents::CurrentDocumentYear);
     const RestoreOptions o = ParseRestoreOptions(RestoreText);

@@ -21,6 +21,7 @@
 #include <QTabWidget>
 #include <QTableWidget>
 #include <QTextBrowser>
+#include <QTimer>
 #include <QKeyEvent>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -345,6 +346,17 @@ void TFormSysAzi::BuildSenderPage() {
                                                        {Ed_CodFisc3, Ed_IT3}};
     for (const auto& [code, country] : codes)
         connect(code, &QLineEdit::editingFinished, this, [this, code, country] { CheckFiscalId(code, country); });
+    // A country changed checks again the codes already typed for it: a foreign number typed before its
+    // country was checked as an Italian one.
+    for (QLineEdit* country : {Ed_IT1, Ed_IT2, Ed_IT3}) {
+        connect(country, &QLineEdit::textEdited, this, [country] { country->setProperty("changedByUser", true); });
+        connect(country, &QLineEdit::editingFinished, this, [this, country, codes] {
+            if (!country->property("changedByUser").toBool()) return;
+            country->setProperty("changedByUser", false);
+            for (const auto& [code, itsCountry] : codes)
+                if (itsCountry == country && !core::IsBlank(Text(code))) CheckFiscalId(code, country);
+        });
+    }
     connect(Ed_Iban2, &QLineEdit::editingFinished, this, [this] {
         // Kept as written to the file (upper case, no blanks); a wrong one is told and kept, as a wrong
         // fiscal code is.
@@ -647,8 +659,18 @@ void TFormSysAzi::UpdateNavigation() {
     BitBtn_Avanti->setVisible(after);
 }
 
+void TFormSysAzi::StartWithNewCompany() {
+    PageControl1->setCurrentWidget(TabSheet7_Aziende);
+    m_newCompanyAtShow = true;
+}
+
 void TFormSysAzi::showEvent(QShowEvent* event) {
     core::WindowDialog::showEvent(event);
+    if (m_newCompanyAtShow) {
+        m_newCompanyAtShow = false;
+        QTimer::singleShot(0, Button_NuovaAzienda, &QPushButton::click);
+        return;
+    }
     // The keys typed at once go to the first field still to fill of the page shown (the first field when
     // all are filled), not nowhere.
     QLineEdit* first = nullptr;
@@ -971,9 +993,11 @@ void TFormSysAzi::ConfirmAndClose() {
 
 // ---- Entry
 
-void ShowBusinessSettings(bool serverOnly, bool reserved, bool senderPageOnly, bool startOnSenderPage) {
+void ShowBusinessSettings(bool serverOnly, bool reserved, bool senderPageOnly, bool startOnSenderPage,
+                          bool startNewCompany) {
     using namespace core;
     ReloadArchivesRequested = false;
+    CompaniesCreated.clear();
     if (!CheckModuleAccess(4, false, true)) return;
     if (serverOnly && MultiWorkstationEnabled && !IsServerWorkstation) return;
     if (reserved) return;
@@ -987,6 +1011,8 @@ void ShowBusinessSettings(bool serverOnly, bool reserved, bool senderPageOnly, b
     window.FillFromSettings();
     if (senderPageOnly) {
         window.ShowSenderPageOnly();
+    } else if (startNewCompany) {
+        window.StartWithNewCompany();
     } else if (startOnSenderPage) {
         window.PageControl1->setCurrentWidget(window.TabSheet2_FtPA);
     } else {
@@ -1002,9 +1028,11 @@ void ShowBusinessSettings(bool serverOnly, bool reserved, bool senderPageOnly, b
         std::vector<CompanyEntry> rows = window.CompanyRows();
         UpdateCurrentCompanyName(rows);
         // The companies added now get their folders, named after them as they stand when confirmed.
+        std::vector<std::string> created;
         for (size_t i = 0; i < rows.size(); ++i)
-            if (window.IsNewCompanyRow(i) && IsBlank(rows[i].folder)) CreateCompanyFolder(rows[i].name, int(i));
-        SaveCompanyList(rows, window.AskCompanyEachStartChecked());
+            if (window.IsNewCompanyRow(i) && IsBlank(rows[i].folder) && CreateCompanyFolder(rows[i].name, int(i)))
+                created.push_back(rows[i].name);
+        if (SaveCompanyList(rows, window.AskCompanyEachStartChecked())) CompaniesCreated = std::move(created);
     } else {
         DiscardSettingsChanges();
     }

@@ -40,6 +40,9 @@ public:
     void FillFromSettings();
     // Only the e-invoice page, as the e-invoice window asks.
     void ShowSenderPageOnly();
+    // Opens on the companies page and, once shown, on the entry of a new company ("Crea una nuova Azienda"),
+    // as "Nuova Azienda" of the company choice asks.
+    void StartWithNewCompany();
     // Controls -> globals; writes the company data file and the changed logos.
     void StoreBusinessSettings();
     // Re-applies the rules that open and close the blocks of the e-invoice page.
@@ -183,6 +186,7 @@ protected:
     void showEvent(QShowEvent* event) override;
 
 private:
+    bool m_newCompanyAtShow = false;
     void BuildLetterheadPage();
     void BuildSenderPage();
     void BuildParametersPage();

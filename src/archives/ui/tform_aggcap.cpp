@@ -91,6 +91,10 @@ TFormAggCap::TFormAggCap(QWidget* parent)
     Button_succ->setToolTip("Continua la ricerca");
     Button_succ->setEnabled(false);
     CheckBox1 = core::MakeCheck(this, "CheckBox1", "Consentire la modifica");
+    Label_NonTrovato = core::MakeLabel(this, "Label_NonTrovato", "");
+    Label_NonTrovato->setWordWrap(true);
+    Label_NonTrovato->setStyleSheet("color: maroon; font-weight: bold;");
+    Label_NonTrovato->hide();
 
     auto* buttons = new QHBoxLayout;
     buttons->addWidget(Button_trov);
@@ -101,6 +105,7 @@ TFormAggCap::TFormAggCap(QWidget* parent)
     buttons->addWidget(BitBtn1);
     buttons->addWidget(BitBtn2);
     auto* layout = new QVBoxLayout(this);
+    layout->addWidget(Label_NonTrovato);
     layout->addWidget(StringGrid1, 1);
     layout->addLayout(buttons);
 
@@ -119,7 +124,35 @@ TFormAggCap::TFormAggCap(QWidget* parent)
         if (!CheckBox1->isChecked()) PickCurrentRow();
     });
     connect(StringGrid1, &QTableWidget::cellClicked, this, [this](int, int) { MarkHit(0, -1); });
+    // Once the list is shown for a name it lacks, a row becomes the choice when the user moves to it (a
+    // click, the arrow keys, a search found).
+    connect(StringGrid1, &QTableWidget::currentCellChanged, this, [this](int row) {
+        if (row >= 0) NoteUserChoice();
+    });
 }
+
+void TFormAggCap::ShowNameNotListed(const std::string& name) {
+    Label_NonTrovato->setText(platform::ToQt(
+        "\"" + core::TrimBlanks(name) + "\" non \xE8 nell'elenco dei comuni italiani. Per tenere la citt\xE0 com'\xE8 "
+        "scritta (una citt\xE0 estera) premere Invio o \"Annulla\"; per un comune dell'elenco sceglierlo con un "
+        "clic, poi \"OK\"."));
+    Label_NonTrovato->show();
+    BitBtn1->setEnabled(false);
+    // The nearest names are in view, none of them chosen.
+    const int near = std::max(CurrentListRow(), 1);
+    StringGrid1->selectionModel()->clear();
+    if (QTableWidgetItem* item = StringGrid1->item(near - 1, ColCity))
+        StringGrid1->scrollToItem(item, QAbstractItemView::PositionAtCenter);
+    m_nameNotListed = true;
+    m_userChose = false;
+}
+
+void TFormAggCap::NoteUserChoice() {
+    if (!m_nameNotListed || m_userChose) return;
+    m_userChose = true;
+    BitBtn1->setEnabled(true);
+}
+
 
 bool TFormAggCap::LoadList(const std::string& path) {
     m_path = path;
@@ -237,6 +270,11 @@ std::string TFormAggCap::CellText(int row, int column) const {
 
 void TFormAggCap::PickCurrentRow() {
     const int row = CurrentListRow();
+    // A name the list lacks is kept unless the user chose a row: no town is put in its place unseen.
+    if (m_nameNotListed && !m_userChose) {
+        reject();
+        return;
+    }
     if (!RecordOfRow(row)) return;
     m_pickedRow = row;
     accept();
@@ -280,6 +318,7 @@ void TFormAggCap::FindPhrase(bool ask) {
             if (core::UpperCase(CellText(r, c)).find(m_phrase) != std::string::npos) {
                 StringGrid1->setCurrentCell(r - 1, c);
                 MarkHit(r, c);
+                NoteUserChoice();
                 found = true;
                 break;
             }
@@ -360,14 +399,16 @@ void StartLookUp(const std::string& name, bool postalCodes) {
 }
 
 // The list on the file of the current mode, placed at a record (after the probe, or on the record);
-// a row picked becomes the results. False when the list could not be shown or nothing was picked.
-bool PickFromList(int record, bool afterProbe) {
+// a row picked becomes the results. `notListed`: the name looked up, which the list does not hold. False
+// when the list could not be shown or nothing was picked.
+bool PickFromList(int record, bool afterProbe, const std::string& notListed = {}) {
     TFormAggCap window;
     if (!window.LoadList(FindMunicipalityFilePath(MunicipalityPostalCodes))) return false;
     if (afterProbe)
         window.PositionAfterProbe(record);
     else
         window.PositionOnRecord(record);
+    if (!notListed.empty()) window.ShowNameNotListed(notListed);
     const int result = g_aggcapDriver ? g_aggcapDriver(window) : window.exec();
     const MunicipalityRecord* picked = window.RecordOfRow(window.PickedRow());
     if (result != QDialog::Accepted || !picked) return false;
@@ -382,15 +423,17 @@ bool LookUpMunicipality(const std::string& name, bool postalCodes, bool alwaysSh
     const bool found = FindMunicipality();
     if (found && !alwaysShow) return true;
     if (core::TrimBlanks(name).empty()) return false;
-    return PickFromList(MunicipalityLastProbe, true);
+    return PickFromList(MunicipalityLastProbe, true, found ? std::string() : name);
 }
 
 bool LookUpTownOfAddress(const std::string& name, const std::string& typedCode, const std::string& typedProvince,
-                         bool townChanged) {
+                         bool townChanged, bool townReplaced) {
     StartLookUp(name, true);
     if (!FindMunicipality()) return LookUpMunicipality(name, true, false);
-    // A CAP the user typed stays his, even one the list does not hold (a city's general code).
-    if (SettleMunicipality(typedCode, typedProvince) || !townChanged || !core::TrimBlanks(typedCode).empty())
+    // A CAP the user typed with the town stays his, even one the list does not hold (a city's general code);
+    // the CAP of the town replaced is not his choice for this one.
+    if (SettleMunicipality(typedCode, typedProvince) || !townChanged ||
+        (!core::TrimBlanks(typedCode).empty() && !townReplaced))
         return true;
     // Several CAPs and none typed: the user picks the one of the address, or the CAP stays empty.
     const std::string province = MunicipalityProvince, region = MunicipalityRegion, town = MunicipalityName;

@@ -8,6 +8,7 @@
 #include "core/ui/window_base.h"
 
 class QCheckBox;
+class QLabel;
 class QPushButton;
 class QTableWidget;
 
@@ -27,6 +28,10 @@ public:
     void PositionAfterProbe(int lastProbe);
     // Places the cursor on the row of a record (or the first listed one after it).
     void PositionOnRecord(int record);
+    // The list opened for a name it does not hold (`name`, as typed): it says so, shows the nearest names
+    // with none chosen, and Enter or "Annulla" keep the name as typed (a town abroad); a row becomes the
+    // choice only when the user clicks it, moves to it or finds it, and "OK" stays unavailable until then.
+    void ShowNameNotListed(const std::string& name);
     int ListedRowCount() const { return int(m_records.size()); }
     int CurrentListRow() const;
     void SetCurrentListRow(int row);
@@ -45,6 +50,7 @@ public:
     QPushButton* Button_trov;
     QPushButton* Button_succ;
     QCheckBox* CheckBox1;
+    QLabel* Label_NonTrovato;
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
@@ -60,6 +66,7 @@ private:
     void SaveRowClick();
     void ApplyColumnWidths();
     void MeasureColumns();
+    void NoteUserChoice();
     std::string CellText(int row, int column) const;
 
     std::string m_path;
@@ -70,6 +77,8 @@ private:
     int m_hitRow = 0;
     int m_hitColumn = -1;
     std::string m_phrase;
+    bool m_nameNotListed = false;  // opened for a name the list lacks
+    bool m_userChose = false;      // a row was clicked, moved to or found since it opened
 };
 
 // Looks a town name up (postal codes or cadastral codes); when it is not found, or always with
@@ -80,12 +89,12 @@ bool LookUpMunicipality(const std::string& name, bool postalCodes, bool alwaysSh
 
 // The town of an address (element editor, document header) and what its CAP, province and region
 // become. A town found keeps the CAP and province typed when they are the town's (SettleMunicipality);
-// a town with several CAPs gets a CAP only when none is typed and the user picks one in the list, which
-// opens on the town's rows when the town was just typed (`townChanged`); a CAP typed is never replaced
-// by one of several. A town not found opens
-// the list as LookUpMunicipality does. False when nothing was found or picked.
+// a town with several CAPs gets a CAP only when the user picks one in the list, which opens on the town's
+// rows when the town was just typed (`townChanged`) and no CAP is typed, or the CAP typed was the town's
+// that this one replaced (`townReplaced`); a CAP typed with the town is never replaced by one of several.
+// A town not found opens the list as LookUpMunicipality does. False when nothing was found or picked.
 bool LookUpTownOfAddress(const std::string& name, const std::string& typedCode, const std::string& typedProvince,
-                         bool townChanged);
+                         bool townChanged, bool townReplaced);
 
 // Tests drive the window: called with the window before it would be shown modally; its result
 // replaces the user's.

@@ -12,6 +12,7 @@
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QKeyEvent>
+#include <QLineEdit>
 #include <QLabel>
 #include <QPushButton>
 #include <QScreen>
@@ -635,11 +636,33 @@ bool TFormInser::eventFilter(QObject* watched, QEvent* event) {
         case Qt::Key_F1:
             BitBtn_Help->click();
             return true;
+        // A value is emptied or selected whole as in any field: Delete and BackSpace open the cell's
+        // editor empty, Ctrl+A opens it with its text selected; Enter then confirms as typing does.
+        case Qt::Key_Delete:
+        case Qt::Key_Backspace:
+            if (OpenValueEditor(row, true)) return true;
+            break;
+        case Qt::Key_A:
+            if ((key->modifiers() & Qt::ControlModifier) && OpenValueEditor(row, false)) return true;
+            break;
         default:
             break;
         }
     }
     return QDialog::eventFilter(watched, event);
+}
+
+bool TFormInser::OpenValueEditor(int row, bool empty) {
+    if (row < 0 || StringGridk2->editTriggers() == QAbstractItemView::NoEditTriggers) return false;
+    QTableWidgetItem* item = StringGridk2->item(row, 2);
+    if (!item || !(item->flags() & Qt::ItemIsEditable)) return false;
+    StringGridk2->setCurrentCell(row, 2);
+    StringGridk2->editItem(item);
+    auto* editor = qobject_cast<QLineEdit*>(StringGridk2->indexWidget(StringGridk2->model()->index(row, 2)));
+    if (!editor) return false;
+    if (empty) editor->clear();
+    else editor->selectAll();
+    return true;
 }
 
 }  // namespace archives

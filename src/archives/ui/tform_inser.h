@@ -184,6 +184,9 @@ protected:
 
 private:
     void BuildMenu();
+    // The value cell of the row opened for typing, emptied or with its text selected; false when the row
+    // takes no typing.
+    bool OpenValueEditor(int row, bool empty);
     bool m_filling = false;
     // The row whose typed value was confirmed when its editor put it into the cell: the Enter or Tab
     // that closed the editor reaches the grid next and only moves on (-1: none).

@@ -136,9 +136,8 @@ void TFormInser::ConfirmRow(int row, bool byUser, bool moveNext) {
     const std::string above = row > 0 ? RowValue(row - 1) : std::string();
     const bool others = ConfirmFieldValue(
         *archive, roles, mode, field, row > 0 ? &above : nullptr, values,
-        [](const std::string& name, const std::string& code, const std::string& province, bool townChanged) {
-            return LookUpTownOfAddress(name, code, province, townChanged);
-        },
+        [](const std::string& name, const std::string& code, const std::string& province, bool townChanged,
+           bool townReplaced) { return LookUpTownOfAddress(name, code, province, townChanged, townReplaced); },
         &before);
     if (byUser || others) changed = true;
     ShowValues(values);

@@ -69,6 +69,9 @@ TFormMultAz::TFormMultAz(QWidget* parent)
     BitBtnSeleziona->setDefault(true);
     BitBtnChiudi = MakeButton(nullptr, "BitBtnChiudi", "Chiudi");
     BitBtnHelp = MakeButton(nullptr, "BitBtnHelp", "Guida");
+    BitBtnNuova = MakeButton(nullptr, "BitBtnNuova", "Nuova Azienda...",
+                             "Crea una nuova azienda: si apre Utilit\xE0 > Dati Azienda, pagina Aziende");
+    buttons->addWidget(BitBtnNuova);
     buttons->addStretch();
     buttons->addWidget(BitBtnSeleziona);
     buttons->addWidget(BitBtnChiudi);
@@ -103,6 +106,10 @@ TFormMultAz::TFormMultAz(QWidget* parent)
             [this](int page) { BitBtnSeleziona->setVisible(page == 0); });
     connect(BitBtnSeleziona, &QPushButton::clicked, this, [this] { Seleziona(); });
     connect(BitBtnChiudi, &QPushButton::clicked, this, &QDialog::reject);
+    connect(BitBtnNuova, &QPushButton::clicked, this, [this] {
+        CompanyCreationAsked = true;
+        reject();
+    });
     connect(BitBtnHelp, &QPushButton::clicked, this, [] { ShowContextHelp("utilita\\seleziona_azienda.html"); });
 }
 

@@ -29,6 +29,7 @@ public:
     QCheckBox* CheckBoxModifica;
     QPushButton* BitBtnSalvaPar;
     QPushButton* BitBtnSeleziona;
+    QPushButton* BitBtnNuova;  // "Nuova Azienda": closes the choice asking for a new company (CompanyCreationAsked)
     QPushButton* BitBtnChiudi;
     QPushButton* BitBtnHelp;
 

@@ -111,13 +111,22 @@ namespace {
 // The page value of "Salva doc." in the e-invoice window: its page (4) and the save (10).
 constexpr int kSavedFromEInvoicePage = 4 + 10;
 
-// The document just saved, in words: "Fattura N. 03 del 15/03/2025 di Rossi Srl".
+// The document just saved, in words: "Fattura N. 03 del 15/03/2025 di Rossi Srl", "Nota di Credito N. 04 ...".
 std::string SavedDocumentText() {
     const Rec_TestFatt2v& h = CurrentDocumentHeader.REC;
-    std::string text = GetDocumentKindName(h.TipoDocForn2) + " N. " + GetDocumentNumberText() +
+    const std::string kind = h.NotaCreditoOk ? GetReturnKindName() : GetDocumentKindName(h.TipoDocForn2);
+    std::string text = kind + " N. " + GetDocumentNumberText() +
                        GetSeriesNumberSuffix() + " del " + core::FormatDateDMY(h.DGG, h.DMM, h.DAA);
     const std::string recipient = core::TrimBlanks(h.DestFattNom1);
-    return recipient.empty() ? text : text + " di " + recipient;
+    if (!recipient.empty()) text += " di " + recipient;
+    // A credit note says which invoice it corrects, or that it names none yet.
+    if (h.NotaCreditoOk && DocTypeInSet({1, 5})) {
+        const std::string phrase = CorrectedInvoicesPhrase();
+        text += phrase.empty() ? std::string(" (non indica la fattura che rettifica: indicarla con \"Fattura PA\" "
+                                             "del Dettaglio, sezione \"Dati Fatture Collegate\")")
+                               : ", relativa " + phrase;
+    }
+    return text;
 }
 
 void SaveSequence(int type, int page, bool& saved, const DocumentContext& loaded) {

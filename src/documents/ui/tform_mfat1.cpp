@@ -149,7 +149,7 @@ TFormMfat1::TFormMfat1(QWidget* parent)
 
     Label9 = core::MakeLabel(this, "Label9", "Aggiuntivo");
     Edit30 = core::MakeEdit(this, "Edit30");
-    Edit30->setToolTip("Sconto Aggiuntivo sul totale documento (Es. Pag. in Contati)");
+    Edit30->setToolTip("Sconto Aggiuntivo sul totale documento (Es. Pag. in Contanti)");
     Label22 = core::MakeLabel(this, "Label22", "Sconti");
     Label10 = core::MakeLabel(this, "Label10", "+");
     Label11 = core::MakeLabel(this, "Label11", "+ %");
@@ -385,6 +385,10 @@ TFormMfat1::TFormMfat1(QWidget* parent)
     for (QLabel* l : {Label12_Trasp, Label14_Spese, Label16_Bolli, Label24_RitAc, Label23_Contr})
         l->installEventFilter(this);
     connect(Edit21, &QLineEdit::editingFinished, this, [] { LookUpHeaderTown(); });
+    // The town the program last put there (from the document or the counterpart): a typed town replaces it.
+    connect(Edit21, &QLineEdit::textChanged, this, [this] {
+        if (!Edit21->isModified()) Edit21->setProperty("townShown", Edit21->text());
+    });
     connect(Button1_dm, &QPushButton::clicked, this, [] {
         if (DocumentEditable) ChooseGoodsDestinationForHeader();
     });

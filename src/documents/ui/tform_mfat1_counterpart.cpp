@@ -139,9 +139,13 @@ void LookUpHeaderTown() {
     if (counterpart) archives::GetElementPredefinedFieldText(*CounterpartArchive, counterpart, 50, country);
     if (archives::IsForeignCountryPrefix(country)) return;
     std::string postcode = EditText(w.Edit6), province = EditText(w.Edit22), region = EditText(w.Edit23);
-    if (town.empty() || !archives::LookUpTownOfAddress(town, postcode, province, townChanged)) return;
+    // The town replaced another while the address still holds that town's CAP: the CAP goes with the town.
+    const std::string before = platform::FromQt(w.Edit21->property("townShown").toString());
+    const bool townReplaced = townChanged && !core::IsBlank(before) && !archives::IsSameTownName(before, town) &&
+                              archives::IsPostcodeOfTown(before, postcode);
+    if (town.empty() || !archives::LookUpTownOfAddress(town, postcode, province, townChanged, townReplaced)) return;
     std::vector<archives::MunicipalityPart> parts = {
-        {"CAP", &postcode, core::TrimBlanks(archives::MunicipalityCode)},
+        {"CAP", &postcode, core::TrimBlanks(archives::MunicipalityCode), townReplaced},
         {"Provincia", &province, core::TrimBlanks(archives::MunicipalityProvince)},
         {"Regione", &region, core::TrimBlanks(archives::MunicipalityRegion)}};
     const bool filled = archives::FillMunicipalityParts(parts, archives::MunicipalityName, townChanged);

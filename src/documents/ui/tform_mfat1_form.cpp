@@ -45,6 +45,11 @@ namespace {
 using platform::Q;
 using core::EditText;
 
+// With the header's discounts not added to the lines' ones they change no amount, whatever they hold.
+constexpr const char* kHeaderDiscountsOffHint =
+    "Sconti della testata non applicati: si sommano allo sconto di ogni riga solo con \"Sommare gli sconti "
+    "testata a quelli dettaglio doc.\" spuntato in Utilit\xE0 > Dati Sistema, pagina Predefiniti";
+
 std::string Pct(double v) { return core::FormatNumber(core::PositivePercentFormatCode, true, v); }
 std::string IntBlank(int v) { return v == 0 ? std::string() : std::to_string(v); }
 
@@ -159,6 +164,9 @@ void ApplyExtraDataVisibility() {
     const bool discounts = source == 1 || core::AddHeaderDiscountsToLines;
     for (QWidget* c : std::initializer_list<QWidget*>{w.Label22, w.Edit13, w.Label10, w.Edit14, w.Label11, w.Edit15})
         c->setVisible(discounts);
+    // The header's discounts count only when they are added to every line's: otherwise the fields show
+    // what the client's data put there, unavailable, and their hint says how to make them count.
+    for (QLineEdit* e : {w.Edit13, w.Edit14, w.Edit15}) e->setEnabled(core::AddHeaderDiscountsToLines);
     // Charges and the document's discount stay in an electronic invoice too: its file carries them as lines.
     w.BitBtn2->setVisible(Header2ButtonAllowed && x);
     // An electronic invoice says to whom its file goes: the public administration (FPA12) or a private
@@ -242,11 +250,7 @@ void FillHeaderForm() {
         w.Edit13->setToolTip("Attenzione. Lo sconto in % viene aggiunto a quello del dettaglio");
     } else {
         w.Edit13->setStyleSheet("");
-        static const char* hints[] = {"", "Sconto della testata", "Sconto degli articoli", "Sconto a fasce",
-                                      "Sconto sulle quantit\xC3\xA0", "Sconto sulle quantit\xC3\xA0"};
-        w.Edit13->setToolTip(LineDiscountSource >= 1 && LineDiscountSource <= 5
-                                 ? QString::fromUtf8(hints[LineDiscountSource])
-                                 : QString());
+        w.Edit13->setToolTip(Q(kHeaderDiscountsOffHint));
     }
     for (QWidget* c : std::initializer_list<QWidget*>{w.Edit14, w.Edit15, w.Label22, w.Label10, w.Label11})
         c->setToolTip(w.Edit13->toolTip());

@@ -1,6 +1,7 @@
 // The lines window: its construction, menus and tool bar, its state from one session to the next, the
 // commands of its menus and the entry routines the editing session calls. The line grid and the tabs
 // below it are in the tform_mfat3_*.cpp files beside this one.
+#include "documents/document_totals.h"
 #include "documents/ui/tform_mfat3.h"
 
 #include <QAction>
@@ -502,7 +503,8 @@ void TFormMfat3::PrintDraft() {
         total += (first ? "" : " + ") + t;
         first = false;
     }
-    total += " = " + platform::FromQt(Label7->text());
+    total += " = " + platform::FromQt(Label_TotDoc->text());
+    if (!Label7->isHidden()) total += std::string("   ") + kNetToPayCaption + " " + platform::FromQt(Label7->text());
     core::ClearTextBuffer();
     core::AppendTextBufferLine("");
     core::AppendTextBufferLine(total);

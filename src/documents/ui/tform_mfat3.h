@@ -38,6 +38,14 @@ struct QuickTotals;
 
 class RadioGroupBox;
 
+// How a line's VAT code is chosen, said where it is typed: under the grid while the caret is in the VAT
+// column, and on the column's title.
+inline constexpr const char* kVatCellHint = "IVA: doppio clic sulla cella per la Tabella IVA";
+inline constexpr const char* kVatColumnHint =
+    "Codice IVA della riga: l'aliquota (22, 10, 5, 4) o il codice di un'operazione senza IVA, negativo "
+    "(-4 esente art. 10, -1 esclusa art. 15, ...), con la sua natura. Doppio clic sulla cella: la Tabella IVA, "
+    "da cui si sceglie con OK.";
+
 class TFormMfat3 : public core::WindowDialog {
     Q_OBJECT
 public:
@@ -180,6 +188,9 @@ private:
     QTabWidget* PageControl1;
     // "Totali"
     QLabel *Label5, *Label6, *Label7, *Label8, *Label17, *Label18, *Label53_RitAcc;
+    // The document's total as the page's "TOTALE DOCUMENTO"; Label7 is what is paid, shown with its own
+    // caption only when something is kept from the total (withholding, split payment, a deducted fund).
+    QLabel *Label_TotDoc, *Label_NettoCap;
     QLabel *Label9, *Label10, *Label11, *Label12, *Label64, *Label69;
     QCheckBox* CheckBox_Iva;
     // "Vari"

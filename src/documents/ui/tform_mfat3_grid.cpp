@@ -190,6 +190,7 @@ void TFormMfat3::SetupLineGridHeader() {
         if (LinePos(c) == TypeUpToColumn) caption = "*" + caption;
         core::SetGridCell(JvSg, 0, LinePos(c), caption);
     }
+    if (QTableWidgetItem* vat = JvSg->item(0, LinePos(LcVat))) vat->setToolTip(platform::ToQt(kVatColumnHint));
     core::SetGridCell(JvSg, 0, LineGridCopyColumn, "Copia");
     core::SetGridCell(JvSg, 0, LineGridContinuationColumn, "");
     core::SetGridCell(JvSg, 0, LineGridBillColumn, "");
@@ -631,6 +632,8 @@ void TFormMfat3::ClearLineGrid() {
         for (int c = 1; c < LineGridColumns; ++c)
             if (auto* item = JvSg->item(r, c)) item->setText({});
     m_updatingGrid = false;
+    // No line is left, so no line's code is new: the rows are numbered again ("New" named a cleared code).
+    RenumberRows();
     SetDocumentModified(true);
     SetCurrentCell(1, kFirstTypedColumn);
     RefreshLinesCaption();
@@ -772,6 +775,12 @@ void TFormMfat3::EditLongLineDescription(bool fromTable, const std::string& text
 }
 
 void TFormMfat3::ShowDescriptionLength() {
+    // On the VAT column the label says how a code is chosen: nothing else on the screen does.
+    const bool onVat = LineColumnAt(CurrentGridColumn()) == LcVat && CurrentRow() >= 1;
+    if (onVat || Label64->text() == QLatin1String(kVatCellHint)) {
+        Label64->setText(onVat ? QString::fromLatin1(kVatCellHint) : QString());
+        Label64->setStyleSheet(QString());
+    }
     if (LineColumnAt(CurrentGridColumn()) != LcDescription || CurrentRow() < 1) return;
     const int length = static_cast<int>(Cell(CurrentRow(), LcDescription).size());
     // Past the room the line's record leaves it, the description could not be saved: the label says so.

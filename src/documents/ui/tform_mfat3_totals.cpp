@@ -50,9 +50,13 @@ QWidget* TFormMfat3::BuildTotalsTab() {
     Label6 = core::MakeLabel(totali, "Label6");
     Label7 = core::MakeLabel(totali, "Label7");
     Label8 = core::MakeLabel(totali, "Label8");
-    Label17 = core::MakeLabel(totali, "Label17", "Esente");
+    // Codes 0 and 100 (stamp duty, expenses paid in the client's name): labelled as the page labels them
+    // (NotSubjectLabel); the exempt lines are in the taxable amount, each under its nature.
+    Label17 = core::MakeLabel(totali, "Label17", "Non soggetto");
     Label18 = core::MakeLabel(totali, "Label18");
     Label53_RitAcc = core::MakeLabel(totali, "Label53_RitAcc");
+    Label_TotDoc = core::MakeLabel(totali, "Label_TotDoc");
+    Label_NettoCap = core::MakeLabel(totali, "Label_NettoCap", kNetToPayCaption);
     Label9 = core::MakeLabel(totali, "Label9");
     Label10 = core::MakeLabel(totali, "Label10");
     Label11 = core::MakeLabel(totali, "Label11");
@@ -68,12 +72,14 @@ QWidget* TFormMfat3::BuildTotalsTab() {
         g->addWidget(Label6, 1, 1);
         g->addWidget(Label17, 0, 2);
         g->addWidget(Label18, 1, 2);
-        g->addWidget(core::MakeLabel(totali, "", "Totale"), 0, 3);
-        g->addWidget(Label7, 1, 3);
+        g->addWidget(core::MakeLabel(totali, "Label_TotCap", "Totale documento"), 0, 3);
+        g->addWidget(Label_TotDoc, 1, 3);
         g->addWidget(core::MakeLabel(totali, "", "Sconti"), 0, 4);
         g->addWidget(Label8, 1, 4);
-        g->addWidget(Label53_RitAcc, 1, 5);
+        g->addWidget(Label_NettoCap, 0, 5);
+        g->addWidget(Label7, 1, 5);
         g->addWidget(CheckBox_Iva, 0, 6);
+        g->addWidget(Label53_RitAcc, 1, 6);
         g->addWidget(Label9, 2, 0);
         g->addWidget(Label11, 2, 1);
         g->addWidget(Label10, 2, 2);
@@ -117,7 +123,7 @@ void TFormMfat3::ShowTotalsAndRowInfo(bool recompute) {
 
 void TFormMfat3::ShowTotalsNow() {
     LinesTotalsDirty = false;
-    double total = 0;
+    double total = 0, documentTotal = 0;
     auto setLabel = [](QLabel* l, const std::string& t) { l->setText(platform::ToQt(t)); };
     if (CheckBox_CalTot->isChecked()) {
         if (DocumentIsEditable()) ReadLinesGrid();
@@ -125,8 +131,10 @@ void TFormMfat3::ShowTotalsNow() {
         setLabel(Label5, Totals(H().TOT_IMPONIBILE));
         setLabel(Label6, Totals(H().TOT_IMPOSTA));
         Label17->setVisible(core::IsNonZero(H().TOT_NON_SOGG));
+        if (core::IsNonZero(H().TOT_NON_SOGG)) setLabel(Label17, NotSubjectLabel(H()));
         setLabel(Label18, core::IsNonZero(H().TOT_NON_SOGG) ? Totals(H().TOT_NON_SOGG) : std::string());
         setLabel(Label7, Totals(H().TOT_FATTURA));
+        documentTotal = GrossDocumentTotal();
         setLabel(Label8, core::IsNonZero(H().TOT_SCONTOF) ? Totals(H().TOT_SCONTOF) : std::string());
         std::string withholding;
         if (WithholdingEnabled) {
@@ -144,12 +152,18 @@ void TFormMfat3::ShowTotalsNow() {
         setLabel(Label5, Totals(QuickTaxable));
         setLabel(Label6, Totals(QuickVat));
         Label17->setVisible(core::IsNonZero(QuickNotSubject));
+        if (core::IsNonZero(QuickNotSubject)) setLabel(Label17, NotSubjectLabel(H()));
         setLabel(Label18, core::IsNonZero(QuickNotSubject) ? Totals(QuickNotSubject) : std::string());
         setLabel(Label53_RitAcc, WithholdingEnabled ? "Rit.Acc. " + Totals(QuickWithholding) : std::string());
         total = QuickDocumentTotal(quick, H());
         setLabel(Label7, Totals(total));
+        documentTotal = total + QuickWithholding + GetContributionDeduction() + (H().SplitPaymentOk ? QuickVat : 0);
         setLabel(Label8, core::IsNonZero(QuickDiscounts) ? Totals(QuickDiscounts) : std::string());
     }
+    setLabel(Label_TotDoc, Totals(documentTotal));
+    const bool kept = Totals(documentTotal) != Totals(total);
+    Label_NettoCap->setVisible(kept);
+    Label7->setVisible(kept);
     UpdateInstalmentBase(total);
     setLabel(Label78t2, core::FormatSumText(platform::FromQt(Label5->text()), platform::FromQt(Label6->text()),
                                             platform::FromQt(Label7->text())));

@@ -38,6 +38,7 @@
 #include "core/window_globals.h"
 #include "core/users.h"
 #include "documents/current_document.h"
+#include "documents/document_totals.h"
 #include "documents/document_list.h"
 #include "documents/document_store.h"
 #include "documents/document_types.h"
@@ -251,7 +252,7 @@ void TFormRiepil::Build() {
     label(Label_Imp, "", "Label_Imp", 0, 1);
     label(caption, "Imposta", "Label_IvaCap", 1, 0);
     label(Label_Iva, "", "Label_Iva", 1, 1);
-    label(caption, "Totale", "Label_TotCap", 2, 0);
+    label(caption, kNetToPayCaption, "Label_TotCap", 2, 0);
     label(Label_Tot, "", "Label_Tot", 2, 1);
     label(Label_RitCap, "Rit.d'Acc.", "Label_RitCap", 3, 0);
     label(Label_Rit, "", "Label_Rit", 3, 1);

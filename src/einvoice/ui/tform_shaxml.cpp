@@ -40,6 +40,7 @@
 #include "core/ui/series_lists.h"
 #include "core/ui/window_kit.h"
 #include "core/window_globals.h"
+#include "documents/document_totals.h"
 #include "documents/document_list.h"
 #include "documents/document_store.h"
 #include "documents/document_types.h"
@@ -496,7 +497,7 @@ void TFormShaXml::Search() {
     StringGrid1->setRowCount(2);
     core::InitStringGrid(StringGrid1, 2, kGridColumns, 1, 1);
     static const char* kTitles[kGridColumns] = {
-        "N.", "Fatt", "data", "Xml", "Destinatario", "File Documento", "Totale", "File Firmato",
+        "N.", "Fatt", "data", "Xml", "Destinatario", "File Documento", documents::kNetToPayCaption, "File Firmato",
         "File Archiviazione", "Cognome Mittente", "Nome Mittente", "Cod.Fisc. Mittente", "Cognome Destinatario",
         "Nome Destinatario", "Cod.Fisc Destinatario", "Imponibile", "Imposta", "Doc.", "/B"};
     int entries = 0;

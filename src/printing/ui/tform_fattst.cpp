@@ -591,6 +591,7 @@ void OpenDocumentPrint(int type, int number, int mode) {
     TSaveContoAttivo account;
     SaveActiveAccount(account);
     LoadCurrentDocParams();
+    ForgetDeclinedModelCopies();
     {
         TFormFattSt window;
         window.Prepare(number);
