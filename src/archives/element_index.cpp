@@ -49,13 +49,20 @@ struct CodeEntry {
 
 bool operator<(const CodeEntry& a, const CodeEntry& b) { return a.code != b.code ? a.code < b.code : a.place < b.place; }
 
-// The index's tables are filled whole as soon as they are made: mapped with their pages at once, since a
-// fault for each page of a million elements' tables costs more than numbering them.
+// The index's tables are filled whole as soon as they are made: on large pages mapped at once, since a
+// fault for each 4 KB page of a list's tables costs more than numbering the list.
 template <typename T>
-using Table = std::vector<T, platform::LargeTableAllocator<T>>;
+using Table = std::vector<T, platform::LargeFilledTableAllocator<T>>;
 
 // Room for the list and some elements more, added later without moving the tables.
 size_t RoomFor(size_t elements) { return elements + elements / 16 + 16; }
+
+// Room in `table` for `count` entries: the table kept when it has it (an element or two more than the
+// last time cost no new table, whose pages are each met for the first time again), else room to spare.
+template <typename T>
+void Reserve(Table<T>& table, size_t count) {
+    if (table.capacity() < count) table.reserve(RoomFor(count));
+}
 
 Layout LayoutOf(const RecArchivio& archive, int field) {
     const INF_CAMPI& info = archive.DatiCampi[static_cast<size_t>(field)];
@@ -117,9 +124,11 @@ void SortByCode(Table<CodeEntry>& entries) {
 // sorted by code, then place.
 class CodeTable {
 public:
-    // Empty, with room for codes below `size`.
+    // Empty, with room for codes below `size` at least (the table it has when that is room enough and not
+    // far more).
     void Clear(size_t size) {
-        m_slots.assign(size, kNoPlace);
+        const size_t room = m_slots.capacity();
+        m_slots.assign(size <= room && room <= 2 * RoomFor(size) ? room : RoomFor(size), kNoPlace);
         m_others.clear();
         m_othersInOrder = true;
     }
@@ -216,14 +225,14 @@ struct ElementIndex {
     // than the list is long (then the codes past twice the list's length stand in the sorted vector).
     size_t CodeSlots(size_t elements) const {
         const size_t highest = size_t(std::max(archive.MAX_NUMCOD_EL, 0));
-        return RoomFor(std::min(highest + 1, 2 * elements + 4096));
+        return std::min(highest + 1, 2 * elements + 4096);
     }
     void Number() {
         ++ElementIndexBuilds;
         fields.clear();
         const size_t expected = size_t(std::max(archive.NUM_EL_ARCH, 0));
         byPlace.clear();
-        byPlace.reserve(RoomFor(expected));
+        Reserve(byPlace, expected);
         codes.Clear(CodeSlots(expected));
         first = last = archive.PE;
         for (PuntElem e = archive.PE; e; e = e->Psucc) {
@@ -248,7 +257,7 @@ struct ElementIndex {
         // A place an element left holds no code any more: every code is placed again.
         bool same = !holes;
         byPlace.clear();
-        byPlace.reserve(RoomFor(std::max(before, size_t(std::max(archive.NUM_EL_ARCH, 0)))));
+        Reserve(byPlace, std::max(before, size_t(std::max(archive.NUM_EL_ARCH, 0))));
         first = last = archive.PE;
         for (PuntElem e = archive.PE; e; e = e->Psucc, ++place) {
             byPlace.push_back(e);
@@ -283,7 +292,7 @@ struct ElementIndex {
         numbered = false;
         detached = true;
         fields.clear();
-        codeAt.reserve(RoomFor(byPlace.size()));
+        Reserve(codeAt, byPlace.size());
         codeAt.assign(byPlace.size(), 0);
         codes.ForEach([this](int32_t code, uint32_t place) { codeAt[place] = code; });
         byPlace.clear();

@@ -37,6 +37,13 @@ void* MapFilledPages(std::size_t bytes, std::size_t alignment) {
     return memory;
 }
 
+void* MapFilledLargePages(std::size_t bytes) {
+    void* memory = MapAligned(bytes, large_pages_detail::kLargePage);
+    (void)::madvise(memory, bytes, MADV_HUGEPAGE);
+    (void)::madvise(memory, bytes, MADV_POPULATE_WRITE);
+    return memory;
+}
+
 void UnmapLargePages(void* memory, std::size_t bytes) noexcept {
     if (memory) (void)::munmap(memory, bytes);
 }

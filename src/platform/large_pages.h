@@ -24,7 +24,9 @@ namespace platform {
 void* MapLargePages(std::size_t bytes, std::size_t alignment);
 // The same, its pages filled at once instead (tables filled whole as soon as they are made).
 void* MapFilledPages(std::size_t bytes, std::size_t alignment);
-// Gives back what MapLargePages or MapFilledPages gave, with the same `bytes`.
+// The same, asked to be backed by large pages and filled at once (`bytes` a multiple of 2 MB).
+void* MapFilledLargePages(std::size_t bytes);
+// Gives back what MapLargePages, MapFilledPages or MapFilledLargePages gave, with the same `bytes`.
 void UnmapLargePages(void* memory, std::size_t bytes) noexcept;
 
 namespace large_pages_detail {
@@ -53,6 +55,12 @@ struct FilledTables {
     static bool Mapped(std::size_t bytes) { return Large(bytes); }
     static std::size_t Size(std::size_t bytes) { return Rounded(bytes); }
     static void* Map(std::size_t bytes) { return MapFilledPages(Size(bytes), Alignment(bytes)); }
+};
+struct FilledLargePages {
+    static constexpr std::size_t kFrom = std::size_t(256) << 10;
+    static bool Mapped(std::size_t bytes) { return !kPlain && bytes >= kFrom; }
+    static std::size_t Size(std::size_t bytes) { return (bytes + kLargePage - 1) / kLargePage * kLargePage; }
+    static void* Map(std::size_t bytes) { return MapFilledLargePages(Size(bytes)); }
 };
 struct LargePageBlocks {
     static bool Mapped(std::size_t bytes) { return !kPlain && bytes >= kLargePage; }
@@ -98,6 +106,14 @@ using LargeTableAllocator = large_pages_detail::MappedAllocator<T, large_pages_d
 // fresh pages at every use). Smaller blocks come from the ordinary heap, which keeps them for the next.
 template <typename T>
 using LargePageAllocator = large_pages_detail::MappedAllocator<T, large_pages_detail::LargePageBlocks>;
+
+// The allocator of the tables a look-up builds from a whole list before it answers (a million elements'
+// places, where each of their codes stands), while the user waits: from 256 KB on, whole large pages
+// filled at once. A fault for each 4 KB page written for the first time costs, on a virtual machine,
+// more than walking the list the table is made from; a large page costs one fault for 512 of them. The
+// price is the room up to the next 2 MB, which a table of this size is worth.
+template <typename T>
+using LargeFilledTableAllocator = large_pages_detail::MappedAllocator<T, large_pages_detail::FilledLargePages>;
 
 // `table` made `count` zeros (new memory when it needs more than it holds: what it held is not copied).
 template <typename T>

@@ -798,6 +798,29 @@ TEST_F(FileLayerTest, AFailingSyncIsAFailedSave) {
     SetFileFaultHook({});
 }
 
+// A filled table on large pages (from the ordinary heap below 256 KB, a whole large page just past it and
+// just past 2 MB) keeps what it holds when it grows past its room, is moved, and is made again after it
+// was freed: the room up to the next 2 MB is the table's own, never given back short.
+TEST(LargeTables, FilledTablesOnLargePagesKeepWhatTheyHold) {
+    using Table = std::vector<uint64_t, LargeFilledTableAllocator<uint64_t>>;
+    const size_t heapEdge = (size_t{256} << 10) / sizeof(uint64_t), pageEdge = (size_t{2} << 20) / sizeof(uint64_t);
+    for (const size_t count : {size_t{10}, heapEdge - 1, heapEdge, heapEdge + 1, pageEdge, pageEdge + 1, size_t{600000}}) {
+        SCOPED_TRACE(count);
+        for (int round = 0; round < 2; ++round) {
+            Table table;
+            table.reserve(count / 2 + 1);
+            for (size_t i = 0; i < count; ++i) table.push_back(i * 2654435761u);
+            Table moved = std::move(table);
+            ASSERT_EQ(moved.size(), count);
+            size_t wrong = 0;
+            for (size_t i = 0; i < count; ++i) wrong += moved[i] != i * 2654435761u;
+            EXPECT_EQ(wrong, 0u);
+            moved.assign(moved.capacity(), 7u);
+            EXPECT_EQ(std::count(moved.begin(), moved.end(), 7u), static_cast<std::ptrdiff_t>(moved.size()));
+        }
+    }
+}
+
 // A block of texts in large pages (under and over 2 MB, grown past its reserve, moved, shrunk and made
 // again after it was freed) keeps every text it was given, long and short; a block on the 2 MB edge and
 // one just over it both hold their last element.
