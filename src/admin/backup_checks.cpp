@@ -82,10 +82,7 @@ std::string RecordFileProblem(const std::string& folder, const std::string& name
 
 }  // namespace
 
-bool IsDataFileName(const std::string& name) {
-    const std::string ext = UpperExtension(name);
-    return IsSetFile(ext) || IsTextFile(name, ext);
-}
+bool IsDataFileName(const std::string& name) { return IsSetFile(UpperExtension(name)); }
 
 std::string UnlistedFileProblem(const std::string& folder, const std::string& name) {
     const std::string ext = UpperExtension(name);
