@@ -626,6 +626,7 @@ bool ReadSign(const std::string& path, Sign& sign) {
 void RemoveSign(const Journal& journal) {
     if (journal.signPath.empty()) return;
     Sign sign;
+    // A sign that stays is harmless: the note, which outlives it, removes it again at the next start.
     if (ReadSign(journal.signPath, sign) && sign.id == journal.signId)
         (void)platform::RemoveFileDurably(platform::FindPathCaseInsensitive(journal.signPath));
 }
@@ -782,6 +783,7 @@ RestoreResult RunRestoreCopy(const RestoreRequest& request, const std::function<
     const Sign sign{journal.signId, journal.started, core::MultiWorkstationEnabled ? core::WorkstationNumber : 0,
                     core::WorkstationUserName, NativeFolder(core::DataFolder)};
     if (!WriteSign(journal.signPath, sign)) {
+        // Nothing staged yet: a note that stays is undone at the next start, which finds nothing to drop.
         (void)platform::RemoveFileDurably(RestoreJournalPath());
         return refuse("impossibile scrivere " + journal.signPath);
     }
@@ -789,6 +791,7 @@ RestoreResult RunRestoreCopy(const RestoreRequest& request, const std::function<
         run.batch.Discard();
         platform::RemoveFolderTree(journal.aside);
         RemoveSign(journal);
+        // The run is being undone and told as failed: a note that stays only undoes it again at the next start.
         (void)platform::RemoveFileDurably(RestoreJournalPath());
     };
 
@@ -871,6 +874,7 @@ InterruptedRestore FinishInterruptedRestore() {
         for (const auto& [folder, stage] : journal.folders) RecoverStagingFolder(folder, StagedFiles::Drop, stage);
         platform::RemoveFolderTree(journal.aside);
         RemoveSign(journal);
+        // Undoing is done again, finding nothing, by the next start if the note stays.
         (void)platform::RemoveFileDurably(path);
         core::ShowWarning("Il ripristino degli archivi iniziato il " + journal.started +
                           " si \xE8 interrotto prima di modificare i dati: i dati sono quelli di prima del "
@@ -887,6 +891,7 @@ InterruptedRestore FinishInterruptedRestore() {
         return InterruptedRestore::Failed;
     }
     RemoveSign(journal);
+    // The data are whole either way: a note that stays is finished again, with nothing left to move, next start.
     (void)platform::RemoveFileDurably(path);
     core::ShowWarning("Il ripristino degli archivi iniziato il " + journal.started +
                       " si \xE8 interrotto ed \xE8 stato completato ora.\r\nI dati di prima del ripristino sono in: " +

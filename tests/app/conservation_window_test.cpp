@@ -65,18 +65,7 @@ protected:
     // file (kept in the year folder) and, when validated, an earlier time validation.
     void SaveEInvoice(int n, const std::string& recipient, bool electronic, Signature signature) {
         using namespace documents;
-        CurrentDocumentType = 1;
-        CurrentDocumentYear = StartYear = year;
-        SetCurrentSeries(0);
-        CurrentDocumentNumber = n;
-        ReadDocumentKey(true, false);
-        ResetDocumentHeader();
-        Rec_TestFatt2v& h = CurrentDocumentHeader.REC;
-        CurrentDocumentKey.PartyCode = CurrentRecipientCode = h.NOMECLIFATT = 1;
-        h.NUM_FATT = n;
-        h.DGG = 2;
-        h.DMM = 1;
-        h.DAA = uint16_t(year);
+        Rec_TestFatt2v& h = StartNewInvoice(1, n, year);
         h.DestFattNom1 = recipient;
         h.PartitaIva = "00743110157";
         h.FatturaPaOk = electronic;

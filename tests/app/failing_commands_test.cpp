@@ -259,18 +259,7 @@ protected:
     // Invoice `n` of this year to the client, one line of `pieces` pieces at 100, ready to be saved.
     void SetUpInvoice(int n, int pieces) {
         using namespace documents;
-        CurrentDocumentType = 1;
-        CurrentDocumentYear = StartYear = year;
-        SetCurrentSeries(0);
-        CurrentDocumentNumber = n;
-        ReadDocumentKey(true, false);
-        ResetDocumentHeader();
-        Rec_TestFatt2v& h = CurrentDocumentHeader.REC;
-        CurrentDocumentKey.PartyCode = CurrentRecipientCode = h.NOMECLIFATT = client;
-        h.NUM_FATT = n;
-        h.DGG = 2;
-        h.DMM = 1;
-        h.DAA = uint16_t(year);
+        Rec_TestFatt2v& h = StartNewInvoice(client, n, year);
         h.DestFattNom1 = "Bianchi Costruzioni S.p.A.";
         h.DestFattInd = "Via Emilia 40";
         h.Cap = "40100";

@@ -201,12 +201,12 @@ protected:
         return AddArchiveElement(*archives::ClientsArchive, fields);
     }
 
-    // Invoice `number` of this year for the client, written through the document engine as the editor writes
-    // it: one line of 1 x 100 at each VAT code, the header's totals those of its lines.
-    static void SaveInvoice(int clientCode, const std::vector<double>& vatCodes, int number = 1) {
+    // Invoice `number` of `year` for the client begun as the editor begins a new one: its key read, its header
+    // emptied, dated 2 January; the caller fills the rest and the lines.
+    static documents::Rec_TestFatt2v& StartNewInvoice(int clientCode, int number, int year) {
         using namespace documents;
         CurrentDocumentType = 1;
-        CurrentDocumentYear = StartYear = core::TodayYear;
+        CurrentDocumentYear = StartYear = year;
         SetCurrentSeries(0);
         CurrentDocumentNumber = number;
         ReadDocumentKey(true, false);
@@ -216,7 +216,15 @@ protected:
         h.NUM_FATT = number;
         h.DGG = 2;
         h.DMM = 1;
-        h.DAA = uint16_t(StartYear);
+        h.DAA = uint16_t(year);
+        return h;
+    }
+
+    // Invoice `number` of this year for the client, written through the document engine as the editor writes
+    // it: one line of 1 x 100 at each VAT code, the header's totals those of its lines.
+    static void SaveInvoice(int clientCode, const std::vector<double>& vatCodes, int number = 1) {
+        using namespace documents;
+        Rec_TestFatt2v& h = StartNewInvoice(clientCode, number, core::TodayYear);
         h.DestFattNom1 = "Rossi Mario Srl";
         FreeDocumentLines();
         for (double vat : vatCodes) {
