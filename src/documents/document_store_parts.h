@@ -17,6 +17,9 @@ using documents::ArchiveLock;
 
 using documents::IsFreeKey;
 
+// How often a document file held by another program is tried again before its opening for writing fails.
+inline constexpr int kWriteOpenAttempts = 6;
+
 // A key record the key writer puts at a number skipped on the way to a higher one: free, its own number,
 // no records. A deletion leaves no such record (it clears the number too, or keeps the records), so a
 // filler where the other set holds a document stands over a key record the set lost.
