@@ -192,7 +192,10 @@ TEST_F(TwoWorkstationsTest, TwoProgramsOnOneSharedFolderSeeEachOtherAsWorkstatio
 
     // The second till starts with the number the first one runs as: it is told, is offered the workstation
     // tab (closed unchosen, unattended) and ends; the first till's token is still its own.
-    const std::string slotFile = ReadFile("server/Dati/Archivi/InfoMu.dat");
+    // The tokens are the slot file's first records (the header, then one per workstation); the archives'
+    // holds after them come and go as the running programs read.
+    const auto tokens = [&] { return ReadFile("server/Dati/Archivi/InfoMu.dat").substr(0, 3 * 4); };
+    const std::string tokensBefore = tokens();
     {
         QProcess secondTill;
         Start(secondTill, secondTillHome, "cassa2", false);
@@ -202,7 +205,7 @@ TEST_F(TwoWorkstationsTest, TwoProgramsOnOneSharedFolderSeeEachOtherAsWorkstatio
     EXPECT_NE(Log("cassa2").find("Il codice identificativo utente 2 \xE8 gi\xE0 usato"), std::string::npos)
         << Log("cassa2");
     EXPECT_NE(Log("cassa2").find("window: Dati Sistema"), std::string::npos) << Log("cassa2");
-    EXPECT_EQ(ReadFile("server/Dati/Archivi/InfoMu.dat"), slotFile);
+    EXPECT_EQ(tokens(), tokensBefore);
     EXPECT_EQ(Connected(), "1  - 2");
 
     // Each leaves the office when it is closed.
