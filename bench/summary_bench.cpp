@@ -163,12 +163,13 @@ int MeasureFolder(const std::string& base, int rounds) {
     auto runEngine = [&](bool timed) {
         const Stamp from;
         DocumentSummary summary(1, SummaryPlainMode, parameters);
-        summary.Collect();
+        // A list that could not be read whole is a broken measure, not a faster one.
+        if (!summary.Collect()) std::fprintf(stderr, "the documents could not be collected\n");
         const Stamp collected;
         summary.Layout(true);
-        summary.Fill();
+        if (!summary.Fill()) std::fprintf(stderr, "the headers could not be read whole\n");
         const Stamp filled;
-        summary.ComputeTotals();
+        if (!summary.ComputeTotals()) std::fprintf(stderr, "the totals could not be read back\n");
         const Stamp done;
         rows = summary.RowCount();
         if (!timed) return;

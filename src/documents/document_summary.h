@@ -167,9 +167,11 @@ private:
     SummaryColumns m_columns;
     // The rows' cells one row after the other, Width() to a row: one block for thousands of rows
     // rather than a block per row.
-    // In large pages from 2 MB on: a year of fifty thousand documents takes some 40 MB of cells, which the
-    // ordinary heap gets fresh from the system at every computation, a fault per 4 KB page.
-    using Cells = std::vector<std::string, platform::LargePageAllocator<std::string>>;
+    // From 128 KB on, mapped and filled in one call as it is made: a year of fifty thousand documents takes
+    // some 40 MB of cells, which the ordinary heap gets fresh from the system at every computation, a fault
+    // per 4 KB page; large pages, asked for, cost a first opening more than they saved (the system finds and
+    // clears them while the user waits).
+    using Cells = std::vector<std::string, platform::LargeTableAllocator<std::string>>;
     Cells m_cells;
     bool m_listed = false;
     bool m_zeroTaxSeen = false;

@@ -62,12 +62,6 @@ struct FilledLargePages {
     static std::size_t Size(std::size_t bytes) { return (bytes + kLargePage - 1) / kLargePage * kLargePage; }
     static void* Map(std::size_t bytes) { return MapFilledLargePages(Size(bytes)); }
 };
-struct LargePageBlocks {
-    static bool Mapped(std::size_t bytes) { return !kPlain && bytes >= kLargePage; }
-    static std::size_t Size(std::size_t bytes) { return (bytes + kLargePage - 1) / kLargePage * kLargePage; }
-    static void* Map(std::size_t bytes) { return MapLargePages(Size(bytes), kLargePage); }
-};
-
 // An allocator whose blocks the policy maps (the smaller ones come from the ordinary heap).
 template <typename T, typename Policy>
 struct MappedAllocator {
@@ -98,14 +92,6 @@ struct MappedAllocator {
 // The allocator of such tables (std::vector, std::basic_string): from 128 KB on, mapped and filled at once.
 template <typename T>
 using LargeTableAllocator = large_pages_detail::MappedAllocator<T, large_pages_detail::FilledTables>;
-
-// The allocator of large blocks written bit by bit and made again at each use (the cells of a year's
-// summary, some 40 MB at fifty thousand documents): from 2 MB on, whole large pages the system is asked to
-// back the block with, so that it costs a fault per 2 MB instead of one per 4 KB page, and a block made
-// again soon after finds the large pages just given back (the ordinary heap hands a block above 32 MB
-// fresh pages at every use). Smaller blocks come from the ordinary heap, which keeps them for the next.
-template <typename T>
-using LargePageAllocator = large_pages_detail::MappedAllocator<T, large_pages_detail::LargePageBlocks>;
 
 // The allocator of the tables a look-up builds from a whole list before it answers (a million elements'
 // places, where each of their codes stands), while the user waits: from 256 KB on, whole large pages

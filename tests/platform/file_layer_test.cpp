@@ -821,11 +821,11 @@ TEST(LargeTables, FilledTablesOnLargePagesKeepWhatTheyHold) {
     }
 }
 
-// A block of texts in large pages (under and over 2 MB, grown past its reserve, moved, shrunk and made
-// again after it was freed) keeps every text it was given, long and short; a block on the 2 MB edge and
-// one just over it both hold their last element.
-TEST(LargeTables, TextsInLargePagesKeepWhatTheyHold) {
-    using Texts = std::vector<std::string, LargePageAllocator<std::string>>;
+// A block of texts in mapped memory (under and over 128 KB and 2 MB, grown past its reserve, moved, shrunk
+// and made again after it was freed) keeps every text it was given, long and short; a block on the 2 MB
+// edge and one just over it both hold their last element.
+TEST(LargeTables, TextsInMappedTablesKeepWhatTheyHold) {
+    using Texts = std::vector<std::string, LargeTableAllocator<std::string>>;
     const auto text = [](size_t i) { return i % 3 ? std::to_string(i) : "Ragione sociale lunga " + std::to_string(i); };
     const size_t onEdge = (size_t{2} << 20) / sizeof(std::string);
     for (const size_t count : {size_t{10}, onEdge, onEdge + 1, size_t{300000}}) {

@@ -429,48 +429,6 @@ void SetGridCell(QTableWidget* grid, int row, int col, const std::string& text) 
     item->setText(platform::ToQt(text));
 }
 
-namespace {
-
-// The widths measured in each font this session (a font asks for the same layout whenever it is equal).
-struct FontWidths {
-    QFont font;
-    QHash<QString, int> widths;
-    QHash<QByteArray, int> cp1252Widths;
-};
-constexpr qsizetype kMaxKeptWidths = 200000;
-
-}  // namespace
-
-TextWidths::TextWidths(const QFont& font) : m_metrics(font) {
-    static std::vector<std::unique_ptr<FontWidths>> fonts;
-    for (const auto& kept : fonts) {
-        if (kept->font == font && kept->font.resolveMask() == font.resolveMask()) {
-            m_widths = &kept->widths;
-            m_cp1252Widths = &kept->cp1252Widths;
-            if (m_widths->size() > kMaxKeptWidths) m_widths->clear();
-            if (m_cp1252Widths->size() > kMaxKeptWidths) m_cp1252Widths->clear();
-            return;
-        }
-    }
-    fonts.push_back(std::make_unique<FontWidths>(FontWidths{font, {}, {}}));
-    m_widths = &fonts.back()->widths;
-    m_cp1252Widths = &fonts.back()->cp1252Widths;
-}
-
-int TextWidths::Of(const QString& text) {
-    auto at = m_widths->constFind(text);
-    if (at == m_widths->constEnd()) at = m_widths->insert(text, m_metrics.horizontalAdvance(text));
-    return *at;
-}
-
-int TextWidths::OfCp1252(std::string_view text) {
-    auto at = m_cp1252Widths->constFind(QByteArray::fromRawData(text.data(), qsizetype(text.size())));
-    if (at == m_cp1252Widths->constEnd())
-        at = m_cp1252Widths->insert(QByteArray(text.data(), qsizetype(text.size())),
-                                    m_metrics.horizontalAdvance(platform::ToQt(text)));
-    return *at;
-}
-
 QuietGrid::QuietGrid(QTableWidget* grid) : m_grid(grid), m_wasBlocked(grid->model()->blockSignals(true)) {}
 
 QuietGrid::~QuietGrid() {

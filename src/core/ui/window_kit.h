@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "core/messages.h"
+#include "core/ui/text_widths.h"
 
 class QAbstractItemView;
 class QAction;
@@ -121,23 +122,6 @@ public:
 private:
     QTableWidget* m_grid;
     bool m_wasBlocked;
-};
-
-// The widths of texts in a font, each distinct text measured once: columns sized from hundreds of rows
-// repeat most of their texts (towns, dates, payments), and measuring a text lays it out. The widths
-// found are kept for the font for the whole session, so a list sized again (or opened again) lays out
-// only the texts it has not met yet; the store of a font is emptied when it grows past a bound.
-class TextWidths {
-public:
-    explicit TextWidths(const QFont& font);
-    int Of(const QString& text);
-    // The same for a text in the program's 8-bit form, found without converting it.
-    int OfCp1252(std::string_view text);
-
-private:
-    QFontMetrics m_metrics;
-    QHash<QString, int>* m_widths;
-    QHash<QByteArray, int>* m_cp1252Widths;
 };
 
 // Writes many cells at once, as lists of thousands of rows are filled: the grid stays quiet while the

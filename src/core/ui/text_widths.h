@@ -1,0 +1,31 @@
+#pragma once
+// The widths of texts in a font, as the grids' column sizing asks for them.
+#include <QFontMetrics>
+#include <string_view>
+
+class QFont;
+class QString;
+
+namespace core {
+
+struct KeptFontWidths;
+
+// The widths of texts in a font, each distinct text measured once: columns sized from hundreds of rows
+// repeat most of their texts (towns, dates, payments), and measuring a text lays it out. The widths
+// found are kept for the font for the whole session, so a list sized again (or opened again) lays out
+// only the texts it has not met yet; the store of a font is emptied when it grows past a bound.
+// A text in the program's 8-bit form whose neighbouring characters the font neither kerns nor joins is
+// as wide as its characters' advances added up: it is not laid out at all (see text_widths.cpp).
+class TextWidths {
+public:
+    explicit TextWidths(const QFont& font);
+    int Of(const QString& text);
+    // The same for a text in the program's 8-bit form, found without converting it.
+    int OfCp1252(std::string_view text);
+
+private:
+    QFontMetrics m_metrics;
+    KeptFontWidths* m_kept;
+};
+
+}  // namespace core
