@@ -503,9 +503,14 @@ constexpr size_t kKeptParseMessages = 20;
 
 // A count as Italian writes it: 250.000.
 std::string Grouped(int n) {
-    std::string digits = std::to_string(n);
-    for (ptrdiff_t at = ptrdiff_t(digits.size()) - 3; at > 0; at -= 3) digits.insert(size_t(at), ".");
-    return digits;
+    const std::string digits = std::to_string(n);
+    std::string grouped;
+    grouped.reserve(digits.size() + digits.size() / 3);
+    for (size_t i = 0; i < digits.size(); ++i) {
+        if (i > 0 && digits[i - 1] != '-' && (digits.size() - i) % 3 == 0) grouped += '.';
+        grouped += digits[i];
+    }
+    return grouped;
 }
 
 std::string SizeInMegabytes(size_t bytes) {

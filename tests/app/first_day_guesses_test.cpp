@@ -129,7 +129,9 @@ TEST_F(FirstDayGuessesTest, TheHelpPagesSayWhatTheWindowsDo) {
         const std::string text = ReadAll(testing_support::SourceDir() + "/share/" + p.page);
         ASSERT_FALSE(text.empty()) << p.page;
         EXPECT_NE(text.find(p.says), std::string::npos) << p.page;
-        if (*p.saysNoMore) EXPECT_EQ(text.find(p.saysNoMore), std::string::npos) << p.page;
+        if (*p.saysNoMore) {
+            EXPECT_EQ(text.find(p.saysNoMore), std::string::npos) << p.page;
+        }
     }
 }
 

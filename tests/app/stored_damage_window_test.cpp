@@ -77,7 +77,9 @@ protected:
         s.Start();
         window->FindMenuAction("&Utilit\xE0 > Controllo Archivi")->trigger();
         EXPECT_TRUE(s.Finished());
-        if (!findings) EXPECT_TRUE(s.SawMessage("non \xE8 stata trovata nessuna anomalia"));
+        if (!findings) {
+            EXPECT_TRUE(s.SawMessage("non \xE8 stata trovata nessuna anomalia"));
+        }
         ToThisYearsInvoices();
         return listed;
     }

@@ -311,7 +311,9 @@ TEST_F(PowerCutTest, OnlyANoteWrittenWholeNamesTheInvoiceToPutBack) {
         EXPECT_EQ(DocumentRewriteNoted(), c.names);
         EXPECT_EQ(Open(2), c.names ? before : after);
         EXPECT_FALSE(DocumentRewriteNoted());
-        if (c.names) EXPECT_EQ(PowerCutJournal::ReadFiles(Root())[base + "SAL"], "         0          0\r\n");
+        if (c.names) {
+            EXPECT_EQ(PowerCutJournal::ReadFiles(Root())[base + "SAL"], "         0          0\r\n");
+        }
     }
 }
 

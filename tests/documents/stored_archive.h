@@ -27,7 +27,7 @@ struct StoredInvoice {
     std::string name;            // the recipient on its header
     std::vector<double> prices;  // one line each: quantity 1, VAT 22%
     // The lines whose totals its header holds, when not its own: a header and lines of two moments.
-    std::optional<std::vector<double>> totalsOf;
+    std::optional<std::vector<double>> totalsOf = std::nullopt;
     bool key = true;     // its key record is written (else the key file ends before it)
     bool header = true;  // its header record is written (else its key points past the end of the file)
     bool lines = true;   // its line records are written (else its key points past the end of the file)

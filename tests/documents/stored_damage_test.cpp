@@ -61,7 +61,7 @@ protected:
         const std::string list = core::GetArchiveErrorListPath();
         std::remove(list.c_str());
         errorFound = false;
-        CheckDocumentArchives(1, 2018, 2018, errorFound);
+        EXPECT_TRUE(CheckDocumentArchives(1, 2018, 2018, errorFound)) << "every archive locked";
         CurrentDocumentYear = 2018;
         SetCurrentSeries(0);
         std::vector<std::string> lines;
@@ -165,9 +165,13 @@ TEST_F(StoredDamageTest, DamageOnTheDiskIsToldOpensReadOnlyAndIsNeverSpread) {
         bool errorFound = false;
         const std::string listed = Check(errorFound);
         EXPECT_EQ(errorFound, *c.listed != 0) << listed;
-        if (*c.listed) EXPECT_NE(listed.find(c.listed), std::string::npos) << listed;
+        if (*c.listed) {
+            EXPECT_NE(listed.find(c.listed), std::string::npos) << listed;
+        }
         EXPECT_EQ(ReadSet(true), mirrorBefore) << "nothing copied over the mirror";
-        if (!c.mainRepaired) EXPECT_EQ(ReadSet(false), mainBefore) << "nothing copied over the main set";
+        if (!c.mainRepaired) {
+            EXPECT_EQ(ReadSet(false), mainBefore) << "nothing copied over the main set";
+        }
         const bool repairedOpen = Open(c.damaged);
         if (c.mainRepaired) {
             EXPECT_TRUE(repairedOpen);
@@ -188,7 +192,7 @@ TEST_F(StoredDamageTest, DamageOnTheDiskIsToldOpensReadOnlyAndIsNeverSpread) {
         StartNewDocument(c.next, 8);
         CurrentDocumentHeader.REC.DAA = 2018;
         CurrentDocumentHeader.REC.TpBloccaTot = 0;
-        stored_archive::FillLines({c.next, "Nuova"}, {12});
+        stored_archive::FillLines({c.next, "Nuova", {}}, {12});
         RecalculateDocumentTotals();
         ASSERT_TRUE(SaveDocument(true));
         EXPECT_EQ(CurrentDocumentNumber, c.next);
