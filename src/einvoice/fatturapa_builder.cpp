@@ -87,6 +87,15 @@ void CheckVatIdInXml(const std::string& country, const std::string& vatNumber, c
     AddFiscalDataError(exchangeCode, field, core::TrimBlanks(vatNumber), archives::DescribeVatNumberProblem(vatNumber));
 }
 
+void WriteVatIdBlock(int indent, std::string_view blockLabel, const std::string& country, const std::string& vatCode,
+                     const std::string& field, const std::string& exchangeCode) {
+    OpenXmlBlock(indent, "<IdFiscaleIVA>", blockLabel);
+    WriteRequiredElement(indent + 2, "IdPaese", country, 2, 2);
+    WriteRequiredElement(indent + 2, "IdCodice", vatCode, 1, 28);
+    CheckVatIdInXml(country, vatCode, field, exchangeCode);
+    WriteXmlLine(indent, "</IdFiscaleIVA>");
+}
+
 bool IsFiscalRegimeOfFormat(const std::string& code) {
     // The schemas' lists: RF19 appears with 1.1, RF03 is gone from 1.2.
     if (code.size() != 4 || code.compare(0, 2, "RF") != 0) return false;
@@ -448,12 +457,8 @@ void WriteGeneralData(EInvoiceFormData& form, const InvoiceBody& body) {
         if (form.CheckBox_2191) {
             form.Ed_ITV = core::ResolveCountryCode(form.Ed_ITV);
             OpenXmlBlock(8, "<DatiAnagraficiVettore>", "2.1.9.1");
-            OpenXmlBlock(10, "<IdFiscaleIVA>", "2.1.9.1.1");
-            WriteRequiredElement(12, "IdPaese", form.Ed_ITV, 2, 2);
-            const std::string vat = VatNumberWithoutCountry(form.Ed_ITV, form.Ed_PivaV);
-            WriteRequiredElement(12, "IdCodice", vat, 1, 28);
-            CheckVatIdInXml(form.Ed_ITV, vat, "Partita IVA del Vettore");
-            WriteXmlLine(10, "</IdFiscaleIVA>");
+            WriteVatIdBlock(10, "2.1.9.1.1", form.Ed_ITV, VatNumberWithoutCountry(form.Ed_ITV, form.Ed_PivaV),
+                            "Partita IVA del Vettore");
             WriteOptionalElement(10, "CodiceFiscale", form.Ed_CodFiscV, 11, 16);
             CheckFiscalIdInXml(form.Ed_ITV, form.Ed_CodFiscV, "Codice Fiscale del Vettore");
             OpenXmlBlock(10, "<Anagrafica>", "2.1.9.1.3");

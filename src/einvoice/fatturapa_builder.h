@@ -42,6 +42,10 @@ void CheckFiscalIdInXml(const std::string& country, const std::string& code, con
 // The same for the code of an `IdFiscaleIVA`, which for Italy must be a valid VAT number.
 void CheckVatIdInXml(const std::string& country, const std::string& vatNumber, const std::string& field,
                      const std::string& exchangeCode = "");
+// A party's `IdFiscaleIVA` block at `indent`: its country and `vatCode` (as `IdCodice` wants it, without the
+// country's prefix), the code checked as CheckVatIdInXml checks it.
+void WriteVatIdBlock(int indent, std::string_view blockLabel, const std::string& country, const std::string& vatCode,
+                     const std::string& field, const std::string& exchangeCode = "");
 // True when the schema of the chosen format version lists the fiscal regime code ("RF03" left 1.2).
 bool IsFiscalRegimeOfFormat(const std::string& code);
 // The nature code at the start of an item of the nature list ("N2.2   non soggette ..." gives N2.2).

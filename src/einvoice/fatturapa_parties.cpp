@@ -204,12 +204,8 @@ void WriteSeller(const EInvoiceFormData& form) {
     using namespace core;
     WriteXmlLine(4, "<CedentePrestatore>");
     WriteXmlLine(6, "<DatiAnagrafici>");
-    OpenXmlBlock(8, "<IdFiscaleIVA>", "1.2.1.1");
-    WriteRequiredElement(10, "IdPaese", SellerVatCountry, 2, 2);
-    const std::string vat = VatNumberWithoutCountry(SellerVatCountry, SellerVatNumber);
-    WriteRequiredElement(10, "IdCodice", vat, 1, 28);
-    CheckVatIdInXml(SellerVatCountry, vat, "Partita IVA del Cedente / Prestatore", "Codice 00301 - ");
-    WriteXmlLine(8, "</IdFiscaleIVA>");
+    WriteVatIdBlock(8, "1.2.1.1", SellerVatCountry, VatNumberWithoutCountry(SellerVatCountry, SellerVatNumber),
+                    "Partita IVA del Cedente / Prestatore", "Codice 00301 - ");
     CheckFiscalIdInXml(SellerVatCountry, SellerFiscalCode, "Codice Fiscale del Cedente / Prestatore");
     WriteOptionalElement(8, "CodiceFiscale", SellerFiscalCode, 11, 16);
     OpenXmlBlock(8, "<Anagrafica>", "1.2.1.3");
@@ -267,12 +263,9 @@ void WriteRepresentative() {
     if (!SellerHasRepresentative) return;
     WriteXmlLine(4, "<RappresentanteFiscale>");
     WriteXmlLine(6, "<DatiAnagrafici>");
-    OpenXmlBlock(8, "<IdFiscaleIVA>", "1.3.1.1");
-    WriteRequiredElement(10, "IdPaese", RepresentativeVatCountry, 2, 2);
-    const std::string vat = VatNumberWithoutCountry(RepresentativeVatCountry, RepresentativeVatNumber);
-    WriteRequiredElement(10, "IdCodice", vat, 1, 28);
-    CheckVatIdInXml(RepresentativeVatCountry, vat, "Partita IVA del Rappresentante fiscale", "Codice 00303 - ");
-    WriteXmlLine(8, "</IdFiscaleIVA>");
+    WriteVatIdBlock(8, "1.3.1.1", RepresentativeVatCountry,
+                    VatNumberWithoutCountry(RepresentativeVatCountry, RepresentativeVatNumber),
+                    "Partita IVA del Rappresentante fiscale", "Codice 00303 - ");
     WriteOptionalElement(8, "CodiceFiscale", RepresentativeFiscalCode, 11, 16);
     CheckFiscalIdInXml(RepresentativeVatCountry, RepresentativeFiscalCode, "Codice Fiscale del Rappresentante fiscale");
     OpenXmlBlock(8, "<Anagrafica>", "1.3.1.3");
@@ -294,13 +287,8 @@ void WriteRecipient(EInvoiceFormData& form) {
     WriteXmlLine(4, "<CessionarioCommittente>");
     WriteXmlLine(6, "<DatiAnagrafici>");
     const std::string& vat = buyer.code;
-    if (!IsBlank(vat)) {
-        OpenXmlBlock(8, "<IdFiscaleIVA>", "1.4.1.1");
-        WriteRequiredElement(10, "IdPaese", buyer.country, 2, 2);
-        WriteRequiredElement(10, "IdCodice", vat, 1, 28);
-        CheckVatIdInXml(buyer.country, vat, "Partita IVA del Cessionario / Committente", "Codice 00305 - ");
-        WriteXmlLine(8, "</IdFiscaleIVA>");
-    }
+    if (!IsBlank(vat))
+        WriteVatIdBlock(8, "1.4.1.1", buyer.country, vat, "Partita IVA del Cessionario / Committente", "Codice 00305 - ");
     WriteOptionalElement(8, "CodiceFiscale", h.CodiceFisc, 11, 16);
     CheckFiscalIdInXml(buyer.country, h.CodiceFisc, "Codice Fiscale del Cessionario / Committente", "Codice 00306 - ");
     if (IsBlank(vat) && IsBlank(h.CodiceFisc)) {
@@ -345,12 +333,8 @@ void WriteIntermediary(EInvoiceFormData& form) {
         form.Ed_15111_IdP = core::ResolveCountryCode(form.Ed_15111_IdP);
         WriteXmlLine(4, "<TerzoIntermediarioOSoggettoEmittente>");
         OpenXmlBlock(6, "<DatiAnagrafici>", "1.5.1");
-        OpenXmlBlock(8, "<IdFiscaleIVA>", "1.5.1.1");
-        WriteRequiredElement(10, "IdPaese", form.Ed_15111_IdP, 2, 2);
-        const std::string vat = VatNumberWithoutCountry(form.Ed_15111_IdP, form.Ed_15112_Iva);
-        WriteRequiredElement(10, "IdCodice", vat, 1, 28);
-        CheckVatIdInXml(form.Ed_15111_IdP, vat, "Partita IVA del Terzo Intermediario");
-        WriteXmlLine(8, "</IdFiscaleIVA>");
+        WriteVatIdBlock(8, "1.5.1.1", form.Ed_15111_IdP, VatNumberWithoutCountry(form.Ed_15111_IdP, form.Ed_15112_Iva),
+                        "Partita IVA del Terzo Intermediario");
         WriteOptionalElement(8, "CodiceFiscale", form.Ed_1512_CodFisc, 11, 16);
         CheckFiscalIdInXml(form.Ed_15111_IdP, form.Ed_1512_CodFisc, "Codice Fiscale del Terzo Intermediario");
         OpenXmlBlock(8, "<Anagrafica>", "1.5.1.3");

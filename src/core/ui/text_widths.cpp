@@ -65,7 +65,7 @@ private:
         int& advance = m_advances[byte];
         if (advance == kNotMeasured) {
             const QChar c = Character(byte);
-            advance = c.isPrint() && c.unicode() >= 0x20 ? Units(m_metrics.horizontalAdvance(QString(c))) : kNeverSummed;
+            advance = c.isPrint() ? Units(m_metrics.horizontalAdvance(QString(c))) : kNeverSummed;
         }
         return advance;
     }
