@@ -1,9 +1,9 @@
-// Every chooser that takes a file from outside into the e-invoices' year folder, worked as the user works
-// it, given what may stand at a chosen name: a sparse file of 2 GB, a file one byte past the chooser's
-// limit, a pipe, a folder, a link to a device, and a sound file. Each refusal is told once, naming the
-// file and the cause, and nothing of the file reaches the year folder (nor the field that would name it);
-// the sound file is taken. And a signed file is taken for an issued invoice only when it signs that
-// invoice's own file.
+// Every chooser that takes a file from outside into the data folder (the e-invoices' year folder, and the
+// document's linked file beside the documents' PDFs), worked as the user works it, given what may stand at
+// a chosen name: a sparse file of 2 GB, a file one byte past the chooser's limit, a pipe, a folder, a link
+// to a device, and a sound file. Each refusal is told once, naming the file and the cause, and nothing of
+// the file is copied (nor named by the field that would name it); the sound file is taken. And a signed
+// file is taken for an issued invoice only when it signs that invoice's own file.
 #include <QDir>
 #include <QFile>
 #include <QLineEdit>
@@ -15,10 +15,12 @@
 
 #include <functional>
 
+#include "app/program_fixture.h"
 #include "core/chosen_file.h"
 #include "core/folders.h"
 #include "core/paths.h"
 #include "core/ui/window_kit.h"
+#include "documents/line_helpers.h"
 #include "einvoice/einvoice_globals.h"
 #include "einvoice/einvoice_test_support.h"
 #include "einvoice/lifecycle_record.h"
@@ -29,7 +31,11 @@
 #include "einvoice/ui/lifecycle_files.h"
 #include "einvoice/ui/tform_conxml.h"
 #include "platform/cp1252.h"
+#include "platform/file_find.h"
+#include "platform/text_file.h"
+#include "platform/whole_file.h"
 #include "support/pipe_file.h"
+#include "support/test_seller.h"
 
 using namespace einvoice;
 using testing_support::SignedForm;
@@ -293,4 +299,86 @@ TEST_F(YearFolderChoosersTest, ASignedFileIsTakenOnlyWhenItSignsTheInvoicesOwnFi
     EXPECT_EQ(InLifecycleWindow(&TFormConXml::BitBtn_Fs2_Sel, &TFormConXml::Ed_Fs2_File), "");
     EXPECT_TRUE(messages.Contains("Il file IT12345670017_00A2X.xml.p7m" + notTaken +
                                   "il documento non ha ancora il file prima della firma digitale (fase 1)"));
+}
+
+namespace {
+
+class LinkedFileChooserTest : public testing_support::ProgramTest {
+protected:
+    void SetUp() override {
+        ProgramTest::SetUp();
+        testing_support::SetMilanSeller("Ferramenta Rossi S.r.l.");
+        AddClient({{1, "Bianchi Costruzioni S.p.A."}, {3, "Via Emilia 40"}, {4, "Bologna"}, {9, "00743110157"}});
+    }
+};
+
+}  // namespace
+
+// "Inserisci File Collegato al Documento" of a new invoice's lines window takes a PDF into the documents'
+// folder under the document's name: what is no plain file, or a file past what the desktop's application
+// is handed, is refused naming it and why, and nothing is copied; a sound PDF is taken.
+TEST_F(LinkedFileChooserTest, TheDocumentsLinkedFileIsLookedAtBeforeItIsCopied) {
+    const std::string exchange = core::ResolveFolderOrData(core::ExchangeFolder);
+    const auto at = [&](const std::string& name) { return core::BuildPath(exchange, name); };
+    const auto sparse = [](const std::string& path, long long size) {
+        QFile file(QString::fromStdString(path));
+        return file.open(QIODevice::WriteOnly) && file.resize(size);
+    };
+    ASSERT_TRUE(QDir().mkpath(QString::fromStdString(exchange)));
+    ASSERT_TRUE(sparse(at("grande.pdf"), 2LL << 30));
+    ASSERT_TRUE(sparse(at("oltre.pdf"), core::kDesktopFileMaxBytes + 1));
+    ASSERT_TRUE(testing_support::MakePipe(at("tubo.pdf")));
+    ASSERT_TRUE(QDir().mkpath(QString::fromStdString(at("cartella.pdf"))));
+    ASSERT_EQ(::symlink("/dev/zero", at("dispositivo.pdf").c_str()), 0);
+    ASSERT_TRUE(platform::WriteTextLines(at("preventivo.pdf"), {"%PDF-1.4 preventivo"}));
+    const std::string tooLarge = " non viene preso: supera la dimensione massima di 100,0 MB.";
+    const std::string notPlain = " non viene preso: non \xE8 un file ordinario (\xE8 una pipe, un dispositivo o un socket).";
+    const struct {
+        const char* name;
+        std::string cause;  // empty: taken
+    } cases[] = {
+        {"grande.pdf", tooLarge},
+        {"oltre.pdf", tooLarge},
+        {"tubo.pdf", notPlain},
+        {"cartella.pdf", " non viene preso: \xE8 una cartella."},
+        {"dispositivo.pdf", notPlain},
+        {"preventivo.pdf", ""},
+    };
+    std::vector<std::vector<std::string>> told(std::size(cases));
+    std::vector<bool> attached(std::size(cases));
+    std::string attachedBytes;
+    testing_support::ModalScript s;
+    ToNewInvoiceLines(s);
+    s.Do([&] {
+        QWidget* lines = testing_support::ActiveModalWindow();
+        for (size_t i = 0; i < std::size(cases); ++i) {
+            const std::string chosen = at(cases[i].name);
+            core::SetFileDialogHook([chosen](bool, const std::string&, const std::string&, const std::string&) {
+                return chosen;
+            });
+            const size_t before = s.Messages().size();
+            lines->findChild<QPushButton*>("Button_Allegato")->click();
+            told[i].assign(s.Messages().begin() + long(before), s.Messages().end());
+            attached[i] = platform::FileExists(documents::DocumentAttachedFilePath());
+        }
+        core::SetFileDialogHook(nullptr);
+        (void)platform::ReadWholeFile(documents::DocumentAttachedFilePath(), 1 << 20, attachedBytes);
+        s.Answers().push_back(core::AnswerNo);  // the new invoice is not saved
+        ClickButton("BitBtn1");                 // "Annulla"
+    });
+    s.Start();
+    window->FindMenuAction("&Fatture > Nuova")->trigger();
+    ASSERT_TRUE(s.Finished());
+    for (size_t i = 0; i < std::size(cases); ++i) {
+        SCOPED_TRACE(cases[i].name);
+        if (cases[i].cause.empty()) {
+            EXPECT_TRUE(told[i].empty());
+            EXPECT_TRUE(attached[i]);
+            continue;
+        }
+        EXPECT_FALSE(attached[i]);
+        ASSERT_EQ(told[i].size(), 1u);
+        EXPECT_NE(told[i][0].find("Il file " + at(cases[i].name) + cases[i].cause), std::string::npos) << told[i][0];
+    }
+    EXPECT_NE(attachedBytes.find("%PDF-1.4 preventivo"), std::string::npos);
 }

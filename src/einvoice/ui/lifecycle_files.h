@@ -1,7 +1,9 @@
 #pragma once
 // What the life-cycle windows and services do with files through the user: choosing a file (copied
 // into the year folder), showing an invoice that may be signed, a notification through its
-// stylesheet, and the recording of the signed file the user chooses.
+// stylesheet, and the recording of the signed file the user chooses. Every choice is first looked at by
+// TakenFileRefusal (its name, what stands at it, its size for what the program does with it) before a
+// byte of it is read or copied; a signed file of an issued invoice must also sign the invoice's own file.
 #include <string>
 
 #include "einvoice/year_folder.h"
