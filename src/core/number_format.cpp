@@ -556,4 +556,16 @@ double PowerOfTen(int n) {
     return v;
 }
 
+std::string GroupedCount(long long n) {
+    const std::string digits = std::to_string(n);
+    const size_t sign = n < 0 ? 1 : 0;
+    std::string grouped;
+    grouped.reserve(digits.size() + digits.size() / 3);
+    for (size_t i = 0; i < digits.size(); ++i) {
+        if (i > sign && (digits.size() - i) % 3 == 0) grouped += '.';
+        grouped += digits[i];
+    }
+    return grouped;
+}
+
 }  // namespace core

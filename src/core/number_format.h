@@ -87,5 +87,7 @@ std::string TwoDigits(int32_t n);
 char* PutTwoDigits(char* out, int32_t n);
 std::string ReplaceEuroSymbols(std::string_view text);
 double PowerOfTen(int n);
+// A whole number with its thousands grouped by points, as messages write counts and sizes: 250.000.
+std::string GroupedCount(long long n);
 
 }  // namespace core

@@ -19,6 +19,8 @@
 #include <utility>
 #include <vector>
 
+#include "core/chosen_file.h"
+#include "core/number_format.h"
 #include "einvoice/xml_tree.h"
 
 #include "platform/cp1252.h"
@@ -501,22 +503,6 @@ struct TextFeed {
 // warnings before it are enough for whoever looks further.
 constexpr size_t kKeptParseMessages = 20;
 
-// A count as Italian writes it: 250.000.
-std::string Grouped(int n) {
-    const std::string digits = std::to_string(n);
-    std::string grouped;
-    grouped.reserve(digits.size() + digits.size() / 3);
-    for (size_t i = 0; i < digits.size(); ++i) {
-        if (i > 0 && digits[i - 1] != '-' && (digits.size() - i) % 3 == 0) grouped += '.';
-        grouped += digits[i];
-    }
-    return grouped;
-}
-
-std::string SizeInMegabytes(size_t bytes) {
-    return std::to_string(bytes / 1000000) + "," + std::to_string(bytes / 100000 % 10) + " MB";
-}
-
 }  // namespace
 
 bool DecodeXmlText(std::string_view bytes, std::string& utf8, XmlProblem* problem) {
@@ -650,34 +636,38 @@ XmlDocPtr ParseXmlGuarded(std::string_view bytes, int extraOptions, const XmlLim
 
 std::string OutsideXmlReason(const XmlProblem& problem) {
     switch (problem.code) {
-    case kXmlTooLarge: return "supera la dimensione massima di " + SizeInMegabytes(kOutsideXmlMaxBytes);
+    case kXmlTooLarge:
+        return "supera la dimensione massima di " + core::MegabytesText(static_cast<long long>(kOutsideXmlMaxBytes));
     case kXmlEntityDeclared:
         return "dichiara delle entit\xE0 (<!ENTITY ...>), che un documento Xml ricevuto non pu\xF2 contenere";
     case kXmlTooDeep:
         return "ha elementi annidati oltre " + std::to_string(kOutsideXmlMaxDepth) + " livelli";
     case kXmlTooManyElements:
-        return "ha pi\xF9 di " + Grouped(kOutsideXmlMaxElements) +
+        return "ha pi\xF9 di " + core::GroupedCount(kOutsideXmlMaxElements) +
                " elementi (commenti e sezioni CDATA compresi), pi\xF9 di quanti ne possa contenere una fattura "
                "elettronica";
     case kXmlTooManyAttributesOnElement:
         return "ha un elemento con pi\xF9 di " + std::to_string(kOutsideXmlMaxAttributesPerElement) + " attributi";
-    case kXmlTooManyAttributes:
-        return "ha pi\xF9 di " + Grouped(kOutsideXmlMaxAttributes) + " attributi";
+    case kXmlTooManyAttributes: return "ha pi\xF9 di " + core::GroupedCount(kOutsideXmlMaxAttributes) + " attributi";
     case kXmlTooManyNamespaces:
-        return "dichiara pi\xF9 di " + Grouped(kOutsideXmlMaxNamespaces) + " spazi dei nomi (xmlns)";
+        return "dichiara pi\xF9 di " + core::GroupedCount(kOutsideXmlMaxNamespaces) + " spazi dei nomi (xmlns)";
     case kXmlEncodingRefused:
         return problem.message.empty() ? "\xE8 scritto in una codifica dei caratteri che il programma non legge (" +
                                              std::string(kReadEncodings) + ")"
                                        : problem.message;
     case kXmlTextTooLong:
         return "ha un testo (un valore, un commento o una sezione CDATA) di pi\xF9 di " +
-               Grouped(kOutsideXmlMaxTextBytes) +
+               core::GroupedCount(kOutsideXmlMaxTextBytes) +
                " byte una volta convertito in UTF-8, la codifica in cui \xE8 letto (una lettera accentata ne occupa "
                "due), pi\xF9 di quanto il lettore Xml accetti in un solo testo";
     case kXmlInternalSubset:
         return "ha una dichiarazione del tipo di documento con una parte interna (<!DOCTYPE ... [ ... ]>), che una "
                "fattura, una notifica o un file firmato non contengono";
-    case XML_ERR_DOCUMENT_EMPTY: return "il file \xE8 vuoto";
+    case XML_ERR_DOCUMENT_EMPTY:
+        // libxml2 gives the code of an empty document to text that does not begin with an element too.
+        return problem.message.rfind("Start tag expected", 0) == 0
+                   ? "non comincia con un elemento Xml (il suo primo carattere non \xE8 <)"
+                   : "il file \xE8 vuoto";
     case XML_ERR_DOCUMENT_START:
     case XML_ERR_DOCUMENT_END:
     case XML_ERR_EXTRA_CONTENT: return "contiene altro testo oltre l'elemento principale";
@@ -711,6 +701,10 @@ std::string OutsideXmlReason(const XmlProblem& problem) {
     case XML_ERR_ATTRIBUTE_REDEFINED:
     case XML_NS_ERR_ATTRIBUTE_REDEFINED: return "un elemento ha due volte lo stesso attributo";
     case XML_ERR_NAME_REQUIRED:
+        // The code of a nameless tag is also that of a "&" that opens no reference.
+        if (problem.message.rfind("xmlParseEntityRef", 0) == 0)
+            return "contiene un carattere & che non apre un riferimento (nel testo si scrive &amp;)";
+        return "un tag non ha un nome valido";
     case XML_ERR_LT_REQUIRED: return "un tag non ha un nome valido";
     case XML_ERR_COMMENT_NOT_FINISHED: return "un commento non \xE8 chiuso";
     case XML_ERR_HYPHEN_IN_COMMENT: return "un commento contiene \"--\", che Xml non ammette al suo interno";
@@ -782,13 +776,6 @@ bool ReadOutsideFile(const std::string& path, std::string& bytes, std::string& e
     const platform::FileResult read = platform::ReadWholeFile(path, kOutsideXmlMaxBytes, bytes);
     if (read) return true;
     error = OutsideFileError(read, path);
-    return false;
-}
-
-bool CheckOutsideFile(const std::string& path, std::string& error) {
-    const platform::FileResult checked = platform::CheckWholeFileReadable(path, kOutsideXmlMaxBytes);
-    if (checked) return true;
-    error = OutsideFileError(checked, path);
     return false;
 }
 

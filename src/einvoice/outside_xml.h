@@ -115,9 +115,6 @@ std::string XmlProblemText(const XmlProblem& problem);
 // Reads the bytes of an outside file whole. A file larger than kOutsideXmlMaxBytes is refused before a
 // byte of it is read. False with the Italian reason, which names the file.
 bool ReadOutsideFile(const std::string& path, std::string& bytes, std::string& error);
-// Whether ReadOutsideFile would read the file (a regular file within kOutsideXmlMaxBytes), none of it read;
-// false with the same reason.
-bool CheckOutsideFile(const std::string& path, std::string& error);
 
 // The Italian reason of a refusal or of a libxml2 parse error, without the file's name.
 std::string OutsideXmlReason(const XmlProblem& problem);

@@ -15,7 +15,9 @@
 #include <memory>
 #include <vector>
 
+#include "core/number_format.h"
 #include "einvoice/outside_xml.h"
+#include "einvoice/signature_reasons.h"
 #include "platform/cp1252.h"
 #include "platform/whole_file.h"
 
@@ -232,44 +234,6 @@ int SignedPartFields(const BerElement& signedObject, const unsigned char* end, i
     return FirstInside(signedPart[0].e, signedPart[0].next, depth + 1, fields, most);
 }
 
-// A certificate's signed part (TBSCertificate: [0] version (optional), serial number, algorithm, issuer,
-// validity, subject, public key, ...): its names and its key, nothing after.
-CertificateFault CertificateFaultOf(const BerElement& certificate, const unsigned char* end, int depth) {
-    BerChild f[7];
-    const int n = SignedPartFields(certificate, end, depth, f, 7);
-    const int first = n > 0 && f[0].e.cls == V_ASN1_CONTEXT_SPECIFIC && f[0].e.tag == 0 ? 1 : 0;
-    if (n < first + 6) return CertificateFault::Broken;
-    if (NameFault(f[first + 2]) != CertificateFault::None || NameFault(f[first + 4]) != CertificateFault::None)
-        return CertificateFault::LongName;
-    return PublicKeyFault(f[first + 5], depth + 2);
-}
-
-// A revocation list's signed part (TBSCertList: version (optional), algorithm, issuer, ...): its issuer.
-CertificateFault RevocationListFaultOf(const BerElement& list, const unsigned char* end, int depth) {
-    BerChild f[3];
-    const int n = SignedPartFields(list, end, depth, f, 3);
-    const int first = n > 0 && IsUniversal(f[0].e, V_ASN1_INTEGER) ? 1 : 0;
-    if (n < first + 2) return CertificateFault::Broken;
-    return NameFault(f[first + 1]);
-}
-
-struct ContainerParts {
-    bool otherType = false;  // a container of another type than signed data: nothing else is counted
-    int digestAlgorithms = 0;
-    int signatures = 0;
-    int certificates = 0;  // certificates and revocation lists
-    int attributes = 0;    // of the signature whose signed or unsigned attributes are the most
-    bool longName = false;      // a certificate's, a revocation list's or a signer's name past the limit
-    bool longExponent = false;  // an RSA key's public exponent past the limit
-
-    // Notes a fault; false when the encoding is broken.
-    bool Note(CertificateFault fault) {
-        longName = longName || fault == CertificateFault::LongName;
-        longExponent = longExponent || fault == CertificateFault::LongExponent;
-        return fault != CertificateFault::Broken;
-    }
-};
-
 // The elements inside a constructed one; -1 on a broken encoding.
 int CountInside(const BerElement& outer, const unsigned char* end, int depth) {
     int count = 0;
@@ -280,6 +244,102 @@ int CountInside(const BerElement& outer, const unsigned char* end, int depth) {
     });
     return read ? count : -1;
 }
+
+// The extensions of an explicitly tagged list of them ([n] { SEQUENCE OF Extension }), added to
+// `extensions`; false on a broken encoding.
+bool CountTaggedExtensions(const BerElement& tagged, const unsigned char* end, int depth, int& extensions) {
+    BerChild list[1];
+    if (!tagged.constructed || FirstInside(tagged, end, depth, list, 1) != 1) return false;
+    if (!list[0].e.constructed) return true;
+    const int n = CountInside(list[0].e, end, depth + 1);
+    extensions += std::max(n, 0);
+    return n >= 0;
+}
+
+// The signed part's fields after the first `skip` of them, each visited; false on a broken encoding.
+template <typename Visit>
+bool ForEachLaterField(const BerElement& signedObject, const unsigned char* end, int depth, int skip, Visit visit) {
+    BerChild signedPart[1];
+    if (FirstInside(signedObject, end, depth, signedPart, 1) != 1 || !signedPart[0].e.constructed) return false;
+    int index = 0;
+    const unsigned char* p = nullptr;
+    return ForEachInside(signedPart[0].e, p, signedPart[0].next, depth + 1,
+                         [&](const BerElement& e, const unsigned char*) { return index++ < skip || visit(e); });
+}
+
+// A certificate's signed part (TBSCertificate: [0] version (optional), serial number, algorithm, issuer,
+// validity, subject, public key, [1] and [2] unique identifiers (optional), [3] extensions (optional)):
+// its names and its key, and its extensions counted into `extensions`, each of which OpenSSL decodes and
+// caches.
+CertificateFault CertificateFaultOf(const BerElement& certificate, const unsigned char* end, int depth,
+                                    int& extensions) {
+    BerChild f[7];
+    const int n = SignedPartFields(certificate, end, depth, f, 7);
+    const int first = n > 0 && f[0].e.cls == V_ASN1_CONTEXT_SPECIFIC && f[0].e.tag == 0 ? 1 : 0;
+    if (n < first + 6) return CertificateFault::Broken;
+    if (NameFault(f[first + 2]) != CertificateFault::None || NameFault(f[first + 4]) != CertificateFault::None)
+        return CertificateFault::LongName;
+    const bool counted = ForEachLaterField(certificate, end, depth, first + 6, [&](const BerElement& e) {
+        if (e.cls != V_ASN1_CONTEXT_SPECIFIC || e.tag != 3) return true;
+        return CountTaggedExtensions(e, end, depth + 2, extensions);
+    });
+    if (!counted) return CertificateFault::Broken;
+    return PublicKeyFault(f[first + 5], depth + 2);
+}
+
+// A revocation list's signed part (TBSCertList: version (optional), algorithm, issuer, this update, next
+// update (optional), revoked certificates (optional: a sequence of entries, each a serial number, a date
+// and its extensions, optional), [0] extensions (optional)): its issuer, and its own extensions, its
+// entries and theirs counted into `extensions`, `entries` and `entryExtensions`: OpenSSL decodes each entry
+// and looks through its extensions.
+CertificateFault RevocationListFaultOf(const BerElement& list, const unsigned char* end, int depth, int& extensions,
+                                       int& entries, int& entryExtensions) {
+    BerChild f[3];
+    const int n = SignedPartFields(list, end, depth, f, 3);
+    const int first = n > 0 && IsUniversal(f[0].e, V_ASN1_INTEGER) ? 1 : 0;
+    if (n < first + 2) return CertificateFault::Broken;
+    const bool counted = ForEachLaterField(list, end, depth, first + 2, [&](const BerElement& e) {
+        if (e.cls == V_ASN1_CONTEXT_SPECIFIC && e.tag == 0) return CountTaggedExtensions(e, end, depth + 2, extensions);
+        if (!IsUniversal(e, V_ASN1_SEQUENCE) || !e.constructed) return true;
+        const unsigned char* p = nullptr;
+        return ForEachInside(e, p, end, depth + 2, [&](const BerElement& entry, const unsigned char*) {
+            ++entries;
+            if (!entry.constructed) return true;
+            const unsigned char* q = nullptr;
+            int at = 0;
+            return ForEachInside(entry, q, end, depth + 3, [&](const BerElement& field, const unsigned char*) {
+                if (at++ != 2 || !IsUniversal(field, V_ASN1_SEQUENCE) || !field.constructed) return true;
+                const int count = CountInside(field, end, depth + 4);
+                entryExtensions += std::max(count, 0);
+                return count >= 0;
+            });
+        });
+    });
+    if (!counted) return CertificateFault::Broken;
+    return NameFault(f[first + 1]);
+}
+
+// What a container holds, counted over the whole of it: a part that comes twice (a second set of
+// signatures after the first) adds to its count, never starts it again.
+struct ContainerParts {
+    bool otherType = false;  // a container of another type than signed data: nothing else is counted
+    int digestAlgorithms = 0;
+    int signatures = 0;
+    int certificates = 0;       // certificates and revocation lists
+    int attributes = 0;         // of the signature whose signed or unsigned attributes are the most
+    int extensions = 0;         // of the certificates and the revocation lists
+    int revocationEntries = 0;  // of all the revocation lists
+    int entryExtensions = 0;    // of all their entries
+    bool longName = false;      // a certificate's, a revocation list's or a signer's name past the limit
+    bool longExponent = false;  // an RSA key's public exponent past the limit
+
+    // Notes a fault; false when the encoding is broken.
+    bool Note(CertificateFault fault) {
+        longName = longName || fault == CertificateFault::LongName;
+        longExponent = longExponent || fault == CertificateFault::LongExponent;
+        return fault != CertificateFault::Broken;
+    }
+};
 
 // The attributes of one set of a signer (Attribute: a type and a set of values), each value counted, an
 // attribute without values as one; -1 on a broken encoding.
@@ -365,12 +425,16 @@ bool CountContainerParts(std::string_view der, ContainerParts& parts) {
             const bool certificates = e.tag == 0;
             const unsigned char* q = nullptr;
             return ForEachInside(e, q, end, 4, [&](const BerElement& item, const unsigned char*) {
-                // Past the limit the container is refused anyway: no need to look further. Other kinds
+                // Past a limit the container is refused anyway: no need to look further. Other kinds
                 // (attribute certificates, other formats) OpenSSL keeps as they are, undecoded.
-                if (++parts.certificates > kSignedMaxCertificates || !IsUniversal(item, V_ASN1_SEQUENCE) ||
+                if (++parts.certificates > kSignedMaxCertificates || parts.extensions > kSignedMaxExtensions ||
+                    parts.revocationEntries > kSignedMaxRevocationEntries ||
+                    parts.entryExtensions > kSignedMaxEntryExtensions || !IsUniversal(item, V_ASN1_SEQUENCE) ||
                     !item.constructed)
                     return true;
-                return parts.Note(certificates ? CertificateFaultOf(item, end, 5) : RevocationListFaultOf(item, end, 5));
+                return parts.Note(certificates ? CertificateFaultOf(item, end, 5, parts.extensions)
+                                               : RevocationListFaultOf(item, end, 5, parts.extensions,
+                                                                       parts.revocationEntries, parts.entryExtensions));
             });
         }
         if (!set) return true;
@@ -379,8 +443,8 @@ bool CountContainerParts(std::string_view der, ContainerParts& parts) {
             parts.digestAlgorithms = CountInside(e, end, 4);
             return parts.digestAlgorithms >= 0;
         }
-        parts.signatures = 0;
-        parts.attributes = 0;
+        // Every set after the digest algorithms is counted as signatures, into the same counts: OpenSSL
+        // decodes whatever follows, and one empty set must not hide the signatures before it.
         const unsigned char* q = nullptr;
         return ForEachInside(e, q, end, 4, [&](const BerElement& signer, const unsigned char*) {
             ++parts.signatures;
@@ -423,24 +487,6 @@ bool ContainerEncoding(std::string_view bytes, std::string& decoded, std::string
     if (!DecodeBase64Text(text, decoded)) return false;
     der = decoded;
     return CountContainerParts(der, parts);
-}
-
-// The reason OpenSSL gives for the last failure, with the certificate check's own detail when there is one.
-std::string LastOpenSslReason() {
-    std::string reason;
-    const char* data = nullptr;
-    int flags = 0;
-    unsigned long code = 0;
-    while (unsigned long e = ERR_get_error_all(nullptr, nullptr, nullptr, &data, &flags)) {
-        code = e;
-        if (data && (flags & ERR_TXT_STRING) && *data) reason = data;
-    }
-    if (reason.empty() && code != 0) {
-        const char* text = ERR_reason_error_string(code);
-        reason = text ? text : "errore " + std::to_string(code);
-    }
-    ERR_clear_error();
-    return platform::Utf8ToCp1252(reason);
 }
 
 std::string SignerName(CMS_ContentInfo* cms) {
@@ -502,14 +548,21 @@ void CheckSignature(CMS_ContentInfo* cms, SignedContent& result) {
     // First the document against each signature (was it changed after signing?), without the
     // certificates' check; then, for an intact document, the signers' certificates against the
     // authorities this computer trusts.
+    // A container without any signature signs nothing: it is told so, not as a signature that fails.
+    result.signatures = std::max(sk_CMS_SignerInfo_num(CMS_get0_SignerInfos(cms)), 0);
+    if (result.signatures == 0) {
+        result.checkText =
+            "Attenzione! Il file non porta alcuna firma digitale: nulla garantisce che il documento "
+            "non sia stato modificato.";
+        return;
+    }
     result.signatureValid = CMS_verify(cms, nullptr, nullptr, nullptr, nullptr, CMS_NO_SIGNER_CERT_VERIFY) == 1;
-    const std::string integrityReason = result.signatureValid ? std::string() : LastOpenSslReason();
+    const std::string integrityReason = result.signatureValid ? std::string() : TakeSignatureCheckReason();
     result.signer = SignerName(cms);
     const int certificateFault = result.signatureValid ? SignersCertificateFault(cms) : X509_V_OK;
     result.certificateTrusted = result.signatureValid && certificateFault == X509_V_OK;
-    const std::string trustReason = result.certificateTrusted || !result.signatureValid
-                                        ? std::string()
-                                        : X509_verify_cert_error_string(certificateFault);
+    const std::string trustReason =
+        result.certificateTrusted || !result.signatureValid ? std::string() : CertificateFaultReason(certificateFault);
     ERR_clear_error();
     const std::string signer = result.signer.empty() ? std::string() : " Firmatario: " + result.signer + ".";
     if (!result.signatureValid) {
@@ -590,6 +643,24 @@ bool ReadSignedContent(std::string_view bytes, SignedContent& result) {
     if (encoded && parts.attributes > kSignedMaxAttributes) {
         result.error = "Una firma del file firmato ha pi\xF9 di " + std::to_string(kSignedMaxAttributes) +
                        " attributi firmati o non firmati, pi\xF9 di quanti ne porti un documento firmato";
+        return false;
+    }
+    if (encoded && parts.extensions > kSignedMaxExtensions) {
+        result.error = "I certificati e le liste di revoca del file firmato hanno pi\xF9 di " +
+                       core::GroupedCount(kSignedMaxExtensions) +
+                       " estensioni, pi\xF9 di quante ne porti un documento firmato";
+        return false;
+    }
+    if (encoded && parts.entryExtensions > kSignedMaxEntryExtensions) {
+        result.error = "Le liste di revoca del file firmato hanno pi\xF9 di " +
+                       core::GroupedCount(kSignedMaxEntryExtensions) +
+                       " estensioni sui certificati revocati, pi\xF9 di quante ne porti un documento firmato";
+        return false;
+    }
+    if (encoded && parts.revocationEntries > kSignedMaxRevocationEntries) {
+        result.error = "Le liste di revoca del file firmato elencano pi\xF9 di " +
+                       core::GroupedCount(kSignedMaxRevocationEntries) +
+                       " certificati revocati, pi\xF9 di quanti ne porti un documento firmato";
         return false;
     }
     if (encoded && parts.longName) {

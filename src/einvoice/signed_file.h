@@ -26,6 +26,13 @@ constexpr int kSignedMaxAttributes = 50;
 // modulus makes each check of a signature as costly as signing).
 constexpr long kSignedMaxNameBytes = 8 * 1024;
 constexpr long kSignedMaxPublicExponentBits = 64;
+// A certificate carries about ten extensions and a revocation list a few: 1,000 in all is far past 50 of
+// them. A list that a signing program puts in a container is an authority's, of some thousands of entries,
+// most with one extension of its own (the reason). OpenSSL decodes each entry and looks through its
+// extensions, some microseconds each: a container at these limits is read in a few tenths of a second.
+constexpr int kSignedMaxExtensions = 1000;
+constexpr int kSignedMaxRevocationEntries = 50000;
+constexpr int kSignedMaxEntryExtensions = kSignedMaxRevocationEntries;
 
 struct SignedContent {
     std::string content;              // the signed document, exactly as signed
@@ -35,13 +42,15 @@ struct SignedContent {
     std::string signer;               // the signer's name (common name of the certificate)
     std::string checkText;            // the outcome of the check, as the viewer shows it
     bool contentSigned = false;       // the document is itself a signed container (the file was signed twice)
+    int signatures = 0;               // how many signatures the container carries (none: nothing is signed)
 };
 
 // Reads a container from its bytes. False, with `error`, when the bytes are empty (blanks only), no
 // signed-data container in any of the three forms (a container of another type, enveloped, authenticated,
 // digested or encrypted data, is refused by its type before anything of it is decoded), hold more
-// signatures, digest algorithms, certificates or attributes, or longer names or public exponents, than the
-// limits above, or the container does not hold the document (a detached signature).
+// signatures, digest algorithms, certificates, attributes, extensions or revocation entries, or longer names
+// or public exponents, than the limits above, or the container does not hold the document (a detached
+// signature). A container without any signature is read, its check saying that nothing is signed.
 bool ReadSignedContent(std::string_view bytes, SignedContent& result);
 bool ReadSignedFile(const std::string& path, SignedContent& result);
 

@@ -11,7 +11,6 @@
 #include "core/folders.h"
 #include "core/paths.h"
 #include "einvoice/outside_xml.h"
-#include "einvoice/xml_text_writer.h"
 
 namespace einvoice {
 
@@ -105,13 +104,17 @@ std::string EditedXmlRefusal(std::string_view bytes) {
         return refused + "la dichiarazione XML deve indicare la codifica UTF-8.";
     XmlProblem problem;
     const XmlDocPtr doc = ParseXmlGuarded(text, 0, kOutsideXmlLimits, &problem, "fattura.xml");
-    if (!doc && problem.code < 0)
-        return refused + "il testo " + XmlProblemText(XmlProblem{problem.line, OutsideXmlReason(problem),
-                                                                 problem.column, problem.code}) + ".";
-    if (!doc)
-        return refused + "il testo non \xE8 pi\xF9 un XML ben formato (riga " + std::to_string(problem.line) +
-               "): " + XmlMessageText(problem.message);
-    return {};
+    if (doc) return {};
+    // Said in Italian as a file read from outside is, where it was found.
+    const std::string reason = OutsideXmlReason(problem);
+    if (text.find_first_not_of(" \t\r\n") == std::string::npos) return refused + "il testo \xE8 vuoto.";
+    if (problem.code < 0)
+        return refused + "il testo " + XmlProblemText(XmlProblem{problem.line, reason, problem.column, problem.code}) +
+               ".";
+    return refused +
+           XmlProblemText(
+               XmlProblem{problem.line, "il testo non \xE8 pi\xF9 un XML ben formato", problem.column, problem.code}) +
+           ": " + reason + ".";
 }
 
 std::string EInvoiceSchemaFileName(int formatVersion) {

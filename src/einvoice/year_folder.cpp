@@ -4,6 +4,7 @@
 #include <cerrno>
 #include <vector>
 
+#include "core/chosen_file.h"
 #include "core/dates.h"
 #include "core/desktop_open.h"
 #include "core/file_names.h"
@@ -127,19 +128,22 @@ bool SameFileBytes(const std::string& a, const std::string& b) {
 
 }  // namespace
 
-std::string CopyIntoYearFolder(const std::string& source) {
+long long TakenFileMaxBytes(TakenFile kind) {
+    return kind == TakenFile::Read ? static_cast<long long>(kOutsideXmlMaxBytes) : core::kDesktopFileMaxBytes;
+}
+
+std::string TakenFileRefusal(const std::string& path, TakenFile kind) {
+    return core::ChosenFileRefusal(path, TakenFileMaxBytes(kind));
+}
+
+std::string CopyIntoYearFolder(const std::string& source, TakenFile kind) {
     const std::string name = core::GetFileNameOfPath(source);
     if (core::IsBlank(name)) return {};
-    // A file the backups would leave out is not taken: it would be lost with the data it belongs to.
-    if (const std::string refused = core::FileRefusedAsUnsaved(name); !refused.empty()) {
+    if (const std::string refused = TakenFileRefusal(source, kind); !refused.empty()) {
         core::ShowWarning(refused);
         return {};
     }
     const std::string from = platform::FindPathCaseInsensitive(source);
-    if (const platform::FileResult readable = platform::CheckReadableFile(from); !readable) {
-        core::ReportFileFailure(readable);
-        return {};
-    }
     constexpr int kMaxNumbered = 9999;
     for (int n = 1; n <= kMaxNumbered; ++n) {
         const std::string candidate = n == 1 ? name : NumberedFileName(name, n);
@@ -152,6 +156,7 @@ std::string CopyIntoYearFolder(const std::string& source) {
         }
         platform::CopyOptions options;
         options.keepExisting = true;
+        options.maxBytes = TakenFileMaxBytes(kind);
         const platform::FileResult copied = platform::CopyWholeFile(from, target, options);
         if (copied) return candidate;
         // Another workstation took the name in the meantime: the next one.

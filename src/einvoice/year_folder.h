@@ -25,14 +25,23 @@ std::vector<std::string> YearFolderStock();
 
 // The year-folder path of a file name (no folder); empty for a blank name.
 std::string YearFolderFilePath(const std::string& name);
+// What the program does with a file the user takes into the year folder, which sets how large it may
+// be: one the program reads itself (an e-invoice, a signed file, a notification, an attachment embedded
+// in an e-invoice) has the outside reader's limit (kOutsideXmlMaxBytes), one only handed to the
+// desktop's application (a PDF, a time validation) core::kDesktopFileMaxBytes.
+enum class TakenFile { Read, Desktop };
+long long TakenFileMaxBytes(TakenFile kind);
+// Why a file the user chose is not taken, naming it and the cause, or empty: the one check
+// (core::ChosenFileRefusal with the limit of its kind) every chooser makes before it reads or copies it.
+std::string TakenFileRefusal(const std::string& path, TakenFile kind);
 // Copies a file the user chose into the year folder and returns the name the copy has there (no
-// folder); empty after a failure, which is reported. A file of the year folder is never replaced:
-// records of other documents may name it. The copy takes the file's own name when that is free, else
-// the first free name with "_2", "_3" ... before its first extension (IT01_1.xml.p7m -> IT01_1_2.xml.p7m).
-// A file already in the year folder, or one whose bytes a file of the name (or of a numbered one)
-// already holds, is not copied again: its name is returned. A file of a kind the backups leave out
-// (core::IsLeftOutOfBackups) is refused, the user told why.
-std::string CopyIntoYearFolder(const std::string& source);
+// folder); empty after a failure, which is reported. A file TakenFileRefusal refuses is refused, the
+// user told why, and nothing of it is copied. A file of the year folder is never replaced: records of
+// other documents may name it. The copy takes the file's own name when that is free, else the first
+// free name with "_2", "_3" ... before its first extension (IT01_1.xml.p7m -> IT01_1_2.xml.p7m). A file
+// already in the year folder, or one whose bytes a file of the name (or of a numbered one) already
+// holds, is not copied again: its name is returned.
+std::string CopyIntoYearFolder(const std::string& source, TakenFile kind);
 // The numbered form of a name: "_" + n before its first extension.
 std::string NumberedFileName(const std::string& name, int n);
 

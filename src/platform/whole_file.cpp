@@ -365,6 +365,8 @@ FileResult CopyWholeFile(const std::string& source, const std::string& target, c
     RecordFile in(1);
     FileResult opened = in.Open(source, FileAccess::Read);
     if (!opened) return opened;
+    if (options.maxBytes >= 0 && in.Size() > options.maxBytes)
+        return FileResult::Failure(FileStep::Read, source, EFBIG);
     WholeFileWriter out;
     opened = out.Open(target, options.durability, options.newInPlace);
     if (!opened) return opened;

@@ -138,6 +138,9 @@ struct CopyOptions {
     Durability durability = Durability::Sync;
     bool newInPlace = false;
     bool keepExisting = false;  // never replace a file: an existing target fails the copy (EEXIST)
+    // A source larger than this fails the copy (EFBIG) before anything is written: measured on the open
+    // file, so a file replaced after it was looked at is measured too. Negative: any size.
+    long long maxBytes = -1;
 };
 // Copies `source` to `target` through a temporary file (the target is replaced only when the copy is
 // complete). `sourceModified`, when given, receives the source's modification time as it was copied.

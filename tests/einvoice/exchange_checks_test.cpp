@@ -917,12 +917,12 @@ TEST(EditedXmlRefusal, OnlyWellFormedUtf8ReplacesTheFile) {
         {"a Latin-1 letter", "<a>Societ\xE0</a>",
          prefix + "il testo contiene caratteri non validi nella codifica UTF-8"},
         {"a cut UTF-8 sequence", "<a>Societ\xC3</a>", prefix + "il testo contiene caratteri non validi"},
-        {"a closing tag lost", "<a>\r\n<b>x</a>\r\n",
-         prefix + "il testo non \xE8 pi\xF9 un XML ben formato (riga "},
-        {"markup typed as text", "<a>R & C</a>", prefix + "il testo non \xE8 pi\xF9 un XML ben formato (riga 1): "},
+        {"a closing tag lost", "<a>\r\n<b>x</a>\r\n", prefix + "il testo non \xE8 pi\xF9 un XML ben formato (riga "},
+        {"markup typed as text", "<a>R & C</a>",
+         prefix + "il testo non \xE8 pi\xF9 un XML ben formato (riga 1, colonna 7): contiene un carattere & che"},
         {"another encoding declared", "<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?><a>x</a>",
          prefix + "la dichiarazione XML deve indicare la codifica UTF-8"},
-        {"nothing left", "", prefix + "il testo non \xE8 pi\xF9 un XML ben formato"},
+        {"nothing left", "", prefix + "il testo \xE8 vuoto."},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

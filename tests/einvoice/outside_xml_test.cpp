@@ -207,11 +207,11 @@ TEST_F(OutsideXmlTest, EveryReaderRefusesAPipeAtOnceNamingIt) {
     std::string copied = "?";
     EXPECT_TRUE(testing_support::ReturnsWithoutWaitingOn(pipe, [&] {
         startsAsXml = StartsWithXmlDeclaration(pipe);
-        copied = CopyIntoYearFolder(pipe);
+        copied = CopyIntoYearFolder(pipe, TakenFile::Read);
     }));
     EXPECT_FALSE(startsAsXml);
     EXPECT_EQ(copied, "");
-    EXPECT_TRUE(messages.Contains("Impossibile aprire il file " + pipe + ": non \xE8 un file ordinario"));
+    EXPECT_TRUE(messages.Contains("Il file " + pipe + " non viene preso: non \xE8 un file ordinario"));
 }
 
 TEST_F(OutsideXmlTest, SizeAndNestingHaveLimitsAndWhatFitsIsRead) {

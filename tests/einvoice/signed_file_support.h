@@ -5,7 +5,8 @@
 // makes, with thousands of signatures, a chain of thousands of certificates, a list of thousands of
 // digest algorithms, signatures of hundreds of thousands of attributes, certificates of RSA keys whose
 // public exponent is as long as their modulus or of names of a megabyte, and containers of the other
-// CMS types (enveloped, authenticated, digested, encrypted data) carrying as much.
+// CMS types (enveloped, authenticated, digested, encrypted data) carrying as much; certificates of
+// thousands of extensions and revocation lists of thousands of entries.
 #include <openssl/bio.h>
 #include <openssl/bn.h>
 #include <openssl/core_names.h>
@@ -76,6 +77,14 @@ inline std::string WithSignedDataParts(const std::string& der, const std::vector
     std::string content;
     for (const std::string& part : parts) content += part;
     return Der(0x30, der.substr(info.content, type.end - info.content) + Der(0xA0, Der(0x30, content)));
+}
+
+// A container with `extra` (a whole encoded element, an empty set "\x31\x00" say) after the last part of its
+// SignedData, where the signer infos end it.
+inline std::string WithPartAfterSigners(const std::string& der, const std::string& extra) {
+    std::vector<std::string> parts = SignedDataParts(der);
+    parts.push_back(extra);
+    return WithSignedDataParts(der, parts);
 }
 
 // The DER encoding of an object identifier OpenSSL knows by `nid`.
@@ -419,6 +428,75 @@ public:
         BIO_free(in);
         for (int i = 0; i < extraUnsigned; ++i) CMS_unsigned_add1_attr_by_OBJ(si, type, V_ASN1_NULL, nullptr, -1);
         ASN1_OBJECT_free(type);
+        return Written(cms);
+    }
+
+    // The document signed, the container carrying besides the signer's certificate another of this key
+    // with `extensions` private extensions (each an empty value).
+    std::string SignWithCertificateExtensions(const std::string& document, int extensions) const {
+        X509* certificate = X509_dup(m_cert);
+        ASN1_INTEGER_set(X509_get_serialNumber(certificate), 20);
+        ASN1_OBJECT* type = OBJ_txt2obj("1.2.3.4", 1);
+        ASN1_OCTET_STRING* empty = ASN1_OCTET_STRING_new();
+        for (int i = 0; i < extensions; ++i) {
+            X509_EXTENSION* extension = X509_EXTENSION_create_by_OBJ(nullptr, type, 0, empty);
+            X509_add_ext(certificate, extension, -1);
+            X509_EXTENSION_free(extension);
+        }
+        ASN1_OCTET_STRING_free(empty);
+        ASN1_OBJECT_free(type);
+        X509_sign(certificate, m_key, EVP_sha256());
+        STACK_OF(X509)* more = sk_X509_new_null();
+        sk_X509_push(more, certificate);
+        BIO* in = BIO_new_mem_buf(document.data(), int(document.size()));
+        CMS_ContentInfo* cms = CMS_sign(m_cert, m_key, more, in, CMS_BINARY);
+        BIO_free(in);
+        sk_X509_pop_free(more, X509_free);
+        return Written(cms);
+    }
+
+    // The document signed, the container carrying a revocation list of this signer's of `entries` entries,
+    // each with `entryExtensions` private extensions, and `listExtensions` of its own.
+    std::string SignWithRevocationList(const std::string& document, int entries, int entryExtensions,
+                                       int listExtensions = 0) const {
+        X509_CRL* list = X509_CRL_new();
+        X509_CRL_set_version(list, 1);
+        X509_CRL_set_issuer_name(list, X509_get_subject_name(m_cert));
+        ASN1_TIME* now = ASN1_TIME_new();
+        X509_gmtime_adj(now, 0);
+        X509_CRL_set1_lastUpdate(list, now);
+        ASN1_OBJECT* type = OBJ_txt2obj("1.2.3.4", 1);
+        ASN1_OCTET_STRING* empty = ASN1_OCTET_STRING_new();
+        const auto extension = [&] { return X509_EXTENSION_create_by_OBJ(nullptr, type, 0, empty); };
+        for (int i = 0; i < entries; ++i) {
+            X509_REVOKED* entry = X509_REVOKED_new();
+            ASN1_INTEGER* serial = ASN1_INTEGER_new();
+            ASN1_INTEGER_set(serial, i + 100);
+            X509_REVOKED_set_serialNumber(entry, serial);
+            ASN1_INTEGER_free(serial);
+            X509_REVOKED_set_revocationDate(entry, now);
+            for (int k = 0; k < entryExtensions; ++k) {
+                X509_EXTENSION* e = extension();
+                X509_REVOKED_add_ext(entry, e, -1);
+                X509_EXTENSION_free(e);
+            }
+            X509_CRL_add0_revoked(list, entry);
+        }
+        for (int k = 0; k < listExtensions; ++k) {
+            X509_EXTENSION* e = extension();
+            X509_CRL_add_ext(list, e, -1);
+            X509_EXTENSION_free(e);
+        }
+        ASN1_OCTET_STRING_free(empty);
+        ASN1_OBJECT_free(type);
+        ASN1_TIME_free(now);
+        X509_CRL_sign(list, m_key, EVP_sha256());
+        BIO* in = BIO_new_mem_buf(document.data(), int(document.size()));
+        CMS_ContentInfo* cms = CMS_sign(m_cert, m_key, nullptr, nullptr, CMS_BINARY | CMS_PARTIAL);
+        CMS_add1_crl(cms, list);
+        CMS_final(cms, in, nullptr, CMS_BINARY);
+        BIO_free(in);
+        X509_CRL_free(list);
         return Written(cms);
     }
 

@@ -513,7 +513,9 @@ TEST_F(LifecycleWindowTest, ARecordThatCannotBeWrittenIsReportedAndTheWindowSays
 
 TEST_F(LifecycleWindowTest, TheLauncherRecordsTheSignedFileTheUserChooses) {
     const std::string record = Emit();
-    WriteFile("Xml/IT12345670017_00A2X.xml.p7m", "firmato");
+    WriteFile(
+        "Xml/IT12345670017_00A2X.xml.p7m",
+        testing_support::TestSigner().Sign(ReadFile("Xml/IT12345670017_00A2X.xml"), testing_support::SignedForm::Der));
     AnswerDialogs({"", Base() + "Xml/IT12345670017_00A2X.xml.p7m"});
     std::string emission, recordPath, signedPath;
     GetEmissionFilePath(emission, recordPath);
@@ -532,36 +534,39 @@ TEST_F(LifecycleWindowTest, TheLauncherRecordsTheSignedFileTheUserChooses) {
 }
 
 // Suppliers' files often share a name (fattura.pdf, or the FatturaPA.p7m a signing program writes):
-// the copy of one document's file never replaces the file another document's record names, not even
-// when a second workstation takes the free name in the moment between the choice and the copy.
+// the copy of one received document's file never replaces the file another document's record names, not
+// even when a second workstation takes the free name in the moment between the choice and the copy.
 TEST_F(LifecycleWindowTest, AChosenFileNeverReplacesTheFileOfAnotherDocumentsRecord) {
+    documents::CurrentDocumentType = 5;
     struct Document {
         int number;
         const char* recipient;
     };
     const Document documents[] = {{15, "Alfa S.r.l."}, {16, "Beta S.p.A."}, {17, "Gamma S.n.c."}};
-    // Phase 2 of a document through its window: the file chosen, the record saved; the name it keeps.
-    const auto chooseSigned = [&](const Document& d, const std::string& source) {
+    const auto select = [](const Document& d) {
+        documents::CurrentDocumentHeader.NumDoc = d.number;
         documents::CurrentDocumentHeader.REC.NUM_FATT = d.number;
         documents::CurrentDocumentHeader.REC.DestFattNom1 = d.recipient;
+    };
+    // Phase 2 of a document through its window: the file chosen, the record saved; the name it keeps.
+    const auto chooseSigned = [&](const Document& d, const std::string& source) {
+        select(d);
         AnswerDialogs({source});
         std::string kept;
-        SetConXmlTestDriver([&kept](TFormConXml& w) {
+        SetAcqXmlTestDriver([&kept](TFormAcqXml& w) {
             if (!w.CheckBox_Fs2->isChecked()) w.CheckBox_Fs2->click();
             w.BitBtn_Fs2_Sel->click();
             kept = Qs(w.Ed_Fs2_File->text());
             w.BitBtn_Salva->click();
         });
-        EXPECT_TRUE(EditEInvoiceLifecycle(false, nullptr));
+        EXPECT_TRUE(EditPurchaseLifecycle());
         return kept;
     };
     // What the document's record names, and what that file of the year folder holds.
     const auto recordedFile = [&](const Document& d) {
-        documents::CurrentDocumentHeader.REC.NUM_FATT = d.number;
-        documents::CurrentDocumentHeader.REC.DestFattNom1 = d.recipient;
-        LoadCurrentLifecycleRecord();
-        return std::make_pair(CurrentLifecycle.Ed_Fs2_File,
-                              ReadFileOf(YearFolderFilePath(CurrentLifecycle.Ed_Fs2_File)));
+        select(d);
+        LoadCurrentPurchaseRecord();
+        return std::make_pair(CurrentPurchase.Ed_Fs2_File, ReadFileOf(YearFolderFilePath(CurrentPurchase.Ed_Fs2_File)));
     };
     struct Case {
         const char* name;
@@ -605,8 +610,8 @@ TEST_F(LifecycleWindowTest, AChosenFileNeverReplacesTheFileOfAnotherDocumentsRec
 // A signed file is measured before it is copied into the year folder, whichever window chooses it: one the
 // signed-file reader would refuse (past its 10 MB, a 2 GB sparse file among them, or a pipe) is told with
 // its reason, at once, and nothing of it reaches the year folder (where it would also go into every
-// backup) nor the record; one at the limit is taken, as is a PDF of any size (the desktop's application
-// reads it).
+// backup) nor the record; the invoice's file signed, in a file of exactly the limit, is taken, as is a PDF
+// past it (the desktop's application reads it, within its own limit).
 TEST_F(LifecycleWindowTest, ASignedFileTheReaderWouldRefuseIsToldAndNeverCopied) {
     const std::string record = Emit();
     documents::CurrentDocumentHeader.REC.NUM_FATT = 15;
@@ -620,7 +625,12 @@ TEST_F(LifecycleWindowTest, ASignedFileTheReaderWouldRefuseIsToldAndNeverCopied)
         EXPECT_TRUE(file.open(QIODevice::WriteOnly) && file.resize(size));
         return Base() + "Scambio/" + name;
     };
-    const std::string tooLarge = " non viene letto: supera la dimensione massima di 10,0 MB";
+    // The emitted invoice signed, in Base64 lines padded with blank lines to the limit.
+    std::string atLimit = testing_support::TestSigner().Sign(ReadFile("Xml/IT12345670017_00A2X.xml"),
+                                                             testing_support::SignedForm::Base64);
+    atLimit.resize(kOutsideXmlMaxBytes, '\n');
+    WriteFile("Scambio/limite.xml.p7m", atLimit);
+    const std::string tooLarge = " non viene preso: supera la dimensione massima di 10,0 MB.";
     const struct {
         const char* what;
         std::string path;
@@ -629,8 +639,8 @@ TEST_F(LifecycleWindowTest, ASignedFileTheReaderWouldRefuseIsToldAndNeverCopied)
         {"2 GB sparse", sparse("grande.xml.p7m", 2LL << 30), tooLarge},
         {"one byte past the limit", sparse("oltre.xml.p7m", qint64(kOutsideXmlMaxBytes) + 1), tooLarge},
         {"a pipe", Base() + "Scambio/tubo.xml.p7m",
-         ": non \xE8 un file ordinario (\xE8 una pipe, un dispositivo o un socket)"},
-        {"at the limit", sparse("limite.xml.p7m", qint64(kOutsideXmlMaxBytes)), ""},
+         " non viene preso: non \xE8 un file ordinario (\xE8 una pipe, un dispositivo o un socket)."},
+        {"at the limit", Base() + "Scambio/limite.xml.p7m", ""},
         {"a PDF past the limit", sparse("firmato.pdf", qint64(kOutsideXmlMaxBytes) + 1), ""},
     };
     // The year folder's files but the records the windows write (no copy, whole or begun, of a refused file).
@@ -660,14 +670,14 @@ TEST_F(LifecycleWindowTest, ASignedFileTheReaderWouldRefuseIsToldAndNeverCopied)
             };
             const double from = testing_support::ThreadCpuSeconds();
             if (way == std::string("issued")) {
-                documents::CurrentDocumentType = 0;
+                documents::CurrentDocumentType = 1;
                 SetConXmlTestDriver([&choose](TFormConXml& w) { choose(w); });
                 EditEInvoiceLifecycle(false, nullptr);
             } else if (way == std::string("received")) {
                 documents::CurrentDocumentType = 5;
                 SetAcqXmlTestDriver([&choose](TFormAcqXml& w) { choose(w); });
                 EditPurchaseLifecycle();
-                documents::CurrentDocumentType = 0;
+                documents::CurrentDocumentType = 1;
             } else {
                 std::string emission, recordPath, signedPath;
                 GetEmissionFilePath(emission, recordPath);

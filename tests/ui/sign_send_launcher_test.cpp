@@ -18,6 +18,7 @@
 #include "core/last_values.h"
 #include "einvoice/launcher_settings.h"
 #include "einvoice/lifecycle_record.h"
+#include "einvoice/signed_file_support.h"
 #include "einvoice/year_folder.h"
 #include "einvoice/ui/einvoice_entries.h"
 #include "einvoice/ui/tform_f23xml.h"
@@ -170,7 +171,9 @@ TEST_F(LauncherTest, ModeThreeGoesFromSigningToSendingAfterTheSignedFileIsArchiv
     std::vector<platform::ShellRequest> shell;
     platform::SetShellTestRecorder(&shell);
     // The user chooses the signed file where the signing site left it; it is copied into the year folder.
-    WriteFile("Scaricati/IT12345670017 R9757.xml.p7m", "firmato");
+    const std::string signedFile = testing_support::TestSigner().Sign(ReadFile("Xml/Anno_2018/IT12345670017 R9757.xml"),
+                                                                      testing_support::SignedForm::Der);
+    WriteFile("Scaricati/IT12345670017 R9757.xml.p7m", signedFile);
     core::SetFileDialogHook([this](bool, const std::string&, const std::string&, const std::string&) {
         return Base() + "Scaricati/IT12345670017 R9757.xml.p7m";
     });
@@ -196,7 +199,7 @@ TEST_F(LauncherTest, ModeThreeGoesFromSigningToSendingAfterTheSignedFileIsArchiv
     EXPECT_TRUE(stored.CheckBox_Fs2);
     EXPECT_EQ(stored.Ed_Fs2_File, "IT12345670017 R9757.xml.p7m");
     EXPECT_EQ(stored.Ed_Fs1_File, "IT12345670017 R9757.xml");
-    EXPECT_EQ(ReadFile("Xml/Anno_2018/IT12345670017 R9757.xml.p7m"), "firmato");
+    EXPECT_EQ(ReadFile("Xml/Anno_2018/IT12345670017 R9757.xml.p7m"), signedFile);
     ASSERT_EQ(shell.size(), 1u);
     EXPECT_EQ(shell[0].target, "https://firma.example/");
     EXPECT_TRUE(messages.Contains("Fase 2 - Archiviazione documento firmato conclusa"));

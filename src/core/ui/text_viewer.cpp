@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QFontDatabase>
 #include <QHBoxLayout>
+#include <QMimeData>
 #include <QPainter>
 #include <QPlainTextEdit>
 #include <QPrintDialog>
@@ -10,9 +11,12 @@
 #include <QPushButton>
 #include <QTextBlock>
 #include <QVBoxLayout>
+#include <algorithm>
 #include <vector>
 
+#include "core/chosen_file.h"
 #include "core/messages.h"
+#include "core/number_format.h"
 #include "core/system_settings.h"
 #include "core/ui/translation_ui.h"
 #include "core/ui/window_kit.h"
@@ -23,13 +27,38 @@
 
 namespace core {
 
+namespace {
+
+// The viewer's memo, whose pastes and drops its window may refuse before they are laid out.
+class ViewerMemo : public QPlainTextEdit {
+public:
+    using QPlainTextEdit::QPlainTextEdit;
+    std::function<bool(const QMimeData*)> accepts;
+
+protected:
+    void insertFromMimeData(const QMimeData* source) override {
+        if (source && accepts && !accepts(source)) return;
+        QPlainTextEdit::insertFromMimeData(source);
+    }
+};
+
+// The bytes a text takes as the viewer saves it: each line end a CR LF.
+size_t SavedBytes(const QString& text, bool utf8) {
+    const size_t lineEnds = size_t(text.count(QLatin1Char('\n')) + text.count(QChar::ParagraphSeparator));
+    return (utf8 ? size_t(text.toUtf8().size()) : size_t(text.size())) + lineEnds;
+}
+
+}  // namespace
+
 TFormAgg::TFormAgg(QWidget* parent)
     : WindowDialog(parent, WindowFrame::Placed("TFormAgg").HelpPage("utilita\\visualizzatore.html")) {
     setObjectName("TFormAgg");
     setWindowTitle(QString::fromUtf8("Aggiornamenti"));
     setWindowFlag(Qt::WindowContextHelpButtonHint, false);
     resize(640, 480);
-    Memo1 = new QPlainTextEdit(this);
+    auto* memo = new ViewerMemo(this);
+    memo->accepts = [this](const QMimeData* source) { return AcceptsInserted(source); };
+    Memo1 = memo;
     Memo1->setObjectName("Memo1");
     Memo1->setReadOnly(true);
     QFont courier(QStringLiteral("Courier New"));
@@ -82,6 +111,44 @@ bool TFormAgg::LoadFile(const std::string& fileName, const std::string& title, b
         text << (format.utf8 ? QString::fromUtf8(l.data(), qsizetype(l.size())) : platform::ToQt(l));
     Memo1->setPlainText(text.join(QLatin1Char('\n')));
     return true;
+}
+
+bool TFormAgg::AcceptsInserted(const QMimeData* source) const {
+    if ((m_format.maxBytes == 0 && m_format.maxLineCharacters == 0) || !source->hasText()) return true;
+    const QString inserted = source->text();
+    if (m_format.maxLineCharacters > 0) {
+        // The longest line the text would then have (at most): the longest one inserted beside the line it
+        // goes into.
+        qsizetype longest = 0;
+        for (qsizetype at = 0; at <= inserted.size();) {
+            qsizetype end = inserted.indexOf(QLatin1Char('\n'), at);
+            if (end < 0) end = inserted.size();
+            longest = std::max(longest, end - at);
+            at = end + 1;
+        }
+        longest += Memo1->textCursor().block().length();
+        if (longest > m_format.maxLineCharacters) {
+            ReportError("Il testo incollato non \xE8 stato inserito: avrebbe una riga di " +
+                        GroupedCount(static_cast<long long>(longest)) + " caratteri, pi\xF9 dei " +
+                        GroupedCount(static_cast<long long>(m_format.maxLineCharacters)) +
+                        " che questa finestra pu\xF2 mostrare.");
+            return false;
+        }
+    }
+    if (m_format.maxBytes == 0) return true;
+    // A paste that leaves the text well within the limit needs no count of the text there.
+    const size_t bound = size_t(Memo1->document()->characterCount()) * 4 + size_t(inserted.size()) * 4;
+    if (bound <= m_format.maxBytes) return true;
+    size_t bytes = 0;
+    for (QTextBlock b = Memo1->document()->begin(); b.isValid(); b = b.next())
+        bytes += SavedBytes(b.text(), m_format.utf8) + 2;
+    const size_t replaced = SavedBytes(Memo1->textCursor().selectedText(), m_format.utf8);
+    bytes = bytes - std::min(bytes, replaced) + SavedBytes(inserted, m_format.utf8);
+    if (bytes <= m_format.maxBytes) return true;
+    ReportError("Il testo incollato non \xE8 stato inserito: con esso il testo sarebbe di " +
+                MegabytesText(static_cast<long long>(bytes)) + ", oltre la dimensione massima di " +
+                MegabytesText(static_cast<long long>(m_format.maxBytes)) + " di questo file.");
+    return false;
 }
 
 void TFormAgg::Configure(bool editable, bool showPrint, bool keepFont, bool scrollBoth) {

@@ -7,6 +7,7 @@
 #include <string_view>
 #include "core/ui/window_base.h"
 
+class QMimeData;
 class QPlainTextEdit;
 class QPushButton;
 
@@ -18,6 +19,13 @@ struct TextFileFormat {
     bool utf8 = false;
     // The Italian reason why the bytes about to be saved must not replace the file, or empty.
     std::function<std::string(std::string_view bytes)> refusal;
+    // The most bytes (as saved, CR LF line ends) the refusal lets through, 0 for any: a paste or a drop
+    // that would make the text longer is refused before the memo takes it, since the memo would spend
+    // seconds and hundreds of megabytes laying out what "OK" then refuses anyway.
+    size_t maxBytes = 0;
+    // The longest line a paste or a drop may make, 0 for any: the memo takes seconds to lay out a line of
+    // a megabyte, and minutes for one of ten.
+    qsizetype maxLineCharacters = 0;
 };
 
 class TFormAgg : public WindowDialog {
@@ -35,6 +43,9 @@ public:
     // and a file that cannot be written are told to the user and leave the file as it was: false.
     bool SaveFile(const std::string& fileName) const;
     void PrintMemo();
+    // Whether a paste or a drop may go into the memo: refused, and told, when the text would then be longer,
+    // or have a longer line, than the format allows.
+    bool AcceptsInserted(const QMimeData* source) const;
 
     QPlainTextEdit* Memo1;
     QPushButton* BitBtn1;  // "Chiudi"

@@ -27,6 +27,7 @@
 #include "archives/element_editor.h"
 #include "archives/ui/tform_arnote.h"
 #include "archives/ui/tform_inser_entries.h"
+#include "core/chosen_file.h"
 #include "core/folders.h"
 #include "core/last_values.h"
 #include "core/messages.h"
@@ -528,10 +529,10 @@ void TFormMfat3::AttachFileToDocument() {
     if (!core::ChooseFileToOpenByExtension("File da collegare", "", core::ExchangeFolder, "Pdf")) return;
     core::BusyWaitSeconds(1);
     const std::string source = core::LastChosenFileName, target = AttachedFilePath();
-    // A name that is no readable file (missing, a folder, a pipe, no rights) is told for what it is.
-    if (const platform::FileResult readable = platform::CheckReadableFile(platform::FindPathCaseInsensitive(source));
-        !readable) {
-        core::ReportFileFailure(readable);
+    // What is no plain readable file (missing, a folder, a pipe, a device, no rights), a file of a kind the
+    // backups leave out and one larger than a PDF to show is told for what it is, and nothing is copied.
+    if (const std::string refused = core::ChosenFileRefusal(source, core::kDesktopFileMaxBytes); !refused.empty()) {
+        core::ShowWarning(refused);
     } else if (core::EnsureFolder(core::GetFolderOfPath(target))) {
         const bool made = DocumentIsNew && !core::FileExistsAt(target);
         if (core::CopyFileInBlocks(source, target) && made) AttachedFileOfNewDocument = target;

@@ -39,8 +39,10 @@ std::string ChooseAttachmentFile(const EInvoiceFormData& form, const std::string
     if (core::ChooseFileToOpen(title, initial, folder, "", filter == "*" ? "" : filter) &&
         !core::LastChosenFileName.empty()) {
         chosen = core::LastChosenFileName;
-        // The copy kept in the year folder must be one the backups take: a kind they leave out is refused.
-        if (const std::string refused = core::FileRefusedAsUnsaved(chosen); copy && !refused.empty()) {
+        // The file goes whole into the e-invoice (and its copy into every backup): one the backups leave
+        // out, anything but a plain file and one larger than the program reads are refused before a byte of
+        // it is read or copied.
+        if (const std::string refused = TakenFileRefusal(chosen, TakenFile::Read); copy && !refused.empty()) {
             core::ShowWarning(refused);
             chosen.clear();
             return core::GetFileNameOfPath(result);
@@ -49,16 +51,11 @@ std::string ChooseAttachmentFile(const EInvoiceFormData& form, const std::string
             // The grid names the copy only once it is in the year folder; what failed is told once, with the
             // file and the cause.
             core::CommandFailure failure;
-            if (const platform::FileResult readable = platform::CheckReadableFile(chosen); !readable) {
-                core::ReportFileFailure(readable);
-            } else {
-                (void)PrepareConservationYearFolder();  // a stock not made is told; the copy is tried anyway
-                const std::string to = target.empty()
-                                           ? core::BuildPath(ConservationYearFolder, AttachmentCopyName(form, chosen))
-                                           : target;
-                copied = core::CopyFileInBlocks(chosen, to);
-                if (copied) result = to;
-            }
+            (void)PrepareConservationYearFolder();  // a stock not made is told; the copy is tried anyway
+            const std::string to =
+                target.empty() ? core::BuildPath(ConservationYearFolder, AttachmentCopyName(form, chosen)) : target;
+            copied = core::CopyFileInBlocks(chosen, to);
+            if (copied) result = to;
             if (failure.Failed()) failure.Tell("File non allegato");
             if (!copied) chosen.clear();
         } else {

@@ -1,5 +1,7 @@
 #include "einvoice/ui/lifecycle_files.h"
 
+#include <functional>
+
 #include "core/dates.h"
 #include "core/folders.h"
 #include "core/messages.h"
@@ -14,6 +16,7 @@
 #include "einvoice/emission.h"
 #include "einvoice/lifecycle_record.h"
 #include "einvoice/outside_xml.h"
+#include "einvoice/own_signed_file.h"
 #include "einvoice/signed_file.h"
 #include "einvoice/xml_view.h"
 #include "einvoice/year_folder.h"
@@ -53,34 +56,37 @@ std::string TimeValidationFileFilter() { return "Tutti *.*|*.*|File Xml|*.xml|Fi
 
 namespace {
 
-// What the program reads of a signed file: all but a PDF, which goes to the desktop's application. A file
-// the signed-file reader would refuse (not a plain file, larger than a signed file may be) is refused here,
-// told once, and never copied into the year folder (where it would also go into every backup).
-bool SignedFileReadable(const std::string& path) {
-    if (core::UpperText(core::GetFileExtension(path)) == "PDF") return true;
-    std::string error;
-    if (CheckOutsideFile(platform::FindPathCaseInsensitive(path), error)) return true;
-    core::ReportError(error);
-    return false;
+// Of a signed file the program reads all but a PDF, which goes to the desktop's application.
+TakenFile SignedFileKind(const std::string& path) {
+    return core::UpperText(core::GetFileExtension(path)) == "PDF" ? TakenFile::Desktop : TakenFile::Read;
 }
 
-// ChooseLifecycleFile, the chosen file first given to `readable` (when there is one), which tells why it
-// is not taken.
+// ChooseLifecycleFile with the kind of the chosen file given by `kindOf`, and a further check of its content
+// (`refusal`, when there is one: why the file is not taken, or empty), made after the file passed
+// TakenFileRefusal and before anything of it is copied.
 std::string ChooseAndCopy(const std::string& title, const std::string& currentName, const std::string& folder,
                           const std::string& extension, const std::string& targetName, const std::string& filter,
-                          bool copy, bool detect, bool& chosen, int* outcome,
-                          bool (*readable)(const std::string& path)) {
+                          const std::function<TakenFile(const std::string&)>& kindOf, bool copy, bool detect,
+                          bool& chosen, int* outcome, const std::function<std::string(const std::string&)>& refusal) {
     chosen = false;
     std::string result = currentName;
     if (core::ChooseFileToOpen(title, core::GetFileNameOfPath(currentName), folder, extension, filter) &&
         !core::LastChosenFileName.empty()) {
         const std::string picked = core::LastChosenFileName;
-        if (readable && !readable(picked)) return core::GetFileNameOfPath(result);
+        const TakenFile kind = kindOf(picked);
+        // What stands at the name and its size are looked at before a byte of it is read or copied: a
+        // 2 GB file, a pipe, a device is told and left where it is.
+        std::string refused = TakenFileRefusal(picked, kind);
+        if (refused.empty() && refusal) refused = refusal(picked);
+        if (!refused.empty()) {
+            core::ShowWarning(refused);
+            return core::GetFileNameOfPath(result);
+        }
         if (copy && targetName.empty()) {
             // The record names files of the year folder: a file that did not get there is not taken.
             // The copy never replaces a file there (another document's record may name it): it may
             // take a numbered name, which the caller keeps in the record.
-            const std::string copied = CopyIntoYearFolder(picked);
+            const std::string copied = CopyIntoYearFolder(picked, kind);
             if (!copied.empty()) {
                 result = copied;
                 chosen = true;
@@ -102,29 +108,51 @@ std::string ChooseAndCopy(const std::string& title, const std::string& currentNa
 }  // namespace
 
 std::string ChooseLifecycleFile(const std::string& title, const std::string& currentName, const std::string& folder,
-                                const std::string& extension, const std::string& targetName,
-                                const std::string& filter, bool copy, bool detect, bool& chosen, int* outcome) {
-    return ChooseAndCopy(title, currentName, folder, extension, targetName, filter, copy, detect, chosen, outcome,
-                         nullptr);
+                                const std::string& extension, const std::string& targetName, const std::string& filter,
+                                TakenFile kind, bool copy, bool detect, bool& chosen, int* outcome) {
+    return ChooseAndCopy(
+        title, currentName, folder, extension, targetName, filter, [kind](const std::string&) { return kind; }, copy,
+        detect, chosen, outcome, nullptr);
 }
 
 std::string ChooseSignedLifecycleFile(const std::string& title, const std::string& currentName,
-                                      const std::string& folder, const std::string& filter, bool& chosen) {
-    return ChooseAndCopy(title, currentName, folder, "*", "", filter, true, false, chosen, nullptr,
-                         SignedFileReadable);
+                                      const std::string& folder, const std::string& filter,
+                                      const std::string* invoiceFile, bool& chosen) {
+    std::function<std::string(const std::string&)> signsInvoice;
+    if (invoiceFile) {
+        const std::string invoicePath = YearFolderFilePath(*invoiceFile);
+        signsInvoice = [invoicePath](const std::string& picked) {
+            return SignedFileOfInvoiceRefusal(platform::FindPathCaseInsensitive(picked), invoicePath);
+        };
+    }
+    return ChooseAndCopy(title, currentName, folder, "*", "", filter, SignedFileKind, true, false, chosen, nullptr,
+                         signsInvoice);
 }
 
 bool ChooseSignedFile() {
     bool chosen = false;
-    CurrentLifecycle.Ed_Fs2_File = ChooseSignedLifecycleFile(kSignedFileCaption, CurrentLifecycle.Ed_Fs2_File,
-                                                             InvoiceFolder(), SignedFileFilter(EmissionBaseName()), chosen);
+    const std::string invoiceFile = CurrentLifecycle.Ed_Fs1_File;
+    CurrentLifecycle.Ed_Fs2_File =
+        ChooseSignedLifecycleFile(kSignedFileCaption, CurrentLifecycle.Ed_Fs2_File, InvoiceFolder(),
+                                  SignedFileFilter(EmissionBaseName()), &invoiceFile, chosen);
     return chosen;
 }
 
 bool ChooseTimeValidationFile(const std::string& folder) {
     bool chosen = false;
-    CurrentLifecycle.Ed_Fs5_File = ChooseLifecycleFile(kTimeValidationFileCaption, CurrentLifecycle.Ed_Fs5_File, folder,
-                                                       "*", "", TimeValidationFileFilter(), true, false, chosen);
+    CurrentLifecycle.Ed_Fs5_File =
+        ChooseLifecycleFile(kTimeValidationFileCaption, CurrentLifecycle.Ed_Fs5_File, folder, "*", "",
+                            TimeValidationFileFilter(), TakenFile::Desktop, true, false, chosen);
+    return chosen;
+}
+
+bool ChooseConservationValidationFile(std::string& name) {
+    bool chosen = false;
+    // No file proposed: a batch's validation is a new file. A file of the year folder is never replaced
+    // (another batch's records may name it: the copy takes a numbered name).
+    name = ChooseLifecycleFile(kTimeValidationFileCaption, "", ConservationYearFolder, "*", "",
+                               TimeValidationFileFilter(), TakenFile::Desktop, true, false, chosen);
+    if (!chosen) name.clear();
     return chosen;
 }
 

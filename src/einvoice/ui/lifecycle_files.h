@@ -1,8 +1,12 @@
 #pragma once
 // What the life-cycle windows and services do with files through the user: choosing a file (copied
 // into the year folder), showing an invoice that may be signed, a notification through its
-// stylesheet, and the recording of the signed file the user chooses.
+// stylesheet, and the recording of the signed file the user chooses. Every choice is first looked at by
+// TakenFileRefusal (its name, what stands at it, its size for what the program does with it) before a
+// byte of it is read or copied; a signed file of an issued invoice must also sign the invoice's own file.
 #include <string>
+
+#include "einvoice/year_folder.h"
 
 namespace einvoice {
 
@@ -10,17 +14,23 @@ namespace einvoice {
 // (or, when it is copied, the name of the copy: CopyIntoYearFolder may number it so as to replace no
 // file of the year folder), or `currentName` when nothing was chosen. `chosen` tells whether a file
 // was chosen (and, with `copy`, copied into the year folder: a copy that fails counts as no choice).
-// With `detect`, `outcome` receives the notification kind of the chosen name.
+// A chosen file TakenFileRefusal refuses for its `kind` is told, naming it and why, and not chosen:
+// nothing of it is read or copied. With `detect`, `outcome` receives the notification kind of the
+// chosen name.
 std::string ChooseLifecycleFile(const std::string& title, const std::string& currentName, const std::string& folder,
-                                const std::string& extension, const std::string& targetName,
-                                const std::string& filter, bool copy, bool detect, bool& chosen, int* outcome = nullptr);
+                                const std::string& extension, const std::string& targetName, const std::string& filter,
+                                TakenFile kind, bool copy, bool detect, bool& chosen, int* outcome = nullptr);
 
 // The dialog of the signed file (phase 2 of an issued or a received invoice): as ChooseLifecycleFile,
 // copied into the year folder under the chosen file's name, any extension kept. A file the program would
 // not read as a signed file (not a plain file, or larger than kOutsideXmlMaxBytes; a PDF goes to the
-// desktop's application and is not measured) is refused with the reason before anything is copied.
+// desktop's application and has the desktop's limit) is refused with the reason before anything is
+// copied. With `invoiceFile` (an issued invoice: the name of its phase-1 file in the year folder, maybe
+// blank) the file is taken only when it signs that file (SignedFileOfInvoiceRefusal); a received
+// invoice's (null) is the supplier's, with nothing of ours to compare.
 std::string ChooseSignedLifecycleFile(const std::string& title, const std::string& currentName,
-                                      const std::string& folder, const std::string& filter, bool& chosen);
+                                      const std::string& folder, const std::string& filter,
+                                      const std::string* invoiceFile, bool& chosen);
 
 // The filters of the life-cycle windows; `base` is the phase-1 file's name without folder and extension.
 std::string SignedFileFilter(const std::string& base);
@@ -35,6 +45,9 @@ extern const char* const kTimeValidationFileCaption;
 // Phase 2's file into `CurrentLifecycle.Ed_Fs2_File`; phase 5's likewise. True when a file was chosen.
 bool ChooseSignedFile();
 bool ChooseTimeValidationFile(const std::string& folder);
+// The file holding a conservation index's time validation, chosen (starting in the year folder) and
+// kept in the year folder; `name` receives its name there. False when nothing was taken.
+bool ChooseConservationValidationFile(std::string& name);
 
 // Shows an invoice file that may be signed: a PDF with the desktop's application, an XML through the
 // stylesheet of its version, a signed container through its document (with the signature's check).

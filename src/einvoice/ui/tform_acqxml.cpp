@@ -114,8 +114,9 @@ TFormAcqXml::TFormAcqXml(QWidget* parent)
     connect(Button_Fs2_Vis, &QPushButton::clicked, this, [this] { ViewSigned(); });
     connect(BitBtn_Fs5_Sel, &QPushButton::clicked, this, [this] {
         bool chosen = false;
-        Ed_Fs5_File->setText(Q(ChooseLifecycleFile(kTimeValidationFileCaption, EditText(Ed_Fs5_File),
-                                                   core::EInvoiceFolder, "*", "", "", true, false, chosen)));
+        Ed_Fs5_File->setText(
+            Q(ChooseLifecycleFile(kTimeValidationFileCaption, EditText(Ed_Fs5_File), core::EInvoiceFolder, "*", "", "",
+                                  TakenFile::Desktop, true, false, chosen)));
     });
     connect(Button_Fs5_Vis, &QPushButton::clicked, this, [this] { OpenYearFolderFile(EditText(Ed_Fs5_File)); });
     connect(SpeedButton_Fs5_Data, &QPushButton::clicked, this, [this] {
@@ -195,7 +196,8 @@ void TFormAcqXml::ChooseSigned() {
     bool chosen = false;
     const std::string name = ChooseSignedLifecycleFile(
         "File documento di acquisto firmato digitalmente", EditText(Ed_Fs2_File),
-        documents::CurrentDocumentHeader.REC.FatturaPaOk ? core::EInvoiceFolder : core::DocPdfFolder, "", chosen);
+        documents::CurrentDocumentHeader.REC.FatturaPaOk ? core::EInvoiceFolder : core::DocPdfFolder, "", nullptr,
+        chosen);
     Ed_Fs2_File->setText(Q(name));
     CheckBox_Xml->setChecked(IsXmlSignedFileName(name));
 }

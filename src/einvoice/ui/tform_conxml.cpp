@@ -392,25 +392,27 @@ void TFormConXml::FitNotificationColumns() {
 void TFormConXml::ChooseEmission() {
     const bool isEInvoice = documents::CurrentDocumentHeader.REC.FatturaPaOk;
     bool chosen = false;
-    Ed_Fs1_File->setText(Q(ChooseLifecycleFile(kEmissionFileCaption, EditText(Ed_Fs1_File),
-                                               isEInvoice ? core::EInvoiceFolder : core::DocPdfFolder,
-                                               isEInvoice ? "Xml" : "Pdf", "", "", true, false, chosen)));
+    // An e-invoice is read by the program (its viewer), another document's PDF by the desktop's application.
+    Ed_Fs1_File->setText(Q(ChooseLifecycleFile(
+        kEmissionFileCaption, EditText(Ed_Fs1_File), isEInvoice ? core::EInvoiceFolder : core::DocPdfFolder,
+        isEInvoice ? "Xml" : "Pdf", "", "", isEInvoice ? TakenFile::Read : TakenFile::Desktop, true, false, chosen)));
 }
 
 void TFormConXml::ChooseSigned() {
     const bool isEInvoice = documents::CurrentDocumentHeader.REC.FatturaPaOk;
     bool chosen = false;
-    Ed_Fs2_File->setText(Q(ChooseSignedLifecycleFile(kSignedFileCaption, EditText(Ed_Fs2_File),
-                                                     isEInvoice ? core::EInvoiceFolder : core::DocPdfFolder,
-                                                     SignedFileFilter(core::FileBaseName(EditText(Ed_Fs1_File))),
-                                                     chosen)));
+    // The file must sign this document's own file, the one phase 1 names.
+    const std::string invoiceFile = EditText(Ed_Fs1_File);
+    Ed_Fs2_File->setText(Q(ChooseSignedLifecycleFile(
+        kSignedFileCaption, EditText(Ed_Fs2_File), isEInvoice ? core::EInvoiceFolder : core::DocPdfFolder,
+        SignedFileFilter(core::FileBaseName(invoiceFile)), &invoiceFile, chosen)));
 }
 
 void TFormConXml::ChooseNotification() {
     bool chosen = false;
-    (void)ChooseLifecycleFile(platform::FromQt(Label_Fs4_FileNot->text()), EditText(Ed_Fs4_FileNot),
-                              core::EInvoiceFolder, "*", "",
-                              NotificationFileFilter(core::FileBaseName(EditText(Ed_Fs1_File))), false, false, chosen);
+    (void)ChooseLifecycleFile(
+        platform::FromQt(Label_Fs4_FileNot->text()), EditText(Ed_Fs4_FileNot), core::EInvoiceFolder, "*", "",
+        NotificationFileFilter(core::FileBaseName(EditText(Ed_Fs1_File))), TakenFile::Read, false, false, chosen);
     if (!chosen) return;
     // Only a notification about this document's file is taken in, once, with the outcome it states; any
     // other file is told and leaves the table as it was (and the year folder without a copy of it).
@@ -420,7 +422,7 @@ void TFormConXml::ChooseNotification() {
         core::ShowWarning(check.refusal);
         return;
     }
-    const std::string name = CopyIntoYearFolder(picked);
+    const std::string name = CopyIntoYearFolder(picked, TakenFile::Read);
     if (name.empty()) return;
     for (int row = 1; row < StringGrid_Fs4->rowCount(); ++row) {
         if (row == m_row || core::UpperText(core::GridCell(StringGrid_Fs4, row, 3)) != core::UpperText(name)) continue;
@@ -436,8 +438,9 @@ void TFormConXml::ChooseNotification() {
 
 void TFormConXml::ChooseTimeValidation() {
     bool chosen = false;
-    Ed_Fs5_File->setText(Q(ChooseLifecycleFile(kTimeValidationFileCaption, EditText(Ed_Fs5_File), core::EInvoiceFolder,
-                                               "*", "", TimeValidationFileFilter(), true, false, chosen)));
+    Ed_Fs5_File->setText(
+        Q(ChooseLifecycleFile(kTimeValidationFileCaption, EditText(Ed_Fs5_File), core::EInvoiceFolder, "*", "",
+                              TimeValidationFileFilter(), TakenFile::Desktop, true, false, chosen)));
 }
 
 void TFormConXml::PickNotes() {

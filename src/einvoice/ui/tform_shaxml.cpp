@@ -54,6 +54,7 @@
 #include "platform/whole_file.h"
 #include "einvoice/ui/einvoice_entries.h"
 #include "einvoice/ui/einvoice_widgets.h"
+#include "einvoice/ui/lifecycle_files.h"
 #include "platform/cp1252.h"
 #include "platform/file_find.h"
 #include "platform/text_file.h"
@@ -92,18 +93,6 @@ QPlainTextEdit* NewPage(QWidget* parent, const char* name) {
     page->setLineWrapMode(QPlainTextEdit::NoWrap);
     page->setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
     return page;
-}
-
-// The file holding the index's time validation, chosen from the year folder or elsewhere and kept there; its
-// name there. A file of the year folder is never replaced: another batch's records may name it (the copy
-// takes a numbered name, CopyIntoYearFolder).
-bool ChooseValidationFile(std::string& name) {
-    if (!core::ChooseFileToOpen("File contenente la validazione temporale", "", ConservationYearFolder, "*",
-                                "Tutti *.*|*.*|File Xml|*.xml|File p7m|*.p7m|File pdf|*.pdf") ||
-        core::LastChosenFileName.empty())
-        return false;
-    name = CopyIntoYearFolder(core::LastChosenFileName);
-    return !name.empty();
 }
 
 const char* kStepCaptions[] = {"Documenti", "Rapporto di Versamento", "Indice Pacchetto di Archiviazione",
@@ -780,7 +769,7 @@ void TFormShaXml::OpenLauncherOnIndex(int mode) {
 void TFormShaXml::ArchiveConservationIndex() {
     const bool sales = documents::IsSalesDocType();
     std::string file;
-    if (!ChooseValidationFile(file)) return;
+    if (!ChooseConservationValidationFile(file)) return;
     Edit_FileValidazione->setText(Q(file));
     std::vector<int> done, failed;
     for (const int row : TickedRows()) {

@@ -1,0 +1,88 @@
+// What is pasted into the e-invoice's text editor ("Testo" page, "Modifica") is measured before the text
+// view lays it out: a paste that would make the file larger than "OK" saves, or a line longer than the view
+// shows in a fraction of a second, is refused with the reason and leaves the text as it was; the view
+// once spent many seconds and hundreds of megabytes on a single pasted line of 8 MB. Any other paste goes
+// in, and "OK" saves it.
+#include <QApplication>
+#include <QClipboard>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QTextCursor>
+
+#include "core/ui/text_viewer.h"
+#include "einvoice_window_fixture.h"
+#include "support/cpu_clock.h"
+#include "support/modal_script.h"
+
+using namespace einvoice;
+
+namespace {
+
+class XmlEditorPasteTest : public EInvoiceWindowFixture {};
+
+}  // namespace
+
+TEST_F(XmlEditorPasteTest, APasteTheFileCouldNotHoldIsRefusedBeforeItIsLaidOut) {
+    const std::string refused = "Errore: Il testo incollato non \xE8 stato inserito: ";
+    const struct {
+        const char* what;
+        QString text;
+        std::string refusal;  // its start; empty: pasted
+    } cases[] = {
+        {"one line of 8 MB", QString(8000000, QLatin1Char('x')), refused + "avrebbe una riga di 8.000."},
+        {"one line of a hundred thousand characters and one", QString(100001, QLatin1Char('x')),
+         refused + "avrebbe una riga di 100."},
+        {"11 MB in lines of 80 characters", QString(QString(79, QLatin1Char('x')) + "\n").repeated(137500),
+         refused + "con esso il testo sarebbe di 11,"},
+        {"words", QString::fromUtf8(", è già più facile"), ""},
+    };
+    std::string built;
+    std::string saved;
+    Open(0, [&](TFormDocXml& w) {
+        w.CheckBox_Altre6x->setChecked(true);
+        w.RadioButton_Prv6->click();
+        w.Ed_CodUf1->setText("ABC1234");
+        w.BitBtn1->click();
+        ASSERT_EQ(EInvoiceErrorCount, 0);
+        built = ReadFile("Xml/IT12345670017_R9757.xml");
+        w.PageControl1->setCurrentWidget(w.TabSheet5_Txt);
+        testing_support::WhenShown<core::TFormAgg>([&](core::TFormAgg* v) {
+            const QString invoice = v->Memo1->toPlainText();
+            for (const auto& c : cases) {
+                SCOPED_TRACE(c.what);
+                messages.Clear();
+                v->Memo1->setPlainText(invoice);
+                // Inside a description, as the user puts the cursor there.
+                ASSERT_TRUE(v->Memo1->find("Manuale di posa"));
+                QTextCursor cursor = v->Memo1->textCursor();
+                cursor.clearSelection();
+                v->Memo1->setTextCursor(cursor);
+                QApplication::clipboard()->setText(c.text);
+                const double from = testing_support::ThreadCpuSeconds();
+                v->Memo1->paste();
+                QApplication::processEvents();
+                if (c.refusal.empty()) {
+                    EXPECT_TRUE(messages.shown.empty());
+                    QString expected = invoice;
+                    expected.insert(invoice.indexOf("Manuale di posa") + 15, c.text);
+                    EXPECT_EQ(v->Memo1->toPlainText(), expected);
+                    continue;
+                }
+                // Measured and refused in what a refusal takes, not in the laying out of what was pasted.
+                EXPECT_LT(testing_support::ThreadCpuSeconds() - from, 2.0 * testing_support::kSlowBuildFactor);
+                EXPECT_EQ(v->Memo1->toPlainText(), invoice);
+                ASSERT_EQ(messages.shown.size(), 1u);
+                EXPECT_EQ(messages.shown[0].text.rfind(c.refusal, 0), 0u) << messages.shown[0].text;
+            }
+            // The last paste, words in a description, is saved with the invoice.
+            v->BitBtn2->click();
+        });
+        w.Button6->click();
+        saved = ReadFile("Xml/IT12345670017_R9757.xml");
+        w.BitBtn2->click();
+    });
+    EXPECT_NE(saved.find("Manuale di posa, \xC3\xA8 gi\xC3\xA0 pi\xC3\xB9 facile</Descrizione>\r\n"),
+              std::string::npos);
+    EXPECT_EQ(saved.substr(0, 100), built.substr(0, 100));
+}

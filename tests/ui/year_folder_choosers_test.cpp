@@ -1,0 +1,384 @@
+// Every chooser that takes a file from outside into the data folder (the e-invoices' year folder, and the
+// document's linked file beside the documents' PDFs), worked as the user works it, given what may stand at
+// a chosen name: a sparse file of 2 GB, a file one byte past the chooser's limit, a pipe, a folder, a link
+// to a device, and a sound file. Each refusal is told once, naming the file and the cause, and nothing of
+// the file is copied (nor named by the field that would name it); the sound file is taken. And a signed
+// file is taken for an issued invoice only when it signs that invoice's own file.
+#include <QDir>
+#include <QFile>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTableWidget>
+#include <QTest>
+
+#include <unistd.h>
+
+#include <functional>
+
+#include "app/program_fixture.h"
+#include "core/chosen_file.h"
+#include "core/folders.h"
+#include "core/paths.h"
+#include "core/ui/window_kit.h"
+#include "documents/line_helpers.h"
+#include "einvoice/einvoice_globals.h"
+#include "einvoice/einvoice_test_support.h"
+#include "einvoice/lifecycle_record.h"
+#include "einvoice/outside_xml.h"
+#include "einvoice/signed_file_support.h"
+#include "einvoice/year_folder.h"
+#include "einvoice/ui/einvoice_entries.h"
+#include "einvoice/ui/lifecycle_files.h"
+#include "einvoice/ui/tform_conxml.h"
+#include "platform/cp1252.h"
+#include "platform/file_find.h"
+#include "platform/text_file.h"
+#include "platform/whole_file.h"
+#include "support/pipe_file.h"
+#include "support/test_seller.h"
+
+using namespace einvoice;
+using testing_support::SignedForm;
+using testing_support::TestSigner;
+
+namespace {
+
+std::string Qs(const QString& s) { return platform::FromQt(s); }
+
+class YearFolderChoosersTest : public EInvoiceTest {
+protected:
+    void SetUp() override {
+        EInvoiceTest::SetUp();
+        SetSellerAndInvoice("Ferramenta Rossi S.r.l.", "Bianchi Costruzioni S.p.A.", "Via Emilia 40");
+        documents::CurrentDocumentHeader.REC.FatturaPaOk = true;
+        core::TodayDay = 20;
+        core::TodayMonth = 4;
+        core::TodayYear = 2018;
+        // A window closed with changes is not saved: each choice starts from the emitted record.
+        messages.defaultAnswer = core::AnswerNo;
+        MakeFolder("Scambio");
+        // The invoice's own file, emitted (phase 1) into the year folder.
+        invoice = Fixture("private_invoice_fpr12.xml");
+        WriteFile("Xml/IT12345670017_00A2X.xml", invoice);
+        EXPECT_TRUE(RegisterEmission(Base() + "Xml/IT12345670017_00A2X.xml", ""));
+    }
+    void TearDown() override {
+        core::SetFileDialogHook(nullptr);
+        EInvoiceTest::TearDown();
+    }
+    // A fixture of the project's, by its path under tests/fixtures/einvoice/.
+    static std::string Fixture(const std::string& path) {
+        QFile f(QString::fromStdString(testing_support::SourceDir() + "/tests/fixtures/einvoice/" + path));
+        return f.open(QIODevice::ReadOnly) ? f.readAll().toStdString() : std::string();
+    }
+    // The file dialog answers `path` (once).
+    void Answer(const std::string& path) {
+        core::SetFileDialogHook(
+            [path](bool, const std::string&, const std::string&, const std::string&) { return path; });
+    }
+    // The year folder's files but the records the windows write.
+    QStringList YearFiles() const {
+        QStringList files;
+        for (const QString& name : QDir(QString::fromStdString(Base() + "Xml/Anno_2018"))
+                                       .entryList(QDir::Files | QDir::Hidden | QDir::System))
+            if (!name.endsWith(".cdx", Qt::CaseInsensitive)) files << name;
+        return files;
+    }
+    std::string invoice;
+};
+
+// What a chooser named as the user names it does with a chosen path: the name it then shows or keeps
+// (empty when nothing was taken).
+struct Chooser {
+    const char* what;
+    long long limit;                      // the largest file it takes
+    const char* extension;                // of the names offered to it
+    std::function<std::string()> sound;   // the bytes of a file it takes
+    std::function<std::string()> choose;  // runs the chooser on the answered path
+};
+
+// The issued invoice's window with `button` clicked (the field cleared first); what `field` then shows.
+std::string InLifecycleWindow(QPushButton* TFormConXml::*button, QLineEdit* TFormConXml::*field) {
+    std::string shown = "?";
+    SetConXmlTestDriver([&](TFormConXml& w) {
+        for (QCheckBox* box : {w.CheckBox_Fs2, w.CheckBox_Fs4, w.CheckBox_Fs5})
+            if (!box->isChecked()) box->click();
+        if (field != &TFormConXml::Ed_Fs1_File) (w.*field)->clear();
+        if (button == &TFormConXml::BitBtn_Fs4_Sel) {
+            QTableWidget* grid = w.StringGrid_Fs4;
+            grid->scrollToItem(grid->item(1, 3));
+            QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, grid->visualItemRect(grid->item(1, 3)).center());
+        }
+        (w.*button)->click();
+        shown = Qs((w.*field)->text());
+        w.reject();
+    });
+    EditEInvoiceLifecycle(false, nullptr);
+    return shown;
+}
+
+}  // namespace
+
+// Each chooser × what may stand at the chosen name. The emission file keeps its field as it was when a
+// choice is refused (the record names the emitted file); the others are cleared first and stay empty.
+TEST_F(YearFolderChoosersTest, EveryChooserLooksAtTheFileBeforeItCopiesIt) {
+    const long long read = static_cast<long long>(kOutsideXmlMaxBytes);
+    const long long desktop = core::kDesktopFileMaxBytes;
+    const std::string notification = Fixture("notifications/IT12345670017_00A2X_RC_001.xml");
+    const Chooser choosers[] = {
+        {"signed file", read, ".xml.p7m", [this] { return TestSigner().Sign(invoice, SignedForm::Der); },
+         [] { return InLifecycleWindow(&TFormConXml::BitBtn_Fs2_Sel, &TFormConXml::Ed_Fs2_File); }},
+        {"emission", read, ".xml", [this] { return invoice; },
+         [] { return InLifecycleWindow(&TFormConXml::BitBtn_Fs1_Sel, &TFormConXml::Ed_Fs1_File); }},
+        {"time validation", desktop, ".tsr", [] { return std::string("0\x82\x01\x10marca", 9); },
+         [] { return InLifecycleWindow(&TFormConXml::BitBtn_Fs5_Sel, &TFormConXml::Ed_Fs5_File); }},
+        {"notification", read, ".xml", [&] { return notification; },
+         [] { return InLifecycleWindow(&TFormConXml::BitBtn_Fs4_Sel, &TFormConXml::Ed_Fs4_FileNot); }},
+        {"conservation validation", desktop, ".tsd", [] { return std::string("marca del lotto"); },
+         [] {
+             std::string name;
+             return ChooseConservationValidationFile(name) ? name : std::string();
+         }},
+        {"attachment", read, ".pdf", [] { return std::string("%PDF-1.4 capitolato\n"); },
+         [] {
+             std::string picked;
+             bool copied = false;
+             const std::string shown = ChooseAttachmentFile(EInvoiceForm, "File da allegare", "", core::EInvoiceFolder,
+                                                            true, "", "*", picked, copied);
+             return copied ? shown : std::string();
+         }},
+    };
+    // What stands at the chosen name: made under `path`; the cause told (empty: taken).
+    struct Case {
+        const char* what;
+        std::function<bool(const std::string& path, const Chooser& c)> make;
+        std::function<std::string(const Chooser& c)> cause;
+    };
+    const auto sparse = [](const std::string& path, long long size) {
+        QFile file(QString::fromStdString(path));
+        return file.open(QIODevice::WriteOnly) && file.resize(size);
+    };
+    const auto tooLarge = [](const Chooser& c) {
+        return " non viene preso: supera la dimensione massima di " + core::MegabytesText(c.limit) + ".";
+    };
+    const std::string notPlain =
+        " non viene preso: non \xE8 un file ordinario (\xE8 una pipe, un dispositivo o un socket).";
+    const Case cases[] = {
+        {"a sparse file of 2 GB", [&](const std::string& p, const Chooser&) { return sparse(p, 2LL << 30); }, tooLarge},
+        {"one byte past the limit", [&](const std::string& p, const Chooser& c) { return sparse(p, c.limit + 1); },
+         tooLarge},
+        {"a pipe", [](const std::string& p, const Chooser&) { return testing_support::MakePipe(p); },
+         [&](const Chooser&) { return notPlain; }},
+        {"a folder", [](const std::string& p, const Chooser&) { return QDir().mkpath(QString::fromStdString(p)); },
+         [](const Chooser&) { return std::string(" non viene preso: \xE8 una cartella."); }},
+        {"a link to a device",
+         [](const std::string& p, const Chooser&) { return ::symlink("/dev/zero", p.c_str()) == 0; },
+         [&](const Chooser&) { return notPlain; }},
+        {"a sound file",
+         [this](const std::string& p, const Chooser& c) {
+             WriteFile(p.substr(Base().size()), c.sound());
+             return true;
+         },
+         [](const Chooser&) { return std::string(); }},
+    };
+    int n = 0;
+    for (const Chooser& chooser : choosers) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(chooser.what) + ": " + c.what);
+            // The notifications' chooser takes one about the invoice's own file only, named as such.
+            const std::string name = std::string(chooser.what) == "notification"
+                                         ? "IT12345670017_00A2X_RC_00" + std::to_string(++n % 10) + ".xml"
+                                         : "scelto_" + std::to_string(++n) + chooser.extension;
+            const std::string path = Base() + "Scambio/" + name;
+            ASSERT_TRUE(c.make(path, chooser));
+            const QStringList before = YearFiles();
+            const std::string cause = c.cause(chooser);
+            Answer(path);
+            messages.Clear();
+            const std::string taken = chooser.choose();
+            std::vector<std::string> told;
+            for (const auto& m : messages.shown)
+                if (m.kind == "message") told.push_back(m.text);
+            if (cause.empty()) {
+                EXPECT_TRUE(told.empty()) << told.front();
+                EXPECT_NE(taken.find(name), std::string::npos) << taken;
+                EXPECT_EQ(YearFiles().size(), before.size() + 1);
+                EXPECT_EQ(ReadFile("Xml/Anno_2018/" + taken), ReadFile("Scambio/" + name));
+                continue;
+            }
+            ASSERT_EQ(told.size(), 1u);
+            EXPECT_NE(told[0].find("Il file " + path + cause), std::string::npos) << told[0];
+            EXPECT_EQ(YearFiles(), before);
+            EXPECT_EQ(taken, std::string(chooser.what) == "emission" ? "IT12345670017_00A2X.xml" : "");
+        }
+    }
+}
+
+// The signed file of an issued invoice's phase 2 is taken only when what it signs is the invoice's own
+// file, the one phase 1 names: the invoice's file signed (in any form, or by an enveloped XML signature)
+// is taken, as is a PDF (the desktop's application reads it); another invoice's signed file, the file
+// unsigned, a signature that no longer matches, a file signed twice are each refused naming the file and
+// why, and nothing reaches the year folder or the record. The signing launcher's choice likewise; and an
+// invoice without its phase-1 file takes no signed file.
+TEST_F(YearFolderChoosersTest, ASignedFileIsTakenOnlyWhenItSignsTheInvoicesOwnFile) {
+    const TestSigner signer("Mario Rossi Firmatario");
+    std::string other = invoice;
+    other.replace(other.find("ABC01"), 5, "M3OWB");
+    const std::string xmlSignature =
+        "<ds:Signature xmlns:ds=\"http://www.w3.org/2000/09/xmldsig#\">\r\n  <ds:SignatureValue>AAAA"
+        "</ds:SignatureValue>\r\n</ds:Signature>\r\n";
+    const auto signedInItself = [&](std::string xml) {
+        return xml.insert(xml.rfind("</p:FatturaElettronica>"), xmlSignature);
+    };
+    std::string changedSignature = signer.Sign(invoice, SignedForm::Der);
+    changedSignature.back() = char(changedSignature.back() ^ 1);
+    std::vector<std::string> parts = testing_support::SignedDataParts(signer.Sign(invoice, SignedForm::Der));
+    parts.back() = std::string("\x31\x00", 2);
+    const std::string noSigners = testing_support::WithSignedDataParts(signer.Sign(invoice, SignedForm::Der), parts);
+    const std::string notTaken = " non viene preso come file firmato di questo documento: ";
+    const std::string another = "firma un altro documento, non il file IT12345670017_00A2X.xml di questo documento.";
+    const std::string unsignedFile = "non porta alcuna firma digitale.";
+    const struct {
+        const char* name;
+        std::string bytes;
+        std::string refusal;  // after the name; empty: taken
+    } cases[] = {
+        {"IT12345670017_00A2X.xml.p7m", signer.Sign(invoice, SignedForm::Der), ""},
+        {"FatturaPA.p7m", signer.Sign(invoice, SignedForm::Pem), ""},
+        {"IT12345670017_00A2X_firmata.xml", signedInItself(invoice), ""},
+        {"IT12345670017_00A2X.pdf", "%PDF-1.4 firmato", ""},
+        {"IT12345670017_M3OWB.xml.p7m", signer.Sign(other, SignedForm::Der), notTaken + another},
+        {"IT12345670017_M3OWB_b64.xml.p7m", signer.Sign(other, SignedForm::Base64), notTaken + another},
+        {"IT12345670017_M3OWB_firmata.xml", signedInItself(other), notTaken + another},
+        {"IT12345670017_00A2X_copia.xml", invoice, notTaken + unsignedFile},
+        {"IT12345670017_00A2X_vuota.xml.p7m", noSigners, notTaken + unsignedFile},
+        {"IT12345670017_00A2X_alterata.xml.p7m", changedSignature,
+         notTaken + "la firma digitale non corrisponde al documento, che \xE8 stato modificato dopo la firma."},
+        {"IT12345670017_00A2X_due.xml.p7m", signer.Sign(signer.Sign(invoice, SignedForm::Der), SignedForm::Der),
+         notTaken + "contiene un altro file firmato (il documento \xE8 stato firmato due volte)"},
+        {"IT12345670017_00A2X_finta.xml.p7m", "firmato",
+         notTaken + "Il file non \xE8 un documento firmato digitalmente leggibile"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        WriteFile(std::string("Scambio/") + c.name, c.bytes);
+        const QStringList before = YearFiles();
+        Answer(Base() + "Scambio/" + c.name);
+        messages.Clear();
+        const std::string taken = InLifecycleWindow(&TFormConXml::BitBtn_Fs2_Sel, &TFormConXml::Ed_Fs2_File);
+        std::vector<std::string> told;
+        for (const auto& m : messages.shown)
+            if (m.kind == "message") told.push_back(m.text);
+        if (c.refusal.empty()) {
+            EXPECT_TRUE(told.empty()) << told.front();
+            EXPECT_EQ(taken, c.name);
+            EXPECT_EQ(ReadFile(std::string("Xml/Anno_2018/") + c.name), c.bytes);
+            continue;
+        }
+        EXPECT_EQ(taken, "");
+        EXPECT_EQ(YearFiles(), before);
+        ASSERT_EQ(told.size(), 1u);
+        EXPECT_NE(told[0].find(std::string("Il file ") + c.name + c.refusal), std::string::npos) << told[0];
+    }
+
+    // The launcher's choice of the deleted invoice's signed file: refused, the record as it was.
+    std::string emission, recordPath, signedPath;
+    GetEmissionFilePath(emission, recordPath);
+    const std::string record = ReadFile(recordPath.substr(Base().size()));
+    Answer(Base() + "Scambio/IT12345670017_M3OWB.xml.p7m");
+    messages.Clear();
+    EXPECT_FALSE(ChooseAndRecordSignedFile(recordPath, signedPath));
+    EXPECT_TRUE(messages.Contains("Il file IT12345670017_M3OWB.xml.p7m" + notTaken + another));
+    EXPECT_EQ(ReadFile(recordPath.substr(Base().size())), record);
+    EXPECT_EQ(GetEInvoiceLifecycleStatus(), "1|IT12345670017_00A2X.xml||");
+
+    // A document without its phase-1 file (another document's number): no signed file is its own.
+    documents::CurrentDocumentHeader.REC.NUM_FATT = 16;
+    Answer(Base() + "Scambio/IT12345670017_00A2X.xml.p7m");
+    messages.Clear();
+    EXPECT_EQ(InLifecycleWindow(&TFormConXml::BitBtn_Fs2_Sel, &TFormConXml::Ed_Fs2_File), "");
+    EXPECT_TRUE(messages.Contains("Il file IT12345670017_00A2X.xml.p7m" + notTaken +
+                                  "il documento non ha ancora il file prima della firma digitale (fase 1)"));
+}
+
+namespace {
+
+class LinkedFileChooserTest : public testing_support::ProgramTest {
+protected:
+    void SetUp() override {
+        ProgramTest::SetUp();
+        testing_support::SetMilanSeller("Ferramenta Rossi S.r.l.");
+        AddClient({{1, "Bianchi Costruzioni S.p.A."}, {3, "Via Emilia 40"}, {4, "Bologna"}, {9, "00743110157"}});
+    }
+};
+
+}  // namespace
+
+// "Inserisci File Collegato al Documento" of a new invoice's lines window takes a PDF into the documents'
+// folder under the document's name: what is no plain file, or a file past what the desktop's application
+// is handed, is refused naming it and why, and nothing is copied; a sound PDF is taken.
+TEST_F(LinkedFileChooserTest, TheDocumentsLinkedFileIsLookedAtBeforeItIsCopied) {
+    const std::string exchange = core::ResolveFolderOrData(core::ExchangeFolder);
+    const auto at = [&](const std::string& name) { return core::BuildPath(exchange, name); };
+    const auto sparse = [](const std::string& path, long long size) {
+        QFile file(QString::fromStdString(path));
+        return file.open(QIODevice::WriteOnly) && file.resize(size);
+    };
+    ASSERT_TRUE(QDir().mkpath(QString::fromStdString(exchange)));
+    ASSERT_TRUE(sparse(at("grande.pdf"), 2LL << 30));
+    ASSERT_TRUE(sparse(at("oltre.pdf"), core::kDesktopFileMaxBytes + 1));
+    ASSERT_TRUE(testing_support::MakePipe(at("tubo.pdf")));
+    ASSERT_TRUE(QDir().mkpath(QString::fromStdString(at("cartella.pdf"))));
+    ASSERT_EQ(::symlink("/dev/zero", at("dispositivo.pdf").c_str()), 0);
+    ASSERT_TRUE(platform::WriteTextLines(at("preventivo.pdf"), {"%PDF-1.4 preventivo"}));
+    const std::string tooLarge = " non viene preso: supera la dimensione massima di 100,0 MB.";
+    const std::string notPlain = " non viene preso: non \xE8 un file ordinario (\xE8 una pipe, un dispositivo o un socket).";
+    const struct {
+        const char* name;
+        std::string cause;  // empty: taken
+    } cases[] = {
+        {"grande.pdf", tooLarge},
+        {"oltre.pdf", tooLarge},
+        {"tubo.pdf", notPlain},
+        {"cartella.pdf", " non viene preso: \xE8 una cartella."},
+        {"dispositivo.pdf", notPlain},
+        {"preventivo.pdf", ""},
+    };
+    std::vector<std::vector<std::string>> told(std::size(cases));
+    std::vector<bool> attached(std::size(cases));
+    std::string attachedBytes;
+    testing_support::ModalScript s;
+    ToNewInvoiceLines(s);
+    s.Do([&] {
+        QWidget* lines = testing_support::ActiveModalWindow();
+        for (size_t i = 0; i < std::size(cases); ++i) {
+            const std::string chosen = at(cases[i].name);
+            core::SetFileDialogHook([chosen](bool, const std::string&, const std::string&, const std::string&) {
+                return chosen;
+            });
+            const size_t before = s.Messages().size();
+            lines->findChild<QPushButton*>("Button_Allegato")->click();
+            told[i].assign(s.Messages().begin() + long(before), s.Messages().end());
+            attached[i] = platform::FileExists(documents::DocumentAttachedFilePath());
+        }
+        core::SetFileDialogHook(nullptr);
+        (void)platform::ReadWholeFile(documents::DocumentAttachedFilePath(), 1 << 20, attachedBytes);
+        s.Answers().push_back(core::AnswerNo);  // the new invoice is not saved
+        ClickButton("BitBtn1");                 // "Annulla"
+    });
+    s.Start();
+    window->FindMenuAction("&Fatture > Nuova")->trigger();
+    ASSERT_TRUE(s.Finished());
+    for (size_t i = 0; i < std::size(cases); ++i) {
+        SCOPED_TRACE(cases[i].name);
+        if (cases[i].cause.empty()) {
+            EXPECT_TRUE(told[i].empty());
+            EXPECT_TRUE(attached[i]);
+            continue;
+        }
+        EXPECT_FALSE(attached[i]);
+        ASSERT_EQ(told[i].size(), 1u);
+        EXPECT_NE(told[i][0].find("Il file " + at(cases[i].name) + cases[i].cause), std::string::npos) << told[i][0];
+    }
+    EXPECT_NE(attachedBytes.find("%PDF-1.4 preventivo"), std::string::npos);
+}
