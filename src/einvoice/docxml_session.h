@@ -71,8 +71,9 @@ void PrepareEInvoiceValidation();
 // editor's and the document not protected), checks the payment rows, builds and saves the file from
 // `lines`. True when a file was built.
 bool CreateEInvoiceXml(EInvoiceFormData& form, documents::ARTC* lines, bool mayChangeDocument);
-// The warning "Crea doc. Xml" gives for a credit note (TD04) that names no invoice it corrects in "Dati
-// Fatture Collegate" (its box unticked, or its first row without a document number); empty otherwise.
+// The question "Crea doc. Xml" asks, before anything is named or written, for a credit note (TD04) that names
+// no invoice it corrects in "Dati Fatture Collegate" (its box unticked, or no row with a document number);
+// empty otherwise. "No" stops the command.
 std::string MissingLinkedInvoiceWarning(const EInvoiceFormData& form);
 // The message after a file built without errors: the file, checked already by the build against the
 // schema and the exchange system's rules, and what that kind of file needs next. An invoice to the public

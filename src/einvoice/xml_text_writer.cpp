@@ -1,5 +1,6 @@
 #include "einvoice/xml_text_writer.h"
 
+#include <QString>
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
@@ -565,8 +566,10 @@ void AddXmlErrorInBlock(const std::string& blockLabel, const std::string& messag
     XmlErrorLines.push_back(std::to_string(EInvoiceErrorCount) + " -> " + blockLabel + " - " + message);
 }
 
-void AddXmlWarning(const std::string& message) {
-    XmlErrorLines.push_back("Attenzione! -> " + CurrentBlockLabel() + " - " + message);
+void AddXmlWarning(const std::string& message) { AddXmlWarningInBlock(CurrentBlockLabel(), message); }
+
+void AddXmlWarningInBlock(const std::string& blockLabel, const std::string& message) {
+    XmlErrorLines.push_back("Attenzione! -> " + blockLabel + " - " + message);
 }
 
 std::string CleanXmlText(std::string_view text) {

@@ -298,7 +298,13 @@ void TFormDocXml::CreateXmlDocument() {
     core::CommandFailure failure;
     // What the build makes for a document of the editor not saved yet belongs to it: noted for its session.
     if (m_mode == 0) NoteBeforeEditorBuild(EInvoiceForm);
-    if (!CreateEInvoiceXml(EInvoiceForm, m_lines, m_mode == 0 && documents::DocumentEditable)) return;
+    if (!CreateEInvoiceXml(EInvoiceForm, m_lines, m_mode == 0 && documents::DocumentEditable)) {
+        // A credit note left without the invoice it corrects: the user is taken to where it is typed.
+        if (!MissingLinkedInvoiceWarning(EInvoiceForm).empty() &&
+            PageControl1->isTabVisible(PageControl1->indexOf(TabSheet1_Test)))
+            ShowLinkedInvoiceRow();
+        return;
+    }
     // The build tidies a few fields (the progressive without blanks, the countries' default).
     WriteData();
     ArrangeEInvoicePage();
@@ -331,6 +337,14 @@ void TFormDocXml::CreateXmlDocument() {
     if (clean && failure.Failed())
         failure.Tell("La fattura elettronica " + core::GetFileNameOfPath(LastEInvoiceFilePath) +
                      " non \xE8 completa: ripetere \"Crea doc. Xml\"");
+}
+
+void TFormDocXml::ShowLinkedInvoiceRow() {
+    PageControl1->setCurrentWidget(TabSheet1_Test);
+    CheckBox_216->setChecked(true);
+    ScrollBox1->ensureWidgetVisible(Panel_216);
+    StringGrid_216->setFocus();
+    StringGrid_216->setCurrentCell(1, 1);
 }
 
 // ---- Other controls
@@ -398,7 +412,13 @@ bool TFormDocXml::eventFilter(QObject* watched, QEvent* event) {
     }
     // The grids: keys on the grid, mouse on its viewport.
     if (auto* grid = qobject_cast<QTableWidget*>(watched)) {
-        if (RowGrid* g = GridFamilyOf(grid); g && event->type() == QEvent::KeyPress) {
+        RowGrid* family = GridFamilyOf(grid);
+        // A grid reached with Tab or a click beside its rows has no current cell, and the keys typed would go
+        // nowhere: typing starts in the first row's first required cell ("N. documento").
+        if (family && event->type() == QEvent::FocusIn && grid->currentRow() < 1 && grid->rowCount() > 1)
+            grid->setCurrentCell(1, family->required.empty() ? core::GridFixedCols(grid) : family->required.front());
+        if (family && ClearCellOnDelete(grid, event)) return true;
+        if (RowGrid* g = family; g && event->type() == QEvent::KeyPress) {
             const int key = static_cast<QKeyEvent*>(event)->key();
             if (key == Qt::Key_Return || key == Qt::Key_Enter) {
                 CommitGridCell(*g, true);

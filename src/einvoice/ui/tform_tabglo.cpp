@@ -12,6 +12,7 @@
 #include <QScreen>
 #include <QTableWidget>
 #include <QVBoxLayout>
+#include <algorithm>
 #include <set>
 
 #include "archives/ui/grid_sort_dialog.h"
@@ -54,8 +55,13 @@ TFormTabGlo::TFormTabGlo(QWidget* parent)
     core::InitStringGrid(StringGrid2_Letto, kTabgloStartRows, 2, 1, 0);
     StringGrid2_Letto->hide();
 
+    // Two rows: the commands, then the filter of view mode or the tools of modify mode. The window is as
+    // wide as modify mode needs from the start, so that "Modifica" neither widens it nor moves the columns
+    // under the user's pointer (PickFromLookupTable).
     auto* bar = new QHBoxLayout;
     v->addLayout(bar);
+    auto* tools = new QHBoxLayout;
+    v->addLayout(tools);
     BitBtn1 = core::MakeNonDefaultButton(this, "BitBtn1", "OK");
     BitBtn2 = core::MakeNonDefaultButton(this, "BitBtn2", "Annulla");
     BitBtn3 = core::MakeNonDefaultButton(this, "BitBtn3", "Stampa");
@@ -78,11 +84,14 @@ TFormTabGlo::TFormTabGlo(QWidget* parent)
     CheckBox2->setChecked(true);
     Label_Lung = core::MakeLabel(this, "Label_Lung", "");
     for (QWidget* w : std::initializer_list<QWidget*>{BitBtn1, BitBtn2, BitBtn3, Button1, BitBtn6, Button_Ordina,
-                                                      Button_azz, Button_Canc, JvXPButton_su, JvXPButton_giu,
-                                                      ComboBox_Ric, JvXPButton_Ric, Edit_Cerca, Button_ContRic,
-                                                      CheckBox1, CheckBox2, Label_Lung})
+                                                      CheckBox1, CheckBox2})
         bar->addWidget(w);
     bar->addStretch(1);
+    for (QWidget* w :
+         std::initializer_list<QWidget*>{Edit_Cerca, Button_ContRic, Button_azz, Button_Canc, JvXPButton_su,
+                                         JvXPButton_giu, ComboBox_Ric, JvXPButton_Ric, Label_Lung})
+        tools->addWidget(w);
+    tools->addStretch(1);
 
     connect(BitBtn1, &QPushButton::clicked, this, [this] { Choose(); });
     connect(BitBtn2, &QPushButton::clicked, this, [this] { reject(); });
@@ -150,10 +159,26 @@ void TFormTabGlo::Prepare(const std::vector<std::string>& titles, const std::str
         core::SetGridCell(g, 0, columns - 1, "Commento");
     }
     ReadTable(tablePath);
+    // The width modify mode needs, taken before view mode hides its tools.
+    const auto neededWidth = [this] {
+        for (QLayout* l : findChildren<QLayout*>()) l->invalidate();
+        layout()->invalidate();
+        return layout()->sizeHint().width();
+    };
+    EnterModifyMode();
+    const int modifyWidth = neededWidth();
     SetViewMode();
+    setMinimumWidth(std::max(neededWidth(), modifyWidth));
     CheckBox1->setChecked(integrate);
     setWindowTitle(Q(title));
     StringGrid1->setCurrentCell(1, 0);
+    // A table without rows has nothing to pick or filter: it opens ready for the row to type.
+    if (LastNonBlankRow() == 1 && core::IsGridRowBlank(StringGrid1, 1, 0, columns - 1)) EnterModifyMode();
+}
+
+void TFormTabGlo::StartAtColumn(int column) {
+    StringGrid1->setCurrentCell(1, std::clamp(column, 0, StringGrid1->columnCount() - 1));
+    if (m_modifyMode) StringGrid1->setFocus();
 }
 
 void TFormTabGlo::ImportTable() {
@@ -300,6 +325,7 @@ void TFormTabGlo::ShowCellLength() {
 }
 
 bool TFormTabGlo::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == StringGrid1 && ClearCellOnDelete(StringGrid1, event)) return true;
     if (watched == StringGrid1 && event->type() == QEvent::KeyPress) {
         const int key = static_cast<QKeyEvent*>(event)->key();
         if (key == Qt::Key_Return || key == Qt::Key_Enter) {
@@ -343,7 +369,10 @@ bool PickFromLookupTable(QTableWidget* callerGrid, bool& integrate, const std::s
         height = std::clamp(height, 223, std::max(223, screen.height() - 30));
         window.resize(std::max(window.width(), 640), height);
     }
-    window.Edit_Cerca->setFocus();
+    // The column the user double-clicked is the table's column where typing starts; the filter takes the
+    // keys of a table with rows to pick from.
+    window.StartAtColumn(callerGrid->currentColumn() - firstColumn);
+    if (!window.Modified()) window.Edit_Cerca->setFocus();
     if (g_tabgloDriver) {
         window.show();
         g_tabgloDriver(window);

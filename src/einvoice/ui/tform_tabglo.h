@@ -41,6 +41,9 @@ public:
     void ImportTable();
     void WriteTable() const;
     void EnterModifyMode();
+    // The current cell of row 1 in the column (of the table) where the user's typing starts; in modify mode
+    // the grid takes the focus.
+    void StartAtColumn(int column);
     void ApplyFilter();
     int LastNonBlankRow() const;
     // Enter or Tab on a cell: "+" copies the cell above from row 2 on; anything else is cleaned.
