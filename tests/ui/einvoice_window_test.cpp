@@ -680,9 +680,9 @@ TEST_F(EInvoiceWindowTest, ALookupTableEditedInTheWindowIsSavedWhenARowIsChosen)
     ASSERT_TRUE(WriteLookupTable(LookupTablePath("Tab_Int_212"), {{{"", "ORD-1", "", "", "", "", ""}, ""}}));
     SetTabGloTestDriver([](TFormTabGlo& t) {
         EXPECT_TRUE(t.Button1->isVisible());
-        EXPECT_TRUE(t.Button_azz->isHidden());
+        EXPECT_FALSE(t.Button_azz->isVisible());
         t.Button1->click();  // "Modifica"
-        EXPECT_TRUE(t.Button1->isHidden());
+        EXPECT_FALSE(t.Button1->isVisible());
         EXPECT_TRUE(t.Button_azz->isVisible());
         core::SetGridCell(t.StringGrid1, 1, 1, "ORD-9");
         core::SetGridCell(t.StringGrid1, 1, 6, "CIG77");

@@ -14,6 +14,7 @@ class QComboBox;
 class QLabel;
 class QLineEdit;
 class QPushButton;
+class QStackedWidget;
 class QTableWidget;
 
 namespace einvoice {
@@ -65,6 +66,8 @@ private:
     void ShowCellLength();
     void Choose();
 
+    QStackedWidget* m_commandPages = nullptr;  // "Modifica" in view mode, "Importa" in modify mode
+    QStackedWidget* m_toolPages = nullptr;     // the filter in view mode, the editing tools in modify mode
     std::string m_path;
     bool m_chosen = false;
     bool m_modifyMode = false;
