@@ -160,6 +160,8 @@ TEST_F(LinkedInvoicesTest, EveryLinkedRowIsReadAndAnInvoiceThatIsNotThereIsTold)
                   c.inFile);
         if (*c.told) {
             EXPECT_NE(errors.find(c.told), std::string::npos) << errors;
+            // Built all the same, the warning is pointed out by the message and the page shown.
+            EXPECT_TRUE(messages.Contains("Attenzione: prima di inviarla controllare"));
         } else if (!*c.refused) {
             EXPECT_EQ(errors.find("Dati Fatture Collegate\", riga"), std::string::npos) << errors;
         }

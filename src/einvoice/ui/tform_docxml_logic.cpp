@@ -323,12 +323,21 @@ void TFormDocXml::CreateXmlDocument() {
     (void)WithdrawEmissionAfterRefusedBuild();
     if (m_mode == 0) NoteAfterEditorBuild();
     if (clean && !failure.Failed()) {
-        if (PageControl1->isTabVisible(PageControl1->indexOf(TabSheet3_Xml)))
-            PageControl1->setCurrentWidget(TabSheet3_Xml);
+        // A file built with warnings (a linked invoice the archive lacks, a type that contradicts the seller)
+        // opens on their list, and the message says so: they are what the user has to look at before sending.
+        const long warnings = std::count_if(XmlErrorLines.begin(), XmlErrorLines.end(),
+                                            [](const std::string& l) { return l.rfind("Attenzione!", 0) == 0; });
+        QWidget* page = warnings > 0 ? TabSheet2_Err : TabSheet3_Xml;
+        if (PageControl1->isTabVisible(PageControl1->indexOf(page))) PageControl1->setCurrentWidget(page);
         // The document of the editor, changed or new, is kept only by a save: an "Annulla" now would lose it.
         const bool saveLeft = m_mode == 0 && documents::DocumentModified && !Button_Salva->isHidden();
-        core::ShowInfo(
-            BuildSucceededText(EInvoiceForm.RadioButton_UPA6, core::GetFileNameOfPath(LastEInvoiceFilePath), saveLeft));
+        std::string text =
+            BuildSucceededText(EInvoiceForm.RadioButton_UPA6, core::GetFileNameOfPath(LastEInvoiceFilePath), saveLeft);
+        if (warnings > 0)
+            text += "\n \nAttenzione: prima di inviarla controllare " +
+                    (warnings == 1 ? std::string("l'avviso") : "i " + std::to_string(warnings) + " avvisi") +
+                    " che la finestra mostra.";
+        core::ShowInfo(text);
     } else if (PageControl1->isTabVisible(PageControl1->indexOf(TabSheet2_Err))) {
         PageControl1->setCurrentWidget(TabSheet2_Err);
     }
