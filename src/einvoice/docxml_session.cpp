@@ -117,7 +117,6 @@ bool SaveEInvoiceErrorList(const std::vector<std::string>& lines) {
 namespace {
 
 constexpr int kChargeabilitySplit = 3;  // "S   scissione dei pagamenti"
-constexpr int kCreditNoteType = 3;      // "TD04  nota di credito"
 
 void CheckSplitPayment(EInvoiceFormData& form) {
     const bool split = documents::CurrentDocumentHeader.REC.SplitPaymentOk;
@@ -146,9 +145,9 @@ void ShowDocumentStampDuty(EInvoiceFormData& form) {
 // credit note, or copied with the invoice it was made from, do not turn it back into an invoice. The user is
 // told of the change.
 void ProposeCreditNoteType(EInvoiceFormData& form) {
-    if (!documents::CurrentDocumentHeader.REC.NotaCreditoOk || form.Cb_TipDoc4 == kCreditNoteType) return;
+    if (!documents::CurrentDocumentHeader.REC.NotaCreditoOk || form.Cb_TipDoc4 == kCreditNoteTypeItem) return;
     const std::string was = core::TrimBlanks(ComboItemText(DocumentTypeItems, form.Cb_TipDoc4));
-    form.Cb_TipDoc4 = kCreditNoteType;
+    form.Cb_TipDoc4 = kCreditNoteTypeItem;
     form.CheckBox_216 = true;
     core::ShowInfo(
         "Il documento \xE8 una Nota di Credito: nella fattura elettronica il Tipo Documento \xE8 ora "
@@ -164,7 +163,7 @@ void PrepareEInvoiceData(EInvoiceFormData& form, documents::ARTC*& lines) {
     SetDefaultOfficeCode(form);
     LoadEInvoiceDefaults(form, EInvoiceDefaultsFileName());
     if (h.NotaCreditoOk) {
-        form.Cb_TipDoc4 = kCreditNoteType;
+        form.Cb_TipDoc4 = kCreditNoteTypeItem;
         form.CheckBox_216 = true;
     }
     form.Cb_EsigIva5 = h.SplitPaymentOk ? kChargeabilitySplit : 0;
@@ -295,7 +294,7 @@ std::string MissingLinkedInvoiceWarning(const EInvoiceFormData& form) {
 
 bool StoreEInvoiceDataInDocument(const EInvoiceFormData& form) {
     const bool creditNote = documents::CurrentDocumentHeader.REC.NotaCreditoOk;
-    const bool typeTd04 = form.Cb_TipDoc4 == kCreditNoteType;
+    const bool typeTd04 = form.Cb_TipDoc4 == kCreditNoteTypeItem;
     if (typeTd04 && !creditNote) core::ShowWarningT("\"Tipo Documento\" errato \xE8 impostato su Nota di Credito");
     if (!typeTd04 && creditNote)
         core::ShowWarningT("\"Tipo Documento\" errato non \xE8 impostato su Nota di Credito");

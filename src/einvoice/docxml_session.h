@@ -55,7 +55,8 @@ std::vector<std::string> LoadEInvoiceErrorList(const std::string& caption);
 // ---- Opening
 // The data of the current document as the window opens: the office code default, the defaults file,
 // the credit-note and split-payment presets, the grids emptied, the payments from the due dates, the
-// recipient from its archive, the document's own stored data, the window options that the build
+// recipient from its archive, the document's own stored data (over which a credit note is proposed as TD04
+// with its linked invoices, the user told), the window options that the build
 // reads, the delivery-note references and merged description lines (on `lines`, a new copy of the
 // document's lines that the caller frees with FreeLineCopy), the split-payment check and the payments
 // total check.

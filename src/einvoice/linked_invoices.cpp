@@ -8,14 +8,6 @@
 
 namespace einvoice {
 
-namespace {
-
-constexpr int kCreditNoteType = 3;  // "TD04  nota di credito"
-
-std::string DateText(int32_t day, int32_t month, int32_t year) { return core::FormatDateDMY(day, month, year); }
-
-}  // namespace
-
 std::vector<LinkedInvoice> LinkedInvoicesOf(const EInvoiceFormData& form) {
     std::vector<LinkedInvoice> links;
     if (!form.CheckBox_216) return links;
@@ -27,7 +19,7 @@ std::vector<LinkedInvoice> LinkedInvoicesOf(const EInvoiceFormData& form) {
     return links;
 }
 
-bool IsCreditNoteForm(const EInvoiceFormData& form) { return form.Cb_TipDoc4 == kCreditNoteType; }
+bool IsCreditNoteForm(const EInvoiceFormData& form) { return form.Cb_TipDoc4 == kCreditNoteTypeItem; }
 
 void WarnOfUnknownLinkedInvoices(const EInvoiceFormData& form) {
     for (const LinkedInvoice& link : LinkedInvoicesOf(form)) {
@@ -67,7 +59,7 @@ void WarnOfUnknownLinkedInvoices(const EInvoiceFormData& form) {
         std::string dates;
         for (const documents::IssuedDocumentMatch& m : found.found) {
             sameDate = sameDate || (m.day == day && m.month == month && m.year == year);
-            dates += (dates.empty() ? "" : ", ") + DateText(m.day, m.month, m.year);
+            dates += (dates.empty() ? "" : ", ") + core::FormatDateDMY(m.day, m.month, m.year);
         }
         if (!sameDate)
             AddXmlWarningInBlock("2.1.6", where + " \xE8 del " + dates + ", non del " + link.date +

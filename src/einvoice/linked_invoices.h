@@ -16,6 +16,8 @@ struct LinkedInvoice {
 };
 // The rows of "Dati Fatture Collegate" that name a document; none while the section is not ticked.
 std::vector<LinkedInvoice> LinkedInvoicesOf(const EInvoiceFormData& form);
+// The item of the document types that is a credit note: "TD04  nota di credito".
+inline constexpr int kCreditNoteTypeItem = 3;
 // Whether the window's document type is a credit note (TD04).
 bool IsCreditNoteForm(const EInvoiceFormData& form);
 // The build's warnings for the links whose invoice the archive of this document's type does not hold, in the

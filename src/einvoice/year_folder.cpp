@@ -230,7 +230,7 @@ struct NotificationFacts {
     }
 };
 
-std::string ChildText(const xmlNode* parent, const char* name) {
+std::string NotificationChildText(const xmlNode* parent, const char* name) {
     return core::TrimBlanks(platform::Utf8ToCp1252(XmlElementText(XmlChildElement(parent, name))));
 }
 
@@ -264,14 +264,14 @@ FactsRead ReadNotificationFacts(const std::string& path, NotificationFacts& fact
         root->ns && root->ns->prefix ? reinterpret_cast<const char*>(root->ns->prefix) + (":" + local) : local;
     facts.otherNamespace = !sdi;
     facts.outcome = sdi ? OutcomeOfNotificationRoot(local) : 0;
-    facts.file = ChildText(root, "NomeFile");
-    facts.sdiId = ChildText(root, "IdentificativoSdI");
-    facts.messageId = ChildText(root, "MessageId");
-    if (facts.messageId.empty()) facts.messageId = ChildText(root, "MessageIdCommittente");
+    facts.file = NotificationChildText(root, "NomeFile");
+    facts.sdiId = NotificationChildText(root, "IdentificativoSdI");
+    facts.messageId = NotificationChildText(root, "MessageId");
+    if (facts.messageId.empty()) facts.messageId = NotificationChildText(root, "MessageIdCommittente");
     const xmlNode* reference = XmlChildElement(root, "RiferimentoFattura");
     if (!reference) reference = XmlChildElement(XmlChildElement(root, "EsitoCommittente"), "RiferimentoFattura");
-    facts.number = ChildText(reference, "NumeroFattura");
-    facts.year = ChildText(reference, "AnnoFattura");
+    facts.number = NotificationChildText(reference, "NumeroFattura");
+    facts.year = NotificationChildText(reference, "AnnoFattura");
     return FactsRead::Read;
 }
 

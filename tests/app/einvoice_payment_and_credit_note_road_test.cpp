@@ -51,7 +51,7 @@ std::vector<long long> RoadPaymentCents(const std::string& xml) {
     return cents;
 }
 
-long long Sum(const std::vector<long long>& cents) {
+long long SumOfCents(const std::vector<long long>& cents) {
     long long sum = 0;
     for (long long c : cents) sum += c;
     return sum;
@@ -159,7 +159,7 @@ TEST_F(EInvoiceRoadTest, EachBuildPaysTheDueDatesOfTheNetToPayAfterTheFundTypeAn
     for (size_t i = 0; i < paid.size(); ++i) {
         SCOPED_TRACE(i);
         EXPECT_EQ(paid[i].size(), 2u) << "one payment row per due date";
-        EXPECT_EQ(Sum(paid[i]), netToPay[i]);
+        EXPECT_EQ(SumOfCents(paid[i]), netToPay[i]);
     }
     EXPECT_EQ(s.CountMessages("Il totale da pagare non corrisponde con il totale documento"), 2);
     EXPECT_FALSE(s.SawMessage("Le scadenze del documento"));
