@@ -676,9 +676,14 @@ void WritePaymentData(const EInvoiceFormData& form) {
     for (int r = 1; r < g.RowCount(); ++r) {
         // Every row is read, past blank ones; a row of bank data kept for the next documents is no payment.
         if (IsBlank(g.Cell(1, r)) && IsBlank(g.Cell(5, r))) continue;
-        // A payment states what is paid: a method without an amount would be a payment of 0.00.
+        // A payment states what is paid: a due date without its amount is refused; a method alone (left by
+        // an earlier import in a table kept for its bank data) would be a payment of 0.00, and is left out.
         if (IsBlank(g.Cell(5, r))) {
-            AddXmlErrorInBlock("2.4.2", "\"Dati Pagamenti\", riga " + std::to_string(r) + ": manca l'importo");
+            const std::string row = "\"Dati Pagamenti\", riga " + std::to_string(r);
+            if (!IsBlank(g.Cell(4, r)))
+                AddXmlErrorInBlock("2.4.2", row + ": manca l'importo");
+            else
+                AddXmlWarningInBlock("2.4.2", row + ": modalit\xE0 di pagamento senza importo, non riportata nel file");
             continue;
         }
         OpenXmlBlock(6, "<DettaglioPagamento>", "2.4.2");

@@ -176,9 +176,10 @@ TEST_F(EInvoicePaymentsTest, AnAmountThatDisagreesWithTheDocumentIsAskedAboutAnd
     EXPECT_EQ(PaymentAmounts(ReadFile(kPaymentFile)), std::vector<long long>{153000});
 }
 
-// The payment rows are read past a blank row, a row kept only for its bank data is no payment, and a row with
-// a method but no amount is refused naming its row instead of stating a payment of nothing.
-TEST_F(EInvoicePaymentsTest, EveryPaymentRowIsReadAndARowWithoutAmountIsRefused) {
+// The payment rows are read past a blank row, a row kept only for its bank data is no payment, a row with a
+// method but no amount is left out and told instead of stating a payment of nothing, and a due date without
+// its amount is refused naming its row.
+TEST_F(EInvoicePaymentsTest, EveryPaymentRowIsReadAndARowWithoutAmountIsNoPayment) {
     TypeDocument({"senza ritenuta", 0, 0});
     documents::CurrentDocumentHeader.REC.sScadDoc = "2|30/04/2018|600,00|31/05/2018|620,00|";
     Open(0, [this](TFormDocXml& w) {
@@ -194,8 +195,17 @@ TEST_F(EInvoicePaymentsTest, EveryPaymentRowIsReadAndARowWithoutAmountIsRefused)
         w.BitBtn1->click();
         EXPECT_EQ(EInvoiceErrorCount, 0) << platform::FromQt(w.Memo_Err->toPlainText());
         EXPECT_EQ(PaymentAmounts(ReadFile(kPaymentFile)), (std::vector<long long>{60000, 62000}));
-        // A method without its amount.
+        // A method without its amount: left out, and told.
         core::SetGridCell(g, 4, 1, "MP05");
+        w.BitBtn1->click();
+        EXPECT_EQ(EInvoiceErrorCount, 0) << platform::FromQt(w.Memo_Err->toPlainText());
+        EXPECT_NE(platform::FromQt(w.Memo_Err->toPlainText())
+                      .find("\"Dati Pagamenti\", riga 4: modalit\xE0 di pagamento senza importo"),
+                  std::string::npos)
+            << platform::FromQt(w.Memo_Err->toPlainText());
+        EXPECT_EQ(PaymentAmounts(ReadFile(kPaymentFile)), (std::vector<long long>{60000, 62000}));
+        // A due date without its amount: refused.
+        core::SetGridCell(g, 4, 4, "30/06/2018");
         w.BitBtn1->click();
         EXPECT_NE(platform::FromQt(w.Memo_Err->toPlainText()).find("\"Dati Pagamenti\", riga 4: manca l'importo"),
                   std::string::npos)
