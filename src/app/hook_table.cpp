@@ -11,6 +11,7 @@
 #include "documents/document_summary.h"
 #include "documents/document_totals.h"
 #include "documents/line_articles.h"
+#include "documents/line_editing.h"
 #include "documents/line_helpers.h"
 #include "documents/type_parameters.h"
 #include "documents/ui/editing_session.h"
@@ -65,6 +66,10 @@ const std::vector<HookSlot>& HookSlots() {
          "document totals (documents) -> the pension fund type of the e-invoice data (is the contribution "
          "withheld on)",
          [] { return bool(documents::ContributionWithholdingHook); }},
+        {"documents::DueDatesFollowTotalsHook", HookNeed::Optional,
+         "e-invoice window (documents' totals worked out again for its fund type) -> the lines window's due "
+         "dates; without the lines window there are no due dates being edited to follow",
+         [] { return bool(documents::DueDatesFollowTotalsHook); }},
         {"documents::EditorOutputs.OpenEInvoiceFormFromEditor", HookNeed::Required,
          "editing session (documents) -> the e-invoice window",
          [] { return bool(documents::EditorOutputs.OpenEInvoiceFormFromEditor); }},

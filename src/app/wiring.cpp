@@ -34,6 +34,7 @@
 #include "printing/renderer.h"
 #include "admin/ui/admin_entries.h"
 #include "documents/ui/tform_creasc.h"
+#include "documents/ui/tform_mfat3.h"
 #include "printing/ui/grid_print.h"
 #include "printing/ui/info_pane.h"
 #include "printing/ui/printer_device.h"
@@ -89,6 +90,8 @@ void WireDocuments() {
     CorrectedInvoicesHook = einvoice::DescribeCorrectedInvoices;
     // Whether the withholding takes the contribution depends on the fund type of the e-invoice data.
     ContributionWithholdingHook = einvoice::IsDocumentContributionWithheld;
+    // Totals worked out again by the e-invoice window (its fund type): the lines window's due dates follow.
+    DueDatesFollowTotalsHook = RecomputeDueDatesIfAllowed;
 }
 
 }  // namespace
@@ -123,6 +126,7 @@ void UnwireModules() {
     documents::DocumentPaymentHook = nullptr;
     documents::CorrectedInvoicesHook = nullptr;
     documents::ContributionWithholdingHook = nullptr;
+    documents::DueDatesFollowTotalsHook = nullptr;
     documents::TakeAwayWhatDeletedDocumentsMade = nullptr;
     printing::SetPrinterDeviceProvider(nullptr);
 }

@@ -145,6 +145,11 @@ GiftToggleResult ToggleGiftDescription(const std::string& description, const std
     return r;
 }
 
+std::function<void()> DueDatesFollowTotalsHook;
+void DueDatesFollowTotals() {
+    if (DueDatesFollowTotalsHook) DueDatesFollowTotalsHook();
+}
+
 std::string SerializeDueDates(const std::vector<InstalmentRow>& rows) {
     int n = 0;
     std::string body;

@@ -119,6 +119,12 @@ struct InstalmentRow {
 std::string SerializeDueDates(const std::vector<InstalmentRow>& rows);
 // The rows of a stored text; false on a bad count (the rows read so far are kept).
 bool ParseDueDates(const std::string& text, std::vector<InstalmentRow>& rows);
+// The due dates of the document being edited follow its total once the totals were worked out again outside
+// the lines window (a fund type chosen in the e-invoice window): the lines window computes them, as it
+// would on its own page, and `sScadDoc` takes them. Installed by the wiring; without it (no lines window)
+// nothing is recomputed.
+extern std::function<void()> DueDatesFollowTotalsHook;
+void DueDatesFollowTotals();
 // The amounts of n instalments of base (the document total, VAT included): `one` the rounded amount
 // of one instalment; with vatFirst all of the VAT goes onto the first.
 std::vector<double> SpreadInstalments(int n, double one, double base, double vat, bool vatFirst);

@@ -17,6 +17,7 @@
 #include "documents/current_document.h"
 #include "documents/document_totals.h"
 #include "documents/editing_state.h"
+#include "documents/line_editing.h"
 #include "documents/numbering.h"
 #include "documents/stamp_duty.h"
 #include "einvoice/ddt_references.h"
@@ -26,6 +27,7 @@
 #include "einvoice/file_name.h"
 #include "einvoice/fill_from_document.h"
 #include "einvoice/header_state.h"
+#include "einvoice/linked_invoices.h"
 #include "einvoice/xml_schema.h"
 #include "platform/file_find.h"
 #include "platform/text_file.h"
@@ -115,7 +117,6 @@ bool SaveEInvoiceErrorList(const std::vector<std::string>& lines) {
 namespace {
 
 constexpr int kChargeabilitySplit = 3;  // "S   scissione dei pagamenti"
-constexpr int kCreditNoteType = 3;      // "TD04  nota di credito"
 
 void CheckSplitPayment(EInvoiceFormData& form) {
     const bool split = documents::CurrentDocumentHeader.REC.SplitPaymentOk;
@@ -140,6 +141,21 @@ void ShowDocumentStampDuty(EInvoiceFormData& form) {
     form.Ed_21162 = core::FormatNumber(12, true, charged);
 }
 
+// A credit note is a TD04 whose linked invoices are asked for: data kept from before the document was marked a
+// credit note, or copied with the invoice it was made from, do not turn it back into an invoice. The user is
+// told of the change.
+void ProposeCreditNoteType(EInvoiceFormData& form) {
+    if (!documents::CurrentDocumentHeader.REC.NotaCreditoOk || form.Cb_TipDoc4 == kCreditNoteTypeItem) return;
+    const std::string was = core::TrimBlanks(ComboItemText(DocumentTypeItems, form.Cb_TipDoc4));
+    form.Cb_TipDoc4 = kCreditNoteTypeItem;
+    form.CheckBox_216 = true;
+    core::ShowInfo(
+        "Il documento \xE8 una Nota di Credito: nella fattura elettronica il Tipo Documento \xE8 ora "
+        "TD04 nota di credito" +
+        (was.empty() ? std::string() : " (era " + was + ")") +
+        ". Indicare la fattura a cui si riferisce nella sezione \"Dati Fatture Collegate\".");
+}
+
 }  // namespace
 
 void PrepareEInvoiceData(EInvoiceFormData& form, documents::ARTC*& lines) {
@@ -147,7 +163,7 @@ void PrepareEInvoiceData(EInvoiceFormData& form, documents::ARTC*& lines) {
     SetDefaultOfficeCode(form);
     LoadEInvoiceDefaults(form, EInvoiceDefaultsFileName());
     if (h.NotaCreditoOk) {
-        form.Cb_TipDoc4 = kCreditNoteType;
+        form.Cb_TipDoc4 = kCreditNoteTypeItem;
         form.CheckBox_216 = true;
     }
     form.Cb_EsigIva5 = h.SplitPaymentOk ? kChargeabilitySplit : 0;
@@ -164,6 +180,7 @@ void PrepareEInvoiceData(EInvoiceFormData& form, documents::ARTC*& lines) {
         if (core::IsBlank(form.Ed_NumInvio1))
             form.Ed_NumInvio1 = documents::BuildXmlTransmissionProgressive(core::SellerVatNumber);
     }
+    ProposeCreditNoteType(form);
     ShowDocumentStampDuty(form);
     form.CheckBox3_Parm = core::IncludeDescriptionOnlyLines;
     form.CheckBox4_Parm = core::MergeDescriptionOnlyLines;
@@ -217,6 +234,8 @@ void ApplyFundTypeToDocument(const EInvoiceFormData& form) {
     if (!StoreEInvoiceFormState(form, changed)) return;
     if (changed) documents::DocumentModified = true;
     documents::RecalculateDocumentTotals();
+    // The due dates, and so the payment rows imported from them, follow the new amount to pay.
+    documents::DueDatesFollowTotals();
 }
 
 // A company made from a copy of another keeps that one's seller until its own is typed: a file built so
@@ -242,6 +261,9 @@ bool CreateEInvoiceXml(EInvoiceFormData& form, documents::ARTC* lines, bool mayC
                          "Utilit\xE0 > Dati Azienda, pagina \"Fattura PA\".");
         return false;
     }
+    if (const std::string linked = MissingLinkedInvoiceWarning(form);
+        !linked.empty() && !core::AskYesNoDefaultNo(linked))
+        return false;
     // The e-invoice folder grows by a file per invoice: it is listed once for the names this build asks for.
     const platform::FolderListingScope listings;
     if (!RegisterEInvoiceFileName(form)) return false;
@@ -252,7 +274,6 @@ bool CreateEInvoiceXml(EInvoiceFormData& form, documents::ARTC* lines, bool mayC
         !stamp.empty())
         core::ShowWarningT(stamp);
     WarnWhenSellerIsAnotherCompanys();
-    if (const std::string linked = MissingLinkedInvoiceWarning(form); !linked.empty()) core::ShowWarning(linked);
     BuildFatturaPaText(form, lines);
     EInvoiceXmlBuilt = true;
     return true;
@@ -260,19 +281,20 @@ bool CreateEInvoiceXml(EInvoiceFormData& form, documents::ARTC* lines, bool mayC
 
 std::string MissingLinkedInvoiceWarning(const EInvoiceFormData& form) {
     // The exchange system takes a credit note without the invoice it corrects; the buyer, who must match
-    // it to that invoice, cannot. The file is built all the same: the user is told what it lacks.
-    if (form.Cb_TipDoc4 != kCreditNoteType) return {};
-    if (form.CheckBox_216 && core::IsNotBlank(form.StringGrid_216.Cell(1, 1))) return {};
-    return "Nota di credito (Tipo Documento TD04) che non indica la fattura a cui si riferisce: inserirne il numero "
-           "e la data nella sezione \"Dati Fatture Collegate\" della pagina \"Dati\" e creare di nuovo il "
-           "documento in Xml.";
+    // it to that invoice, cannot. Asked before anything is written: the user adds the invoice, or has the
+    // file made without it.
+    if (!IsCreditNoteForm(form) || !LinkedInvoicesOf(form).empty()) return {};
+    return "Nota di credito (Tipo Documento TD04) che non indica la fattura a cui si riferisce: il cliente non "
+           "potrebbe abbinarla alla fattura che rettifica.\r\nCreare comunque il file senza la fattura collegata?"
+           "\r\n(No: inserire il numero e la data della fattura nella sezione \"Dati Fatture Collegate\" della "
+           "pagina \"Dati\", poi \"Crea doc. Xml\".)";
 }
 
 // ---- Leaving
 
 bool StoreEInvoiceDataInDocument(const EInvoiceFormData& form) {
     const bool creditNote = documents::CurrentDocumentHeader.REC.NotaCreditoOk;
-    const bool typeTd04 = form.Cb_TipDoc4 == kCreditNoteType;
+    const bool typeTd04 = form.Cb_TipDoc4 == kCreditNoteTypeItem;
     if (typeTd04 && !creditNote) core::ShowWarningT("\"Tipo Documento\" errato \xE8 impostato su Nota di Credito");
     if (!typeTd04 && creditNote)
         core::ShowWarningT("\"Tipo Documento\" errato non \xE8 impostato su Nota di Credito");
@@ -282,7 +304,10 @@ bool StoreEInvoiceDataInDocument(const EInvoiceFormData& form) {
     if (!StoreEInvoiceFormState(form, changed)) return false;
     if (changed) documents::DocumentModified = true;
     // Whether the withholding takes the contribution depends on the fund type: the totals follow it.
-    if (PensionFundTypeOfDocument(state) != fundType) documents::RecalculateDocumentTotals();
+    if (PensionFundTypeOfDocument(state) != fundType) {
+        documents::RecalculateDocumentTotals();
+        documents::DueDatesFollowTotals();
+    }
     return true;
 }
 

@@ -55,7 +55,8 @@ std::vector<std::string> LoadEInvoiceErrorList(const std::string& caption);
 // ---- Opening
 // The data of the current document as the window opens: the office code default, the defaults file,
 // the credit-note and split-payment presets, the grids emptied, the payments from the due dates, the
-// recipient from its archive, the document's own stored data, the window options that the build
+// recipient from its archive, the document's own stored data (over which a credit note is proposed as TD04
+// with its linked invoices, the user told), the window options that the build
 // reads, the delivery-note references and merged description lines (on `lines`, a new copy of the
 // document's lines that the caller frees with FreeLineCopy), the split-payment check and the payments
 // total check.
@@ -71,8 +72,9 @@ void PrepareEInvoiceValidation();
 // editor's and the document not protected), checks the payment rows, builds and saves the file from
 // `lines`. True when a file was built.
 bool CreateEInvoiceXml(EInvoiceFormData& form, documents::ARTC* lines, bool mayChangeDocument);
-// The warning "Crea doc. Xml" gives for a credit note (TD04) that names no invoice it corrects in "Dati
-// Fatture Collegate" (its box unticked, or its first row without a document number); empty otherwise.
+// The question "Crea doc. Xml" asks, before anything is named or written, for a credit note (TD04) that names
+// no invoice it corrects in "Dati Fatture Collegate" (its box unticked, or no row with a document number);
+// empty otherwise. "No" stops the command.
 std::string MissingLinkedInvoiceWarning(const EInvoiceFormData& form);
 // The message after a file built without errors: the file, checked already by the build against the
 // schema and the exchange system's rules, and what that kind of file needs next. An invoice to the public

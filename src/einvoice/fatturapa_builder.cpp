@@ -31,6 +31,7 @@
 #include "einvoice/exchange_checks.h"
 #include "einvoice/fatturapa_parties.h"
 #include "einvoice/invoice_body.h"
+#include "einvoice/linked_invoices.h"
 #include "einvoice/xml_schema.h"
 #include "einvoice/xml_text_writer.h"
 #include "platform/whole_file.h"
@@ -200,11 +201,24 @@ void WriteLineNumberRefs(const std::string& text) {
 
 namespace {
 
-void WriteLinkedDocumentGrid(const StateGrid& grid, const std::string& element, const std::string& label,
-                             bool enabled) {
+bool IsBlankGridRow(const StateGrid& grid, int row, int firstColumn, int lastColumn) {
+    for (int c = firstColumn; c <= lastColumn; ++c)
+        if (!IsBlank(grid.Cell(c, row))) return false;
+    return true;
+}
+
+// Every row the window offers is read, wherever blank rows stand between them; a row with something typed
+// but no document number is refused naming its section and row.
+void WriteLinkedDocumentGrid(const StateGrid& grid, const std::string& element, const std::string& label, bool enabled,
+                             const std::string& section) {
     if (!enabled) return;
     for (int r = 1; r < grid.RowCount(); ++r) {
-        if (IsBlank(grid.Cell(1, r)) && IsBlank(grid.Cell(5, r)) && IsBlank(grid.Cell(6, r))) break;
+        if (IsBlankGridRow(grid, r, 0, 6)) continue;
+        if (IsBlank(grid.Cell(1, r))) {
+            AddXmlErrorInBlock(label, "\"" + section + "\", riga " + std::to_string(r) +
+                                          ": manca il numero del documento (\"N. documento\")");
+            continue;
+        }
         OpenXmlBlock(6, "<" + element + ">", label);
         WriteLineNumberRefs(grid.Cell(0, r));
         WriteRequiredElement(8, "IdDocumento", grid.Cell(1, r), 1, 20);
@@ -219,7 +233,8 @@ void WriteLinkedDocumentGrid(const StateGrid& grid, const std::string& element, 
 
 void WriteSalGrid(const StateGrid& grid, bool enabled) {
     if (!enabled) return;
-    for (int r = 1; r < grid.RowCount() && !IsBlank(grid.Cell(0, r)); ++r) {
+    for (int r = 1; r < grid.RowCount(); ++r) {
+        if (IsBlank(grid.Cell(0, r))) continue;
         OpenXmlBlock(6, "<DatiSAL>", "2.1.7");
         WriteRequiredElement(8, "RiferimentoFase", grid.Cell(0, r), 1, 3);
         WriteXmlLine(6, "</DatiSAL>");
@@ -228,7 +243,8 @@ void WriteSalGrid(const StateGrid& grid, bool enabled) {
 
 void WriteDdtGrid(const StateGrid& grid, bool enabled) {
     if (!enabled) return;
-    for (int r = 1; r < grid.RowCount() && !IsBlank(grid.Cell(0, r)); ++r) {
+    for (int r = 1; r < grid.RowCount(); ++r) {
+        if (IsBlankGridRow(grid, r, 0, 2)) continue;
         OpenXmlBlock(6, "<DatiDDT>", "2.1.8");
         WriteRequiredElement(8, "NumeroDDT", grid.Cell(0, r), 1, 20);
         WriteRequiredElement(8, "DataDDT", FormatXmlDate(grid.Cell(1, r)), 10, 10);
@@ -444,11 +460,18 @@ void WriteGeneralData(EInvoiceFormData& form, const InvoiceBody& body) {
     WriteOptionalElement(8, "Art73", form.CheckBox_Art73 ? "SI" : "", 2, 2);
     WriteXmlLine(6, "</DatiGeneraliDocumento>");
 
-    WriteLinkedDocumentGrid(form.StringGrid_212, "DatiOrdineAcquisto", "2.1.2", form.CheckBox_212);
-    WriteLinkedDocumentGrid(form.StringGrid_213, "DatiContratto", "2.1.3", form.CheckBox_213);
-    WriteLinkedDocumentGrid(form.StringGrid_214, "DatiConvenzione", "2.1.4", form.CheckBox_214);
-    WriteLinkedDocumentGrid(form.StringGrid_215, "DatiRicezione", "2.1.5", form.CheckBox_215);
-    WriteLinkedDocumentGrid(form.StringGrid_216, "DatiFattureCollegate", "2.1.6", form.CheckBox_216);
+    WriteLinkedDocumentGrid(form.StringGrid_212, "DatiOrdineAcquisto", "2.1.2", form.CheckBox_212,
+                            "Dati Ordine di Acquisto");
+    WriteLinkedDocumentGrid(form.StringGrid_213, "DatiContratto", "2.1.3", form.CheckBox_213, "Dati Contratto");
+    WriteLinkedDocumentGrid(form.StringGrid_214, "DatiConvenzione", "2.1.4", form.CheckBox_214, "Dati Convenzione");
+    WriteLinkedDocumentGrid(form.StringGrid_215, "DatiRicezione", "2.1.5", form.CheckBox_215, "Dati Ricezione");
+    WriteLinkedDocumentGrid(form.StringGrid_216, "DatiFattureCollegate", "2.1.6", form.CheckBox_216,
+                            "Dati Fatture Collegate");
+    WarnOfUnknownLinkedInvoices(form);
+    if (IsCreditNoteForm(form) && LinkedInvoicesOf(form).empty())
+        AddXmlWarningInBlock("2.1.6",
+                             "nota di credito che non indica la fattura a cui si riferisce (sezione \"Dati "
+                             "Fatture Collegate\")");
     WriteSalGrid(form.StringGrid_217, form.CheckBox_217);
     WriteDdtGrid(form.StringGrid_218, form.CheckBox_218);
 
@@ -651,7 +674,18 @@ void WritePaymentData(const EInvoiceFormData& form) {
     WriteRequiredElement(6, "CondizioniPagamento", LeadingCode4(ComboItemText(PaymentTermsItems, form.Cb_TipoPag6)),
                          4, 4);
     for (int r = 1; r < g.RowCount(); ++r) {
-        if (IsBlank(g.Cell(1, r)) && IsBlank(g.Cell(5, r))) break;
+        // Every row is read, past blank ones; a row of bank data kept for the next documents is no payment.
+        if (IsBlank(g.Cell(1, r)) && IsBlank(g.Cell(5, r))) continue;
+        // A payment states what is paid: a due date without its amount is refused; a method alone (left by
+        // an earlier import in a table kept for its bank data) would be a payment of 0.00, and is left out.
+        if (IsBlank(g.Cell(5, r))) {
+            const std::string row = "\"Dati Pagamenti\", riga " + std::to_string(r);
+            if (!IsBlank(g.Cell(4, r)))
+                AddXmlErrorInBlock("2.4.2", row + ": manca l'importo");
+            else
+                AddXmlWarningInBlock("2.4.2", row + ": modalit\xE0 di pagamento senza importo, non riportata nel file");
+            continue;
+        }
         OpenXmlBlock(6, "<DettaglioPagamento>", "2.4.2");
         WriteOptionalElement(8, "Beneficiario", g.Cell(11, r), 1, 200);
         WriteRequiredElement(8, "ModalitaPagamento", g.Cell(1, r), 4, 4);
@@ -686,7 +720,8 @@ void WritePaymentData(const EInvoiceFormData& form) {
 void WriteAttachments(const EInvoiceFormData& form) {
     if (!form.CheckBox_25) return;
     const StateGrid& g = form.StringGrid_25;
-    for (int r = 1; r < g.RowCount() && !IsBlank(g.Cell(0, r)); ++r) {
+    for (int r = 1; r < g.RowCount(); ++r) {
+        if (IsBlankGridRow(g, r, 0, 4)) continue;
         OpenXmlBlock(4, "<Allegati>", "2.5");
         WriteRequiredElement(6, "NomeAttachment", g.Cell(0, r), 1, 60);
         WriteOptionalElement(6, "AlgoritmoCompressione", g.Cell(1, r), 1, 10);

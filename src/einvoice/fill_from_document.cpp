@@ -26,6 +26,7 @@
 #include "documents/numbering.h"
 #include "documents/type_parameters.h"
 #include "einvoice/file_name.h"
+#include "einvoice/linked_invoices.h"
 #include "einvoice/xml_text_writer.h"
 #include "platform/file_find.h"
 #include "platform/text_file.h"
@@ -55,12 +56,11 @@ void ImportPaymentSchedule(EInvoiceFormData& form, bool showMessages, bool clear
         grid.SetCell(4, r, core::PopBarField(list));
         grid.SetCell(5, r, core::PopBarField(list));
     }
-    if (core::KeepEInvoicePaymentTable) {
-        for (int r = n + 1; r < grid.RowCount(); ++r) {
-            grid.SetCell(4, r, "");
-            grid.SetCell(5, r, "");
-        }
-    }
+    // The rows after the document's due dates keep no date, amount or method of an earlier import (a method
+    // alone would be a payment of nothing): a table kept for its bank data, or one imported again to follow
+    // the document's total, adds up to what the document says.
+    for (int r = n + 1; r < grid.RowCount(); ++r)
+        for (const int c : {1, 4, 5}) grid.SetCell(c, r, "");
     ReportPaymentImport(form, n, showMessages);
     const std::string method = LeadingCode4(ComboItemText(PaymentMethodItems, form.Cb_CondPag6));
     for (int r = 1; r < grid.RowCount() && !core::IsBlank(grid.Cell(5, r)); ++r) {
@@ -104,19 +104,34 @@ void ReportPaymentImport(EInvoiceFormData& form, int count, bool showMessages) {
     NumberGridRows(grid);
 }
 
-void CheckPaymentTotal(EInvoiceFormData& form) {
-    if (!form.CheckBox_24) return;
-    const StateGrid& grid = form.StringGrid_242;
+namespace {
+
+double PaymentRowsTotal(const StateGrid& grid) {
     double sum = 0;
     for (int r = 1; r < grid.RowCount(); ++r) sum += core::TextToFloatDef(grid.Cell(5, r), core::AmountFormatCode);
-    const auto& h = documents::CurrentDocumentHeader.REC;
+    return core::RoundByTypeCode(core::AmountFormatCode, true, sum);
+}
+
+}  // namespace
+
+void CheckPaymentTotal(EInvoiceFormData& form) {
+    if (!form.CheckBox_24) return;
+    // What the client (or the public office) pays is the document's "Netto a pagare": its total less the
+    // withholding, a deducted contribution and, in split payment, the VAT. The due dates are worked out on it.
     const double due =
-        core::RoundByTypeCode(core::AmountFormatCode, true, documents::GetContributionDeduction() + h.TOT_FATTURA);
-    const double paid = core::RoundByTypeCode(core::AmountFormatCode, true, sum);
-    if (core::IsNonZero(paid) && core::IsNonZero(due - paid) && core::IsZero(h.TotaleRitAcc)) {
-        if (core::AskYesNo("Il totale da pagare non corrisponde con il totale documento, lo modifico"))
-            ImportPaymentSchedule(form, false, false);
-    }
+        core::RoundByTypeCode(core::AmountFormatCode, true, documents::CurrentDocumentHeader.REC.TOT_FATTURA);
+    const double paid = PaymentRowsTotal(form.StringGrid_242);
+    if (core::IsZero(paid) || core::IsZero(due - paid)) return;
+    if (!core::AskYesNo("Il totale da pagare non corrisponde con il totale documento, lo modifico")) return;
+    ImportPaymentSchedule(form, false, false);
+    const double imported = PaymentRowsTotal(form.StringGrid_242);
+    if (core::IsZero(due - imported)) return;
+    // Due dates locked or typed by hand for another total: the rows take them, and the user is told.
+    core::ShowWarningT("Le scadenze del documento (totale " +
+                       core::FormatNumber(core::AmountFormatCode, true, imported) + ") non corrispondono al " +
+                       documents::kNetToPayCaption + " (" + core::FormatNumber(core::AmountFormatCode, true, due) +
+                       "): i pagamenti della fattura elettronica riportano le scadenze. Ricalcolarle nella pagina "
+                       "\"Scadenze\" del Dettaglio, o correggere gli importi nella sezione \"Dati Pagamenti\".");
 }
 
 bool IsBankPaymentMethod(const std::string& code) {
@@ -331,15 +346,10 @@ std::string DescribeCorrectedInvoices() {
     if (state.empty()) return {};
     EInvoiceFormData form;
     ParseEInvoiceFormState(form, state, false);
-    if (!form.CheckBox_216) return {};
     std::string text;
-    const StateGrid& grid = form.StringGrid_216;
-    for (int r = 1; r < grid.RowCount(); ++r) {
-        const std::string number = core::TrimBlanks(grid.Cell(1, r));
-        if (number.empty()) continue;
-        const std::string date = core::TrimBlanks(grid.Cell(2, r));
-        text += (text.empty() ? "" : ", ") + std::string("N. ") + number + (date.empty() ? "" : " del " + date);
-    }
+    for (const LinkedInvoice& link : LinkedInvoicesOf(form))
+        text += (text.empty() ? "" : ", ") + std::string("N. ") + link.number +
+                (link.date.empty() ? "" : " del " + link.date);
     return text;
 }
 

@@ -12,8 +12,14 @@
 
 namespace einvoice {
 
+// The payment rows from the document's due dates (its total alone without any); the rows after them keep only
+// their bank data, never a method, date or amount of an earlier import.
 void ImportPaymentSchedule(EInvoiceFormData& form, bool showMessages, bool clearFirst);
 void ReportPaymentImport(EInvoiceFormData& form, int count, bool showMessages);
+// With "Dati Pagamenti" ticked, payment rows that do not add up to the document's "Netto a pagare" (the total
+// less withholding, deducted contribution and split VAT) are asked about, with or without a withholding: "Sì"
+// imports the due dates again, and due dates that do not add up either are told. Called as the window opens
+// (the rows it keeps from an earlier build) and by every "Crea doc. Xml".
 void CheckPaymentTotal(EInvoiceFormData& form);
 void CheckPaymentData(const EInvoiceFormData& form);
 bool IsBankPaymentMethod(const std::string& code);

@@ -567,8 +567,10 @@ void AddXmlErrorInBlock(const std::string& blockLabel, const std::string& messag
     XmlErrorLines.push_back(std::to_string(EInvoiceErrorCount) + " -> " + blockLabel + " - " + message);
 }
 
-void AddXmlWarning(const std::string& message) {
-    XmlErrorLines.push_back("Attenzione! -> " + CurrentBlockLabel() + " - " + message);
+void AddXmlWarning(const std::string& message) { AddXmlWarningInBlock(CurrentBlockLabel(), message); }
+
+void AddXmlWarningInBlock(const std::string& blockLabel, const std::string& message) {
+    XmlErrorLines.push_back("Attenzione! -> " + blockLabel + " - " + message);
 }
 
 std::string CleanXmlText(std::string_view text) {

@@ -169,6 +169,7 @@ void AddXmlErrorInBlock(const std::string& blockLabel, const std::string& messag
 // True when a numbered error was recorded while the line was being written.
 bool IsXmlErrorNearLine(int lineNumber);
 void AddXmlWarning(const std::string& message);
+void AddXmlWarningInBlock(const std::string& blockLabel, const std::string& message);
 
 // Values.
 // A value (Windows-1252) as the file holds it, in UTF-8: "&", "<" and ">" escaped, every Latin-1

@@ -210,43 +210,151 @@ std::string FileStem(const std::string& name) {
 
 }  // namespace
 
-NotificationCheck CheckNotificationFile(const std::string& path, const std::string& invoiceFile,
-                                        const std::string& invoiceNumber) {
+namespace {
+
+// The namespace of every message of the exchange system: a root of that name in another is no notification.
+constexpr const char* kSdiMessagesNamespace = "http://www.fatturapa.gov.it/sdi/messaggi/v1.0";
+
+// The buyer's outcomes name no file: they refer to the invoice by its number and year.
+bool IsBuyerOutcome(int outcome) { return outcome == 5 || outcome == 8; }
+
+// What a notification says about itself, read from its text.
+struct NotificationFacts {
+    int outcome = 0;
+    std::string rootName;   // as written, with its prefix
+    std::string localName;  // without it
+    bool otherNamespace = false;
+    std::string file;          // "NomeFile", Windows-1252
+    std::string sdiId;         // "IdentificativoSdI"
+    std::string messageId;     // "MessageId", else "MessageIdCommittente"
+    std::string number, year;  // "RiferimentoFattura" (the message's own, else its buyer outcome's)
+    // The identity of one message of the exchange system: the same message saved under another name, or
+    // with a byte more, is the same notification.
+    std::string Identity() const {
+        return std::to_string(outcome) + '\n' + FileStem(file) + '\n' + sdiId + '\n' + messageId;
+    }
+};
+
+std::string NotificationChildText(const xmlNode* parent, const char* name) {
+    return core::TrimBlanks(platform::Utf8ToCp1252(XmlElementText(XmlChildElement(parent, name))));
+}
+
+enum class FactsRead { Read, Unreadable, NotXml };
+
+// The facts of an outside file. `error`: for a file that cannot be read, the reader's message naming it; for
+// one that reads as no XML, the reason.
+FactsRead ReadNotificationFacts(const std::string& path, NotificationFacts& facts, std::string& error) {
+    std::string bytes;
+    if (!ReadOutsideFile(path, bytes, error)) return FactsRead::Unreadable;
+    if (core::IsBlank(bytes)) {
+        error = "\xE8 vuoto";
+        return FactsRead::NotXml;
+    }
+    XmlProblem problem;
+    const XmlDocPtr doc = ReadOutsideXml(bytes, core::GetFileNameOfPath(path), &problem);
+    if (!doc) {
+        error = OutsideXmlReason(problem);
+        return FactsRead::NotXml;
+    }
+    const xmlNode* root = xmlDocGetRootElement(doc.get());
+    if (!root) {
+        error = "non ha contenuto";
+        return FactsRead::NotXml;
+    }
+    const std::string local = reinterpret_cast<const char*>(root->name);
+    facts.localName = local;
+    const bool sdi = root->ns && root->ns->href &&
+                     std::string(reinterpret_cast<const char*>(root->ns->href)) == kSdiMessagesNamespace;
+    facts.rootName =
+        root->ns && root->ns->prefix ? reinterpret_cast<const char*>(root->ns->prefix) + (":" + local) : local;
+    facts.otherNamespace = !sdi;
+    facts.outcome = sdi ? OutcomeOfNotificationRoot(local) : 0;
+    facts.file = NotificationChildText(root, "NomeFile");
+    facts.sdiId = NotificationChildText(root, "IdentificativoSdI");
+    facts.messageId = NotificationChildText(root, "MessageId");
+    if (facts.messageId.empty()) facts.messageId = NotificationChildText(root, "MessageIdCommittente");
+    const xmlNode* reference = XmlChildElement(root, "RiferimentoFattura");
+    if (!reference) reference = XmlChildElement(XmlChildElement(root, "EsitoCommittente"), "RiferimentoFattura");
+    facts.number = NotificationChildText(reference, "NumeroFattura");
+    facts.year = NotificationChildText(reference, "AnnoFattura");
+    return FactsRead::Read;
+}
+
+}  // namespace
+
+NotificationCheck CheckNotificationFile(const std::string& path, const NotifiedInvoice& invoice,
+                                        const std::vector<std::string>& recorded) {
     NotificationCheck check;
     const std::string name = core::GetFileNameOfPath(path);
     const std::string notTaken = " Non \xE8 stata registrata.";
     const auto refuse = [&](const std::string& why) {
+        check.outcome = 0;
         check.refusal = "Il file " + name + " non \xE8 una notifica del Sistema di Interscambio: " + why + "." + notTaken;
         return check;
     };
-    std::string bytes, error;
-    if (!ReadOutsideFile(path, bytes, error)) {
+    const auto notAbout = [&](const std::string& what) {
+        check.outcome = 0;
+        check.refusal = "La notifica " + name + " " + what + notTaken;
+        return check;
+    };
+    NotificationFacts facts;
+    std::string error;
+    const FactsRead read = ReadNotificationFacts(path, facts, error);
+    if (read == FactsRead::Unreadable) {
         check.refusal = error + notTaken;
         return check;
     }
-    if (core::IsBlank(bytes)) return refuse("\xE8 vuoto");
-    XmlProblem problem;
-    const XmlDocPtr doc = ReadOutsideXml(bytes, name, &problem);
-    if (!doc) return refuse(OutsideXmlReason(problem));
-    const xmlNode* root = xmlDocGetRootElement(doc.get());
-    const std::string rootName = root ? reinterpret_cast<const char*>(root->name) : "";
-    check.outcome = OutcomeOfNotificationRoot(rootName);
-    if (check.outcome == 0) return refuse("il suo contenuto \xE8 <" + rootName + ">");
-    if (core::IsBlank(invoiceFile)) {
+    if (read == FactsRead::NotXml) return refuse(error);
+    if (facts.otherNamespace && OutcomeOfNotificationRoot(facts.localName) != 0)
+        return refuse("il suo contenuto <" + facts.rootName +
+                      "> non \xE8 nello spazio dei nomi dei messaggi del "
+                      "Sistema di Interscambio");
+    if (facts.outcome == 0) return refuse("il suo contenuto \xE8 <" + facts.rootName + ">");
+    check.outcome = facts.outcome;
+    if (core::IsBlank(invoice.file)) {
+        check.outcome = 0;
         check.refusal = "Il documento non ha il file della fattura elettronica (fase 1): la notifica " + name +
                         " non pu\xF2 essere registrata.";
         return check;
     }
-    const std::string about =
-        platform::Utf8ToCp1252(XmlElementText(XmlChildElement(root, "NomeFile")));
-    const std::string number = platform::Utf8ToCp1252(
-        XmlElementText(XmlChildElement(XmlChildElement(root, "RiferimentoFattura"), "NumeroFattura")));
-    if (!about.empty() && FileStem(about) != FileStem(invoiceFile))
-        check.refusal = "La notifica " + name + " riguarda il file " + about + ", non il file " +
-                        core::GetFileNameOfPath(invoiceFile) + " di questo documento." + notTaken;
-    else if (about.empty() && !number.empty() && number != core::TrimBlanks(invoiceNumber))
-        check.refusal = "La notifica " + name + " riguarda la fattura N. " + number + ", non questo documento (N. " +
-                        invoiceNumber + ")." + notTaken;
+    const std::string invoiceFile = core::GetFileNameOfPath(invoice.file);
+    const std::string invoiceNumber = core::TrimBlanks(invoice.number);
+    const std::string invoiceYear = invoice.year > 0 ? std::to_string(invoice.year) : std::string();
+    if (!IsBuyerOutcome(facts.outcome)) {
+        // Every other message of the exchange system names the file it is about: one that names none could be
+        // about any invoice.
+        if (facts.file.empty()) return notAbout("non indica il file della fattura a cui si riferisce (NomeFile).");
+        if (FileStem(facts.file) != FileStem(invoiceFile))
+            return notAbout("riguarda il file " + facts.file + ", non il file " + invoiceFile +
+                            " di questo documento.");
+    } else if (!facts.number.empty() || !facts.year.empty()) {
+        // The buyer's outcome refers to the invoice by number and year: both must be this document's.
+        if ((!facts.number.empty() && facts.number != invoiceNumber) ||
+            (!facts.year.empty() && !invoiceYear.empty() && facts.year != invoiceYear))
+            return notAbout("riguarda la fattura N. " + (facts.number.empty() ? std::string("?") : facts.number) +
+                            (facts.year.empty() ? std::string() : " del " + facts.year) +
+                            ", non questo documento (N. " + invoiceNumber +
+                            (invoiceYear.empty() ? std::string() : " del " + invoiceYear) + ").");
+    }
+    // Taken in once: a notification that says what one of the table's says is that one, whatever its file's
+    // name or bytes. A buyer's outcome that names no invoice is this document's only through the exchange
+    // system's identifier of a notification already recorded for it.
+    bool sameSdiId = false;
+    const std::string identity = facts.Identity();
+    for (size_t i = 0; i < recorded.size(); ++i) {
+        if (core::IsBlank(recorded[i])) continue;
+        NotificationFacts other;
+        std::string ignored;
+        if (ReadNotificationFacts(YearFolderFilePath(recorded[i]), other, ignored) != FactsRead::Read) continue;
+        if (other.Identity() == identity)
+            return notAbout("\xE8 gi\xE0 registrata per questo documento (riga " + std::to_string(i + 1) + "), come " +
+                            recorded[i] + ": non \xE8 stata registrata di nuovo.");
+        sameSdiId = sameSdiId || (!facts.sdiId.empty() && other.sdiId == facts.sdiId);
+    }
+    if (IsBuyerOutcome(facts.outcome) && facts.number.empty() && facts.year.empty() && !sameSdiId)
+        return notAbout(
+            "non indica la fattura a cui si riferisce (RiferimentoFattura), n\xE9 un identificativo del "
+            "Sistema di Interscambio delle notifiche gi\xE0 registrate per questo documento.");
     return check;
 }
 

@@ -53,17 +53,25 @@ std::string NotificationOutcomeText(int outcome);
 int NotificationKindFromFileName(const std::string& path);
 // The stylesheet of an outcome ("RC_v1.1.xsl"); an index outside 1..9 gives "AT_v1.1.xsl".
 std::string NotificationStylesheetName(int outcome);
-// A file chosen as a notification of the exchange system for the document whose e-invoice file (its
-// phase-1 file) is `invoiceFile`, printed number `invoiceNumber`. It is taken in only when it reads as a
-// notification (XML whose root is one of the exchange system's messages, which gives its outcome) and is
-// about that file (its "NomeFile", or for the buyer's outcomes, which name no file, the invoice's number
-// when they give one). `outcome` the notification's; `refusal` otherwise, naming the file and the reason.
+// The document a notification must be about: its e-invoice file (phase 1), printed number and year.
+struct NotifiedInvoice {
+    std::string file;
+    std::string number;
+    int year = 0;
+};
+// A file chosen as a notification of the exchange system for `invoice`. It is taken in only when it is one (XML
+// whose root is one of the exchange system's messages, in their namespace, which gives its outcome), when it
+// is about that invoice (the file it names; the buyer's outcomes, which name no file, by the invoice's number
+// and year, or by the exchange system's identifier of a notification already recorded), and when it is not
+// one of `recorded` (the year-folder names of the table's other rows, row 1 first; blank where a row holds
+// none) by what it says: its kind, file and identifiers, whatever its name or bytes. `outcome` the
+// notification's; `refusal` otherwise, naming the file and the reason.
 struct NotificationCheck {
     int outcome = 0;
     std::string refusal;
 };
-NotificationCheck CheckNotificationFile(const std::string& path, const std::string& invoiceFile,
-                                        const std::string& invoiceNumber);
+NotificationCheck CheckNotificationFile(const std::string& path, const NotifiedInvoice& invoice,
+                                        const std::vector<std::string>& recorded);
 
 // True when the first non-empty line of the file begins with "<?xml" or "<?XML", read past a byte-order
 // mark and in UTF-16 as well.

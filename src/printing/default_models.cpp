@@ -202,8 +202,9 @@ void BuildTotals(PrintModel& m, Constants& text, Shapes& shapes) {
     row(Header(m, 38), Header(m, 22));          // other charges
     row(TotalsSlot(m, 46), TotalsSlot(m, 47));  // contribution
     row(Header(m, 39), Header(m, 24));          // stamp duty
-    // The total VAT prints twice: under the summary (the slot's first placement) and here (its second).
-    text.Add("Totale IVA", kLabelX, y, kLabelLength, 8);
+    // The total VAT prints twice: under the summary (the slot's first placement) and here (its second), its
+    // label only beside it.
+    Place(TotalsSlot(m, 56), kLabelX, y, kLabelLength, 8, 0, kLeft);
     RecParDoc2& vat = TotalsSlot(m, 14);
     vat.Cart2 = "Arial";
     vat.x2 = kAmountX;
@@ -287,6 +288,7 @@ const std::vector<std::string>& ShippedModelFingerprints(DefaultModelKind kind) 
         "1568BD1F78D1E5D7B2E88C39C99B9D42FA39FB15B75F51557105A6A8C01A023C",
         "0A53D2913D6E97EF0A85A75B74770D8EE8F90C144578CAEC4600AD0EDA64C279",
         "55F3AE56BBDD9CD3B21ECB1E1925107745F61E43FF1EB54BFF43B758EBCC8C87",
+        "DB14B4CB099525C8F8B0A5E475FA77846F1D000B5D2BE70EA2E7DB7F6D1F0015",
     };
     static const std::vector<std::string> deliveryNote = {
         "3B0B3D8DEAC06C9C9F1E7AE546D7FA59C9E925B9B703DAC703BDA9CD853ED345",
@@ -299,6 +301,7 @@ const std::vector<std::string>& ShippedModelFingerprints(DefaultModelKind kind) 
         "128D6C1C22A8DD75BC1E4C21187AFF8D6F3475D5B24E4DABF01979BB3EBAE27E",
         "64A5DEAC0F3C73716EB4AE396B1D55AB820CF049A3B7C676918AAB88A1702B21",
         "03C84D7EDBA504F3E23B0B4C2E73296717BB1D26DB9B33BDCBC31BC6235F8D2E",
+        "1B84EA7194CF31ACC857C09B5A4266E1A96B5A7D2F5E525ECDF6088BD8940975",
     };
     static const std::vector<std::string> quote = {
         "4251376BD9D39A4BD9D29CDD7BC889B183C257F5C19A82D7F15E1287D77973FF",
@@ -306,6 +309,7 @@ const std::vector<std::string>& ShippedModelFingerprints(DefaultModelKind kind) 
         "55E292D0143E9F9262B110E05108558275CD6EFAE66914F4BB0083AADD5AA82F",
         "706F2297BEC813E3BCC6BEB476B48A44B46B1530494076C68DB87D6F2D1A1212",
         "42A688DA13BA1B38306877A7BED0194664D97227CA02BBE7C364413FDD50B135",
+        "DB23920DF1CFA32B5EB4509A8DEDE35FD3A922874D5CD5C0DAF36AF341EDD7E6",
     };
     switch (kind) {
     case DefaultModelKind::Invoice: return invoice;

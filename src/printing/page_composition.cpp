@@ -330,7 +330,10 @@ void DrawDetailRow(ARTC& line, size_t index, const std::vector<ARTC*>& rows, boo
 void DrawDocumentEnd() {
     const PrintModel& m = CurrentPrintModel;
     const documents::Rec_TestFatt2v& h = documents::CurrentDocumentHeader.REC;
-    if (m.SplitPaymentConstantRow >= 1 && m.SplitPaymentConstantRow <= ConstantSlotCount && h.SplitPaymentOk) {
+    // The split-payment row is printed with its amount only: a split-payment document without VAT (reverse
+    // charge, exempt) splits nothing, and its label alone would be an empty row.
+    if (m.SplitPaymentConstantRow >= 1 && m.SplitPaymentConstantRow <= ConstantSlotCount &&
+        !TotalsSlotValue(53).empty()) {
         const size_t i = size_t(m.SplitPaymentConstantRow - 1);
         DrawSlot(m.ConstantSlots[i], ExpandLetterheadPlaceholders(m.ConstantTexts[i]), {}, SlotAlignment::Left);
     }

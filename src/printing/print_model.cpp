@@ -230,6 +230,7 @@ std::string TotalsSlotName(int n) {
     case 53: return "IVA in scissione dei pagamenti";
     case 54: return "Dicitura " + ChargeCaptions[5] + " detratto";
     case 55: return "TOTALE " + ChargeCaptions[5] + " detratto";
+    case 56: return "Dicitura Totale IVA";
     default: return {};
     }
 }

@@ -285,6 +285,8 @@ std::string TotalsValue(int n) {
     case 53: return Totals(h.SplitPaymentOk ? h.TOT_IMPOSTA : 0);
     case 54: return LabelOf(Totals(documents::GetContributionDeduction()), ContributionLabel(h) + " detratto");
     case 55: return Totals(documents::GetContributionDeduction());
+    // The total VAT's label, beside its amount (slot 14): a document without VAT prints no empty row.
+    case 56: return LabelOf(Totals(h.TOT_IMPOSTA), "Totale IVA");
     default: return {};
     }
 }

@@ -102,7 +102,7 @@ TEST_F(EInvoiceWindowTest, ACreditNoteOpensAsTd04WithItsLinkedInvoices) {
 
 // "Crea doc. Xml" of a credit note: one that names the invoice it corrects in "Dati Fatture Collegate"
 // is built with it and says nothing more; one that names none (the section left empty as it opens, or
-// unticked) is built all the same, and the user is told what it lacks and where to put it.
+// unticked) is asked about first, and built when the user answers "Sì".
 TEST_F(EInvoiceWindowTest, ACreditNoteNamesTheInvoiceItCorrectsOrTheUserIsTold) {
     struct Case {
         const char* what;
@@ -114,6 +114,7 @@ TEST_F(EInvoiceWindowTest, ACreditNoteNamesTheInvoiceItCorrectsOrTheUserIsTold) 
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         messages.Clear();
+        messages.answers = {core::AnswerYes};
         Open(0, [&](TFormDocXml& w) {
             ChoosePrivate(w, "ABC1234");
             if (*c.number) {
@@ -126,8 +127,7 @@ TEST_F(EInvoiceWindowTest, ACreditNoteNamesTheInvoiceItCorrectsOrTheUserIsTold) 
             w.BitBtn2->click();
         });
         EXPECT_EQ(messages.Contains("Nota di credito (Tipo Documento TD04) che non indica la fattura a cui si "
-                                    "riferisce: inserirne il numero e la data nella sezione \"Dati Fatture "
-                                    "Collegate\""),
+                                    "riferisce"),
                   c.told);
         const std::string xml = ReadFile("Xml/IT12345670017_R9757.xml");
         EXPECT_NE(xml.find("<TipoDocumento>TD04</TipoDocumento>"), std::string::npos);
@@ -676,11 +676,13 @@ TEST_F(EInvoiceWindowTest, WholeRowsComeFromTheirLookupTableAndIntegrateKeepsThe
 }
 
 TEST_F(EInvoiceWindowTest, ALookupTableEditedInTheWindowIsSavedWhenARowIsChosen) {
+    // A table with a row opens for picking (an empty one opens ready to type).
+    ASSERT_TRUE(WriteLookupTable(LookupTablePath("Tab_Int_212"), {{{"", "ORD-1", "", "", "", "", ""}, ""}}));
     SetTabGloTestDriver([](TFormTabGlo& t) {
         EXPECT_TRUE(t.Button1->isVisible());
-        EXPECT_TRUE(t.Button_azz->isHidden());
+        EXPECT_FALSE(t.Button_azz->isVisible());
         t.Button1->click();  // "Modifica"
-        EXPECT_TRUE(t.Button1->isHidden());
+        EXPECT_FALSE(t.Button1->isVisible());
         EXPECT_TRUE(t.Button_azz->isVisible());
         core::SetGridCell(t.StringGrid1, 1, 1, "ORD-9");
         core::SetGridCell(t.StringGrid1, 1, 6, "CIG77");

@@ -638,3 +638,28 @@ TEST_F(PrintedTotalsTest, TheAmountsOutsideVatAreLabelledByTheirNature) {
         }
     }
 }
+
+// The VAT rows of the totals column print only beside their amounts: a document without VAT (exempt lines),
+// marked for split payment or not, shows neither "Totale IVA" nor "IVA in scissione dei pagamenti" as an empty
+// row; a taxed one shows the VAT, and the split VAT when it is split.
+TEST_F(PrintedTotalsTest, TheVatRowsPrintOnlyBesideTheirAmounts) {
+    const struct {
+        const char* name;
+        double vatCode;
+        bool split, vatShown, splitShown;
+    } cases[] = {{"exempt", -4, false, false, false},
+                 {"exempt, marked for split payment", -4, true, false, false},
+                 {"taxed", 22, false, true, false},
+                 {"taxed in split payment", 22, true, true, true}};
+    const DocumentKind& invoice = kPricedKinds[0];
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        TearDown();
+        SetUp();
+        Type(invoice, {.name = c.name, .lines = {{"Visita fisioterapica", 1, 80, c.vatCode}}, .splitPayment = c.split});
+        const std::string text = testing_support::PdfText(PrintPdf(invoice));
+        ASSERT_NE(text.find("NETTO A PAGARE"), std::string::npos) << text;
+        EXPECT_EQ(text.find("Totale IVA") != std::string::npos, c.vatShown) << text;
+        EXPECT_EQ(text.find("IVA in scissione dei pagamenti") != std::string::npos, c.splitShown) << text;
+    }
+}

@@ -618,6 +618,9 @@ void RecomputeDueDatesIfAllowed() {
     if (!DocumentIsEditable()) return;
     InstalmentBaseTotal = H().TOT_FATTURA;
     w.ComputeInstalments(false, false);
+    // The document keeps the due dates just worked out: a save, a print or an e-invoice made before the lines
+    // page is left again reads them there.
+    H().sScadDoc = w.SerializeDueDateGrid();
 }
 
 void ShowLinesPage(int32_t& page, bool hasQuestions, bool questionsInLines) {

@@ -8,11 +8,13 @@
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScrollArea>
+#include <QTableWidget>
 #include <QTextEdit>
 #include <QTreeWidget>
 #include <QVBoxLayout>
@@ -65,6 +67,16 @@ QLineEdit* AddGridField(QGridLayout* grid, QWidget* parent, int row, int col, co
     grid->addWidget(label, row, col);
     grid->addWidget(edit, row, col + 1);
     return edit;
+}
+
+bool ClearCellOnDelete(QTableWidget* grid, const QEvent* event) {
+    if (event->type() != QEvent::KeyPress || static_cast<const QKeyEvent*>(event)->key() != Qt::Key_Delete)
+        return false;
+    if (!grid->isEnabled() || grid->editTriggers() == QAbstractItemView::NoEditTriggers) return false;
+    const int r = grid->currentRow(), c = grid->currentColumn();
+    if (r < core::GridFixedRows(grid) || c < core::GridFixedCols(grid)) return false;
+    core::SetGridCell(grid, r, c, "");
+    return true;
 }
 
 void SetTag(QWidget* control, int tag) { control->setProperty("tag", tag); }

@@ -17,7 +17,9 @@ class QDialog;
 class QComboBox;
 class QFrame;
 class QGridLayout;
+class QEvent;
 class QGroupBox;
+class QTableWidget;
 class QLabel;
 class QLineEdit;
 class QPushButton;
@@ -122,6 +124,10 @@ QString ShownSourceText(const QString& text);
 // The hints of the date and file buttons of the life-cycle windows.
 extern const char* const kDateButtonHint;
 extern const char* const kSelectFileHint;
+
+// Delete on a row grid's current cell (below the title, past the fixed columns) empties it, as the user
+// expects of a grid: true when the key was taken. The keys typed in an open cell editor never reach it.
+bool ClearCellOnDelete(QTableWidget* grid, const QEvent* event);
 
 // The FatturaPA block number of a data control (its tag: 2111 for 2.1.1.1) selects its help page and
 // its value table.

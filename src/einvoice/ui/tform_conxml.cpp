@@ -417,7 +417,11 @@ void TFormConXml::ChooseNotification() {
     // Only a notification about this document's file is taken in, once, with the outcome it states; any
     // other file is told and leaves the table as it was (and the year folder without a copy of it).
     const std::string picked = core::LastChosenFileName;
-    const NotificationCheck check = CheckNotificationFile(picked, EditText(Ed_Fs1_File), EditText(Ed_Fs1_Numr));
+    std::vector<std::string> recorded;
+    for (int row = 1; row < StringGrid_Fs4->rowCount(); ++row)
+        recorded.push_back(row == m_row ? std::string() : core::GridCell(StringGrid_Fs4, row, 3));
+    const NotificationCheck check = CheckNotificationFile(
+        picked, {EditText(Ed_Fs1_File), EditText(Ed_Fs1_Numr), documents::CurrentDocumentYear}, recorded);
     if (!check.refusal.empty()) {
         core::ShowWarning(check.refusal);
         return;

@@ -193,6 +193,8 @@ public:
     void CloseEInvoiceFormWithAction(int action);
     // "Crea doc. Xml".
     void CreateXmlDocument();
+    // "Dati Fatture Collegate" opened and its first row's "N. documento" ready for typing.
+    void ShowLinkedInvoiceRow();
     // The data of the window into `EInvoiceForm`, and back.
     void ReadData();
     void WriteData();

@@ -298,7 +298,13 @@ void TFormDocXml::CreateXmlDocument() {
     core::CommandFailure failure;
     // What the build makes for a document of the editor not saved yet belongs to it: noted for its session.
     if (m_mode == 0) NoteBeforeEditorBuild(EInvoiceForm);
-    if (!CreateEInvoiceXml(EInvoiceForm, m_lines, m_mode == 0 && documents::DocumentEditable)) return;
+    if (!CreateEInvoiceXml(EInvoiceForm, m_lines, m_mode == 0 && documents::DocumentEditable)) {
+        // A credit note left without the invoice it corrects: the user is taken to where it is typed.
+        if (!MissingLinkedInvoiceWarning(EInvoiceForm).empty() &&
+            PageControl1->isTabVisible(PageControl1->indexOf(TabSheet1_Test)))
+            ShowLinkedInvoiceRow();
+        return;
+    }
     // The build tidies a few fields (the progressive without blanks, the countries' default).
     WriteData();
     ArrangeEInvoicePage();
@@ -317,12 +323,21 @@ void TFormDocXml::CreateXmlDocument() {
     (void)WithdrawEmissionAfterRefusedBuild();
     if (m_mode == 0) NoteAfterEditorBuild();
     if (clean && !failure.Failed()) {
-        if (PageControl1->isTabVisible(PageControl1->indexOf(TabSheet3_Xml)))
-            PageControl1->setCurrentWidget(TabSheet3_Xml);
+        // A file built with warnings (a linked invoice the archive lacks, a type that contradicts the seller)
+        // opens on their list, and the message says so: they are what the user has to look at before sending.
+        const long warnings = std::count_if(XmlErrorLines.begin(), XmlErrorLines.end(),
+                                            [](const std::string& l) { return l.rfind("Attenzione!", 0) == 0; });
+        QWidget* page = warnings > 0 ? TabSheet2_Err : TabSheet3_Xml;
+        if (PageControl1->isTabVisible(PageControl1->indexOf(page))) PageControl1->setCurrentWidget(page);
         // The document of the editor, changed or new, is kept only by a save: an "Annulla" now would lose it.
         const bool saveLeft = m_mode == 0 && documents::DocumentModified && !Button_Salva->isHidden();
-        core::ShowInfo(
-            BuildSucceededText(EInvoiceForm.RadioButton_UPA6, core::GetFileNameOfPath(LastEInvoiceFilePath), saveLeft));
+        std::string text =
+            BuildSucceededText(EInvoiceForm.RadioButton_UPA6, core::GetFileNameOfPath(LastEInvoiceFilePath), saveLeft);
+        if (warnings > 0)
+            text += "\n \nAttenzione: prima di inviarla controllare " +
+                    (warnings == 1 ? std::string("l'avviso") : "i " + std::to_string(warnings) + " avvisi") +
+                    " che la finestra mostra.";
+        core::ShowInfo(text);
     } else if (PageControl1->isTabVisible(PageControl1->indexOf(TabSheet2_Err))) {
         PageControl1->setCurrentWidget(TabSheet2_Err);
     }
@@ -331,6 +346,14 @@ void TFormDocXml::CreateXmlDocument() {
     if (clean && failure.Failed())
         failure.Tell("La fattura elettronica " + core::GetFileNameOfPath(LastEInvoiceFilePath) +
                      " non \xE8 completa: ripetere \"Crea doc. Xml\"");
+}
+
+void TFormDocXml::ShowLinkedInvoiceRow() {
+    PageControl1->setCurrentWidget(TabSheet1_Test);
+    CheckBox_216->setChecked(true);
+    ScrollBox1->ensureWidgetVisible(Panel_216);
+    StringGrid_216->setFocus();
+    StringGrid_216->setCurrentCell(1, 1);
 }
 
 // ---- Other controls
@@ -398,7 +421,13 @@ bool TFormDocXml::eventFilter(QObject* watched, QEvent* event) {
     }
     // The grids: keys on the grid, mouse on its viewport.
     if (auto* grid = qobject_cast<QTableWidget*>(watched)) {
-        if (RowGrid* g = GridFamilyOf(grid); g && event->type() == QEvent::KeyPress) {
+        RowGrid* family = GridFamilyOf(grid);
+        // A grid reached with Tab or a click beside its rows has no current cell, and the keys typed would go
+        // nowhere: typing starts in the first row's first required cell ("N. documento").
+        if (family && event->type() == QEvent::FocusIn && grid->currentRow() < 1 && grid->rowCount() > 1)
+            grid->setCurrentCell(1, family->required.empty() ? core::GridFixedCols(grid) : family->required.front());
+        if (family && ClearCellOnDelete(grid, event)) return true;
+        if (RowGrid* g = family; g && event->type() == QEvent::KeyPress) {
             const int key = static_cast<QKeyEvent*>(event)->key();
             if (key == Qt::Key_Return || key == Qt::Key_Enter) {
                 CommitGridCell(*g, true);

@@ -10,8 +10,10 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QScreen>
+#include <QStackedWidget>
 #include <QTableWidget>
 #include <QVBoxLayout>
+#include <algorithm>
 #include <set>
 
 #include "archives/ui/grid_sort_dialog.h"
@@ -54,35 +56,55 @@ TFormTabGlo::TFormTabGlo(QWidget* parent)
     core::InitStringGrid(StringGrid2_Letto, kTabgloStartRows, 2, 1, 0);
     StringGrid2_Letto->hide();
 
+    // Two rows: the commands, then the filter of view mode or the tools of modify mode. What changes with the
+    // mode stands in pages of one place, as wide as the widest page, so that "Modifica" neither widens the
+    // window nor moves the columns under the user's pointer.
     auto* bar = new QHBoxLayout;
     v->addLayout(bar);
+    m_commandPages = new QStackedWidget(this);
+    m_toolPages = new QStackedWidget(this);
+    auto* filterPage = new QWidget(m_toolPages);
+    auto* toolPage = new QWidget(m_toolPages);
+    m_toolPages->addWidget(filterPage);
+    m_toolPages->addWidget(toolPage);
+    auto* filter = new QHBoxLayout(filterPage);
+    auto* tools = new QHBoxLayout(toolPage);
+    for (QHBoxLayout* l : {filter, tools}) l->setContentsMargins(0, 0, 0, 0);
+    v->addWidget(m_toolPages);
     BitBtn1 = core::MakeNonDefaultButton(this, "BitBtn1", "OK");
     BitBtn2 = core::MakeNonDefaultButton(this, "BitBtn2", "Annulla");
     BitBtn3 = core::MakeNonDefaultButton(this, "BitBtn3", "Stampa");
-    Button1 = core::MakeNonDefaultButton(this, "Button1", "Modifica");
-    BitBtn6 = core::MakeNonDefaultButton(this, "BitBtn6", "Importa");
+    Button1 = core::MakeNonDefaultButton(m_commandPages, "Button1", "Modifica");
+    BitBtn6 = core::MakeNonDefaultButton(m_commandPages, "BitBtn6", "Importa");
+    m_commandPages->addWidget(Button1);
+    m_commandPages->addWidget(BitBtn6);
     Button_Ordina = core::MakeNonDefaultButton(this, "Button_Ordina", "Ordina");
-    Button_azz = core::MakeNonDefaultButton(this, "Button_azz", "Azzera");
-    Button_Canc = core::MakeNonDefaultButton(this, "Button_Canc", "Riga");
-    JvXPButton_su = core::MakeNonDefaultButton(this, "JvXPButton_su", "Su", "Sposta in alto la riga attiva");
-    JvXPButton_giu = core::MakeNonDefaultButton(this, "JvXPButton_giu", "Gi\xF9", "Sposta in basso la riga attiva");
-    ComboBox_Ric = NewCombo(this, "ComboBox_Ric", true);
+    Button_azz = core::MakeNonDefaultButton(toolPage, "Button_azz", "Azzera");
+    Button_Canc = core::MakeNonDefaultButton(toolPage, "Button_Canc", "Riga");
+    JvXPButton_su = core::MakeNonDefaultButton(toolPage, "JvXPButton_su", "Su", "Sposta in alto la riga attiva");
+    JvXPButton_giu = core::MakeNonDefaultButton(toolPage, "JvXPButton_giu", "Gi\xF9", "Sposta in basso la riga attiva");
+    ComboBox_Ric = NewCombo(toolPage, "ComboBox_Ric", true);
     ComboBox_Ric->setMinimumWidth(120);
-    JvXPButton_Ric = core::MakeNonDefaultButton(this, "JvXPButton_Ric", "Trova succ.");
-    Edit_Cerca = core::MakeEdit(this, "Edit_Cerca");
+    JvXPButton_Ric = core::MakeNonDefaultButton(toolPage, "JvXPButton_Ric", "Trova succ.");
+    Edit_Cerca = core::MakeEdit(filterPage, "Edit_Cerca");
     Edit_Cerca->setPlaceholderText("Cerca");
-    Button_ContRic = core::MakeNonDefaultButton(this, "Button_ContRic", "Cerca");
+    Button_ContRic = core::MakeNonDefaultButton(filterPage, "Button_ContRic", "Cerca");
     CheckBox1 = core::MakeCheck(this, "CheckBox1", "Integra");
     CheckBox1->setToolTip(Q("Le celle vuote della riga scelta lasciano invariati i dati della tabella di partenza"));
-    CheckBox2 = core::MakeCheck(this, "CheckBox2", "Colonne");
+    CheckBox2 = core::MakeCheck(toolPage, "CheckBox2", "Colonne");
     CheckBox2->setChecked(true);
-    Label_Lung = core::MakeLabel(this, "Label_Lung", "");
-    for (QWidget* w : std::initializer_list<QWidget*>{BitBtn1, BitBtn2, BitBtn3, Button1, BitBtn6, Button_Ordina,
-                                                      Button_azz, Button_Canc, JvXPButton_su, JvXPButton_giu,
-                                                      ComboBox_Ric, JvXPButton_Ric, Edit_Cerca, Button_ContRic,
-                                                      CheckBox1, CheckBox2, Label_Lung})
+    Label_Lung = core::MakeLabel(toolPage, "Label_Lung", "");
+    for (QWidget* w :
+         std::initializer_list<QWidget*>{BitBtn1, BitBtn2, BitBtn3, m_commandPages, Button_Ordina, CheckBox1})
         bar->addWidget(w);
     bar->addStretch(1);
+    filter->addWidget(Edit_Cerca);
+    filter->addWidget(Button_ContRic);
+    filter->addStretch(1);
+    for (QWidget* w : std::initializer_list<QWidget*>{Button_azz, Button_Canc, JvXPButton_su, JvXPButton_giu,
+                                                      ComboBox_Ric, JvXPButton_Ric, CheckBox2, Label_Lung})
+        tools->addWidget(w);
+    tools->addStretch(1);
 
     connect(BitBtn1, &QPushButton::clicked, this, [this] { Choose(); });
     connect(BitBtn2, &QPushButton::clicked, this, [this] { reject(); });
@@ -138,6 +160,7 @@ TFormTabGlo::TFormTabGlo(QWidget* parent)
         UpdateMoveButtons();
         ShowCellLength();
     });
+    SetViewMode();
 }
 
 void TFormTabGlo::Prepare(const std::vector<std::string>& titles, const std::string& tablePath,
@@ -154,6 +177,13 @@ void TFormTabGlo::Prepare(const std::vector<std::string>& titles, const std::str
     CheckBox1->setChecked(integrate);
     setWindowTitle(Q(title));
     StringGrid1->setCurrentCell(1, 0);
+    // A table without rows has nothing to pick or filter: it opens ready for the row to type.
+    if (LastNonBlankRow() == 1 && core::IsGridRowBlank(StringGrid1, 1, 0, columns - 1)) EnterModifyMode();
+}
+
+void TFormTabGlo::StartAtColumn(int column) {
+    StringGrid1->setCurrentCell(1, std::clamp(column, 0, StringGrid1->columnCount() - 1));
+    if (m_modifyMode) StringGrid1->setFocus();
 }
 
 void TFormTabGlo::ImportTable() {
@@ -207,12 +237,8 @@ void TFormTabGlo::WriteTable() const {
 void TFormTabGlo::SetViewMode() {
     m_modifyMode = false;
     StringGrid1->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    Button1->setVisible(true);
-    for (QWidget* w : std::initializer_list<QWidget*>{BitBtn6, Button_Canc, Label_Lung, ComboBox_Ric, JvXPButton_Ric,
-                                                      JvXPButton_su, JvXPButton_giu, Button_azz, CheckBox2})
-        w->setVisible(false);
-    Edit_Cerca->setVisible(true);
-    Button_ContRic->setVisible(true);
+    m_commandPages->setCurrentWidget(Button1);
+    m_toolPages->setCurrentIndex(0);
 }
 
 void TFormTabGlo::EnterModifyMode() {
@@ -225,12 +251,8 @@ void TFormTabGlo::EnterModifyMode() {
     ApplyFilter();
     StringGrid1->setEditTriggers(QAbstractItemView::AnyKeyPressed | QAbstractItemView::EditKeyPressed |
                                  QAbstractItemView::SelectedClicked);
-    Button1->setVisible(false);
-    for (QWidget* w : std::initializer_list<QWidget*>{BitBtn6, Button_Canc, Label_Lung, ComboBox_Ric, JvXPButton_Ric,
-                                                      JvXPButton_su, JvXPButton_giu, Button_azz, CheckBox2})
-        w->setVisible(true);
-    Edit_Cerca->setVisible(false);
-    Button_ContRic->setVisible(false);
+    m_commandPages->setCurrentWidget(BitBtn6);
+    m_toolPages->setCurrentIndex(1);
     UpdateMoveButtons();
 }
 
@@ -300,6 +322,7 @@ void TFormTabGlo::ShowCellLength() {
 }
 
 bool TFormTabGlo::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == StringGrid1 && ClearCellOnDelete(StringGrid1, event)) return true;
     if (watched == StringGrid1 && event->type() == QEvent::KeyPress) {
         const int key = static_cast<QKeyEvent*>(event)->key();
         if (key == Qt::Key_Return || key == Qt::Key_Enter) {
@@ -343,7 +366,10 @@ bool PickFromLookupTable(QTableWidget* callerGrid, bool& integrate, const std::s
         height = std::clamp(height, 223, std::max(223, screen.height() - 30));
         window.resize(std::max(window.width(), 640), height);
     }
-    window.Edit_Cerca->setFocus();
+    // The column the user double-clicked is the table's column where typing starts; the filter takes the
+    // keys of a table with rows to pick from.
+    window.StartAtColumn(callerGrid->currentColumn() - firstColumn);
+    if (!window.Modified()) window.Edit_Cerca->setFocus();
     if (g_tabgloDriver) {
         window.show();
         g_tabgloDriver(window);

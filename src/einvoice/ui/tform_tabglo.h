@@ -14,6 +14,7 @@ class QComboBox;
 class QLabel;
 class QLineEdit;
 class QPushButton;
+class QStackedWidget;
 class QTableWidget;
 
 namespace einvoice {
@@ -41,6 +42,9 @@ public:
     void ImportTable();
     void WriteTable() const;
     void EnterModifyMode();
+    // The current cell of row 1 in the column (of the table) where the user's typing starts; in modify mode
+    // the grid takes the focus.
+    void StartAtColumn(int column);
     void ApplyFilter();
     int LastNonBlankRow() const;
     // Enter or Tab on a cell: "+" copies the cell above from row 2 on; anything else is cleaned.
@@ -62,6 +66,8 @@ private:
     void ShowCellLength();
     void Choose();
 
+    QStackedWidget* m_commandPages = nullptr;  // "Modifica" in view mode, "Importa" in modify mode
+    QStackedWidget* m_toolPages = nullptr;     // the filter in view mode, the editing tools in modify mode
     std::string m_path;
     bool m_chosen = false;
     bool m_modifyMode = false;
