@@ -82,7 +82,13 @@ std::string RecordFileProblem(const std::string& folder, const std::string& name
 
 }  // namespace
 
-bool IsDataFileName(const std::string& name) { return IsSetFile(UpperExtension(name)); }
+bool IsDataFileName(const std::string& name) {
+    const std::string ext = UpperExtension(name);
+    // Besides the record files: the archives' structures, field names and options, the counters, the value
+    // tables, the print models and the settings, without any of which a restore is not the data.
+    return IsSetFile(ext) || IsTextFile(name, ext) || ext == "TAB" ||
+           ext == core::UpperCase(core::kPrintModelExtension);
+}
 
 std::string UnlistedFileProblem(const std::string& folder, const std::string& name) {
     const std::string ext = UpperExtension(name);
