@@ -523,7 +523,7 @@ bool CopyEntries(CopyBatch& batch, const std::string& source, const std::string&
             // archive's file, a document file, a table, a settings file). Other sub-folders are no files of
             // this copy.
             const std::string path = InFolder(from, e.name);
-            if (!platform::FolderExists(path) || IsDataFileName(e.name)) batch.FailForWhatStandsAt(path);
+            if (!platform::FolderExists(path) || IsDataFileName(from, e.name)) batch.FailForWhatStandsAt(path);
             continue;
         }
         if (CopyFileIfNewer(batch, target, InFolder(from, e.name), e.modified) && copied) copied(e.name);

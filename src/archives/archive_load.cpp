@@ -462,7 +462,12 @@ bool ReloadArchivesIfChanged(int kind, bool freeFirst) {
 bool EnsureArchiveLoaded(int kind) {
     core::CommandFailure failure;
     if (!ReloadArchivesIfChanged(kind, false)) return true;
-    failure.Tell("Archivio " + GetArchiveKindPluralName(kind) + " non trovato");
+    // What kept an archive from being read says it best (the data folder gone, a structure file that is a
+    // folder); without it, the archive is not found.
+    if (failure.Failed())
+        failure.TellCause();
+    else
+        failure.Tell("Archivio " + GetArchiveKindPluralName(kind) + " non trovato");
     return false;
 }
 

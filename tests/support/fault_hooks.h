@@ -1,6 +1,6 @@
 #pragma once
 // Fault hooks of the platform layer's write path for the crash and failing-write tests: count the
-// steps a save takes, then fail or kill the process at each in turn.
+// steps a save takes, then fail or kill the process at each in turn; or make a folder's disk read-only.
 #include <fcntl.h>
 #include <unistd.h>
 
