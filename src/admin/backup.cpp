@@ -262,7 +262,8 @@ void BackupSettingsFiles(CopyBatch& batch, const std::string& target) {
     for (const core::CompanySettingsFile& f : SettingsFiles()) {
         const std::string from = platform::FindPathCaseInsensitive(
             f.dataFolder ? core::BuildDataFolderPath(f.name) : core::BuildSystemFolderPath(f.name));
-        batch.CopyFile(from, to, core::GetFileNameOfPath(from));
+        if (batch.CopyFile(from, to, core::GetFileNameOfPath(from)) == CopyBatch::Copy::SourceMissing)
+            batch.FailForWhatStandsAt(from);
     }
 }
 

@@ -82,7 +82,22 @@ std::string RecordFileProblem(const std::string& folder, const std::string& name
 
 }  // namespace
 
-bool IsDataFileName(const std::string& name) { return IsSetFile(UpperExtension(name)); }
+bool IsDataFileName(const std::string& folder, const std::string& name) {
+    const std::string ext = UpperExtension(name);
+    // The record files, the counters, the value tables, the print models and the settings files: names the
+    // program gives only to its data.
+    if (IsSetFile(ext) || ext == "NID" || ext == "NI_" || ext == "TAB" ||
+        ext == core::UpperCase(core::kPrintModelExtension) || IsBackupSettingsFile(name))
+        return true;
+    // Field names and options: data of the archive or document set of the same name, when it is there (the
+    // standard archives always are); another ".dat" may be anything of the user's.
+    if (ext != "NCD" && ext != "DAT" && ext != "DA_" && ext != "A1N") return false;
+    const std::string base = core::RemoveExtension(name);
+    if (IsStandardArchive(UpperBase(name))) return true;
+    for (const char* set : {"A1K", "A1R", "KEY", "TST", "DTT"})
+        if (platform::FileExists(platform::FindFileCaseInsensitive(folder, base + "." + set))) return true;
+    return false;
+}
 
 std::string UnlistedFileProblem(const std::string& folder, const std::string& name) {
     const std::string ext = UpperExtension(name);

@@ -8,10 +8,11 @@
 
 namespace admin {
 
-// Whether `name` is that of a file an archive or a document set cannot be loaded without (an archive's
-// record or structure file, a document set's keys, headers or lines): one such name taken by a folder is
-// a data file the copy cannot take, never a sub-folder of the data.
-bool IsDataFileName(const std::string& name);
+// Whether `name` in `folder` is that of a file of the data the program reads by its name: an archive's
+// record, structure, field-name or option file (of an archive the folder holds), a document set's keys,
+// headers, lines or counters, a value table, a print model, a settings file. One such name taken by a folder
+// is a data file the copy cannot take, never a sub-folder of the data.
+bool IsDataFileName(const std::string& folder, const std::string& name);
 
 // Why the file `name` of the backup folder `folder` would not load, or empty when it would (or when it
 // is no file the program loads: pictures, PDFs, e-invoice files):

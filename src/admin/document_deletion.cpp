@@ -4,6 +4,7 @@
 
 #include "core/messages.h"
 #include "core/program_values.h"
+#include "core/slot_file.h"
 #include "documents/current_document.h"
 #include "documents/document_records.h"
 #include "documents/document_store.h"
@@ -47,6 +48,11 @@ std::string MovedAsideText(const std::vector<std::string>& moved) {
     for (size_t i = 0; i < moved.size() && i < kListed; ++i) text += "\r\n" + moved[i];
     if (moved.size() > kListed) text += "\r\n... e altri " + std::to_string(moved.size() - kListed) + " file";
     return text;
+}
+
+// A user who answered "No" to the wait was told why nothing was done: the refusal is not told again.
+void WarnLockRefused() {
+    if (!core::WaitGivenUp()) core::ShowWarning("Archivio in uso da un'altra postazione: nessun documento cancellato");
 }
 
 std::string NumberList(const std::vector<int>& numbers) {
@@ -124,7 +130,7 @@ DeletionResult DeleteDocumentRange(int from, int to) {
         if (lock.Failed()) {
             core::HideWait();
             result.lockRefused = true;
-            core::ShowWarning("Archivio in uso da un'altra postazione: nessun documento cancellato");
+            WarnLockRefused();
             return result;
         }
         const bool mainDone = ClearDocumentsInSet(from, to, false, result);
@@ -172,7 +178,7 @@ bool DeleteWholeYear() {
         return false;
     WriteLock lock;
     if (lock.Failed()) {
-        core::ShowWarning("Archivio in uso da un'altra postazione: nessun documento cancellato");
+        WarnLockRefused();
         return false;
     }
     std::vector<std::string> files;

@@ -257,6 +257,12 @@ CopyBatch::Copy CopyBatch::CopyFile(const std::string& source, const std::string
     return Copy::Done;
 }
 
+void CopyBatch::FailForWhatStandsAt(const std::string& path) {
+    if (const platform::FileResult readable = platform::CheckReadableFile(path);
+        !readable && readable.Error() != ENOENT)
+        Fail(readable.Text());
+}
+
 std::string CopyBatch::StageNewFile(const std::string& folder, const std::string& name) {
     if (Failed()) return {};
     Folder* f = Prepare(folder);
@@ -513,13 +519,11 @@ bool CopyEntries(CopyBatch& batch, const std::string& source, const std::string&
         if (batch.Failed() || core::IsWorkstationsFile(e.name)) continue;
         if (e.folder) {
             // A pipe or a device standing among the data files fails the set, told for what it is: a set
-            // without it would be taken for whole. So does a folder under the name of a data file (the
-            // archive's records, a document file). Other sub-folders are no files of this copy.
+            // without it would be taken for whole. So does a folder under the name of a data file (an
+            // archive's file, a document file, a table, a settings file). Other sub-folders are no files of
+            // this copy.
             const std::string path = InFolder(from, e.name);
-            if (!platform::FolderExists(path) || IsDataFileName(e.name))
-                if (const platform::FileResult readable = platform::CheckReadableFile(path);
-                    !readable && readable.Error() != ENOENT)
-                    batch.Fail(readable.Text());
+            if (!platform::FolderExists(path) || IsDataFileName(from, e.name)) batch.FailForWhatStandsAt(path);
             continue;
         }
         if (CopyFileIfNewer(batch, target, InFolder(from, e.name), e.modified) && copied) copied(e.name);

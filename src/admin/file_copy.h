@@ -76,6 +76,10 @@ public:
     void RemoveOnCommit(const std::string& folder, const std::string& name);
     // Makes the batch fail with a reason (a target folder that cannot be made, for instance).
     void Fail(const std::string& reason);
+    // A file of the data that the batch cannot take for what stands at its name (a folder, a pipe, a device,
+    // a file the user may not read) makes it fail, told for what it is: a set without it would be taken for
+    // whole. A name where nothing stands is no failure.
+    void FailForWhatStandsAt(const std::string& path);
     bool Failed() const { return !m_failure.empty(); }
     const std::string& FailureText() const { return m_failure; }
     int CopiedFiles() const { return m_copied; }

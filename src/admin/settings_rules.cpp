@@ -10,43 +10,27 @@
 
 namespace admin {
 
-namespace {
-
-// The settings loaders start from the defaults, which would also switch off the values kept for the
-// run only: the windows reload the files several times in a session.
-template <typename Reload>
-void KeepingRunValues(Reload reload) {
-    const bool reserved = core::ReservedCommandsEnabled;
-    const std::string orderKind = core::OrderKindName;
-    const bool fillDates = core::FillMissingDatePartsFromToday;
-    reload();
-    core::ReservedCommandsEnabled = reserved;
-    core::OrderKindName = orderKind;
-    core::FillMissingDatePartsFromToday = fillDates;
-}
-
-}  // namespace
-
-void ReloadSettingsForEditing() {
-    KeepingRunValues([] {
-        core::LoadSystemSettings("");
-        core::LoadSharedLastValues();
-    });
+std::vector<std::string> ReloadSettingsForEditing() {
+    core::ReloadSystemSettings();
+    core::LoadSharedLastValues();
     documents::LoadJournalNumbers(false);
-    core::SaveLastValues();
+    return core::KeptLastValues();
 }
 
-void DiscardSettingsChanges() {
-    KeepingRunValues([] {
-        core::LoadLastValues("");
-        core::LoadSystemSettings("");
-    });
+void DiscardSettingsChanges(const std::vector<std::string>& keptLastValues) {
+    core::ReloadSystemSettings();
+    core::LoadSharedLastValues();
+    core::TakeBackLastValues(keptLastValues);
+}
+
+void TakeSettingsFromDisk(const std::vector<std::string>& keptLastValues) {
+    DiscardSettingsChanges(keptLastValues);
+    core::LoadCompanyData(true);
 }
 
 bool SaveAllSettingsFiles() {
-    bool ok = core::SaveSystemSettings();
-    ok = core::SaveSharedLastValues() && ok;
-    return core::SaveLastValues() && ok;
+    // The first file that cannot be written ends the save: the next ones would fail for the same cause.
+    return core::SaveSystemSettings() && core::SaveSharedLastValues() && core::SaveLastValues();
 }
 
 std::string ShownColumnOrder() {

@@ -15,13 +15,17 @@ inline constexpr const char* kDefaultColumnOrder = "BCEFGHDAIJKLMNOPQRSTUVWXYZ";
 // How many columns the user may put in order.
 inline constexpr int kOrderableColumns = 20;
 
-// Reloads the system settings, the shared last values and the journal numbers and writes the last
-// values, so that cancelling can bring everything back as stored. Values kept for the run only (the
-// reserved commands) survive the reload.
-void ReloadSettingsForEditing();
-// Cancelling: the last values and the system settings as stored.
-void DiscardSettingsChanges();
-// tbSys.dat (and its companions), the shared last values, the last values. False when one failed.
+// Reloads the system settings, the shared last values and the journal numbers for an editing session, and
+// gives back the last values in use, kept for DiscardSettingsChanges. Writes nothing: a window opened and
+// cancelled leaves every file as it was. Values kept for the run only (the reserved commands) survive.
+std::vector<std::string> ReloadSettingsForEditing();
+// Cancelling: the system settings and shared last values as stored, the last values as kept at the opening.
+void DiscardSettingsChanges(const std::vector<std::string>& keptLastValues);
+// After a save of a settings window failed: what the program holds is what the disk holds (the company data
+// read again too), while the window keeps what was typed.
+void TakeSettingsFromDisk(const std::vector<std::string>& keptLastValues);
+// tbSys.dat (and its companions), the shared last values, the last values, in that order until one fails.
+// False when one failed, which its caller's CommandFailure tells.
 [[nodiscard]] bool SaveAllSettingsFiles();
 
 // The column order shown: the user's when it is in use and long enough, else the default.

@@ -12,6 +12,7 @@
 #include <QRandomGenerator>
 #include <QStandardPaths>
 #include <QTime>
+#include <algorithm>
 #include <array>
 
 #include "archives/archive_load.h"
@@ -162,7 +163,8 @@ std::string ClientsArchiveFileProblem() {
 }
 
 // A data folder where nothing can be written is told at the start, not at the first save that fails: a
-// small file is written and removed in each folder the program saves into.
+// small file is written and removed in each folder the program saves into. Folders refused for one cause (a
+// disk mounted read-only holds them all) are told in one message.
 void WarnAboutUnwritableFolders() {
     using namespace core;
     std::vector<std::string> folders;
@@ -171,16 +173,27 @@ void WarnAboutUnwritableFolders() {
         while (native.size() > 1 && native.back() == '/') native.pop_back();
         if (std::find(folders.begin(), folders.end(), native) == folders.end()) folders.push_back(native);
     }
+    std::vector<std::string> refused;
+    std::vector<platform::FileResult> causes;
     for (const std::string& folder : folders) {
         const std::string probe = BuildPath(AddTrailingBackslash(folder), "prova-scrittura~");
         const platform::FileResult written = platform::SaveWholeFile(probe, "prova", platform::Durability::OnClose);
         (void)platform::RemoveFile(probe);
         if (written) continue;
-        ShowWarning("Attenzione: nella cartella dei dati \"" + folder +
-                    "\" non si pu\xF2 scrivere (disco pieno, di sola lettura o senza permessi): nessun dato "
-                    "potr\xE0 essere salvato.\r\n" +
-                    written.Text());
+        refused.push_back("\"" + folder + "\"");
+        if (std::none_of(causes.begin(), causes.end(),
+                         [&written](const platform::FileResult& c) { return c.Error() == written.Error(); }))
+            causes.push_back(written);
     }
+    if (refused.empty()) return;
+    std::string text = refused.size() == 1 ? "Attenzione: nella cartella dei dati " + refused[0]
+                                           : "Attenzione: nelle cartelle dei dati " + refused[0];
+    for (size_t i = 1; i < refused.size(); ++i) text += (i + 1 == refused.size() ? " e " : ", ") + refused[i];
+    text +=
+        " non si pu\xF2 scrivere (disco pieno, di sola lettura o senza permessi): nessun dato potr\xE0 essere "
+        "salvato.";
+    for (const platform::FileResult& cause : causes) text += "\r\n" + cause.Text();
+    ShowWarning(text);
 }
 
 // The workstation tab of "Dati Sistema", offered when this start's set-up cannot work on its folder.

@@ -35,6 +35,7 @@
 #include "archives/ui/structure_editor_entry.h"
 #include "archives/ui/tform_inser_entries.h"
 #include "core/company_data.h"
+#include "core/command_failure.h"
 #include "core/companies.h"
 #include "core/folders.h"
 #include "core/last_values.h"
@@ -854,6 +855,8 @@ void TForm1::FormShow() {
     AskAboutLocksLeftBehind();
     if (QuitRequested) return;
     if (core::RunMode == 2) {
+        // The first start's settings written as one command: a disk that refuses them is told once.
+        const core::CommandFailure failure;
         core::LoadLastValues("");
         core::LoadSharedLastValues();
         core::LoadSystemSettings("");

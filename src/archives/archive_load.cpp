@@ -16,8 +16,10 @@
 #include "archives/safety_copies.h"
 #include "archives/structure_change.h"
 #include "archives/structure_files.h"
+#include "core/command_failure.h"
 #include "core/company_data.h"
 #include "core/file_names.h"
+#include "core/folders.h"
 #include "core/last_values.h"
 #include "core/messages.h"
 #include "core/paths.h"
@@ -78,6 +80,17 @@ void DeleteElementList(PuntElem first) {
         delete first;
         first = next;
     }
+}
+
+// The archive folder gone (a network drive or a disk no longer mounted) is told once, naming it; the lists in
+// memory stay as they were read, rather than freed for a load that cannot happen: a list emptied that way
+// proposed the first codes again for new elements while the archives on the drive held them.
+bool ArchiveFolderReachable() {
+    const std::string folder = core::ResolveFolder(core::ArchivesFolder);
+    if (core::IsBlank(folder) || platform::FolderExists(folder)) return true;
+    core::ReportFailure("La cartella dei dati \"" + core::FolderAsShown(folder) +
+                        "\" non \xE8 raggiungibile (disco o rete scollegati)");
+    return false;
 }
 
 bool CompactionWanted(int total, int deleted) {
@@ -288,6 +301,7 @@ bool LoadArchive(RecArchivio& archive, const std::string& baseName, bool compact
 
 bool BeginArchiveLoad(RecArchivio& archive, const std::string& baseName, bool showErrors, ArchiveRecordsToRead& source) {
     source = {};
+    if (!ArchiveFolderReachable()) return false;
     if (archive.NUM_APRI > 0) {
         // A file left open would keep its lock slot taken for the whole run.
         archive.NUM_APRI = 1;
@@ -388,7 +402,7 @@ bool SaveArchive(RecArchivio& archive, SafetyCopies copies) {
     // Held exclusively for the whole rewrite, and released with a notice: every record number may
     // have changed, so the other workstations reload.
     if (core::LockSlot(slot, false)) {
-        core::ReportError("Impossibile salvare l'archivio " + archive.NOME_ARCH7);
+        core::ReportUnlessWaitGivenUp("Impossibile salvare l'archivio " + archive.NOME_ARCH7);
         return false;
     }
     const bool saved = RewriteRecordFile(archive, copies);
@@ -411,6 +425,9 @@ bool SaveArchiveDefinition(RecArchivio& archive, bool reload, bool withWait) {
 }
 
 bool ReloadArchivesIfChanged(int kind, bool freeFirst) {
+    // The archives read again are one command: a cause shared by all of them is told once.
+    const core::CommandFailure failure;
+    if (!ArchiveFolderReachable()) return true;
     if (freeFirst) FreeAllArchiveElements();
     const std::string contactsName = core::TrimBlanks(core::ContactsArchiveName).empty()
                                          ? std::string(core::kContactsArchiveName)
@@ -443,8 +460,14 @@ bool ReloadArchivesIfChanged(int kind, bool freeFirst) {
 }
 
 bool EnsureArchiveLoaded(int kind) {
+    core::CommandFailure failure;
     if (!ReloadArchivesIfChanged(kind, false)) return true;
-    core::ReportError("Archivio " + GetArchiveKindPluralName(kind) + " non trovato");
+    // What kept an archive from being read says it best (the data folder gone, a structure file that is a
+    // folder); without it, the archive is not found.
+    if (failure.Failed())
+        failure.TellCause();
+    else
+        failure.Tell("Archivio " + GetArchiveKindPluralName(kind) + " non trovato");
     return false;
 }
 

@@ -39,7 +39,8 @@ struct ArchiveRecordsRead {
 // A pending change of layout finished, the structure checked (a damaged one offered its whole copy, or
 // the archive is not loaded) and read, the record file checked against its safety copies
 // (safety_copies.h), and the record file opened under its shared lock; false (its messages shown) when
-// the archive cannot be loaded, the file then closed.
+// the archive cannot be loaded, the file then closed. An archive folder that is gone (a drive no longer
+// mounted) is told as such and leaves the list in memory as it was.
 bool BeginArchiveLoad(RecArchivio& archive, const std::string& baseName, bool showErrors, ArchiveRecordsToRead& source);
 // Reads and decodes every record. It reaches only the open file and the element memory, and shows
 // nothing: it may run on a thread of its own while the file stays open. `goOn`, when given, is asked
@@ -66,10 +67,11 @@ bool SaveArchive(RecArchivio& archive, SafetyCopies copies = SafetyCopies::Rotat
 // Saves the structure and, with reload, loads the archive again. False (after an error naming the
 // archive) when the structure file could not be written.
 bool SaveArchiveDefinition(RecArchivio& archive, bool reload, bool withWait);
-// Loads again the archives that `kind` asks for when empty or changed by another workstation.
-// True when a needed load failed.
+// Loads again the archives that `kind` asks for when empty or changed by another workstation, as one
+// command (a cause they share is told once). True when a needed load failed, or the archive folder is gone.
 bool ReloadArchivesIfChanged(int kind, bool freeFirst);
-// ReloadArchivesIfChanged without freeing; "Archivio <name> non trovato" and false on failure.
+// ReloadArchivesIfChanged without freeing; false on failure, told once: its cause, else "Archivio <name>
+// non trovato".
 bool EnsureArchiveLoaded(int kind);
 // Hides the article cost fields from a user who may not unlock archives.
 void HideArticleCostFields(RecArchivio& archive);

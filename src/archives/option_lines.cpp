@@ -119,7 +119,8 @@ bool OptionLineWriter::SaveOptions(const std::string& path) const {
 
 void ResetOptionFileState() { g_readWhole.clear(); }
 
-bool ReadOptionFile(const std::string& path, std::vector<std::string>& lines, int attempts) {
+bool ReadOptionFile(const std::string& path, std::vector<std::string>& lines, int attempts,
+                    platform::FileResult* failure) {
     // A program that is stopping reads and writes none of these files.
     if (core::IsQuitRequested()) {
         lines.clear();
@@ -131,9 +132,13 @@ bool ReadOptionFile(const std::string& path, std::vector<std::string>& lines, in
         if (read) return true;
         if (read.Step() == platform::FileStep::Open && read.Error() == ENOENT) break;
     }
+    lines.clear();
+    if (failure) {
+        *failure = read;
+        return false;
+    }
     // A file there that cannot be read is told, never taken for one not written yet.
     core::TellUnreadableFile(read, "si usano i valori predefiniti");
-    lines.clear();
     return false;
 }
 

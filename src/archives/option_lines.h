@@ -75,8 +75,10 @@ private:
     std::vector<std::string> m_lines;
 };
 
-// Reads the whole file; up to `attempts` tries. False when it could not be opened.
-bool ReadOptionFile(const std::string& path, std::vector<std::string>& lines, int attempts = 1);
+// Reads the whole file; up to `attempts` tries. False when it could not be opened: a file there that cannot
+// be read is told (its defaults used instead), unless `failure` takes the cause for the caller to tell.
+bool ReadOptionFile(const std::string& path, std::vector<std::string>& lines, int attempts = 1,
+                    platform::FileResult* failure = nullptr);
 
 // Reads an option file through `read`, which takes from the reader every line the file holds (the
 // reader that loads it): a file that does not hold them whole (not text, empty, cut, fewer lines than

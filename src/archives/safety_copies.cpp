@@ -186,7 +186,7 @@ void ReleaseHeldCopy(const std::string& recordPath) {
 bool RebuildFromCopy(const RecArchivio& archive, const std::string& path, const std::string& copyPath) {
     const int slot = LockSlotOfArchive(archive);
     if (core::LockSlot(slot, false)) {
-        core::ReportError("Impossibile ricostruire l'archivio " + archive.NOME_ARCH7 + ": \xE8 in uso.");
+        core::ReportUnlessWaitGivenUp("Impossibile ricostruire l'archivio " + archive.NOME_ARCH7 + ": \xE8 in uso.");
         return false;
     }
     std::string bytes;
@@ -400,7 +400,8 @@ bool CheckStructureBeforeLoad(const RecArchivio& archive, const std::string& bas
     }
     const int slot = LockSlotOfArchive(archive);
     if (core::LockSlot(slot, false)) {
-        core::ReportError("Impossibile ripristinare la struttura dell'archivio " + baseName + ": \xE8 in uso.");
+        core::ReportUnlessWaitGivenUp("Impossibile ripristinare la struttura dell'archivio " + baseName +
+                                      ": \xE8 in uso.");
         return false;
     }
     std::string bytes;

@@ -3,12 +3,14 @@
 #include <QDir>
 #include <QRandomGenerator>
 #include <algorithm>
+#include <cerrno>
 #include <set>
 
 #include "archives/field_references.h"
 #include "archives/option_lines.h"
 #include "archives/predefined_fields.h"
 #include "archives/record_file.h"
+#include "core/command_failure.h"
 #include "core/company_data.h"
 #include "core/file_names.h"
 #include "core/folders.h"
@@ -53,8 +55,15 @@ bool LoadArchiveStructure(const std::string& baseName, int& fieldCount, int& siz
     if (core::IsQuitRequested()) return false;
     const std::string path = ArchiveFolderFilePath(baseName, core::kArchiveStructureEnding);
     bool numbersFailed = false;
-    if (!ReadArchiveStructureFile(path, fieldCount, sizeClass, archiveNumber, fields, numbersFailed, 4)) {
-        if (IsStandardArchiveName(baseName)) core::ReportError("L' archivio " + baseName + " non e' su disco");
+    platform::FileResult failure;
+    if (!ReadArchiveStructureFile(path, fieldCount, sizeClass, archiveNumber, fields, numbersFailed, 4, &failure)) {
+        // Told once, for what kept it from being read: what stands at its name (a pipe, a folder, a file the
+        // user may not read) or, for a structure that is not there, the archive missing from the disk.
+        if (failure.Ok()) return false;  // the program is stopping
+        if (failure.Step() != platform::FileStep::Open || failure.Error() != ENOENT)
+            core::ReportFileFailure(failure, "L'archivio " + baseName + " non \xE8 caricato");
+        else if (IsStandardArchiveName(baseName))
+            core::ReportFailure("L' archivio " + baseName + " non e' su disco");
         return false;
     }
     core::ReportNumberError(numbersFailed, path);
@@ -63,10 +72,10 @@ bool LoadArchiveStructure(const std::string& baseName, int& fieldCount, int& siz
 }
 
 bool ReadArchiveStructureFile(const std::string& path, int& fieldCount, int& sizeClass, int& archiveNumber,
-                              TINF_CAMPI& fields, bool& numbersFailed, int attempts) {
+                              TINF_CAMPI& fields, bool& numbersFailed, int attempts, platform::FileResult* failure) {
     ClearFieldDefinitions(fields);
     std::vector<std::string> lines;
-    if (!ReadOptionFile(path, lines, attempts)) return false;
+    if (!ReadOptionFile(path, lines, attempts, failure)) return false;
     OptionLineReader in(std::move(lines));
     in.Skip();
     const int stored = in.Int();

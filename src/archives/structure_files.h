@@ -9,6 +9,7 @@
 #include <string>
 
 #include "archives/archive_model.h"
+#include "platform/file_result.h"
 
 namespace archives {
 
@@ -20,10 +21,11 @@ void ClearFieldDefinitions(TINF_CAMPI& fields);
 bool LoadArchiveStructure(const std::string& baseName, int& fieldCount, int& sizeClass, int& archiveNumber,
                           TINF_CAMPI& fields);
 // The structure file at `path` read as LoadArchiveStructure reads it, without this workstation's field
-// activation and without a word: `numbersFailed` tells a number line that held none. False when it
-// could not be read.
+// activation: `numbersFailed` tells a number line that held none. False when it could not be read: what
+// stands at its name instead of a file is told (as an option file's), unless `failure` takes the cause.
 bool ReadArchiveStructureFile(const std::string& path, int& fieldCount, int& sizeClass, int& archiveNumber,
-                              TINF_CAMPI& fields, bool& numbersFailed, int attempts = 1);
+                              TINF_CAMPI& fields, bool& numbersFailed, int attempts = 1,
+                              platform::FileResult* failure = nullptr);
 // Why the structure file at `path` cannot be an archive's structure, in words for the user ("non
 // contiene testo leggibile", ...); empty when it is whole. A file that is missing or cannot be read is
 // not judged here (the reader reports it). A file ending right after the field names is whole (older

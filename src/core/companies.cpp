@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <mutex>
 
+#include "core/command_failure.h"
 #include "core/company_data.h"
 #include "core/file_names.h"
 #include "core/folders.h"
@@ -191,11 +192,26 @@ void LoadCompanyParams() {
     CurrentCompanyName = CleanText(lines[4]);
 }
 
+namespace {
+// A file of the companies written whole; a failure is told with the file and the cause (once, by the command
+// that saves, when there is one).
+bool SaveCompanyLines(const std::string& path, const std::vector<std::string>& lines, const std::string& what) {
+    platform::TextWriter file;
+    bool saved = file.Open(path);
+    if (saved) {
+        for (const std::string& line : lines) file.WriteLine(line);
+        saved = file.Commit();
+    }
+    if (!saved) ReportFileFailure(file.LastResult(), what);
+    return saved;
+}
+}  // namespace
+
 void SaveCompanyParams() {
     const std::vector<std::string> lines = {AskCompanyEachStart ? "1" : "0", std::to_string(CurrentCompanyIndex),
                                             KeepCommonLetterhead ? "1" : "0", KeepCommonCustomisation ? "1" : "0",
                                             CleanText(CurrentCompanyName)};
-    if (!platform::WriteTextLines(GetCompanyParamsPath(), lines)) ReportError("Nel salvataggio parametri Aziende");
+    (void)SaveCompanyLines(GetCompanyParamsPath(), lines, "Nel salvataggio parametri Aziende");
 }
 
 bool AskCompanyAtStart() {
@@ -359,9 +375,8 @@ bool SaveCompanyList(const std::vector<CompanyEntry>& rows, bool askEachStart) {
         for (int i = 0; i < kEmptyLinesPerCompany; ++i) lines.emplace_back();
         lines.emplace_back(kCompanyBlockMarker);
     }
-    const bool ok = platform::WriteTextLines(GetCompanyListPath(), lines);
+    const bool ok = SaveCompanyLines(GetCompanyListPath(), lines, "Nel salvataggio della lista delle Aziende");
     ForgetKnownList();
-    if (!ok) ReportError("Nel salvataggio della lista delle Aziende");
     if (askEachStart != AskCompanyEachStart) {
         AskCompanyEachStart = askEachStart;
         SaveCompanyParams();

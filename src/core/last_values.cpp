@@ -647,6 +647,18 @@ bool SaveLastValues() {
 
 bool SaveLastValuesAs(const std::string& path) { return WriteLinesFile(path, false, LastValuesLayout); }
 
+std::vector<std::string> KeptLastValues() {
+    std::vector<std::string> lines;
+    SettingsLines kept = SettingsLines::Into(lines, ZeroStyle::Digit);
+    LastValuesLayout(kept);
+    return lines;
+}
+
+void TakeBackLastValues(const std::vector<std::string>& lines) {
+    SettingsLines kept = SettingsLines::From(lines, ZeroStyle::Digit);
+    LastValuesLayout(kept);
+}
+
 std::string LastValuesFileDamage(const std::string& path) { return SettingsFileDamage(path, &kLastValuesShape); }
 
 void SetDefaultSharedLastValues() {
@@ -680,6 +692,14 @@ void LoadSharedLastValues() {
 
 bool SaveSharedLastValues() {
     return WriteLinesFile(SharedLastValuesFilePath(), SharedLastValuesReadOk, SharedLastValuesLayout);
+}
+
+bool ChangeSharedLastValues(const std::function<void()>& change) {
+    LoadSharedLastValues();
+    change();
+    if (SaveSharedLastValues()) return true;
+    LoadSharedLastValues();
+    return false;
 }
 
 std::string SharedLastValuesFilePath() { return BuildPath(SharedDataFolder, kSharedLastValuesFile); }

@@ -4,7 +4,9 @@
 // shared data folder (122 lines). The comment after each global gives its line; the initial value is
 // the default that SetDefaultLastValues / SetDefaultSharedLastValues assign.
 #include <array>
+#include <functional>
 #include <string>
+#include <vector>
 
 #include "core/system_settings.h"
 #include "platform/text_file.h"
@@ -201,11 +203,20 @@ bool LoadLastValues(const std::string& path);
 bool SaveLastValues();
 // The last values in use written to another file, without safety copies.
 bool SaveLastValuesAs(const std::string& path);
+// The last values in use as the lines tbultima.dat would hold, and back: a window that edits some of them
+// keeps them at its opening, and gives them back when it is cancelled or its save failed, with no file
+// read or written. Values kept for the run only are not among them and stay as they are.
+std::vector<std::string> KeptLastValues();
+void TakeBackLastValues(const std::vector<std::string>& lines);
 // Why a file at `path` does not hold tbultima.dat's lines whole (empty when it does).
 std::string LastValuesFileDamage(const std::string& path);
 void SetDefaultSharedLastValues();
 void LoadSharedLastValues();
 bool SaveSharedLastValues();
+// A change of some shared last values: the file read afresh (what another workstation saved meanwhile is
+// kept), `change` applied and the file saved. When the save fails (told, once by the caller's CommandFailure
+// when there is one) the values in use are read from the disk again. False then.
+[[nodiscard]] bool ChangeSharedLastValues(const std::function<void()>& change);
 // tbuMulti.dat of the shared data folder.
 std::string SharedLastValuesFilePath();
 

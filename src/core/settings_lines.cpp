@@ -21,6 +21,23 @@ SettingsLines::SettingsLines(platform::TextWriter& writer, ZeroStyle style)
 
 SettingsLines::SettingsLines(const std::vector<std::string>& lines) : m_mode(Mode::Check), m_lines(&lines) {}
 
+SettingsLines SettingsLines::Into(std::vector<std::string>& lines, ZeroStyle style) {
+    SettingsLines l;
+    l.m_mode = Mode::Write;
+    l.m_style = style;
+    l.m_kept = &lines;
+    lines.clear();
+    return l;
+}
+
+SettingsLines SettingsLines::From(const std::vector<std::string>& lines, ZeroStyle style) {
+    SettingsLines l;
+    l.m_mode = Mode::Read;
+    l.m_style = style;
+    l.m_lines = &lines;
+    return l;
+}
+
 void SettingsLines::Check(Kind kind) {
     ++m_line;
     if (static_cast<size_t>(m_line) > m_lines->size()) {
@@ -37,13 +54,21 @@ void SettingsLines::Check(Kind kind) {
 bool SettingsLines::NextLine(std::string& line) {
     ++m_line;
     line.clear();
+    if (m_lines) {
+        m_lastPresent = static_cast<size_t>(m_line) <= m_lines->size();
+        if (m_lastPresent) line = (*m_lines)[static_cast<size_t>(m_line) - 1];
+        return m_lastPresent;
+    }
     m_lastPresent = !m_reader->AtEnd() && m_reader->ReadLine(line);
     return m_lastPresent;
 }
 
 void SettingsLines::Put(const std::string& text) {
     ++m_line;
-    m_writer->WriteLine(text);
+    if (m_kept)
+        m_kept->push_back(text);
+    else
+        m_writer->WriteLine(text);
 }
 
 int SettingsLines::ParseInt(const std::string& line) { return ReadStoredInt(line, m_numberError); }

@@ -26,6 +26,10 @@ public:
     SettingsLines(platform::TextReader& reader, ZeroStyle style);
     SettingsLines(platform::TextWriter& writer, ZeroStyle style);
     explicit SettingsLines(const std::vector<std::string>& lines);
+    // Writes each value into `lines` as the file would hold it, or reads each one back from such lines: the
+    // values in use kept in memory and given back later, with no file read or written.
+    static SettingsLines Into(std::vector<std::string>& lines, ZeroStyle style);
+    static SettingsLines From(const std::vector<std::string>& lines, ZeroStyle style);
 
     Mode GetMode() const { return m_mode; }
     // Line number of the last line handled (1-based).
@@ -63,7 +67,8 @@ private:
     ZeroStyle m_style = ZeroStyle::Digit;
     platform::TextReader* m_reader = nullptr;
     platform::TextWriter* m_writer = nullptr;
-    const std::vector<std::string>* m_lines = nullptr;
+    const std::vector<std::string>* m_lines = nullptr;  // Check, or Read from memory
+    std::vector<std::string>* m_kept = nullptr;         // Write into memory
     int m_firstBadLine = 0;
     bool m_endedEarly = false;
     int m_line = 0;

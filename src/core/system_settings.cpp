@@ -401,6 +401,25 @@ bool SaveSystemSettings() {
     return ok;
 }
 
+void ReloadSystemSettings() {
+    // The loader starts from the defaults, which would also switch off the values kept for the run only.
+    const bool reserved = ReservedCommandsEnabled;
+    const std::string orderKind = OrderKindName;
+    const bool fillDates = FillMissingDatePartsFromToday;
+    LoadSystemSettings("");
+    ReservedCommandsEnabled = reserved;
+    OrderKindName = orderKind;
+    FillMissingDatePartsFromToday = fillDates;
+}
+
+bool ChangeSystemSettings(const std::function<void()>& change) {
+    ReloadSystemSettings();
+    change();
+    if (SaveSystemSettings()) return true;
+    ReloadSystemSettings();
+    return false;
+}
+
 std::string SystemSettingsFileDamage(const std::string& path) { return SettingsFileDamage(path, &kSystemSettingsShape); }
 
 bool SaveSystemSettingsAs(const std::string& path) {

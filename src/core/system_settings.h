@@ -5,6 +5,7 @@
 // tbSys.dat line; its default is written once, in the file's layout (system_settings.cpp), and assigned
 // by SetDefaultSystemSettings at start-up and at every reset.
 #include <array>
+#include <functional>
 #include <string>
 
 namespace core {
@@ -146,6 +147,13 @@ bool SaveSystemSettings();
 // The settings in use written to another file (no safety copies, no folder list, no shared file): the
 // settings a restore brings, prepared before they replace the installation's own.
 bool SaveSystemSettingsAs(const std::string& path);
+// tbSys.dat (and its companions) read again; the values kept for the run only stay as they are.
+void ReloadSystemSettings();
+// A change of some settings outside their window: the files read afresh (what another workstation saved
+// meanwhile is kept), `change` applied and the files saved. When the save fails (told, once by the caller's
+// CommandFailure when there is one) the settings in use are read from the disk again: the program never goes
+// on with a value it could not save. False then.
+[[nodiscard]] bool ChangeSystemSettings(const std::function<void()>& change);
 // Why a settings file at `path` does not hold tbSys.dat's lines whole (empty when it does).
 std::string SystemSettingsFileDamage(const std::string& path);
 void LoadSharedSystemSettings();

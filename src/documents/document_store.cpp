@@ -757,6 +757,11 @@ KeyBeforeNewDocument ReadKeyBeforeNewDocument() {
 // the number written back. The caller holds the write lock.
 [[nodiscard]] bool FreeNewDocumentKey(const KeyBeforeNewDocument& before) {
     if (before.count < 0) return false;
+    // A key file that still holds what it held needs nothing freed: a disk that refuses every write (read-only)
+    // refuses the opening for writing too, although no number was taken.
+    if (const KeyBeforeNewDocument now = ReadKeyBeforeNewDocument();
+        now.count == before.count && std::memcmp(now.record, before.record, KeyRecordSize) == 0)
+        return true;
     RecordFile keys(KeyRecordSize);
     if (const platform::FileResult opened = keys.OpenWrite(DocArchivePath("KEY", false), kWriteOpenAttempts, false);
         !opened)

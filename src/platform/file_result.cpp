@@ -85,6 +85,7 @@ int FaultError(FileFault fault) {
     switch (fault) {
     case FileFault::NoSpace: return ENOSPC;
     case FileFault::Denied: return EACCES;
+    case FileFault::ReadOnly: return EROFS;
     default: return EIO;
     }
 }
@@ -120,6 +121,14 @@ std::string FileResult::Text() const {
     case FileStep::Rename: what = "Impossibile sostituire il file "; break;
     case FileStep::Remove: what = "Impossibile cancellare il file "; break;
     case FileStep::Link: what = "Impossibile copiare il file "; break;
+    }
+    // A name missing because its folder is gone (a drive or a network share no longer mounted) is told as
+    // the folder gone: the file itself may well be there once the drive is back.
+    if (m_error == ENOENT && !m_path.empty()) {
+        const std::string folder = file_detail::FolderOfPath(NativePath(m_path));
+        struct stat st {};
+        if (::stat(file_detail::SystemPath(folder).c_str(), &st) != 0 && errno == ENOENT)
+            return what + m_path + ": la cartella " + folder + " non \xE8 raggiungibile (disco o rete scollegati)";
     }
     return what + m_path + ": " + DescribeFileError(m_error);
 }
@@ -158,7 +167,7 @@ std::string SystemPath(const std::string& path) {
 }
 
 int OpenRegularFile(const std::string& systemPath, int flags, struct stat& st, int& error) {
-    if (const FileFault fault = AskFaultHook(FileStep::Open, systemPath, 0, nullptr, 0);
+    if (const FileFault fault = AskFaultHook(FileStep::Open, systemPath, flags, nullptr, 0);
         fault != FileFault::None && fault != FileFault::Skip) {
         error = FaultError(fault);
         return -1;
@@ -197,7 +206,9 @@ int WriteAll(int fd, const std::string& path, long long offset, const void* data
     const auto* in = static_cast<const char*>(data);
     size_t want = size;
     const FileFault fault = AskFaultHook(FileStep::Write, path, offset, data, size);
-    if (fault == FileFault::Fail || fault == FileFault::NoSpace || fault == FileFault::Denied) return FaultError(fault);
+    if (fault == FileFault::Fail || fault == FileFault::NoSpace || fault == FileFault::Denied ||
+        fault == FileFault::ReadOnly)
+        return FaultError(fault);
     if (fault == FileFault::Torn) want = size / 2;
     size_t done = 0;
     while (done < want) {

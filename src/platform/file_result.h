@@ -80,7 +80,8 @@ private:
 // ---- fault injection (tests only; nothing in the program installs a hook)
 
 // One step of the write path about to happen. For writes, `data` and `size` are the bytes and
-// `offset` their position; for a rename `path` is the new name.
+// `offset` their position; for a rename `path` is the new name; for an open, `offset` holds the open's
+// flags (O_WRONLY, O_CREAT...), so that a test can refuse the opens that would write.
 struct FileFaultPoint {
     FileStep step;
     const std::string& path;
@@ -90,16 +91,17 @@ struct FileFaultPoint {
 };
 
 enum class FileFault {
-    None,     // the step runs
-    Fail,     // the step does nothing and fails with an error of the disk (EIO)
-    Torn,     // writes only: the first half of the bytes is written, then the write fails
-    Skip,     // syncs only: the step succeeds without waiting for the disk (a test that kills the process,
-              // which loses nothing a sync would keep, needs no disk waits)
-    NoSpace,  // the step does nothing and fails as on a full disk (ENOSPC)
-    Denied,   // the step does nothing and fails as without the rights to it (EACCES): an open of a file the
-              // user may not read, which a test run with every right can show no other way
+    None,      // the step runs
+    Fail,      // the step does nothing and fails with an error of the disk (EIO)
+    Torn,      // writes only: the first half of the bytes is written, then the write fails
+    Skip,      // syncs only: the step succeeds without waiting for the disk (a test that kills the process,
+               // which loses nothing a sync would keep, needs no disk waits)
+    NoSpace,   // the step does nothing and fails as on a full disk (ENOSPC)
+    Denied,    // the step does nothing and fails as without the rights to it (EACCES): an open of a file the
+               // user may not read, which a test run with every right can show no other way
+    ReadOnly,  // the step does nothing and fails as on a disk mounted read-only (EROFS)
 };
-// The system's error code a failing fault answers with (EIO, ENOSPC, EACCES).
+// The system's error code a failing fault answers with (EIO, ENOSPC, EACCES, EROFS).
 int FaultError(FileFault fault);
 
 // Which steps the hook is asked about: the steps of the write path only, or besides them every open of a

@@ -27,9 +27,9 @@ inline constexpr int kPdfDrawingResolution = 1200;
 // Draws pages on a PDF writer (the sheet of TargetPageLayout, kPdfDrawingResolution dots per inch, the
 // program as its creator) and, when `draw` succeeded, saves the document whole at `path`: a temporary file renamed over
 // the old one, so a failed drawing or write never leaves a broken PDF in place of an earlier one.
-// `saveError` receives the message of a failed save (empty otherwise). False when anything failed.
-bool WritePdfFile(const std::string& path, bool landscape, const std::function<bool(QPagedPaintDevice&)>& draw,
-                  std::string* saveError = nullptr);
+// A save that failed is reported with its file and cause (core::ReportFileFailure: told once by the command
+// around it); a drawing that failed is its caller's to tell. False when anything failed.
+bool WritePdfFile(const std::string& path, bool landscape, const std::function<bool(QPagedPaintDevice&)>& draw);
 
 // The screen width the preview bitmaps are sized from: the primary screen's, between 200 and 1024.
 int PreviewScreenWidth();

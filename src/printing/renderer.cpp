@@ -11,6 +11,7 @@
 #include <set>
 
 #include "archives/archive_model.h"
+#include "core/command_failure.h"
 #include "core/file_names.h"
 #include "core/folders.h"
 #include "core/installation.h"
@@ -62,9 +63,7 @@ int PdfResolution() {
     return std::clamp(int(std::lround(72.0 * core::PdfScaleFactor)), 1, 9600);
 }
 
-bool WritePdfFile(const std::string& path, bool landscape, const std::function<bool(QPagedPaintDevice&)>& draw,
-                  std::string* saveError) {
-    if (saveError) saveError->clear();
+bool WritePdfFile(const std::string& path, bool landscape, const std::function<bool(QPagedPaintDevice&)>& draw) {
     (void)PdfResolution();  // a factor too small to use is replaced before anything is drawn
     QByteArray pdf;
     QBuffer file(&pdf);
@@ -82,7 +81,7 @@ bool WritePdfFile(const std::string& path, bool landscape, const std::function<b
     if (!ok) return false;
     const platform::FileResult saved = platform::SaveWholeFile(
         platform::NativePath(path), std::string_view(pdf.constData(), static_cast<size_t>(pdf.size())));
-    if (!saved && saveError) *saveError = saved.Text();
+    if (!saved) core::ReportFileFailure(saved, "File PDF non salvato");
     return bool(saved);
 }
 
@@ -209,15 +208,20 @@ bool RenderPdf(bool showErrors) {
     RenderCanvas canvas;
     canvas.target = RenderTarget::Pdf;
     canvas.showErrors = showErrors;
+    bool drawn = false;
     const bool ok = WritePdfFile(PdfOutputFileName, CurrentPrintModel.TwoFormsHorizontal, [&](QPagedPaintDevice& pdf) {
         canvas.paged = &pdf;
-        return RenderOn(canvas, &pdf);
+        drawn = RenderOn(canvas, &pdf);
+        return drawn;
     });
     if (!ok) {
         PdfAborted = true;
-        SetActiveCanvas(&canvas);
-        ReportRenderFailure();
-        SetActiveCanvas(nullptr);
+        // A PDF drawn whole whose file could not be saved was told with its file and cause.
+        if (!drawn) {
+            SetActiveCanvas(&canvas);
+            ReportRenderFailure();
+            SetActiveCanvas(nullptr);
+        }
     }
     return ok;
 }

@@ -592,18 +592,17 @@ bool OutputTabularPdf(TabularPrintJob& job, const std::string& path) {
     StartOutput(job);
     TabularPrintSettingsRecord& s = TabularPrintSettings;
     TabularRenderer r(job, kPdfDrawing);
-    std::string saveError;
+    bool drawn = false;
     const bool ok = WritePdfFile(path, s.orientation == 1, [&](QPagedPaintDevice& pdf) {
         r.Geometry(&pdf);
         QPainter painter;
         if (!painter.begin(&pdf)) return false;
-        const bool drawn = r.Render(painter, &pdf);
-        return painter.end() && drawn;
-    }, &saveError);
-    if (!ok) {
-        if (!saveError.empty()) core::ReportError(saveError);
-        else ReportFailure(r);
-    }
+        drawn = r.Render(painter, &pdf);
+        drawn = painter.end() && drawn;
+        return drawn;
+    });
+    // A file that could not be saved was told with its cause.
+    if (!ok && !drawn) ReportFailure(r);
     return ok;
 }
 

@@ -6,25 +6,31 @@
 // work on the data as they are.
 #include <QDialog>
 #include <QDir>
+#include <QFileInfo>
 #include <QPointer>
 #include <QTest>
 #include <QTimer>
 
+#include <deque>
 #include <functional>
 #include <map>
 #include <optional>
 #include <set>
 
 #include "admin/backup.h"
+#include "admin/ui/tform_cancdc.h"
 #include "admin/ui/tform_cntarc.h"
 #include "admin/ui/tform_savper.h"
 #include "archives/element_codes.h"
+#include "core/folders.h"
 #include "core/last_values.h"
 #include "core/named_locks.h"
 #include "core/param_files.h"
+#include "core/paths.h"
 #include "core/slot_file.h"
 #include "core/system_settings.h"
 #include "core/ui/message_windows.h"
+#include "core/ui/radio_group.h"
 #include "core/ui/window_kit.h"
 #include "documents/document_store.h"
 #include "documents/document_summary.h"
@@ -586,4 +592,69 @@ TEST_F(BusyArchiveCommandsTest, ASaveRefusedInTheClientWindowIsToldOnceAndTheCli
     EXPECT_EQ(refused[4], busy);
     for (const std::string& m : s.Messages()) EXPECT_EQ(m.find("Errore"), std::string::npos) << m;
     EXPECT_EQ(Clients(), before + 1);
+}
+
+// "Fatture > Cancella" opened while the invoices were free, workstation 2 taking them before "Cancella" is
+// pressed: for one invoice and for the whole year (after its own question, answered "Si"), the wait answered
+// "No" is told once, as every refused command is, and nothing is deleted.
+TEST_F(BusyArchiveCommandsTest, ADeletionRefusedOnceItsWindowIsOpenIsToldOnce) {
+    const std::string busy = "Operazione non eseguita: l'archivio \xE8 in uso dalla postazione N\xB0 2.";
+    struct Case {
+        const char* what;
+        int choice;  // 0: one invoice, 2: the whole year
+        std::deque<int> answers;
+        size_t questionsBefore;
+    };
+    for (const Case& c : {Case{"un documento", 0, {core::AnswerNo}, 0},
+                          Case{"tutti i documenti", 2, {core::AnswerYes, core::AnswerNo}, 1}}) {
+        SCOPED_TRACE(c.what);
+        std::map<std::string, std::string> before;
+        ModalScript s;
+        s.WaitForWindow("TFormCancDc").Do([&] {
+            auto* w = ActiveModalWindowOf<admin::TFormCancDc>();
+            before = DataFiles();
+            w->RadioGroupScelta->SetItemIndex(c.choice);
+            ASSERT_NO_FATAL_FAILURE(StartHolder(Hold{Hold::Slot, invoiceSlot, {}}));
+            s.Answers() = c.answers;
+            QTest::mouseClick(w->BitBtnCancella, Qt::LeftButton);
+        });
+        s.Start();
+        window->FindMenuAction("&Fatture > Cancella")->trigger();
+        EXPECT_TRUE(s.Finished());
+        const std::vector<std::string> seen = s.Messages();
+        ASSERT_EQ(seen.size(), c.questionsBefore + 2) << testing::PrintToString(seen);
+        EXPECT_NE(seen[c.questionsBefore].find("occupato dalla postazione N\xB0 2"), std::string::npos)
+            << seen[c.questionsBefore];
+        EXPECT_EQ(seen.back(), busy);
+        EXPECT_EQ(Changed(before, DataFiles()), std::vector<std::string>{}) << "nothing deleted";
+        Release();
+        EndHolder();
+    }
+}
+
+// "Fatture > Conservazione" while workstation 2 holds the invoices: answered "No", the command writes nothing,
+// not even the style sheets of the year's folder, and asks and tells once.
+TEST_F(BusyArchiveCommandsTest, AConservationRefusedWritesNoStyleSheets) {
+    const std::string year = core::AddTrailingBackslash(core::ResolveFolder(core::EInvoiceFolder)) + "Anno_" +
+                             std::to_string(core::TodayYear);
+    ASSERT_FALSE(QFileInfo::exists(QString::fromStdString(year)));
+    ASSERT_NO_FATAL_FAILURE(StartHolder(Hold{Hold::Slot, invoiceSlot, {}}));
+    ModalScript s;
+    s.Answers().assign(4, core::AnswerNo);
+    std::vector<std::string> opened;
+    {
+        WindowWatch watch({});
+        s.Start();
+        QAction* action = window->FindMenuAction("&Fatture > Conservazione ");
+        ASSERT_NE(action, nullptr);
+        action->trigger();
+        opened = watch.opened;
+    }
+    EXPECT_EQ(opened, std::vector<std::string>{});
+    ASSERT_EQ(s.Messages().size(), 2u) << testing::PrintToString(s.Messages());
+    EXPECT_NE(s.Messages()[0].find("occupato dalla postazione N\xB0 2"), std::string::npos) << s.Messages()[0];
+    EXPECT_EQ(s.Messages()[1], "Operazione non eseguita: l'archivio \xE8 in uso dalla postazione N\xB0 2.");
+    EXPECT_FALSE(QFileInfo::exists(QString::fromStdString(year))) << "nothing written in the year's folder";
+    Release();
+    EndHolder();
 }

@@ -25,6 +25,7 @@
 #include <map>
 #include <mutex>
 #include <set>
+#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -32,6 +33,8 @@
 #include "admin/backup.h"
 #include "admin/file_copy.h"
 #include "admin/restore.h"
+#include "admin/settings_rules.h"
+#include "admin/ui/tform_datsys.h"
 #include "admin/ui/admin_entries.h"
 #include "admin/ui/tform_editor.h"
 #include "admin/ui/tform_sysazi.h"
@@ -47,6 +50,7 @@
 #include "core/param_files.h"
 #include "core/paths.h"
 #include "core/rtf.h"
+#include "core/system_settings.h"
 #include "core/text_lists.h"
 #include "core/ui/window_kit.h"
 #include "documents/document_records.h"
@@ -65,6 +69,8 @@
 #include "platform/file_result.h"
 #include "platform/text_file.h"
 #include "platform/whole_file.h"
+#include "printing/ui/printing_entries.h"
+#include "printing/ui/tform_fattst.h"
 #include "program_fixture.h"
 #include "support/pipe_file.h"
 #include "support/test_seller.h"
@@ -233,6 +239,8 @@ protected:
         einvoice::SetVsXml3TestDriver(nullptr);
         admin::SetEditorTestDriver(nullptr);
         admin::SetSysAziTestDriver(nullptr);
+        admin::SetDatSysTestDriver(nullptr);
+        printing::SetFattStTestDriver(nullptr);
         core::SetFileDialogHook(nullptr);
         ProgramTest::TearDown();
     }
@@ -286,6 +294,15 @@ protected:
         CurrentDocumentNumber = 1;
         ASSERT_TRUE(LoadDocument());
         CurrentRecipientCode = client;
+    }
+    // The VAT table as the first start installs it.
+    static void InstallVatTable() {
+        const std::string vat = core::BuildPath(core::ArchivesFolder, "A_Iva.tab");
+        if (!QFileInfo::exists(QString::fromStdString(vat))) {
+            ASSERT_TRUE(QFile::copy(
+                QString::fromStdString(testing_support::SourceDir() + "/share/initial/Dati/Archivi/A_Iva.tab"),
+                QString::fromStdString(vat)));
+        }
     }
     void AddBuyer() {
         client = AddClient({{1, "Bianchi Costruzioni S.p.A."}, {3, "Via Emilia 40"}, {6, "40100"}, {4, "Bologna"},
@@ -500,12 +517,7 @@ Command FailingCommandsTest::Make(const std::string& name) {
         c.reads = {"Dati/Archivi/CLIENTI.A1R"};
     } else if (name == "CreaDocXml") {
         c.prepare = [this] {
-            // The VAT table as the first start installs it.
-            const std::string vat = core::BuildPath(core::ArchivesFolder, "A_Iva.tab");
-            if (!QFileInfo::exists(QString::fromStdString(vat))) {
-                ASSERT_TRUE(QFile::copy(QString::fromStdString(testing_support::SourceDir() + "/share/initial/Dati/Archivi/A_Iva.tab"),
-                                        QString::fromStdString(vat)));
-            }
+            InstallVatTable();
             AddBuyer();
             SetUpInvoice(1, 2);
             ASSERT_TRUE(SaveDocument(true));
@@ -580,7 +592,11 @@ Command FailingCommandsTest::Make(const std::string& name) {
         };
         c.reads = {YearRelative("IT12345670017_00001.xml.p7m")};
     } else if (name == "Salvataggio") {
-        c.prepare = [this] { client = AddClient({{1, "Rossi Mario"}}); };
+        c.prepare = [this] {
+            client = AddClient({{1, "Rossi Mario"}});
+            InstallVatTable();
+            ASSERT_TRUE(core::SaveCompanyDataFile());
+        };
         c.reset = [] { core::BackupFolder1LastDate = 0; };
         c.run = [](const auto& faulted) {
             admin::ManualBackupChoice choice;
@@ -609,7 +625,10 @@ Command FailingCommandsTest::Make(const std::string& name) {
         };
         c.nextStart = [] { admin::FinishStoppedBackups(); };
         c.success = "Salvataggio Dati terminato";
-        c.reads = {"Dati/Archivi/CLIENTI.A1R"};
+        // Each data file the set must hold, whatever stands at its name: the records, the company data, the
+        // VAT table, the clients' field names and options.
+        c.reads = {"Dati/Archivi/CLIENTI.A1R", core::GetCompanyDataFilePath().substr(Base().size()),
+                   "Dati/Archivi/A_Iva.tab", "Dati/Archivi/CLIENTI.NCD", "Dati/Archivi/CLIENTI.DAT"};
     } else if (name == "Ripristino") {
         c.prepare = [this] {
             client = AddClient({{1, "Rossi Mario"}});
@@ -662,6 +681,81 @@ Command FailingCommandsTest::Make(const std::string& name) {
         };
         c.reads = {core::GetCompanyDataFilePath().substr(Base().size())};
         c.keepsWhatStands = true;
+    } else if (name == "Impostazioni") {
+        // "Dati Sistema" confirmed with another default VAT rate.
+        c.prepare = [] { ASSERT_TRUE(admin::SaveAllSettingsFiles()); };
+        c.reset = [] {
+            core::ReloadSystemSettings();
+            (void)core::LoadLastValues("");
+        };
+        c.run = [this](const auto& faulted) {
+            admin::SetDatSysTestDriver([this](admin::TFormDatSys& w) {
+                w.SpinEdit_Iva->setValue(4);
+                w.BitBtn_OK->click();
+                stayedOpen = w.result() != QDialog::Accepted;
+                if (stayedOpen) {
+                    shown = std::to_string(w.SpinEdit_Iva->value());
+                    w.BitBtn_Annulla->click();
+                }
+                return w.result();
+            });
+            faulted([] { admin::ShowSystemSettings(false, true); });
+        };
+        c.disk = [this] {
+            const auto file = [this](const char* name) {
+                return ReadFile(core::BuildSystemFolderPath(name).substr(Base().size()));
+            };
+            return std::map<std::string, std::string>{{"impostazioni", file(core::kSystemSettingsFile)},
+                                                      {"ultimi valori", file(core::kLastValuesFile)}};
+        };
+        c.whole = false;
+        // What the program goes on with is what the next start reads; a window that could not save kept
+        // what was typed.
+        c.agree = [this] {
+            const int rate = core::DefaultVatRate;
+            const std::vector<std::string> lastValues = core::KeptLastValues();
+            core::ReloadSystemSettings();
+            EXPECT_EQ(core::DefaultVatRate, rate);
+            ASSERT_TRUE(core::LoadLastValues(""));
+            EXPECT_EQ(core::KeptLastValues(), lastValues);
+            if (stayedOpen) {
+                EXPECT_EQ(shown, "4");
+            }
+        };
+    } else if (name == "StampaPdf") {
+        // "-> PDF" of two invoices into the exchange folder: each PDF, and each invoice marked as put in one.
+        c.prepare = [this] {
+            AddBuyer();
+            SetUpInvoice(1, 1);
+            ASSERT_TRUE(SaveDocument(true));
+            SetUpInvoice(2, 2);
+            ASSERT_TRUE(SaveDocument(true));
+        };
+        c.reset = [] {};
+        c.run = [](const auto& faulted) {
+            printing::SetFattStTestDriver([&faulted](printing::TFormFattSt& w) {
+                w.RadioButton4->setChecked(true);
+                w.SpinEdit1->setValue(1);
+                w.SpinEdit2->setValue(2);
+                faulted([&w] { w.BitBtn_Pdf->click(); });
+                return int(QDialog::Rejected);
+            });
+            printing::OpenDocumentPrintFromMenu(1, 1);
+        };
+        // Each invoice is marked by a save of its own. A PDF names the moment it was made: only whether each
+        // is there whole is compared.
+        c.disk = [this] {
+            std::map<std::string, std::string> parts;
+            std::istringstream invoices(InvoicesOnDisk()["fatture"]);
+            for (std::string line; std::getline(invoices, line);) parts[line.substr(0, line.find(" a "))] = line;
+            for (const auto& [path, bytes] : FilesBelow(
+                     core::AddTrailingBackslash(core::ResolveFolderOrData(core::ExchangeFolder)).substr(Base().size())))
+                if (path.size() > 4 && path.compare(path.size() - 4, 4, ".pdf") == 0)
+                    parts[path] =
+                        bytes.rfind("%PDF", 0) == 0 && bytes.find("%%EOF") != std::string::npos ? "intero" : "rotto";
+            return parts;
+        };
+        c.whole = false;
     } else if (name == "Lettera" || name == "Modello") {
         const bool model = name == "Modello";
         const std::string file = model ? "Sollecito.mlc" : "lettera.rtf";
@@ -750,7 +844,8 @@ Command FailingCommandsTest::Make(const std::string& name) {
 const char* const kCommands[] = {"FatturaNuova",  "FatturaEsistente",    "SoloTestata", "ClienteNuovo",
                                  "ClienteModificato", "ClienteCancellato", "Struttura",   "CreaDocXml",
                                  "IndiceConservazione", "Salvataggio",    "Ripristino",  "DatiAzienda",
-                                 "Lettera",       "Modello",             "Allegato"};
+                                 "Lettera",       "Modello",             "Allegato",    "Impostazioni",
+                                 "StampaPdf"};
 
 }  // namespace
 

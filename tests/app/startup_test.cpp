@@ -132,7 +132,11 @@ TEST_F(StartupTest, AnUnwritableDataFolderIsToldAtTheStart) {
     EXPECT_FALSE(QuitRequested);
     std::string shown;
     for (const auto& m : messages.shown) shown += m.text + "\n";
-    EXPECT_TRUE(messages.Contains("nella cartella dei dati \"" + Base() + "Dati\" non si pu\xF2 scrivere")) << shown;
+    // Both folders refused for one cause, told in one message.
+    EXPECT_TRUE(messages.Contains("nelle cartelle dei dati \"" + Base() + "Dati\" e \"" + Base() +
+                                  "Dati/Archivi\" non si pu\xF2 scrivere"))
+        << shown;
+    EXPECT_EQ(messages.shown.size(), 1u) << shown;
     EXPECT_FALSE(QFileInfo::exists(QString::fromStdString(data + "prova-scrittura~")));
 }
 

@@ -158,10 +158,11 @@ TEST_F(ArchiveLoadTest, MissingFilesFailTheLoadWithTheirMessages) {
     EXPECT_EQ(Clients().PE, nullptr);
     messages.Clear();
 
+    // Told once, for its cause: the archive that is not on the disk, not besides it as not found.
     QFile::remove(QString::fromStdString(Base() + ArchiveFile("CLIENTI.A1K")));
     EXPECT_FALSE(EnsureArchiveLoaded(AClienti7));
+    ASSERT_EQ(messages.shown.size(), 1u);
     EXPECT_TRUE(messages.Contains("L' archivio CLIENTI non e' su disco"));
-    EXPECT_TRUE(messages.Contains("Archivio Clienti non trovato"));
 }
 
 TEST_F(ArchiveLoadTest, ReloadOnlyWhatTheKindAsksFor) {

@@ -1,11 +1,13 @@
 #pragma once
 // Fault hooks of the platform layer's write path for the crash and failing-write tests: count the
-// steps a save takes, then fail or kill the process at each in turn.
+// steps a save takes, then fail or kill the process at each in turn; or make a folder's disk read-only.
 #include <fcntl.h>
 #include <unistd.h>
 
 #include <csignal>
 #include <functional>
+#include <string>
+#include <utility>
 
 #include "platform/file_result.h"
 
@@ -50,6 +52,17 @@ inline platform::FileFaultHook KillingFaultHook(int step, bool tear, bool skipSy
         }
         raise(SIGKILL);
         return platform::FileFault::None;
+    };
+}
+
+// The disk below `folder` mounted read-only: every open that would write or create a file there, and every
+// write, cut, sync, rename and link there, fails as the system fails it (EROFS). With WritesAndOpens.
+inline platform::FileFaultHook ReadOnlyDiskHook(std::string folder) {
+    return [folder = std::move(folder)](const platform::FileFaultPoint& p) {
+        if (p.path.rfind(folder, 0) != 0) return platform::FileFault::None;
+        const bool writes = (p.offset & O_ACCMODE) != O_RDONLY || (p.offset & (O_CREAT | O_TRUNC)) != 0;
+        if (p.step == platform::FileStep::Open && !writes) return platform::FileFault::None;
+        return platform::FileFault::ReadOnly;
     };
 }
 

@@ -86,6 +86,8 @@ protected:
     void SetUp() override {
         BaseFolderTest::SetUp();
         ResetArchiveGlobals();
+        // The archive in memory was read from the archive folder, which is there.
+        QDir().mkpath(QString::fromStdString(core::ResolveFolder(core::ArchivesFolder)));
         core::SearchSelectSingle = false;
         core::OptimiseSearchColumns = false;
         ResetSearchWindowState();

@@ -829,7 +829,13 @@ void TFormDatSys::ConfirmAndClose() {
     core::FinishGridEdits(this);  // a column name still in its editor counts
     // Looking is allowed with the view right; changing the settings needs the right to modify them.
     if (!core::CheckModuleAccess(4, true, true) || !CheckServerFolder()) return;
-    StoreSystemSettings();
+    // One command: a file that cannot be saved is told once, the program goes on with the settings on the
+    // disk, and the window stays open on what was typed.
+    const core::CommandFailure failure;
+    if (!StoreSystemSettings()) {
+        TakeSettingsFromDisk(m_keptLastValues);
+        return;
+    }
     m_confirmed = true;
     accept();
 }
@@ -898,7 +904,7 @@ bool TFormDatSys::CheckServerFolder() {
     return false;
 }
 
-void TFormDatSys::StoreSystemSettings() {
+bool TFormDatSys::StoreSystemSettings() {
     using namespace core;
     const std::string server = TrimBlanks(S(Edit_Server->text()));
     const bool serverChanged = server != ServerFolder && server != ToDataRelativePath(ServerFolder);
@@ -909,8 +915,9 @@ void TFormDatSys::StoreSystemSettings() {
     for (size_t i = 0; i < 8; ++i) letterheadChanged = letterheadChanged || S(Edit_Riga[i]->text()) != CompanyHeaderLines[i + 1];
     if (letterheadChanged) {
         for (size_t i = 0; i < 8; ++i) CompanyHeaderLines[i + 1] = S(Edit_Riga[i]->text());
-        SaveCompanyDataFile();
+        const bool saved = SaveCompanyDataFile();
         LoadCompanyData(true);
+        if (!saved) return false;
     }
 
     // The workstation part first: the workstation number is kept within the number of workstations.
@@ -1001,9 +1008,10 @@ void TFormDatSys::StoreSystemSettings() {
         *lastDates[i] = DateKey35(d.day(), d.month(), d.year());
     }
 
-    if (workstationChanged) SaveWorkstationPart();
+    if (workstationChanged && !SaveWorkstationPart()) return false;
     if (serverChanged || (MultiWorkstationEnabled && !multiBefore)) TakeSharedDataFromServerFolder();
     ReportNumberError(scaleFailed, "");
+    return SaveAllSettingsFiles();
 }
 
 // ---- Entry
@@ -1012,10 +1020,11 @@ void ShowSystemSettings(bool onlyWorkstationTab, bool withWorkstationTab) {
     if (!core::CheckModuleAccess(4, false, true)) return;
     documents::TSaveContoAttivo account;
     documents::SaveActiveAccount(account);
-    ReloadSettingsForEditing();
+    const std::vector<std::string> kept = ReloadSettingsForEditing();
     core::HelpPaneTopic = -3;
 
     TFormDatSys window;
+    window.KeepLastValues(kept);
     core::ApplyColorScheme(&window);
     core::ApplyGridStyle(window.StringGrid_Col);
     core::ApplyGridStyle(window.StringGrid_Extra);
@@ -1024,13 +1033,8 @@ void ShowSystemSettings(bool onlyWorkstationTab, bool withWorkstationTab) {
     std::function<int()> drive;
     if (g_datsysDriver) drive = [&] { return g_datsysDriver(window); };
     const int answer = RunSettingsWindow(window, "TFormDatSys", drive);
-    if (answer == QDialog::Accepted && window.Confirmed()) {
-        // The settings files saved together: what fails is told once.
-        const core::CommandFailure failure;
-        (void)SaveAllSettingsFiles();
-    } else {
-        DiscardSettingsChanges();
-    }
+    // Confirmed, the window saved what it shows before it closed.
+    if (answer != QDialog::Accepted || !window.Confirmed()) DiscardSettingsChanges(kept);
     documents::RestoreActiveAccount(account);
 }
 

@@ -36,9 +36,10 @@ public:
 
     // Globals -> controls.
     void FillFromSettings();
-    // Controls -> globals (and the company data file when the letterhead or the workstation part
-    // changed); the files of the settings are written by the caller.
-    void StoreSystemSettings();
+    // Controls -> globals, and every file they belong to saved: the company data when the letterhead or the
+    // workstation part changed, then the settings files. False at the first file that could not be saved
+    // (told by the caller's CommandFailure).
+    [[nodiscard]] bool StoreSystemSettings();
     // Shows the tabs as the entry routine asks: only "Multiutenza", or the seven.
     void ShowTabs(bool onlyWorkstationTab, bool withWorkstationTab);
     // Re-applies every rule that shows, hides, enables or disables controls.
@@ -169,6 +170,8 @@ public:
     QCheckBox* CheckBox_Modifica;
 
     bool Confirmed() const { return m_confirmed; }
+    // The last values in use when the window opened: what a failed save gives back.
+    void KeepLastValues(std::vector<std::string> lines) { m_keptLastValues = std::move(lines); }
     // The colours the panels show ($00BBGGRR).
     int ClientColor() const { return m_clientColor; }
     int SupplierColor() const { return m_supplierColor; }
@@ -210,6 +213,7 @@ private:
     int m_clientColor = 0;
     int m_supplierColor = 0;
     bool m_confirmed = false;
+    std::vector<std::string> m_keptLastValues;
 };
 
 // Tests drive the modal window: the function runs instead of the user's session and returns the

@@ -991,7 +991,14 @@ void TFormSysAzi::ConfirmAndClose() {
     core::FinishGridEdits(this);  // a name still in the companies grid's editor counts
     // Looking is allowed with the view right; changing the business data needs the right to modify.
     if (!core::CheckModuleAccess(4, true, true)) return;
-    if (!StoreBusinessSettings()) return;
+    documents::CheckCommittedQuantityFields();
+    // One command: a file that cannot be saved is told once, the program goes on with the settings on the
+    // disk, and the window stays open on what was typed.
+    const core::CommandFailure failure;
+    if (!StoreBusinessSettings() || !SaveAllSettingsFiles()) {
+        TakeSettingsFromDisk(m_keptLastValues);
+        return;
+    }
     m_confirmed = true;
     accept();
 }
@@ -1006,11 +1013,12 @@ void ShowBusinessSettings(bool serverOnly, bool reserved, bool senderPageOnly, b
     if (!CheckModuleAccess(4, false, true)) return;
     if (serverOnly && MultiWorkstationEnabled && !IsServerWorkstation) return;
     if (reserved) return;
-    ReloadSettingsForEditing();
+    const std::vector<std::string> kept = ReloadSettingsForEditing();
     PrepareCompanyCodesForEditing();
     HelpPaneTopic = -3;
 
     TFormSysAzi window;
+    window.KeepLastValues(kept);
     ApplyColorScheme(&window);
     ApplyGridStyle(window.StringGrid1);
     window.FillFromSettings();
@@ -1028,10 +1036,8 @@ void ShowBusinessSettings(bool serverOnly, bool reserved, bool senderPageOnly, b
     if (g_sysaziDriver) drive = [&] { return g_sysaziDriver(window); };
     const int answer = RunSettingsWindow(window, "TFormSysAzi", drive);
     if (answer == QDialog::Accepted && window.Confirmed()) {
-        documents::CheckCommittedQuantityFields();
-        // The settings files saved together: what fails is told once.
+        // The settings were saved by the window before it closed; the companies follow, as one command.
         const core::CommandFailure failure;
-        (void)SaveAllSettingsFiles();
         std::vector<CompanyEntry> rows = window.CompanyRows();
         UpdateCurrentCompanyName(rows);
         // The companies added now get their folders, named after them as they stand when confirmed.
@@ -1041,7 +1047,7 @@ void ShowBusinessSettings(bool serverOnly, bool reserved, bool senderPageOnly, b
                 created.push_back(rows[i].name);
         if (SaveCompanyList(rows, window.AskCompanyEachStartChecked())) CompaniesCreated = std::move(created);
     } else {
-        DiscardSettingsChanges();
+        DiscardSettingsChanges(kept);
     }
 }
 

@@ -57,6 +57,8 @@ public:
     bool IsNewCompanyRow(size_t index) const { return static_cast<int>(index) + 1 >= m_firstNewRow; }
     bool AskCompanyEachStartChecked() const;
     bool Confirmed() const { return m_confirmed; }
+    // The last values in use when the window opened: what a failed save gives back.
+    void KeepLastValues(std::vector<std::string> lines) { m_keptLastValues = std::move(lines); }
 
     QTabWidget* PageControl1;
     QWidget* TabSheet1_DtUt;
@@ -216,6 +218,7 @@ private:
     std::array<QImage, 2> m_logos;
     std::array<std::string, 2> m_changedLogos;  // "Logo1" / "Logo1-f" when changed
     bool m_confirmed = false;
+    std::vector<std::string> m_keptLastValues;
     int m_firstNewRow = 1 << 30;  // the first grid row added in this window
 };
 

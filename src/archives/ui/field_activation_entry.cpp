@@ -266,9 +266,8 @@ void EditFieldActivation(RecArchivio* archive, int view) {
     if (window.OkPressed()) StoreFieldActivation(*archive, window.Ticks(), std::max(window.RadioGroup4_cl->ItemIndex(), 0));
     // The per-user choice is kept whichever button closed the window.
     if (window.CheckBox_AttCp->isChecked() != core::PerUserFieldActivation) {
-        core::LoadSystemSettings("");
-        core::PerUserFieldActivation = window.CheckBox_AttCp->isChecked();
-        core::SaveSystemSettings();
+        const bool perUser = window.CheckBox_AttCp->isChecked();
+        (void)core::ChangeSystemSettings([perUser] { core::PerUserFieldActivation = perUser; });  // told if not saved
     }
 }
 

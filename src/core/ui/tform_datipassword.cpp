@@ -443,10 +443,8 @@ void TFormDatiPassword::OkClick() {
     EditNuovaPassword2->clear();
     if (!SaveUsersFile()) ReportError("Nel salvataggio dell'archivio utenti " + UsersFilePath());
     if (AccessControlActive != AccessControlEnabled) {
-        // The switch reaches every workstation through the shared last values.
-        LoadSharedLastValues();
-        AccessControlActive = AccessControlEnabled;
-        SaveSharedLastValues();
+        // The switch reaches every workstation through the shared last values (a save that failed is told).
+        (void)ChangeSharedLastValues([] { AccessControlActive = AccessControlEnabled; });
     }
     accept();
 }

@@ -149,15 +149,16 @@ bool TFormBolFat::FinishClose(int dialogResult) {
     const size_t slot = size_t(GetTypeSlot());
     const int n = SpinEdit1->value();
     if (m_configuring) {
-        core::LoadSharedLastValues();
-        SeriesCountByType[slot] = n;
-        if (n <= 1) DefaultSeriesByType[slot] = 0;
-        if (Combo_FattPA->isVisibleTo(this)) core::EInvoiceSeriesIndex = Combo_FattPA->currentIndex();
-        for (int i = 0; i < SeriesMax; ++i) {
-            const std::string name = platform::FromQt(Edits[size_t(i)]->text());
-            SeriesNamesByType[slot][size_t(i) + 1] = name;
-        }
-        core::SaveSharedLastValues();
+        // A save that failed is told, and the series stay as the file holds them.
+        (void)core::ChangeSharedLastValues([&] {
+            SeriesCountByType[slot] = n;
+            if (n <= 1) DefaultSeriesByType[slot] = 0;
+            if (Combo_FattPA->isVisibleTo(this)) core::EInvoiceSeriesIndex = Combo_FattPA->currentIndex();
+            for (int i = 0; i < SeriesMax; ++i) {
+                const std::string name = platform::FromQt(Edits[size_t(i)]->text());
+                SeriesNamesByType[slot][size_t(i) + 1] = name;
+            }
+        });
         if (n <= 1) RadioGroup1_Mod->SetItemIndex(0);
         SetCurrentSeries(std::max(RadioGroup1_Mod->ItemIndex(), 0));
         return false;

@@ -514,9 +514,9 @@ void ShowHeaderPage(int& page, bool header2Allowed) {
     std::string after;
     for (QLabel* l : labels) after += platform::FromQt(l->text()) + "|";
     if (ChargeLabelsChanged && after != before) {
-        core::LoadSharedLastValues();
-        (IsSalesDocType() ? core::SalesChargeLabels : core::PurchaseChargeLabels) = after;
-        core::SaveSharedLastValues();
+        // A save that failed is told, and the labels stay as the file holds them.
+        (void)core::ChangeSharedLastValues(
+            [&] { (IsSalesDocType() ? core::SalesChargeLabels : core::PurchaseChargeLabels) = after; });
     }
     // 5.
     HeaderWindowActive = false;

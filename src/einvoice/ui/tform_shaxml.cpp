@@ -34,6 +34,7 @@
 #include "core/param_files.h"
 #include "core/paths.h"
 #include "core/program_values.h"
+#include "core/slot_file.h"
 #include "core/system_settings.h"
 #include "core/text_lists.h"
 #include "core/ui/help_window.h"
@@ -349,7 +350,9 @@ TFormShaXml::~TFormShaXml() { documents::FreeDocumentList(m_list); }
 
 void TFormShaXml::Initialise() {
     using namespace documents;
-    PrepareConservationYearFolder();
+    // The year folder is written (its style sheets) only once the numbers are read: a user who will not wait
+    // for the invoices another workstation holds gets nothing written.
+    ConservationYearFolder = CurrentYearFolderPath();
     Edit_Cognome->setText(Q(core::ConservationAgentSurname));
     Edit_Nome->setText(Q(core::ConservationAgentFirstName));
     Edit_Ente->setText(Q(core::ConservationAgentEntity));
@@ -379,6 +382,7 @@ void TFormShaXml::Initialise() {
     Edit_Produttore->setText(Q(core::SellerIsPerson ? core::SellerSurname + " " + core::SellerFirstName
                                                      : core::SellerName));
     m_manualPath.clear();
+    if (!core::WaitGivenUp()) PrepareConservationYearFolder();
     GoToStep(1);
 }
 
@@ -442,8 +446,9 @@ void TFormShaXml::YearChanged() {
     } else {
         m_manualPath.clear();
     }
-    PrepareConservationYearFolder();
+    ConservationYearFolder = CurrentYearFolderPath();
     NumberRangeAndNames();
+    if (!core::WaitGivenUp()) PrepareConservationYearFolder();
     ProposeFreeBatch();
     UpdateBatchNames();
 }
@@ -894,13 +899,14 @@ void OpenConservationWindow(int type) {
         entity == core::ConservationAgentEntity && person == core::ConservationAgentIsPerson &&
         asXml == core::ConservationIndexAsXml)
         return;
-    core::LoadSharedLastValues();
-    core::ConservationAgentSurname = surname;
-    core::ConservationAgentFirstName = firstName;
-    core::ConservationAgentEntity = entity;
-    core::ConservationAgentIsPerson = person;
-    core::ConservationIndexAsXml = asXml;
-    core::SaveSharedLastValues();
+    // A save that failed is told, and the settings stay as the file holds them.
+    (void)core::ChangeSharedLastValues([&] {
+        core::ConservationAgentSurname = surname;
+        core::ConservationAgentFirstName = firstName;
+        core::ConservationAgentEntity = entity;
+        core::ConservationAgentIsPerson = person;
+        core::ConservationIndexAsXml = asXml;
+    });
 }
 
 }  // namespace einvoice

@@ -19,6 +19,7 @@
 #include "archives/archive_model.h"
 #include "archives/field_values.h"
 #include "archives/ui/tform_inser_entries.h"
+#include "core/command_failure.h"
 #include "core/company_data.h"
 #include "core/file_names.h"
 #include "core/folders.h"
@@ -425,6 +426,8 @@ void TFormFattSt::PrintDocumentRange() {
 
 void TFormFattSt::PdfDocuments() {
     TakeWindowValues();
+    // The PDFs and their copies are one command: a file that cannot be saved is told once.
+    const core::CommandFailure failure;
     CreateDocumentPdfs(RadioButton3->isChecked() ? PdfDestination::Ask : PdfDestination::Folders, PdfPurpose::Pdf);
     CreatePdfCopiesIfAsked();
     RefreshDocument();
@@ -443,6 +446,8 @@ std::vector<std::pair<int, std::string>> TFormFattSt::CreateDocumentPdfs(PdfDest
     // A range of PDFs goes into one folder: it is listed once for the range, not once for every PDF.
     std::optional<platform::FolderListingScope> listings;
     if (destination != PdfDestination::Ask) listings.emplace();
+    // A PDF that cannot be saved (a full disk) ends the range, told once with its file and cause.
+    const core::CommandFailure failure;
     for (int n = first; n <= last; ++n) {
         if (!LoadDocumentForPrint(n, true)) continue;
         std::string path;
@@ -456,7 +461,10 @@ std::vector<std::pair<int, std::string>> TFormFattSt::CreateDocumentPdfs(PdfDest
             path = core::BuildPath(folder, DocumentPdfFileName());
         }
         PdfOutputFileName = path;
-        if (!PrintDocumentWithModel(ModelFileOfSlot(0, false), false, true, true)) continue;
+        if (!PrintDocumentWithModel(ModelFileOfSlot(0, false), false, true, true)) {
+            if (failure.Failed()) break;
+            continue;
+        }
         made.emplace_back(n, path);
         if (destination == PdfDestination::Email) CreatedPdfList += core::EncodeBarField(path);
         if (destination == PdfDestination::Ask) {
