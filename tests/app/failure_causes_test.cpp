@@ -8,6 +8,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSpinBox>
+#include <QTableWidget>
 
 #include <sys/stat.h>
 #include <unistd.h>
@@ -29,6 +30,8 @@
 #include "core/system_settings.h"
 #include "core/text_lists.h"
 #include "core/ui/window_kit.h"
+#include "documents/document_records.h"
+#include "platform/file_find.h"
 #include "platform/file_result.h"
 #include "program_fixture.h"
 #include "support/fault_hooks.h"
