@@ -196,7 +196,12 @@ void TFormDocXml::PrepareEInvoiceForm() {
         const QSignalBlocker block(CheckBox_Altre6x);
         CheckBox_Altre6x->setChecked(documents::IsPurchaseDocType() || RadioButton_Prv6->isChecked());
     }
-    for (RowGrid& g : m_grids) SetGridTitles(g);
+    // The window is kept between documents: a cell left current by the last one would take this one's typing
+    // in its row, not in the first.
+    for (RowGrid& g : m_grids) {
+        SetGridTitles(g);
+        g.grid->setCurrentCell(-1, -1);
+    }
     for (RowGrid& g : m_grids)
         if (g.grid == StringGrid_242 || g.grid == StringGrid_25) FitGridColumns(g);
     Panel5_Test->setEnabled(documents::DocumentEditable);
