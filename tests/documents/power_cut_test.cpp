@@ -218,8 +218,9 @@ TEST_F(PowerCutTest, AHeaderSavedAloneIsOldOrNewAfterACutAtAnyStep) {
 }
 
 // What each kind of save puts on the disk: every file it changes written and synced once (the rewrite's
-// note twice: naming the invoice, then naming none), no file created, renamed or removed and no folder synced
-// once the note exists; the same files as a plain durable writer of the same bytes, plus the note's two.
+// note twice: naming the invoice, then naming none; the line history where the lines changed), no file
+// created, renamed or removed and no folder synced once the note exists; the same files as a plain durable
+// writer of the same bytes, plus the note's two.
 TEST_F(PowerCutTest, EachSaveSyncsEveryFileItChangesOnceAndNamesNothing) {
     core::TodayYear = 2018;
     ASSERT_TRUE(SaveNew(1, "Uno", {50}));
@@ -235,7 +236,7 @@ TEST_F(PowerCutTest, EachSaveSyncsEveryFileItChangesOnceAndNamesNothing) {
     const std::vector<Case> cases = {
         {"an existing invoice, one line changed",
          [] { return Resave(2, "Due bis", {100, 70.8}); },
-         {{"SAL", 2}, {"TST", 1}, {"DTT", 1}, {"KEY", 1}, {"TS_", 1}, {"DT_", 1}, {"KE_", 1}}},
+         {{"SAL", 2}, {"TST", 1}, {"DTT", 1}, {"KEY", 1}, {"TS_", 1}, {"DT_", 1}, {"KE_", 1}, {"DSV", 1}}},
         {"its header alone",
          [] {
              CurrentDocumentNumber = 2;
@@ -247,10 +248,11 @@ TEST_F(PowerCutTest, EachSaveSyncsEveryFileItChangesOnceAndNamesNothing) {
          {{"SAL", 2}, {"TST", 1}, {"KEY", 1}, {"TS_", 1}, {"KE_", 1}}},
         {"an existing invoice, a line added",
          [] { return Resave(2, "Due ter", {100, 70.8, 12}); },
-         {{"SAL", 2}, {"TST", 1}, {"DTT", 1}, {"DAT", 1}, {"KEY", 1}, {"TS_", 1}, {"DT_", 1}, {"DA_", 1}, {"KE_", 1}}},
+         {{"SAL", 2}, {"TST", 1}, {"DTT", 1}, {"DAT", 1}, {"KEY", 1}, {"TS_", 1}, {"DT_", 1}, {"DA_", 1}, {"KE_", 1},
+          {"DSV", 1}}},
         {"a new invoice",
          [] { return SaveNew(3, "Tre", {10, 20, 30}); },
-         {{"TST", 1}, {"DTT", 1}, {"DAT", 1}, {"KEY", 1}, {"TS_", 1}, {"DT_", 1}, {"DA_", 1}, {"KE_", 1}}},
+         {{"TST", 1}, {"DTT", 1}, {"DAT", 1}, {"KEY", 1}, {"TS_", 1}, {"DT_", 1}, {"DA_", 1}, {"KE_", 1}, {"DSV", 1}}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
