@@ -141,8 +141,8 @@ std::string UnreadableFilesOf(bool mirror) {
 
 // What the main set's copy of document k fails, each finding listed once: in the words of the check where
 // it has them (the header of another number, a chain that breaks), in the judge's otherwise (a file that
-// cannot be read, a key of another number, a header without its party or a key that holds nothing saved,
-// totals that are not those of the lines).
+// cannot be read, a key of another number or one that holds nothing saved, totals that are not those of the
+// lines).
 void ListMainFindings(const std::string& where, int32_t k, const StoredDocument& main, bool& errorFound) {
     const std::string at = where + std::to_string(k) + " ";
     if (main.Unreadable()) {
@@ -167,9 +167,6 @@ void ListMainFindings(const std::string& where, int32_t k, const StoredDocument&
                ")");
     else if (main.key.NumDoc != k)
         header("la chiave porta il numero " + std::to_string(main.key.NumDoc));
-    else if (headerNumber >= 1 && main.headerParty < 0)
-        header("la testata non indica il destinatario (la chiave indica il N. " + std::to_string(main.key.PartyCode) +
-               ")");
     if (!main.lineError.empty()) {
         ++IntegrityLineErrors;
         core::AppendArchiveErrorLine(at + main.lineError);
@@ -219,8 +216,7 @@ Repair ChooseRepair(const StoredDocument& main, const StoredDocument& mirror, bo
 
 // Document k read, judged, listed and repaired as each set's own readers see it: what the check does for
 // a document that did not read in the ordinary way.
-void CheckOneDocument(const std::string& where, int32_t k, bool withMirror, int noted, int& checked,
-                      bool& errorFound) {
+void CheckOneDocument(const std::string& where, int32_t k, bool withMirror, int noted, int& checked, bool& errorFound) {
     thread_local StoredDocument main, mirror;
     ReadStoredDocument(false, k, main);
     if (main.live) ++checked;
@@ -248,15 +244,14 @@ void CheckOneDocument(const std::string& where, int32_t k, bool withMirror, int 
     errorFound = true;
     const Repair repair = ChooseRepair(main, mirror, noted == k);
     // Under the write lock the check read the archive under.
-    const bool repaired = repair != Repair::None &&
-                          CopyDocumentToOtherSet(repair == Repair::FromMirror ? mirror : main,
-                                                 repair == Repair::FromMain, true);
-    core::AppendArchiveErrorLine(
-        at + "copia di sicurezza diversa dall'archivio: " +
-        (!repaired ? "non riparata (archivio: " + CopyState(main, false) + "; copia di sicurezza: " +
-                         CopyState(mirror, true) + ")"
-         : repair == Repair::FromMirror ? std::string("archivio ripristinato dalla copia di sicurezza")
-                                        : std::string("copia di sicurezza ripristinata dall'archivio")));
+    const bool repaired = repair != Repair::None && CopyDocumentToOtherSet(repair == Repair::FromMirror ? mirror : main,
+                                                                           repair == Repair::FromMain, true);
+    core::AppendArchiveErrorLine(at + "copia di sicurezza diversa dall'archivio: " +
+                                 (!repaired ? "non riparata (archivio: " + CopyState(main, false) +
+                                                  "; copia di sicurezza: " + CopyState(mirror, true) + ")"
+                                  : repair == Repair::FromMirror
+                                      ? std::string("archivio ripristinato dalla copia di sicurezza")
+                                      : std::string("copia di sicurezza ripristinata dall'archivio")));
 }
 
 }  // namespace
@@ -417,10 +412,11 @@ bool RebuildMirrorSet(bool replacing) {
         if (!platform::FileExists(from)) continue;
         if (!platform::CopyWholeFile(from, platform::FindPathCaseInsensitive(DocArchivePath(ext, true)))) return false;
     }
-    const bool saved = platform::SaveWholeFile(platform::FindPathCaseInsensitive(DocArchivePath("KEY", true)), keys).Ok();
+    const bool saved =
+        platform::SaveWholeFile(platform::FindPathCaseInsensitive(DocArchivePath("KEY", true)), keys).Ok();
     if (saved && !left.empty())
-        LogDocumentLine(DocArchivePath("KEY", true) + " copia di sicurezza rifatta senza i documenti danneggiati: " +
-                        std::to_string(left.size()));
+        LogDocumentLine(DocArchivePath("KEY", true) +
+                        " copia di sicurezza rifatta senza i documenti danneggiati: " + std::to_string(left.size()));
     return saved;
 }
 

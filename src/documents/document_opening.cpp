@@ -60,8 +60,9 @@ bool MainCopyDamaged(const StoredDocument& main, const Verdict& verdict, const S
 }
 
 void TellTotalsDiffer(const StoredDocument& doc) {
-    core::ShowWarning("Il documento N. " + std::to_string(doc.number) + " non \xE8 stato salvato per intero: " +
-                      TotalsDifference(doc) + ". Resta modificabile: salvandolo, i totali vengono ricalcolati dalle "
+    core::ShowWarning("Il documento N. " + std::to_string(doc.number) +
+                      " non \xE8 stato salvato per intero: " + TotalsDifference(doc) +
+                      ". Resta modificabile: salvandolo, i totali vengono ricalcolati dalle "
                       "righe.");
 }
 
@@ -185,8 +186,8 @@ bool LoadDocument() {
         verdict = JudgeDocument(main);
         const bool answer = OpenAsItStands(main, verdict);
         UnlockDocumentArchive();
-        LogStoredDocumentLine(main, "ERRORE >>> DOCUMENTO DANNEGGIATO <<< " + damage +
-                                        " - ripristinato dalla copia di sicurezza");
+        LogStoredDocumentLine(
+            main, "ERRORE >>> DOCUMENTO DANNEGGIATO <<< " + damage + " - ripristinato dalla copia di sicurezza");
         core::ShowWarning("Il documento N. " + std::to_string(number) + " era danneggiato nell'archivio (" + damage +
                           "): \xE8 stato ripristinato dalla copia di sicurezza.");
         TellOpened(main, verdict);
@@ -198,12 +199,12 @@ bool LoadDocument() {
     UnlockDocumentArchive();
     CurrentDocumentReadOnly = true;
     LogStoredDocumentLine(main, "ERRORE >>> DOCUMENTO DANNEGGIATO <<< " + damage);
-    const std::string mirrorState =
-        mirrorVerdict.standing == Standing::Unreadable ? ". La copia di sicurezza non \xE8 leggibile (" +
-                                                             mirrorVerdict.words + ")"
-        : mayRepair ? ". Non \xE8 stato possibile ripristinarlo dalla copia di sicurezza"
-        : mirror.Linked() ? ". Il suo salvataggio interrotto non \xE8 stato ancora ripristinato"
-                          : ". La copia di sicurezza non ne contiene una copia integra";
+    const std::string mirrorState = mirrorVerdict.standing == Standing::Unreadable
+                                        ? ". La copia di sicurezza non \xE8 leggibile (" + mirrorVerdict.words + ")"
+                                    : mayRepair ? ". Non \xE8 stato possibile ripristinarlo dalla copia di sicurezza"
+                                    : mirror.Linked()
+                                        ? ". Il suo salvataggio interrotto non \xE8 stato ancora ripristinato"
+                                        : ". La copia di sicurezza non ne contiene una copia integra";
     core::ReportError("Il documento N. " + std::to_string(number) + " \xE8 danneggiato: " + damage + mirrorState +
                       ": viene aperto in sola lettura e non potr\xE0 essere salvato.");
     return false;

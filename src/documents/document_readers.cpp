@@ -100,8 +100,8 @@ void ReadChainOf(bool mirror, int32_t first, int32_t keyNumber, StoredDocument& 
         // A record of number 0 belongs to whichever chain reaches it (as records of earlier versions do).
         if (owner != keyNumber && owner >= 1 && keyNumber >= 1) {
             out.chain = ChainBreak::OtherDocument;
-            detail = std::to_string(owner) + " (dett=" + std::to_string(r) + ") " + " (Key-Test=" +
-                     std::to_string(out.key.HeaderRecord) + ") ";
+            detail = std::to_string(owner) + " (dett=" + std::to_string(r) + ") " +
+                     " (Key-Test=" + std::to_string(out.key.HeaderRecord) + ") ";
             break;
         }
         out.lines.append(reinterpret_cast<const char*>(bytes), LineRecordSize);
@@ -214,7 +214,8 @@ std::string StructuralDamage(const StoredDocument& doc) {
     if (doc.key.NumDoc != doc.number) add("la chiave porta il numero " + std::to_string(doc.key.NumDoc));
     if (doc.HoldsNothingSaved()) {
         add("la chiave \xE8 in uso ma non indica alcun destinatario, la testata " +
-            std::string(doc.headerHeld ? "\xE8 vuota" : "manca") + " e non ci sono righe: non \xE8 un documento salvato");
+            std::string(doc.headerHeld ? "\xE8 vuota" : "manca") +
+            " e non ci sono righe: non \xE8 un documento salvato");
         return what;
     }
     // A header record of no number reads as missing (as zeros do).
@@ -227,9 +228,6 @@ std::string StructuralDamage(const StoredDocument& doc) {
             add("la chiave \xE8 in uso ma manca la testata");
         else if (doc.headerNumber != doc.key.NumDoc)
             add("la testata \xE8 quella del documento N. " + std::to_string(doc.headerNumber));
-        else if (doc.headerParty < 0)
-            add("la testata non indica il destinatario (la chiave indica il N. " + std::to_string(doc.key.PartyCode) +
-                ")");
         if (linesMissing)
             add("mancano le righe");
         else if (doc.chain != ChainBreak::None)

@@ -383,11 +383,12 @@ bool WriteKeyInto(DocumentKeyRecord& key, int32_t number, bool mirror, bool warn
                 core::ShowWarning("Il numero del documento precedente \xE8 maggiore rispetto quello del documento "
                                   "attivo.");
             if (before.DateKey > key.DateKey)
-                core::ShowWarning("La data del documento precedente \xE8 successiva a quella del documento "
-                                  "attivo. \r\n"
-                                  "Doc. N." + std::to_string(number - 1) + " del " +
-                                  core::DateKeyToText(before.DateKey) + " - Doc. N." + std::to_string(number) +
-                                  " del >>> " + core::DateKeyToText(key.DateKey) + " <<<");
+                core::ShowWarning(
+                    "La data del documento precedente \xE8 successiva a quella del documento "
+                    "attivo. \r\n"
+                    "Doc. N." +
+                    std::to_string(number - 1) + " del " + core::DateKeyToText(before.DateKey) + " - Doc. N." +
+                    std::to_string(number) + " del >>> " + core::DateKeyToText(key.DateKey) + " <<<");
         }
     }
     if (!WriteKeyRecord(file, number, key) || !file.Sync()) return false;
@@ -510,8 +511,7 @@ bool WriteDocumentKey(bool isNew, bool lock, bool mirror) {
     if (CurrentDocumentNumber < 1) {
         LogDocumentLine("ERRORE >>> NUM. DOC. Minore di Zero <<< LETNUMDOC=" + std::to_string(CurrentDocumentNumber) +
                         " Testata.NumDoc=" + std::to_string(CurrentDocumentHeader.REC.NumDoc));
-        CurrentDocumentNumber =
-            (isNew || CurrentDocumentHeader.REC.NumDoc < 1) ? 1 : CurrentDocumentHeader.REC.NumDoc;
+        CurrentDocumentNumber = (isNew || CurrentDocumentHeader.REC.NumDoc < 1) ? 1 : CurrentDocumentHeader.REC.NumDoc;
     }
     ArchiveLock guard(lock, true);
     if (guard.Failed()) return false;
@@ -799,8 +799,8 @@ bool RecoverPendingSaveOf(const std::string& what) {
     const int noted = SaveNoteNumber();
     if (noted < 1 || noted == CurrentDocumentNumber) return true;  // its own rewrite puts it right
     core::ReportError(what + ": il salvataggio interrotto del documento N. " + std::to_string(noted) +
-                      " non \xE8 stato ancora ripristinato dalla copia di sicurezza" + (why.empty() ? "" : " (" + why + ")") +
-                      ". Il documento non \xE8 stato salvato.");
+                      " non \xE8 stato ancora ripristinato dalla copia di sicurezza" +
+                      (why.empty() ? "" : " (" + why + ")") + ". Il documento non \xE8 stato salvato.");
     return false;
 }
 
@@ -836,9 +836,10 @@ bool SaveDocumentHeader() {
     if (verdict.standing == Standing::Damaged || verdict.standing == Standing::Unreadable ||
         verdict.standing == Standing::NoDocument) {
         UnlockDocumentArchive();
-        failure.Tell(what, verdict.standing == Standing::Damaged    ? ": documento danneggiato (" + verdict.words + ")."
-                           : verdict.standing == Standing::Unreadable ? ": " + verdict.words
-                                                                    : ": documento inesistente.");
+        core::ReportError(what + (verdict.standing == Standing::Damaged
+                                      ? ": documento danneggiato (" + verdict.words + ")."
+                                  : verdict.standing == Standing::Unreadable ? ": " + verdict.words + "."
+                                                                             : ": documento inesistente."));
         return false;
     }
     StoredDocument doc;
@@ -870,11 +871,10 @@ bool SaveDocumentHeader() {
         bool changed = false;
         doc.lines = stored.lines;
         doc.lineCount = stored.lineCount;
-        const bool mirrorOk =
-            mirrorImage.HeaderRecord != NoRecord
-                ? WriteHeaderInto(doc.HeaderRecord(), mirrorImage, CurrentDocumentNumber, true) &&
-                      WriteKeyInto(mirrorImage, CurrentDocumentNumber, true, false)
-                : WriteStoredDocument(doc, mirrorImage, true, false, false, false, changed);
+        const bool mirrorOk = mirrorImage.HeaderRecord != NoRecord
+                                  ? WriteHeaderInto(doc.HeaderRecord(), mirrorImage, CurrentDocumentNumber, true) &&
+                                        WriteKeyInto(mirrorImage, CurrentDocumentNumber, true, false)
+                                  : WriteStoredDocument(doc, mirrorImage, true, false, false, false, changed);
         if (!mirrorOk && !CopyMainSetToMirror())
             failure.Tell("Nel salvataggio della copia di sicurezza del documento N. " +
                          std::to_string(CurrentDocumentNumber));

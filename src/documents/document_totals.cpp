@@ -490,8 +490,8 @@ std::vector<TotalsSetting> TotalsSettingsOf(const StoredTotalsWork& work) {
     const Rec_TestFatt2v& h = work.header;
     bool priced = false;
     for (size_t i = 0; i < work.lineCount && !priced; ++i) priced = core::IsNonZero(work.lines[i].REC.PRZ);
-    const bool headerDiscounts = core::IsNonZero(h.ScontoPerc1) || core::IsNonZero(h.ScontoForf3) ||
-                                 h.SCONTO2PERC != 0 || h.SCONTO3PERC != 0;
+    const bool headerDiscounts =
+        core::IsNonZero(h.ScontoPerc1) || core::IsNonZero(h.ScontoForf3) || h.SCONTO2PERC != 0 || h.SCONTO3PERC != 0;
     return {
         {IsPurchaseDocType() ? &core::PurchasePricesIncludeVat : &core::SalesPricesIncludeVat, priced},
         {&core::TruncateHiddenDecimals, true},
@@ -522,9 +522,9 @@ bool TotalsMatchWithStoredCharges(StoredTotalsWork& work, double& fromLines) {
     const Rec_TestFatt2v& now = CurrentDocumentHeader.REC;
     // Amounts are kept to the cent: anything less is the rounding of a computation.
     const auto same = [](double a, double b) { return std::fabs(a - b) < 0.005; };
-    const bool match = VatSummaryOverflow ||
-                       (same(now.TOT_FATTURA, storedTotal) && same(now.TOT_IMPONIBILE, storedTaxable) &&
-                        same(now.TOT_IMPOSTA, storedVat) && same(now.TOT_NON_SOGG, storedNotSubject));
+    const bool match =
+        VatSummaryOverflow || (same(now.TOT_FATTURA, storedTotal) && same(now.TOT_IMPONIBILE, storedTaxable) &&
+                               same(now.TOT_IMPOSTA, storedVat) && same(now.TOT_NON_SOGG, storedNotSubject));
     fromLines = now.TOT_FATTURA;
     // The nodes are the work's: unlinked, not freed.
     CurrentDocumentLines = keptLines;

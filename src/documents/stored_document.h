@@ -4,9 +4,10 @@
 // whether it was read, absent, or could not be read (the step, the file and the cause). The readers
 // return it; the writers of a repair take it; the current document the windows show is filled from it.
 // A pure judge decides from the value alone whether the document is whole: the key its record's own, the
-// header the key's and naming its party, the chain complete; the header's totals are compared with its
-// lines' under every setting a save may have had, never under today's alone, and a difference there is
-// told as one, never as damage.
+// header the key's, the chain complete, and the key holding something saved (a key that names no party over
+// a header that names none, without lines, is what a stopped save left, no document); the header's totals are
+// compared with its lines' under every setting a save may have had, never under today's alone, and a
+// difference there is told as one, never as damage.
 #include <cstdint>
 #include <string>
 
@@ -57,7 +58,7 @@ struct StoredDocument {
     bool zeroKey = false;
     // A filler (`IsFillerKey`): the set never held a document there, or a save wrote it over one lost.
     bool fillerKey = false;
-    bool live = false;  // the key holds a document (`IsFreeKey` false)
+    bool live = false;      // the key holds a document (`IsFreeKey` false)
     DocumentKeyRecord key;  // the empty image when no key record was read or it is free ('A' or zeros)
 
     // The header record the key names, read whole, when the file holds it.
@@ -91,11 +92,11 @@ struct StoredDocument {
     // The key record says nothing of the document (zero-filled, not in the file, or a filler written over
     // its place): where the other set holds the document it is damage, never a deletion to copy.
     bool KeyLost() const { return zeroKey || keyMissing || fillerKey; }
-    // The structure is whole: a live key whose number is its record's, the header the key's and naming
-    // a party, the chain complete. Totals are no part of it.
+    // The structure is whole: a live key whose number is its record's and that holds something saved, the
+    // header the key's, the chain complete. Totals are no part of it.
     bool Linked() const {
         return live && !Unreadable() && key.NumDoc == number && headerHeld && headerNumber >= 1 &&
-               headerNumber == key.NumDoc && headerParty >= 0 && chain == ChainBreak::None;
+               headerNumber == key.NumDoc && chain == ChainBreak::None && !HoldsNothingSaved();
     }
     // Linked, and the header's totals those of its lines.
     bool Whole() const { return Linked() && totalsAgree; }

@@ -72,7 +72,8 @@ protected:
         for (const auto& [extension, bytes] : ReadSet(true)) files["mirror " + extension] = bytes;
         for (const char* extension : {"SAL", "DSV"}) {
             std::string bytes;
-            if (platform::ReadWholeFile(DocArchivePath(extension, false), 1 << 26, bytes).Ok()) files[extension] = bytes;
+            if (platform::ReadWholeFile(DocArchivePath(extension, false), 1 << 26, bytes).Ok())
+                files[extension] = bytes;
         }
         return files;
     }
@@ -212,21 +213,43 @@ TEST_F(StoredDocumentTest, ASettingChangedAfterSavingLeavesEveryInvoiceAsSaved) 
     };
     const auto stampAnswer = [](Rec_TestFatt2v& h) { h.RISPOSTE3[0] = "Bollo assolto"; };
     const std::vector<SettingCase> cases = {
-        {"prices with VAT switched on", {{1, 75, 22}}, {}, [] { core::SalesPricesIncludeVat = false; },
+        {"prices with VAT switched on",
+         {{1, 75, 22}},
+         {},
+         [] { core::SalesPricesIncludeVat = false; },
          [] { core::SalesPricesIncludeVat = true; }},
-        {"prices with VAT switched off", {{1, 91.5, 22}}, {}, [] { core::SalesPricesIncludeVat = true; },
+        {"prices with VAT switched off",
+         {{1, 91.5, 22}},
+         {},
+         [] { core::SalesPricesIncludeVat = true; },
          [] { core::SalesPricesIncludeVat = false; }},
-        {"the stamp duty's amount", {{1, 100, 0}}, stampAnswer, [&] { stampDuty("BOLLO", 1.81); },
+        {"the stamp duty's amount",
+         {{1, 100, 0}},
+         stampAnswer,
+         [&] { stampDuty("BOLLO", 1.81); },
          [&] { stampDuty("BOLLO", 2.00); }},
-        {"the stamp duty's keyword", {{1, 100, 0}}, stampAnswer, [&] { stampDuty("IMPOSTA", 2.00); },
+        {"the stamp duty's keyword",
+         {{1, 100, 0}},
+         stampAnswer,
+         [&] { stampDuty("IMPOSTA", 2.00); },
          [&] { stampDuty("BOLLO", 2.00); }},
-        {"withholding on exempt lines", {{1, 1000, 22}, {1, 200, -10}},
-         [](Rec_TestFatt2v& h) { h.PercRitAcc = 20; }, [&] { withholding(false); }, [&] { withholding(true); }},
-        {"hidden decimals no longer cut", {{1.5, 1.23456, 22}, {1.5, 1.23456, 10}, {1.5, 1.23456, 4}}, {}, [] { core::TruncateHiddenDecimals = true; },
+        {"withholding on exempt lines",
+         {{1, 1000, 22}, {1, 200, -10}},
+         [](Rec_TestFatt2v& h) { h.PercRitAcc = 20; },
+         [&] { withholding(false); },
+         [&] { withholding(true); }},
+        {"hidden decimals no longer cut",
+         {{1.5, 1.23456, 22}, {1.5, 1.23456, 10}, {1.5, 1.23456, 4}},
+         {},
+         [] { core::TruncateHiddenDecimals = true; },
          [] { core::TruncateHiddenDecimals = false; }},
-        {"hidden decimals cut", {{3, 1.23456, 22}}, {}, [] { core::TruncateHiddenDecimals = false; },
+        {"hidden decimals cut",
+         {{3, 1.23456, 22}},
+         {},
+         [] { core::TruncateHiddenDecimals = false; },
          [] { core::TruncateHiddenDecimals = true; }},
-        {"an article's weight, other charges by weight", {{4, 10, 22, "VITE", "Vite"}},
+        {"an article's weight, other charges by weight",
+         {{4, 10, 22, "VITE", "Vite"}},
          [](Rec_TestFatt2v& h) { h.IVAVARIE = 22; },
          [&] {
              MakeArticles("2");
@@ -305,7 +328,8 @@ TEST_F(StoredDocumentTest, AFileThatCannotBeReadIsToldAndNothingIsWritten) {
         for (const char* extension : {"KEY", "TST", "DTT"}) {
             int told = 0;
             for (int times = 1; times <= 6; ++times) {
-                SCOPED_TRACE(std::string(state.what) + ", " + extension + " failing " + std::to_string(times) + " times");
+                SCOPED_TRACE(std::string(state.what) + ", " + extension + " failing " + std::to_string(times) +
+                             " times");
                 Put(*state.files);
                 const std::string name = FileName(extension);
                 FailOpens(name, times);
@@ -362,7 +386,8 @@ TEST_F(StoredDocumentTest, AFileThatCannotBeReadIsToldAndNothingIsWritten) {
 // it is told and not for saving; the check lists it and copies nothing; number 4 goes to the next invoice,
 // which is saved over the key that held nothing; the invoices around it open and save whole.
 TEST_F(StoredDocumentTest, TheKeyOfNoSavedInvoiceIsToldNeverSpreadAndHoldsNoNumber) {
-    const std::string fixture = testing_support::SourceDir() + "/tests/fixtures/stored-damage/phantom-key/Dati/Archivi/";
+    const std::string fixture =
+        testing_support::SourceDir() + "/tests/fixtures/stored-damage/phantom-key/Dati/Archivi/";
     for (const char* extension : {"KEY", "TST", "DTT", "DAT", "NID", "DSV"})
         for (bool mirror : {false, true}) {
             std::string bytes;
@@ -439,13 +464,15 @@ TEST_F(StoredDocumentTest, AMissingMirrorIsMadeAgainWithoutTheDamagedDocuments) 
             SaveInvoice(6, {{1, 60, 22}});
         }
         ASSERT_TRUE(platform::FileExists(DocArchivePath("KEY", true)));
-        for (int number : {1, 2, 3, 5}) EXPECT_EQ(ReadFromOneSet(number, true), ReadFromOneSet(number, false)) << number;
+        for (int number : {1, 2, 3, 5})
+            EXPECT_EQ(ReadFromOneSet(number, true), ReadFromOneSet(number, false)) << number;
         EXPECT_FALSE(ReadFromOneSet(4, true).live) << "no copy of the damage in the mirror";
         bool errorFound = false;
         const std::string listed = Check(errorFound);
-        EXPECT_NE(listed.find("k=4 copia di sicurezza diversa dall'archivio: non riparata (archivio: danneggiato; copia "
-                              "di sicurezza: chiave vuota)"),
-                  std::string::npos)
+        EXPECT_NE(
+            listed.find("k=4 copia di sicurezza diversa dall'archivio: non riparata (archivio: danneggiato; copia "
+                        "di sicurezza: chiave vuota)"),
+            std::string::npos)
             << listed;
         EXPECT_EQ(listed.find("anche nella copia di sicurezza"), std::string::npos) << listed;
     }
@@ -453,9 +480,10 @@ TEST_F(StoredDocumentTest, AMissingMirrorIsMadeAgainWithoutTheDamagedDocuments) 
     // whole: the save tells it, and the check then repairs the main set from it.
     RemoveArchive();
     WriteSet(false, main, 5);
-    WriteSet(true, {{1, "Uno", {100}}, {2, "Due", {50, 25}}, {3, "Tre", {10, 20}}, {4, "Quattro", {30, 30}},
-                    {5, "Cinque", {5}}},
-             5);
+    WriteSet(
+        true,
+        {{1, "Uno", {100}}, {2, "Due", {50, 25}}, {3, "Tre", {10, 20}}, {4, "Quattro", {30, 30}}, {5, "Cinque", {5}}},
+        5);
     const StoredView whole = ReadFromOneSet(4, true);
     platform::SetFileFaultHook(
         [mirror = FileName("TST", true)](const platform::FileFaultPoint& p) {
@@ -499,13 +527,17 @@ TEST_F(StoredDocumentTest, AMainSetThatLostADocumentTheMirrorHoldsWholeIsRepaire
                                  bytes.size()));
     };
     const Case cases[] = {
-        {"its key record zero-filled",
-         [&] { patchMain("KEY", KeyRecordSize, 4, std::string(KeyRecordSize, '\0')); },
+        {"its key record zero-filled", [&] { patchMain("KEY", KeyRecordSize, 4, std::string(KeyRecordSize, '\0')); },
          "la chiave nell'archivio \xE8 azzerata"},
-        {"the key file ends before it", [&] { WriteSet(false, {whole[0], whole[1], whole[2], noKey}, 4); },
+        {"the key file ends before it",
+         [&] {
+             WriteSet(false, {whole[0], whole[1], whole[2], noKey}, 4);
+         },
          "l'archivio ha perso la chiave del documento"},
         {"a filler written over its key",
-         [&] { WriteSet(false, {whole[0], whole[1], whole[2], noKey, {5, "Cinque", {5}}}, 5); },
+         [&] {
+             WriteSet(false, {whole[0], whole[1], whole[2], noKey, {5, "Cinque", {5}}}, 5);
+         },
          "la chiave nell'archivio \xE8 vuota"},
         {"the header of another invoice",
          [&] {
