@@ -144,17 +144,18 @@ std::string UnreadableFilesOf(bool mirror) {
 // cannot be read, a key of another number or one that holds nothing saved, totals that are not those of the
 // lines).
 void ListMainFindings(const std::string& where, int32_t k, const StoredDocument& main, bool& errorFound) {
-    const std::string at = where + std::to_string(k) + " ";
+    // Most documents have nothing to list: the line's start is made only for a finding.
+    const auto at = [&where, k] { return where + std::to_string(k) + " "; };
     if (main.Unreadable()) {
         ++(main.lineFile.answer == FileAnswer::Unreadable ? IntegrityLineErrors : IntegrityHeaderErrors);
-        core::AppendArchiveErrorLine(at + "non leggibile: " + JudgeDocument(main).words);
+        core::AppendArchiveErrorLine(at() + "non leggibile: " + JudgeDocument(main).words);
         errorFound = true;
         return;
     }
     if (!main.live) return;
     const auto header = [&](const std::string& text) {
         ++IntegrityHeaderErrors;
-        core::AppendArchiveErrorLine(at + text);
+        core::AppendArchiveErrorLine(at() + text);
         errorFound = true;
     };
     if (main.HoldsNothingSaved()) {
@@ -169,7 +170,7 @@ void ListMainFindings(const std::string& where, int32_t k, const StoredDocument&
         header("la chiave porta il numero " + std::to_string(main.key.NumDoc));
     if (!main.lineError.empty()) {
         ++IntegrityLineErrors;
-        core::AppendArchiveErrorLine(at + main.lineError);
+        core::AppendArchiveErrorLine(at() + main.lineError);
         errorFound = true;
     }
     if (main.Linked() && !main.totalsAgree)

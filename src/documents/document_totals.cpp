@@ -539,10 +539,12 @@ bool TotalsMatchWithStoredCharges(StoredTotalsWork& work, double& fromLines) {
 bool StoredTotalsMatchLines(StoredTotalsWork& work, const std::function<void(StoredTotalsWork&)>& refill,
                             double& stored, double& fromLines) {
     stored = work.header.TOT_FATTURA;
-    const std::vector<TotalsSetting> settings = TotalsSettingsOf(work);
     // Today's settings first: a document saved under them matches at once. The figure the user is told
     // beside the stored one is theirs, what the editor will work out.
     if (TotalsMatchWithStoredCharges(work, fromLines)) return true;
+    // The settings that matter, looked for only now: a trial leaves the descriptions, the prices that are
+    // not zero and the header's discounts and percentages as they were stored.
+    const std::vector<TotalsSetting> settings = TotalsSettingsOf(work);
     std::vector<bool*> flags;
     for (const TotalsSetting& setting : settings)
         if (setting.matters) flags.push_back(setting.value);

@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "admin/ui/tform_cntarc.h"
+#include "core/paths.h"
 #include "core/text_lists.h"
 #include "core/ui/text_viewer.h"
 #include "documents/document_records.h"
@@ -23,6 +24,7 @@
 #include "documents/type_parameters.h"
 #include "documents/ui/tform_mfat3.h"
 #include "platform/cp1252.h"
+#include "platform/file_result.h"
 #include "program_fixture.h"
 #include "documents/stored_archive.h"
 #include "support/window_controls.h"
@@ -297,4 +299,42 @@ TEST_F(StoredDamageWindowTest, AKeyThatHoldsNoSavedInvoiceIsToldAndItsNumberGoes
     EXPECT_NE(ReadSet(true).at("KEY"), mirrorBefore.at("KEY")) << "the mirror holds the new invoice";
     CheckFromTheMenu(false);
     EXPECT_EQ(ProposedNewNumber(), 5);
+}
+
+// "Fatture > Modifica" on an invoice whose header file cannot be opened (a busy share, a disk fault): the user
+// is told the file and the cause, no window of the invoice opens and nothing is written; once the file reads
+// again the invoice opens whole.
+TEST_F(StoredDamageWindowTest, ModificaOnAFileThatCannotBeReadTellsItAndOpensNothing) {
+    ToThisYearsInvoices();
+    WriteSet(false, With(Whole(), {4, "Quattro", {30, 30}}), 4);
+    WriteSet(true, With(Whole(), {4, "Quattro", {30, 30}}), 4);
+    const auto mainBefore = ReadSet(false), mirrorBefore = ReadSet(true);
+    const std::string header = core::GetFileNameOfPath(DocArchivePath("TST", false));
+    ModalScript run;
+    run.WaitForWindow("TFormNumFat")
+        .Do([&header] {
+            Child<QSpinBox>(ActiveModalWindow(), "SpinEdit1")->setValue(4);
+            platform::SetFileFaultHook(
+                [header](const platform::FileFaultPoint& p) {
+                    return p.step == platform::FileStep::Open && core::GetFileNameOfPath(p.path) == header
+                               ? platform::FileFault::Fail
+                               : platform::FileFault::None;
+                },
+                platform::FaultSteps::WritesAndOpens);
+            ClickButton("BitBtn1");  // "Modifica"
+        });
+    run.Start();
+    // The command ends with the message: no window of the invoice is left for the script to close.
+    window->FindMenuAction("&Fatture > &Modifica")->trigger();
+    platform::SetFileFaultHook({});
+    EXPECT_TRUE(run.Finished());
+    EXPECT_EQ(ActiveModalWindow(), nullptr);
+    EXPECT_TRUE(run.SawMessage("Il documento N. 4 non \xE8 leggibile: Impossibile aprire il file "))
+        << testing::PrintToString(run.Messages());
+    EXPECT_TRUE(run.SawMessage(header + ": errore del disco o della rete")) << testing::PrintToString(run.Messages());
+    EXPECT_EQ(run.CountMessages("non \xE8 leggibile"), 1);
+    EXPECT_EQ(ReadSet(false), mainBefore);
+    EXPECT_EQ(ReadSet(true), mirrorBefore);
+    LoadInvoice(4);
+    EXPECT_EQ(CurrentDocumentHeader.REC.DestFattNom1, "Quattro");
 }
