@@ -133,7 +133,7 @@ constexpr size_t kHeaderStreamBytes = HeaderStreamChunks * (HeaderStreamChunkLen
 
 using H = Rec_TestFatt2v;
 constexpr size_t kHeaderNumberOffset = 0;
-constexpr size_t kHeaderPartyOffset = 18;
+constexpr size_t kHeaderPartyOffset = 18;  // NOMECLIFATT's, as the layout below places it
 
 // Party codes, the second and third discount and the price list are int32 in memory and 16 bits on
 // disk (their low 16 bits); the discounts, the charges' and the contribution's VAT codes, the withholding
@@ -145,10 +145,11 @@ constexpr auto kHeaderBodyLayout = platform::MakeRecordLayout<H, HeaderBodySize>
     Scalar<&H::NumDoc>{kHeaderNumberOffset, "NumDoc"}, Scalar<&H::NUM_FATT>{4, "NUM_FATT"},
     Scalar<&H::CodCli1, uint16_t>{8, "CodCli1"}, Scalar<&H::CodCli2, uint16_t>{10, "CodCli2"},
     Scalar<&H::CodCli3, uint16_t>{12, "CodCli3"}, Scalar<&H::SCONTO2PERC, uint16_t>{14, "SCONTO2PERC"},
-    Scalar<&H::SCONTO3PERC, uint16_t>{16, "SCONTO3PERC"}, Scalar<&H::NOMECLIFATT>{kHeaderPartyOffset, "NOMECLIFATT"},
-    Scalar<&H::COPASC9>{22, "COPASC9"}, Scalar<&H::Listino, uint16_t>{26, "Listino"}, Scalar<&H::DGG>{28, "DGG"},
-    Scalar<&H::DMM>{30, "DMM"}, Scalar<&H::DAA>{32, "DAA"}, Scalar<&H::IncG>{34, "IncG"}, Scalar<&H::IncM>{36, "IncM"},
-    Scalar<&H::IncA>{38, "IncA"}, Scalar<&H::ImpIncasso>{40, "ImpIncasso"}, Scalar<&H::SPEBOLLI>{48, "SPEBOLLI"},
+    Scalar<&H::SCONTO3PERC, uint16_t>{16, "SCONTO3PERC"}, Scalar<&H::NOMECLIFATT>{18, "NOMECLIFATT"},
+    Scalar<&H::COPASC9>{22, "COPASC9"}, Scalar<&H::Listino, uint16_t>{26, "Listino"},
+    Scalar<&H::DGG>{28, "DGG"}, Scalar<&H::DMM>{30, "DMM"}, Scalar<&H::DAA>{32, "DAA"},
+    Scalar<&H::IncG>{34, "IncG"}, Scalar<&H::IncM>{36, "IncM"}, Scalar<&H::IncA>{38, "IncA"},
+    Scalar<&H::ImpIncasso>{40, "ImpIncasso"}, Scalar<&H::SPEBOLLI>{48, "SPEBOLLI"},
     Scalar<&H::SPEVARIE>{56, "SPEVARIE"}, Scalar<&H::TrasportoDoc>{64, "TrasportoDoc"},
     Scalar<&H::TOT_NON_SOGG>{72, "TOT_NON_SOGG"}, Scalar<&H::TotaleRitAcc>{80, "TotaleRitAcc"},
     Scalar<&H::TOT_IMPONIBILE>{88, "TOT_IMPONIBILE"}, Scalar<&H::TOT_IMPOSTA>{96, "TOT_IMPOSTA"},
@@ -164,11 +165,12 @@ constexpr auto kHeaderBodyLayout = platform::MakeRecordLayout<H, HeaderBodySize>
     Scalar<&H::TrasfIncass, uint8_t>{254, "TrasfIncass"}, Scalar<&H::ScaricatoMag>{255, "ScaricatoMag"},
     Scalar<&H::NotaCreditoOk, uint8_t>{256, "NotaCreditoOk"}, Scalar<&H::TipoDocForn2>{257, "TipoDocForn2"},
     Scalar<&H::NumUtenteIns5>{258, "NumUtenteIns5"}, Scalar<&H::RgG>{259, "RgG"}, Scalar<&H::RgM>{260, "RgM"},
-    Scalar<&H::CpG>{261, "CpG"}, Scalar<&H::CpM>{262, "CpM"}, Scalar<&H::RgA>{263, "RgA"}, Scalar<&H::CpA>{265, "CpA"},
-    Scalar<&H::TpIvaPerCassa>{267, "TpIvaPerCassa"}, Scalar<&H::TpBloccaTot>{268, "TpBloccaTot"},
-    Flag<&H::FatturaPaOk, 1>{269, "FatturaPaOk"}, Flag<&H::SplitPaymentOk, 2>{269, "SplitPaymentOk"},
-    Flag<&H::BloccaScadOk, 4>{269, "BloccaScadOk"}, Scalar<&H::TipoLavDoc>{270, "TipoLavDoc"},
-    Scalar<&H::NumFaseDoc>{272, "NumFaseDoc"}, Scalar<&H::FaseDocFineOk, uint8_t>{274, "FaseDocFineOk"},
+    Scalar<&H::CpG>{261, "CpG"}, Scalar<&H::CpM>{262, "CpM"}, Scalar<&H::RgA>{263, "RgA"},
+    Scalar<&H::CpA>{265, "CpA"}, Scalar<&H::TpIvaPerCassa>{267, "TpIvaPerCassa"},
+    Scalar<&H::TpBloccaTot>{268, "TpBloccaTot"}, Flag<&H::FatturaPaOk, 1>{269, "FatturaPaOk"},
+    Flag<&H::SplitPaymentOk, 2>{269, "SplitPaymentOk"}, Flag<&H::BloccaScadOk, 4>{269, "BloccaScadOk"},
+    Scalar<&H::TipoLavDoc>{270, "TipoLavDoc"}, Scalar<&H::NumFaseDoc>{272, "NumFaseDoc"},
+    Scalar<&H::FaseDocFineOk, uint8_t>{274, "FaseDocFineOk"},
     Region{kHeaderStreamOffset, kHeaderStreamBytes, "text stream"},
     Array<&H::InclusiveVatCents>{kHeaderStreamOffset + kHeaderStreamBytes, "InclusiveVatCents"},
     Region{kHeaderStreamOffset + kHeaderStreamBytes + 4, 5088 - (kHeaderStreamOffset + kHeaderStreamBytes + 4),

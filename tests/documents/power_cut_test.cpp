@@ -235,9 +235,7 @@ TEST_F(PowerCutTest, EachSaveSyncsEveryFileItChangesOnceAndNamesNothing) {
     };
     const std::vector<Case> cases = {
         {"an existing invoice, one line changed",
-         [] {
-             return Resave(2, "Due bis", {100, 70.8});
-         },
+         [] { return Resave(2, "Due bis", {100, 70.8}); },
          {{"SAL", 2}, {"TST", 1}, {"DTT", 1}, {"KEY", 1}, {"TS_", 1}, {"DT_", 1}, {"KE_", 1}, {"DSV", 1}}},
         {"its header alone",
          [] {
@@ -249,24 +247,13 @@ TEST_F(PowerCutTest, EachSaveSyncsEveryFileItChangesOnceAndNamesNothing) {
          },
          {{"SAL", 2}, {"TST", 1}, {"KEY", 1}, {"TS_", 1}, {"KE_", 1}}},
         {"an existing invoice, a line added",
-         [] {
-             return Resave(2, "Due ter", {100, 70.8, 12});
-         },
-         {{"SAL", 2},
-          {"TST", 1},
-          {"DTT", 1},
-          {"DAT", 1},
-          {"KEY", 1},
-          {"TS_", 1},
-          {"DT_", 1},
-          {"DA_", 1},
-          {"KE_", 1},
+         [] { return Resave(2, "Due ter", {100, 70.8, 12}); },
+         {{"SAL", 2}, {"TST", 1}, {"DTT", 1}, {"DAT", 1}, {"KEY", 1}, {"TS_", 1}, {"DT_", 1}, {"DA_", 1}, {"KE_", 1},
           {"DSV", 1}}},
         {"a new invoice",
-         [] {
-             return SaveNew(3, "Tre", {10, 20, 30});
-         },
-         {{"TST", 1}, {"DTT", 1}, {"DAT", 1}, {"KEY", 1}, {"TS_", 1}, {"DT_", 1}, {"DA_", 1}, {"KE_", 1}, {"DSV", 1}}},
+         [] { return SaveNew(3, "Tre", {10, 20, 30}); },
+         {{"TST", 1}, {"DTT", 1}, {"DAT", 1}, {"KEY", 1}, {"TS_", 1}, {"DT_", 1}, {"DA_", 1}, {"KE_", 1},
+          {"DSV", 1}}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -484,14 +471,8 @@ TEST_F(PowerCutTest, RecoveryRepairsFromTheWholeCopyAndNeverSpreadsDamage) {
     const std::vector<Case> cases = {
         // The newer save's header over the older lines is the invoice as saved, told: the older whole copy of
         // the mirror is never put over it, nor it over the mirror.
-        {"the new header over the old lines, no note",
-         {base + "TST"},
-         false,
-         "Due bis 223.020000 [Due riga 1 100.000000] [Due riga 2 50.000000]",
-         before,
-         "libero",
-         false,
-         "detto"},
+        {"the new header over the old lines, no note", {base + "TST"}, false,
+         "Due bis 223.020000 [Due riga 1 100.000000] [Due riga 2 50.000000]", before, "libero", false, "detto"},
         {"a stale note, the main set new and whole, the mirror half-written",
          {base + "TST", base + "DTT", base + "KEY", base + "DAT", base + "TS_"},
          true,
