@@ -38,8 +38,8 @@ struct ShownOnFile {
 std::map<std::string, ShownOnFile> g_shownOnFile;
 std::string g_imageKeptFor;  // the document whose image is kept
 
-std::string ShownDocumentName() {
-    return platform::NativePath(DocArchivePath("KEY", false)) + "#" + std::to_string(CurrentDocumentNumber);
+std::string ShownDocumentName(int32_t number = CurrentDocumentNumber) {
+    return platform::NativePath(DocArchivePath("KEY", false)) + "#" + std::to_string(number);
 }
 
 // The entry of the current document, made the one that keeps its image: the one that kept it before keeps
@@ -183,9 +183,9 @@ namespace store_parts {
 
 WrittenMainSet g_writtenMainSet;
 
-void ForgetShownDocument(bool mirror) {
+void ForgetShownDocument(bool mirror, int32_t number) {
     if (mirror) return;
-    const auto shown = g_shownOnFile.find(ShownDocumentName());
+    const auto shown = g_shownOnFile.find(ShownDocumentName(number));
     if (shown != g_shownOnFile.end()) shown->second.known = false;
 }
 

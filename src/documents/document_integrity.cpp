@@ -1,7 +1,11 @@
 // The integrity check of the document archives: every document of a type's years and series read from
-// both sets, a header or line chain that disagrees with its key reported, and a mirror that differs
-// from the main set repaired from the set whose copy is sound.
+// both sets and judged (stored_document.h), each finding listed once, and a copy that differs from the
+// other set's repaired only from a copy the judge finds whole, over one it finds damaged or holding
+// nothing (the main set's whole copy also brings an older mirror up to date), never over one it could not
+// read. An archive whose files cannot be read is told and left as it is. Also the mirror set made again
+// from the main set, without the documents the main set holds damaged.
 #include <algorithm>
+#include <cerrno>
 #include <chrono>
 #include <optional>
 #include <string>
@@ -17,8 +21,11 @@
 #include "documents/document_store_parts.h"
 #include "documents/document_totals.h"
 #include "documents/document_types.h"
+#include "documents/stored_document.h"
 #include "documents/type_parameters.h"
+#include "platform/byte_codec.h"
 #include "platform/file_find.h"
+#include "platform/whole_file.h"
 
 namespace documents {
 
@@ -26,10 +33,8 @@ using store_parts::ArchiveLock;
 using store_parts::CopyDocumentToOtherSet;
 using store_parts::InterruptedSaveNoted;
 using store_parts::IsFreeKey;
-using store_parts::ReadStoredDocument;
 using store_parts::RecoverInterruptedSave;
-using store_parts::SameDocument;
-using store_parts::StoredDocument;
+using store_parts::SaveNoteNumber;
 using store_parts::StoredRecordReader;
 
 int IntegrityHeaderErrors = 0;
@@ -42,7 +47,7 @@ namespace {
 // One set of the archive being checked, as the check reads it: the key, header and line files opened
 // once and read ahead in blocks, every document taken as its bytes stand. A document that reads in the
 // ordinary way (its records there, its header and lines its own, its chain ending as chains end) is
-// compared byte for byte; anything else goes to the reading that reports and repairs.
+// compared byte for byte; anything else goes to the record-by-record reading that reports and repairs.
 class SetScan {
 public:
     explicit SetScan(bool mirror) : m_mirror(mirror) { Open(); }
@@ -59,17 +64,24 @@ public:
         if (m_lines.IsOpen()) m_lineReader.emplace(m_lines, kLinesAhead);
     }
 
-    // Document k into `out` (the key, the header number, the header body and the line bodies as
-    // stored; the same fields the check compares, in stored form). False when it is not an ordinary one.
+    // Document k into `out` (the key, the header record and the line records as stored; the same fields
+    // the judge and the comparison look at). False when it is not an ordinary one.
     bool Take(int32_t k, StoredDocument& out) {
         out.number = k;
-        out.live = out.zeroKey = out.keyMissing = out.fillerKey = false;
-        out.lineError.clear();
+        out.keyFile = out.headerFile = out.lineFile = FileReading{};
+        out.live = out.zeroKey = out.keyMissing = out.fillerKey = out.headerHeld = false;
+        out.headerNumber = 0;
+        out.headerParty = -1;
+        out.lines.clear();
         out.lineCount = 0;
+        out.chain = ChainBreak::None;
+        out.lineError.clear();
+        out.totalsChecked = false;
         out.totalsAgree = true;
         if (!m_keyReader) return false;
         if (k >= m_keyReader->Count()) {
             out.keyMissing = true;  // past the end: no document, unless the other set holds one
+            out.key = DocumentKeyRecord{};
             return true;
         }
         const uint8_t* bytes = m_keyReader->Read(k, kKeysAhead);
@@ -81,35 +93,31 @@ public:
         if (!out.live) return true;
         const int32_t headerRecord = out.key.HeaderRecord;
         if (!m_headerReader || !(bytes = m_headerReader->Read(headerRecord, kHeadersAhead))) return false;
+        out.headerHeld = true;
+        out.header.assign(reinterpret_cast<const char*>(bytes), HeaderRecordSize);
         out.headerNumber = StoredHeaderNumber(bytes);
-        out.header.assign(reinterpret_cast<const char*>(bytes), HeaderBodySize);
+        out.headerParty = StoredHeaderParty(bytes);
         return TakeLines(out);
     }
 
 private:
     static constexpr int32_t kKeysAhead = 4096, kHeadersAhead = 64, kLinesAhead = 1024;
 
-    // The line bodies in chain order; the strings of the document before are filled again.
+    // The line records in chain order, as far as the chain runs in the ordinary way.
     bool TakeLines(StoredDocument& out) {
-        size_t taken = 0;
-        const bool ordinary = WalkLines(out, taken);
-        out.lines.resize(taken);
-        out.lineCount = taken;
-        return ordinary;
-    }
-    bool WalkLines(StoredDocument& out, size_t& taken) {
         int32_t r = out.key.FirstLineRecord;
         if (r == NoRecord) return true;
-        if (!m_lineReader || r < 0) return false;
+        if (!m_lineReader) return false;
         const int32_t count = m_lineReader->Count();
         const int32_t keyNumber = out.key.NumDoc;
-        for (int32_t steps = 0; r >= 0 && r != NoRecord; ++steps) {
-            const uint8_t* line = steps < count ? m_lineReader->Read(r, kLinesAhead) : nullptr;
-            if (!line) return false;  // out of the file (as far as it was read), unreadable, or a loop
+        for (int32_t steps = 0; r != NoRecord; ++steps) {
+            // Out of the file (as far as it was read), a link to no record, unreadable, or a loop.
+            const uint8_t* line = steps < count && r >= 0 ? m_lineReader->Read(r, kLinesAhead) : nullptr;
+            if (!line) return false;
             const int32_t number = StoredLineNumber(line);
             if (number != keyNumber && number >= 1 && keyNumber >= 1) return false;
-            if (taken == out.lines.size()) out.lines.emplace_back();
-            out.lines[taken++].assign(reinterpret_cast<const char*>(StoredLineBody(line)), LineBodySize);
+            out.lines.append(reinterpret_cast<const char*>(line), LineRecordSize);
+            ++out.lineCount;
             r = StoredLineNext(line);
         }
         return true;
@@ -120,52 +128,70 @@ private:
     std::optional<StoredRecordReader> m_keyReader, m_headerReader, m_lineReader;
 };
 
-// Whether a linked copy's header holds the totals its lines give (a header and lines of two different
-// moments, such as files copied while the document was being saved, which no other check sees), worked
-// out from its stored bytes into `doc`.
-void CheckStoredTotals(StoredDocument& doc, StoredTotalsWork& work) {
-    doc.totalsAgree = true;
-    if (!doc.Linked()) return;
-    // The header body is the first part of its record: decoded where it stands, into a header assigned
-    // afresh (nothing of the last document stays; its strings keep their room).
-    work.header = Rec_TestFatt2v{};
-    HeaderFromDisk(reinterpret_cast<const uint8_t*>(doc.header.data()), work.header);
-    work.lineCount = doc.lines.size();
-    for (size_t i = 0; i < doc.lines.size(); ++i)
-        LineFromDisk(reinterpret_cast<const uint8_t*>(doc.lines[i].data()), work.LineToFill(i));
-    doc.totalsAgree = StoredTotalsMatchLines(work, doc.storedTotal, doc.linesTotal);
+// The files of one set that are there but cannot be opened: nothing can be said of the documents they hold.
+std::string UnreadableFilesOf(bool mirror) {
+    std::string what;
+    for (const char* extension : {"KEY", "TST", "DTT"}) {
+        const std::string path = platform::FindPathCaseInsensitive(DocArchivePath(extension, mirror));
+        const platform::FileResult readable = platform::CheckReadableFile(path);
+        if (!readable && readable.Error() != ENOENT) what += (what.empty() ? "" : "; ") + readable.Text();
+    }
+    return what;
 }
 
-// The main set's copy of document k as the check lists what is wrong with it: the header of another
-// document, a broken chain, totals that are not those of the lines.
+// What the main set's copy of document k fails, each finding listed once: in the words of the check where
+// it has them (the header of another number, a chain that breaks), in the judge's otherwise (a file that
+// cannot be read, a key of another number or one that holds nothing saved, totals that are not those of the
+// lines).
 void ListMainFindings(const std::string& where, int32_t k, const StoredDocument& main, bool& errorFound) {
-    if (!main.live) return;
-    if (main.key.NumDoc != main.headerNumber) {
-        ++IntegrityHeaderErrors;
-        core::AppendArchiveErrorLine(where + std::to_string(k) + " nella Testata (Key=" +
-                                     std::to_string(main.key.NumDoc) + ") - (Test=" +
-                                     std::to_string(main.headerNumber) + ")");
+    // Most documents have nothing to list: the line's start is made only for a finding.
+    const auto at = [&where, k] { return where + std::to_string(k) + " "; };
+    if (main.Unreadable()) {
+        ++(main.lineFile.answer == FileAnswer::Unreadable ? IntegrityLineErrors : IntegrityHeaderErrors);
+        core::AppendArchiveErrorLine(at() + "non leggibile: " + JudgeDocument(main).words);
         errorFound = true;
+        return;
     }
+    if (!main.live) return;
+    const auto header = [&](const std::string& text) {
+        ++IntegrityHeaderErrors;
+        core::AppendArchiveErrorLine(at() + text);
+        errorFound = true;
+    };
+    if (main.HoldsNothingSaved()) {
+        header(StructuralDamage(main));
+        return;
+    }
+    const int32_t headerNumber = main.headerHeld ? main.headerNumber : 0;
+    if (main.key.NumDoc != headerNumber)
+        header("nella Testata (Key=" + std::to_string(main.key.NumDoc) + ") - (Test=" + std::to_string(headerNumber) +
+               ")");
+    else if (main.key.NumDoc != k)
+        header("la chiave porta il numero " + std::to_string(main.key.NumDoc));
     if (!main.lineError.empty()) {
         ++IntegrityLineErrors;
-        core::AppendArchiveErrorLine(where + std::to_string(k) + " " + main.lineError);
+        core::AppendArchiveErrorLine(at() + main.lineError);
         errorFound = true;
     }
-    if (main.Linked() && !main.totalsAgree) {
-        ++IntegrityHeaderErrors;
-        errorFound = true;
-        core::AppendArchiveErrorLine(where + std::to_string(k) + " totali della Testata diversi dalle righe (Testata " +
-                                     core::FormatNumber(12, false, main.storedTotal) + " - righe " +
-                                     core::FormatNumber(12, false, main.linesTotal) + ")");
-    }
+    if (main.Linked() && !main.totalsAgree)
+        header("totali della Testata diversi dalle righe (Testata " + core::FormatNumber(12, false, main.storedTotal) +
+               " - righe " + core::FormatNumber(12, false, main.linesTotal) + ")");
 }
 
-// What one set holds of a document, for the list of what could not be repaired.
-std::string CopyState(const StoredDocument& doc) {
+// The main set's copy is damaged: its structure is not whole, or its key is lost where the mirror holds one.
+bool Damaged(const StoredDocument& main, const StoredDocument* mirror) {
+    if (main.Unreadable()) return false;
+    return (main.live && !main.Linked()) || (!main.live && main.KeyLost() && mirror && mirror->live);
+}
+
+// What one set holds of a document, for the list of what could not be repaired: the mirror's in words of
+// its own (nothing else lists them), the main set's briefly (its findings are listed above).
+std::string CopyState(const StoredDocument& doc, bool withWords) {
+    if (doc.Unreadable()) return "non leggibile" + (withWords ? " (" + JudgeDocument(doc).words + ")" : "");
     if (doc.live) {
-        const std::string damage = store_parts::DocumentDamage(doc);
-        return damage.empty() ? std::string("integro") : damage;
+        if (doc.Whole()) return "integro";
+        if (doc.Linked()) return withWords ? TotalsDifference(doc) : "totali diversi dalle righe";
+        return withWords ? StructuralDamage(doc) : "danneggiato";
     }
     return doc.zeroKey      ? "chiave azzerata"
            : doc.keyMissing ? "chiave mancante"
@@ -173,57 +199,60 @@ std::string CopyState(const StoredDocument& doc) {
                             : "nessun documento";
 }
 
-// A main set's copy that fails its checks and that nothing could repair: listed with what is wrong.
-void ListNotRepaired(const std::string& where, int32_t k, const std::string& why, const StoredDocument& main,
-                     bool& errorFound) {
-    errorFound = true;
-    core::AppendArchiveErrorLine(where + std::to_string(k) + " documento danneggiato " + why +
-                                 ", non riparato: " + store_parts::DocumentDamage(main));
-}
-
-// Which copy repairs the other, when the two sets differ. Only a copy that passes every check repairs,
-// never one that fails any, even over a set that holds nothing: the mirror repairs a main copy that fails
-// (a lost key record included, never taken for a deletion); the main set repairs the mirror when its copy
-// passes, or holds no document (a deletion), the main set winning a tie.
+// Which copy repairs the other, when the two sets differ. Never from or over a copy that could not be read,
+// nor a document whose stopped save is still to be put back. The mirror repairs a main copy the judge
+// finds damaged (a lost key included, never taken for a deletion) from a copy whose structure is whole.
+// The main set repairs the mirror from a whole copy, or one whose totals differ over a mirror copy that is
+// damaged or holds nothing, or with a deletion (no document, the key not lost); a main copy whose totals
+// differ never replaces a whole one, nor a damaged main copy anything.
 enum class Repair { None, FromMirror, FromMain };
-Repair ChooseRepair(const StoredDocument& main, const StoredDocument& mirror) {
-    if ((main.live || main.KeyLost()) && !main.Sound() && mirror.Sound()) return Repair::FromMirror;
-    if (main.Sound() || (!main.live && !main.KeyLost())) return Repair::FromMain;
+Repair ChooseRepair(const StoredDocument& main, const StoredDocument& mirror, bool noted) {
+    if (noted || main.Unreadable() || mirror.Unreadable()) return Repair::None;
+    if (Damaged(main, &mirror)) return mirror.Linked() ? Repair::FromMirror : Repair::None;
+    if (main.Whole()) return Repair::FromMain;
+    if (main.Linked()) return Damaged(mirror, nullptr) || !mirror.live ? Repair::FromMain : Repair::None;
+    if (!main.live && !main.KeyLost()) return Repair::FromMain;
     return Repair::None;
 }
 
-// Document `CurrentDocumentNumber` read, reported and repaired as each set's own readers see it:
-// what the check does for a document that did not read in the ordinary way.
-void CheckOneDocument(const std::string& where, bool withMirror, int& checked, bool& errorFound) {
-    const int32_t k = CurrentDocumentNumber;
-    StoredDocument main, mirror;
-    ReadStoredDocument(false, main);
+// Document k read, judged, listed and repaired as each set's own readers see it: what the check does for
+// a document that did not read in the ordinary way.
+void CheckOneDocument(const std::string& where, int32_t k, bool withMirror, int noted, int& checked, bool& errorFound) {
+    thread_local StoredDocument main, mirror;
+    ReadStoredDocument(false, k, main);
     if (main.live) ++checked;
+    if (main.live && main.key.FirstLineRecord != NoRecord && main.lineFile.answer != FileAnswer::Absent)
+        ++IntegrityDocumentsChecked;
     ListMainFindings(where, k, main, errorFound);
-    const bool mainDamaged = main.live && !main.Sound();
+    const std::string at = where + std::to_string(k) + " ";
     if (!withMirror) {
-        if (mainDamaged) ListNotRepaired(where, k, "senza copia di sicurezza", main, errorFound);
+        if (Damaged(main, nullptr)) {
+            errorFound = true;
+            core::AppendArchiveErrorLine(at + "documento danneggiato senza copia di sicurezza, non riparato");
+        }
         return;
     }
-    // The mirror must hold the same document, record by record. Its chain is the same document's: it does
-    // not count as one more document checked.
-    const int counted = IntegrityDocumentsChecked;
-    ReadStoredDocument(true, mirror);
-    if (SameDocument(main, mirror)) {
-        if (mainDamaged) ListNotRepaired(where, k, "anche nella copia di sicurezza", main, errorFound);
-    } else {
-        ++IntegrityMirrorErrors;
-        errorFound = true;
-        const Repair repair = ChooseRepair(main, mirror);
-        // Under the write lock the check read the archive under.
-        const bool repaired = repair != Repair::None && CopyDocumentToOtherSet(repair == Repair::FromMirror, true);
-        core::AppendArchiveErrorLine(
-            where + std::to_string(k) + " copia di sicurezza diversa dall'archivio: " +
-            (!repaired ? "non riparata (archivio: " + CopyState(main) + "; copia di sicurezza: " + CopyState(mirror) + ")"
-             : repair == Repair::FromMirror ? std::string("archivio ripristinato dalla copia di sicurezza")
-                                            : std::string("copia di sicurezza ripristinata dall'archivio")));
+    // The mirror must hold the same document, record by record.
+    ReadStoredDocument(true, k, mirror);
+    if (SameDocument(main, mirror) && !main.Unreadable() && !mirror.Unreadable()) {
+        if (Damaged(main, &mirror)) {
+            errorFound = true;
+            core::AppendArchiveErrorLine(at + "documento danneggiato anche nella copia di sicurezza, non riparato");
+        }
+        return;
     }
-    IntegrityDocumentsChecked = counted;
+    ++IntegrityMirrorErrors;
+    errorFound = true;
+    const Repair repair = ChooseRepair(main, mirror, noted == k);
+    // Under the write lock the check read the archive under.
+    const bool repaired = repair != Repair::None && CopyDocumentToOtherSet(repair == Repair::FromMirror ? mirror : main,
+                                                                           repair == Repair::FromMain, true);
+    core::AppendArchiveErrorLine(at + "copia di sicurezza diversa dall'archivio: " +
+                                 (!repaired ? "non riparata (archivio: " + CopyState(main, false) +
+                                                  "; copia di sicurezza: " + CopyState(mirror, true) + ")"
+                                  : repair == Repair::FromMirror
+                                      ? std::string("archivio ripristinato dalla copia di sicurezza")
+                                      : std::string("copia di sicurezza ripristinata dall'archivio")));
 }
 
 }  // namespace
@@ -260,13 +289,29 @@ bool CheckDocumentArchives(int type, int firstYear, int lastYear, bool& errorFou
                 FreeDocumentLines();
                 return false;
             }
+            const std::string where = title + " Anno " + std::to_string(year) + "/" + letter + " k=";
+            // Files that cannot be read leave nothing to judge: the archive is told and left as it is.
+            std::string unreadable = UnreadableFilesOf(false);
+            const std::string unreadableMirror = UnreadableFilesOf(true);
+            if (!unreadableMirror.empty()) unreadable += (unreadable.empty() ? "" : "; ") + unreadableMirror;
+            if (!unreadable.empty()) {
+                ++IntegrityHeaderErrors;
+                errorFound = true;
+                core::AppendArchiveErrorLine(title + " Anno " + std::to_string(year) + "/" + letter +
+                                             " archivio non leggibile, non controllato: " + unreadable);
+                continue;
+            }
             if (InterruptedSaveNoted()) {
                 // The document a stopped save put back is no more document checked.
                 const int counted = IntegrityDocumentsChecked;
-                RecoverInterruptedSave();
+                (void)RecoverInterruptedSave();
                 IntegrityDocumentsChecked = counted;
             }
+            // A document whose stopped save could not be put back (a copy unreadable) is not repaired.
+            const int noted = SaveNoteNumber();
             ArchivePathMemo paths;
+            // A mirror whose key file is missing is made again from the main set's documents found whole.
+            store_parts::EnsureMirrorFiles();
             RecordFile mainKeys(KeyRecordSize), mirrorKeys(KeyRecordSize);
             if (!mainKeys.OpenRead(DocArchivePath("KEY", false))) continue;
             const bool withMirror = mirrorKeys.OpenRead(DocArchivePath("KEY", true)).Ok();
@@ -275,29 +320,25 @@ bool CheckDocumentArchives(int type, int firstYear, int lastYear, bool& errorFou
                 std::max(KeyCountWithoutZeroTail(mainKeys), withMirror ? KeyCountWithoutZeroTail(mirrorKeys) : 0) - 1;
             mainKeys.Close();
             mirrorKeys.Close();
-            const std::string where = title + " Anno " + std::to_string(year) + "/" + letter + " k=";
             int checked = 0;
             SetScan mainScan(false);
             std::optional<SetScan> mirrorScan;
             if (withMirror) mirrorScan.emplace(true);
             for (int32_t k = 1; k <= last; ++k) {
                 CurrentDocumentNumber = k;
-                // An ordinary document whose two copies hold the same bytes is sound as it stands; the
-                // rest are read again by the readers that report and repair, and the sets reopened.
-                if (mainScan.Take(k, main) && (!main.live || main.Linked()) &&
+                // An ordinary document whose two copies hold the same bytes is sound as it stands but for
+                // its totals; the rest are read again by the readers that report and repair, and the sets
+                // reopened.
+                if (k != noted && mainScan.Take(k, main) && (!main.live || main.Linked()) &&
                     (!mirrorScan || (mirrorScan->Take(k, mirror) && SameDocument(main, mirror)))) {
                     if (main.live) {
                         ++checked;
                         if (main.key.FirstLineRecord != NoRecord) ++IntegrityDocumentsChecked;
-                        CheckStoredTotals(main, totals);
+                        WorkOutStoredTotals(main, totals);
                         ListMainFindings(where, k, main, errorFound);
-                        // The mirror holds the same (or there is none): nothing whole to repair from.
-                        if (!main.totalsAgree)
-                            ListNotRepaired(where, k, mirrorScan ? "anche nella copia di sicurezza" : "senza copia di sicurezza",
-                                            main, errorFound);
                     }
                 } else {
-                    CheckOneDocument(where, withMirror, checked, errorFound);
+                    CheckOneDocument(where, k, withMirror, noted, checked, errorFound);
                     mainScan.Open();
                     if (mirrorScan) mirrorScan->Open();
                 }
@@ -315,5 +356,79 @@ bool CheckDocumentArchives(int type, int firstYear, int lastYear, bool& errorFou
     FreeDocumentLines();
     return true;
 }
+
+// ---- the mirror set made again ----
+
+namespace store_parts {
+
+bool RebuildMirrorSet(bool replacing) {
+    // The main key file up to its last record that is not zero-filled (a zero tail holds no document): the
+    // mirror's is made from it, a filler where the main set holds damage.
+    RecordFile mainKeys(KeyRecordSize);
+    if (const platform::FileResult opened = mainKeys.OpenRead(DocArchivePath("KEY", false)); !opened)
+        return opened.Error() == ENOENT;  // no main set: no mirror to make
+    const int32_t count = KeyCountWithoutZeroTail(mainKeys);
+    std::string keys(static_cast<size_t>(count) * KeyRecordSize, '\0');
+    if (count > 0 && !mainKeys.ReadMany(0, count, keys.data())) return false;
+    mainKeys.Close();
+    const auto keyAt = [&keys](int32_t k) {
+        DocumentKeyRecord key;
+        DecodeKeyRecord(reinterpret_cast<const uint8_t*>(keys.data()) + static_cast<size_t>(k) * KeyRecordSize, key);
+        return key;
+    };
+    std::vector<int32_t> left;
+    {
+        SetScan scan(false);
+        StoredDocument doc;
+        for (int32_t k = 1; k < count; ++k) {
+            if (scan.Take(k, doc) && (!doc.live || doc.Linked())) continue;
+            ReadStoredDocument(false, k, doc, ReadDepth::Records);
+            if (doc.Unreadable()) return false;  // nothing is copied of a set that cannot be read whole
+            if (doc.live && !doc.Linked()) left.push_back(k);
+        }
+    }
+    if (replacing) {
+        // A mirror holding a document where the main set holds none whole keeps it: it may be the only copy.
+        RecordFile mirrorKeys(KeyRecordSize);
+        if (mirrorKeys.OpenRead(DocArchivePath("KEY", true))) {
+            for (int32_t k = 1; k < mirrorKeys.Count(); ++k) {
+                DocumentKeyRecord held;
+                if (!ReadKeyRecord(mirrorKeys, k, held)) return false;
+                if (IsFreeKey(held)) continue;
+                if (k >= count || IsFreeKey(keyAt(k)) || std::find(left.begin(), left.end(), k) != left.end())
+                    return false;
+            }
+        }
+    }
+    for (const int32_t k : left) {
+        DocumentKeyRecord filler;
+        filler.NumDoc = k;
+        EncodeKeyRecord(filler, reinterpret_cast<uint8_t*>(keys.data()) + static_cast<size_t>(k) * KeyRecordSize);
+    }
+    // The mirror key file last: it marks the mirror set as present, so a copy cut short is made again at
+    // the next save or check instead of leaving a mirror without its other files.
+    OpenFilesMemo::Forget();
+    for (const char* ext : {"TST", "DTT", "NID", "DAT"}) {
+        const std::string from = platform::FindPathCaseInsensitive(DocArchivePath(ext, false));
+        if (!platform::FileExists(from)) continue;
+        if (!platform::CopyWholeFile(from, platform::FindPathCaseInsensitive(DocArchivePath(ext, true)))) return false;
+    }
+    const bool saved =
+        platform::SaveWholeFile(platform::FindPathCaseInsensitive(DocArchivePath("KEY", true)), keys).Ok();
+    if (saved && !left.empty())
+        LogDocumentLine(DocArchivePath("KEY", true) +
+                        " copia di sicurezza rifatta senza i documenti danneggiati: " + std::to_string(left.size()));
+    return saved;
+}
+
+void EnsureMirrorFiles() {
+    // Asked before every save: the name as written nearly always exists, and one stat tells it.
+    const std::string mirrorKey = DocArchivePath("KEY", true);
+    if (platform::FileExists(mirrorKey) || platform::FileExists(platform::FindPathCaseInsensitive(mirrorKey))) return;
+    OpenFilesMemo::Forget();
+    (void)RebuildMirrorSet(false);
+}
+
+}  // namespace store_parts
 
 }  // namespace documents

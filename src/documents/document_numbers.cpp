@@ -20,6 +20,7 @@
 #include "documents/document_records.h"
 #include "documents/document_store_parts.h"
 #include "documents/document_types.h"
+#include "documents/stored_document.h"
 #include "platform/file_find.h"
 #include "platform/text_file.h"
 
@@ -106,16 +107,32 @@ bool TryLockDocument(std::string& lockName, bool offerNext) {
     }
 }
 
-std::string FormatDocumentLogReference() {
-    return "->" + GetDocumentTypePrefix() + core::TwoDigitYear(CurrentDocumentYear) +
-           std::to_string(CurrentDocumentNumber) + GetSeriesLetter();
+namespace {
+
+std::string LogReferenceOf(int32_t number) {
+    return "->" + GetDocumentTypePrefix() + core::TwoDigitYear(CurrentDocumentYear) + std::to_string(number) +
+           GetSeriesLetter();
 }
 
+void LogDocumentLineOf(int32_t number, const Rec_TestFatt2v& header, const std::string& text) {
+    core::WriteActivityLog(2, text + " [" + GetDocumentTypeTitleWithKind() + " ND=" + NumberText(number) +
+                                  GetSeriesNumberSuffix() + "/" + std::to_string(CurrentDocumentYear) +
+                                  " NF=" + DocumentNumberTextOf(header) + " - " + header.DestFattNom1 + "]" +
+                                  LogReferenceOf(number));
+}
+
+}  // namespace
+
+std::string FormatDocumentLogReference() { return LogReferenceOf(CurrentDocumentNumber); }
+
 void LogDocumentLine(const std::string& text) {
-    core::WriteActivityLog(2, text + " [" + GetDocumentTypeTitleWithKind() + " ND=" +
-                                  NumberText(CurrentDocumentNumber) + GetSeriesNumberSuffix() + "/" +
-                                  std::to_string(CurrentDocumentYear) + " NF=" + GetDocumentNumberText() + " - " +
-                                  CurrentDocumentHeader.REC.DestFattNom1 + "]" + FormatDocumentLogReference());
+    LogDocumentLineOf(CurrentDocumentNumber, CurrentDocumentHeader.REC, text);
+}
+
+void store_parts::LogStoredDocumentLine(const StoredDocument& doc, const std::string& text) {
+    FileRec_TestFatt2v header;
+    if (doc.headerHeld) DecodeHeaderRecord(doc.HeaderRecord(), header);
+    LogDocumentLineOf(doc.number, header.REC, text);
 }
 
 // ---- internal-number counter ----
@@ -153,15 +170,29 @@ bool WriteDocumentIdFiles() {
 
 namespace store_parts {
 
+namespace {
+
+// Whether one set (its key file open) holds a document anyone saved at `number`: its key in use, unless
+// it holds nothing saved (`KeyHoldsNothingSaved`, for which its header is read). A key that cannot be read
+// counts as holding one.
+bool HoldsSavedDocument(const RecordFile& keys, bool mirror, int32_t number) {
+    if (!keys.IsOpen() || number >= keys.Count()) return false;
+    DocumentKeyRecord key;
+    if (!ReadKeyRecord(keys, number, key)) return true;
+    if (IsFreeKey(key)) return false;
+    if (key.PartyCode > 0 || key.FirstLineRecord != NoRecord) return true;
+    StoredDocument doc;
+    ReadStoredDocument(mirror, number, doc, ReadDepth::KeyAndHeader);
+    return !doc.HoldsNothingSaved();
+}
+
+}  // namespace
+
 int32_t FirstFreeDocumentNumber(int32_t number) {
     RecordFile main(KeyRecordSize), mirror(KeyRecordSize);
     if (!main.OpenRead(DocArchivePath("KEY", false))) return number;
     if (!mirror.OpenRead(DocArchivePath("KEY", true))) mirror.Close();
-    const auto inUse = [&number](const RecordFile& keys) {
-        DocumentKeyRecord probe;
-        return keys.IsOpen() && number < keys.Count() && ReadKeyRecord(keys, number, probe) && !IsFreeKey(probe);
-    };
-    while (inUse(main) || inUse(mirror)) ++number;
+    while (HoldsSavedDocument(main, false, number) || HoldsSavedDocument(mirror, true, number)) ++number;
     return number;
 }
 
@@ -170,9 +201,8 @@ int32_t FirstFreeDocumentNumber(int32_t number) {
 int32_t HighestDocumentNumberInUse() {
     RecordFile keys(KeyRecordSize);
     if (!keys.OpenRead(DocArchivePath("KEY", false))) return 0;
-    DocumentKeyRecord key;
     for (int32_t r = KeyCountWithoutZeroTail(keys) - 1; r >= 1; --r)
-        if (ReadKeyRecord(keys, r, key) && !IsFreeKey(key)) return r;
+        if (store_parts::HoldsSavedDocument(keys, false, r)) return r;
     return 0;
 }
 

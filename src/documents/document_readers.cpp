@@ -1,6 +1,9 @@
-// Reading the current document's key, header and line chain from one set, and the judge of what a set
-// holds for a document: read whole, each part checked against the others and the totals against the lines.
+// Reading a document of one set as a value (stored_document.h): its key record, header record and line
+// chain with what each file answered, the judge of that value, and the current document filled from it.
+// Also the readers of key, header and line chain into the current document that the Part names.
 #include <algorithm>
+#include <cerrno>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -11,15 +14,286 @@
 #include "documents/document_store.h"
 #include "documents/document_store_parts.h"
 #include "documents/document_totals.h"
+#include "documents/stored_document.h"
 #include "platform/byte_codec.h"
 
 namespace documents {
 
 using store_parts::ArchiveLock;
-using store_parts::kWriteOpenAttempts;
 using store_parts::StoredRecordReader;
 
-// ---- readers ----
+namespace {
+
+// A failed open is a file that is not there (what it should hold is missing) only when the system says
+// so; any other failure, and any failed read, leaves the file unread.
+void NoteOpenFailure(FileReading& reading, const platform::FileResult& failure) {
+    reading.answer = failure.Error() == ENOENT ? FileAnswer::Absent : FileAnswer::Unreadable;
+    reading.failure = failure;
+}
+void NoteReadFailure(FileReading& reading, const platform::FileResult& failure) {
+    reading.answer = FileAnswer::Unreadable;
+    reading.failure = failure;
+}
+
+// The key image a reader takes from a stored key record: none for a record that is free ('A') or
+// zero-filled, whatever its other fields hold.
+bool KeyNamesRecords(const DocumentKeyRecord& key) { return key.Stato != 'A' && key.Stato != '\0'; }
+
+// The header record `record` of one set into `out`, as the key names it.
+void ReadHeaderOf(bool mirror, int32_t record, StoredDocument& out) {
+    if (record < 0 || record >= NoRecord) return;
+    RecordFile file(HeaderRecordSize);
+    if (const platform::FileResult opened = file.OpenRead(DocArchivePath("TST", mirror)); !opened) {
+        NoteOpenFailure(out.headerFile, opened);
+        return;
+    }
+    if (record >= file.Count()) return;  // not in the file: the header is missing
+    out.header.resize(HeaderRecordSize);
+    if (const platform::FileResult read = file.Read(record, out.header.data()); !read) {
+        NoteReadFailure(out.headerFile, read);
+        return;
+    }
+    out.headerHeld = true;
+    out.headerNumber = StoredHeaderNumber(out.HeaderRecord());
+    out.headerParty = StoredHeaderParty(out.HeaderRecord());
+}
+
+// The line records along the chain that starts at `first`, for the document whose key holds `keyNumber`,
+// into `out`, as far as the chain goes: a record of another document, a loop or a link out of the file
+// stop it there (`chain`, `lineError`); a record that cannot be read leaves the line file unread.
+void ReadChainOf(bool mirror, int32_t first, int32_t keyNumber, StoredDocument& out) {
+    if (first == NoRecord) return;
+    RecordFile file(LineRecordSize);
+    int32_t count = 0;
+    if (const platform::FileResult opened = file.OpenRead(DocArchivePath("DTT", mirror)); !opened) {
+        NoteOpenFailure(out.lineFile, opened);
+        if (out.lineFile.answer == FileAnswer::Unreadable) return;
+    } else {
+        count = file.Count();
+    }
+    if (first < 0 || first >= count) {
+        out.chain = ChainBreak::StartsOutside;
+        out.lineError = "Doc. " + std::to_string(keyNumber) + " Inizio dettaglio " + std::to_string(first) +
+                        " mentre il Max \xE8 " + std::to_string(count - 1);
+        return;
+    }
+    std::string detail;
+    uint8_t buffer[LineRecordSize];
+    // A document's lines mostly follow each other on file: they are read ahead in blocks that grow
+    // with the chain, instead of one read per line.
+    StoredRecordReader reader(file);
+    for (int32_t r = first, steps = 1;; ++steps) {
+        if (steps > count) {
+            out.chain = ChainBreak::Loops;
+            detail = "catena ciclica (dett=" + std::to_string(r) + ") ";
+            break;
+        }
+        const uint8_t* bytes = reader.Read(r, std::max<int32_t>(16, steps));
+        if (!bytes) {
+            if (const platform::FileResult read = file.Read(r, buffer); !read) {
+                NoteReadFailure(out.lineFile, read);
+                return;
+            }
+            bytes = buffer;
+        }
+        const int32_t owner = StoredLineNumber(bytes);
+        // A record of number 0 belongs to whichever chain reaches it (as records of earlier versions do).
+        if (owner != keyNumber && owner >= 1 && keyNumber >= 1) {
+            out.chain = ChainBreak::OtherDocument;
+            detail = std::to_string(owner) + " (dett=" + std::to_string(r) + ") " +
+                     " (Key-Test=" + std::to_string(out.key.HeaderRecord) + ") ";
+            break;
+        }
+        out.lines.append(reinterpret_cast<const char*>(bytes), LineRecordSize);
+        ++out.lineCount;
+        const int32_t next = StoredLineNext(bytes);
+        if (next == NoRecord) return;
+        // A link to no record of the file: the lines after it are lost, never a chain that ends here.
+        if (next < 0 || next >= count) {
+            out.chain = ChainBreak::LinkOutside;
+            detail = "catena interrotta (dett=" + std::to_string(r) + " -> " + std::to_string(next) + ") ";
+            break;
+        }
+        r = next;
+    }
+    out.lineError = "Testata doc. " + std::to_string(keyNumber) + " dett. " + detail;
+}
+
+}  // namespace
+
+void ReadStoredDocument(bool mirror, int32_t number, StoredDocument& out, ReadDepth depth) {
+    out.number = number;
+    out.keyFile = out.headerFile = out.lineFile = FileReading{};
+    out.keyMissing = out.zeroKey = out.fillerKey = out.live = false;
+    out.key = DocumentKeyRecord{};
+    out.headerHeld = false;
+    out.header.clear();
+    out.headerNumber = 0;
+    out.headerParty = -1;
+    out.lines.clear();
+    out.lineCount = 0;
+    out.chain = ChainBreak::None;
+    out.lineError.clear();
+    out.totalsChecked = false;
+    out.totalsAgree = true;
+    out.storedTotal = out.linesTotal = 0;
+
+    RecordFile keys(KeyRecordSize);
+    if (const platform::FileResult opened = keys.OpenRead(DocArchivePath("KEY", mirror)); !opened) {
+        NoteOpenFailure(out.keyFile, opened);
+        out.keyMissing = out.keyFile.answer == FileAnswer::Absent;
+        return;
+    }
+    if (number < 0 || number >= keys.Count()) {
+        out.keyMissing = true;
+        return;
+    }
+    uint8_t bytes[KeyRecordSize];
+    if (const platform::FileResult read = keys.Read(number, bytes); !read) {
+        NoteReadFailure(out.keyFile, read);
+        return;
+    }
+    keys.Close();
+    DecodeKeyRecord(bytes, out.key);
+    out.live = !IsFreeKey(out.key);
+    out.zeroKey = out.key.Stato == '\0';
+    out.fillerKey = store_parts::IsFillerKey(out.key, number);
+    if (!KeyNamesRecords(out.key)) return;
+    ReadHeaderOf(mirror, out.key.HeaderRecord, out);
+    if (depth == ReadDepth::KeyAndHeader) return;
+    ReadChainOf(mirror, out.key.FirstLineRecord, out.key.NumDoc, out);
+    if (depth == ReadDepth::WithTotals && out.Linked()) {
+        thread_local StoredTotalsWork work;
+        WorkOutStoredTotals(out, work);
+    }
+}
+
+void WorkOutStoredTotals(StoredDocument& doc, StoredTotalsWork& work) {
+    doc.totalsAgree = true;
+    doc.totalsChecked = doc.Linked();
+    if (!doc.totalsChecked) return;
+    // Decoded where the records stand, into a header and lines assigned afresh (nothing of the document
+    // before stays; their strings keep their room), again for each setting tried.
+    const auto decode = [&doc](StoredTotalsWork& w) {
+        w.header = Rec_TestFatt2v{};
+        HeaderFromDisk(doc.HeaderRecord(), w.header);
+        w.lineCount = doc.lineCount;
+        for (size_t i = 0; i < doc.lineCount; ++i) LineFromDisk(StoredLineBody(doc.LineRecord(i)), w.LineToFill(i));
+    };
+    decode(work);
+    doc.totalsAgree = StoredTotalsMatchLines(work, decode, doc.storedTotal, doc.linesTotal);
+}
+
+void TakeKeyAndHeaderIntoCurrentDocument(const StoredDocument& doc) {
+    const bool keyRead = doc.keyFile.answer == FileAnswer::Read && !doc.keyMissing;
+    if (keyRead && KeyNamesRecords(doc.key))
+        CurrentDocumentKey = doc.key;
+    else
+        InitDocumentKeyRecord();
+    ResetDocumentHeader();
+    if (doc.headerHeld) DecodeHeaderRecord(doc.HeaderRecord(), CurrentDocumentHeader);
+}
+
+void TakeIntoCurrentDocument(const StoredDocument& doc) {
+    TakeKeyAndHeaderIntoCurrentDocument(doc);
+    FreeDocumentLines();
+    for (size_t i = 0; i < doc.lineCount; ++i) {
+        ARTC* node = new ARTC;
+        InitDocumentLine(*node);
+        LineFromDisk(StoredLineBody(doc.LineRecord(i)), node->REC);
+        AppendDocumentLine(node);
+    }
+}
+
+// ---- the judge ----
+
+std::string StructuralDamage(const StoredDocument& doc) {
+    if (!doc.live || doc.Unreadable()) return {};
+    std::string what;
+    const auto add = [&what](const std::string& text) { what += (what.empty() ? "" : "; ") + text; };
+    if (doc.key.NumDoc != doc.number) add("la chiave porta il numero " + std::to_string(doc.key.NumDoc));
+    if (doc.HoldsNothingSaved()) {
+        add("la chiave \xE8 in uso ma non indica alcun destinatario, la testata " +
+            std::string(doc.headerHeld ? "\xE8 vuota" : "manca") +
+            " e non ci sono righe: non \xE8 un documento salvato");
+        return what;
+    }
+    // A header record of no number reads as missing (as zeros do).
+    const bool headerHeld = doc.headerHeld && doc.headerNumber >= 1;
+    const bool linesMissing = doc.chain != ChainBreak::None && doc.lineCount == 0;
+    if (!headerHeld && linesMissing) {
+        add("la chiave \xE8 in uso ma mancano la testata e le righe");
+    } else {
+        if (!headerHeld)
+            add("la chiave \xE8 in uso ma manca la testata");
+        else if (doc.headerNumber != doc.key.NumDoc)
+            add("la testata \xE8 quella del documento N. " + std::to_string(doc.headerNumber));
+        if (linesMissing)
+            add("mancano le righe");
+        else if (doc.chain != ChainBreak::None)
+            add("le righe si interrompono dopo la riga " + std::to_string(doc.lineCount));
+    }
+    return what;
+}
+
+std::string TotalsDifference(const StoredDocument& doc) {
+    return "i totali della testata (" + core::FormatNumber(12, false, doc.storedTotal) +
+           ") sono diversi da quelli delle righe (" + core::FormatNumber(12, false, doc.linesTotal) + ")";
+}
+
+Verdict JudgeDocument(const StoredDocument& doc) {
+    for (const FileReading* file : {&doc.keyFile, &doc.headerFile, &doc.lineFile})
+        if (file->answer == FileAnswer::Unreadable) return {Standing::Unreadable, file->failure.Text()};
+    if (!doc.live) return {};
+    if (!doc.Linked()) return {Standing::Damaged, StructuralDamage(doc)};
+    if (!doc.totalsAgree) return {Standing::TotalsDiffer, TotalsDifference(doc)};
+    return {Standing::Whole, {}};
+}
+
+namespace {
+
+// Two stored bodies hold the same fields: the same bytes, or, where bytes the layout keeps free differ (as
+// an earlier version may leave them), the same once decoded and encoded again.
+bool SameHeaderBody(const uint8_t* a, const uint8_t* b) {
+    if (std::memcmp(a, b, HeaderBodySize) == 0) return true;
+    uint8_t encoded[2][HeaderRecordSize];
+    for (int i = 0; i < 2; ++i) {
+        FileRec_TestFatt2v header;
+        DecodeHeaderRecord(i == 0 ? a : b, header);
+        (void)EncodeHeaderRecord(header, encoded[i]);
+    }
+    return std::memcmp(encoded[0], encoded[1], HeaderBodySize) == 0;
+}
+bool SameLineBody(const uint8_t* a, const uint8_t* b) {
+    if (std::memcmp(a, b, LineBodySize) == 0) return true;
+    uint8_t encoded[2][LineBodySize];
+    for (int i = 0; i < 2; ++i) {
+        Rec_DettFatt2v line;
+        LineFromDisk(i == 0 ? a : b, line);
+        LineToDisk(line, encoded[i]);
+    }
+    return std::memcmp(encoded[0], encoded[1], LineBodySize) == 0;
+}
+
+}  // namespace
+
+bool SameDocument(const StoredDocument& a, const StoredDocument& b) {
+    if (a.live != b.live) return false;
+    if (!a.live) return true;
+    const DocumentKeyRecord& x = a.key;
+    const DocumentKeyRecord& y = b.key;
+    if (!(x.NumDoc == y.NumDoc && x.NUM_FATT == y.NUM_FATT && x.DateKey == y.DateKey && x.Stampato == y.Stampato &&
+          x.Trasferito == y.Trasferito && x.Scaricato == y.Scaricato && x.Stato == y.Stato &&
+          x.PartyCode == y.PartyCode && a.headerHeld == b.headerHeld && a.lineCount == b.lineCount &&
+          a.chain == b.chain && a.lineError == b.lineError))
+        return false;
+    if (a.headerHeld && !SameHeaderBody(a.HeaderRecord(), b.HeaderRecord())) return false;
+    for (size_t i = 0; i < a.lineCount; ++i)
+        if (!SameLineBody(StoredLineBody(a.LineRecord(i)), StoredLineBody(b.LineRecord(i)))) return false;
+    return true;
+}
+
+// ---- the readers into the current document ----
 
 void ReadDocumentKey(bool lock, bool mirror) {
     if (CurrentDocumentNumber <= 0) CurrentDocumentNumber = 1;
@@ -30,7 +304,7 @@ void ReadDocumentKey(bool lock, bool mirror) {
     if (!file.OpenRead(DocArchivePath("KEY", mirror))) return;
     if (CurrentDocumentNumber < file.Count()) {
         if (!ReadKeyRecord(file, CurrentDocumentNumber, CurrentDocumentKey)) InitDocumentKeyRecord();
-        if (CurrentDocumentKey.Stato == 'A' || CurrentDocumentKey.Stato == '\0') InitDocumentKeyRecord();
+        if (!KeyNamesRecords(CurrentDocumentKey)) InitDocumentKeyRecord();
     }
 }
 
@@ -45,170 +319,34 @@ void ReadDocumentHeader(bool lock, bool mirror) {
     if (record < file.Count() && !ReadHeaderRecord(file, record, CurrentDocumentHeader)) ResetDocumentHeader();
 }
 
-void ReadDocumentLines(bool freeFirst, bool lock, bool report, bool mirror, std::string& errorText,
-                       bool repairInFile) {
+void ReadDocumentLines(bool freeFirst, bool lock, bool report, bool mirror, std::string& errorText) {
     errorText.clear();
     if (freeFirst) FreeDocumentLines();
     const int32_t first = CurrentDocumentKey.FirstLineRecord;
     if (first == NoRecord) return;
     ArchiveLock guard(lock, false);
     if (guard.Failed()) return;
-    RecordFile file(LineRecordSize);
-    if (!repairInFile ? !file.OpenRead(DocArchivePath("DTT", mirror))
-                      : !file.OpenWrite(DocArchivePath("DTT", mirror), kWriteOpenAttempts, false))
-        return;
-    ++IntegrityDocumentsChecked;
-    const int32_t count = file.Count();
-    const int32_t keyNumber = CurrentDocumentKey.NumDoc;
-    if (first < 0 || first >= count) {
-        errorText = "Doc. " + std::to_string(keyNumber) + " Inizio dettaglio " + std::to_string(first) +
-                    " mentre il Max \xE8 " + std::to_string(count - 1);
-        return;
+    StoredDocument chain;
+    chain.key = CurrentDocumentKey;
+    ReadChainOf(mirror, first, CurrentDocumentKey.NumDoc, chain);
+    if (chain.lineFile.answer != FileAnswer::Absent) ++IntegrityDocumentsChecked;
+    for (size_t i = 0; i < chain.lineCount; ++i) {
+        ARTC* node = new ARTC;
+        InitDocumentLine(*node);
+        LineFromDisk(StoredLineBody(chain.LineRecord(i)), node->REC);
+        AppendDocumentLine(node);
     }
-    std::string detail;
-    bool error = false;
-    int32_t r = first, previous = -1;
-    int32_t steps = 0;
-    FileRec_DettFatt2v record;
-    uint8_t buffer[LineRecordSize];
-    // A document's lines mostly follow each other on file: they are read ahead in blocks that grow
-    // with the chain, instead of one read per line.
-    StoredRecordReader reader(file);
-    while (r >= 0 && r < std::min(count, NoRecord) && !error) {
-        if (++steps > count) {
-            // A chain longer than the file loops back on itself.
-            error = true;
-            detail = "catena ciclica (dett=" + std::to_string(r) + ") ";
-            break;
-        }
-        const uint8_t* bytes = reader.Read(r, std::max<int32_t>(16, steps));
-        if (!bytes) {
-            if (!file.Read(r, buffer)) {
-                error = true;
-                detail = "lettura fallita (dett=" + std::to_string(r) + ") ";
-                break;
-            }
-            bytes = buffer;
-        }
-        DecodeLineRecord(bytes, record);
-        if (record.NumDoc == keyNumber || record.NumDoc < 1 || keyNumber < 1) {
-            ARTC* node = new ARTC;
-            InitDocumentLine(*node);
-            node->REC = std::move(record.REC_F);
-            AppendDocumentLine(node);
-            previous = r;
-            r = record.NREC_SUCC;
-            continue;
-        }
-        error = true;
-        detail = std::to_string(record.NumDoc) + " (dett=" + std::to_string(r) + ") " + " (Key-Test=" +
-                 std::to_string(CurrentDocumentKey.HeaderRecord) + ") ";
-    }
-    if (!error) return;
-    // The chain is cut after the last good record.
-    if (previous < 0) {
-        CurrentDocumentKey.FirstLineRecord = NoRecord;
-    } else if (repairInFile && file.Read(previous, buffer)) {
-        platform::PutI32(buffer, NoRecord);  // 0: next line record
-        // A cut that cannot be written leaves the chain as it was: the error below reports it anyway.
-        (void)file.Write(previous, buffer);
-    }
-    errorText = "Testata doc. " + std::to_string(keyNumber) + " dett. " + detail;
-    if (report) core::ReportError("Nella lettura del dettaglio del documento N. " + std::to_string(keyNumber));
-}
-
-namespace store_parts {
-
-void ReadStoredDocument(bool mirror, StoredDocument& out) {
-    out = StoredDocument{};
-    out.number = CurrentDocumentNumber;
-    RecordFile keys(KeyRecordSize);
-    if (!keys.OpenRead(DocArchivePath("KEY", mirror)) || CurrentDocumentNumber >= keys.Count() ||
-        !ReadKeyRecord(keys, CurrentDocumentNumber, CurrentDocumentKey)) {
-        out.keyMissing = keys.IsOpen() && CurrentDocumentNumber >= keys.Count();
-        InitDocumentKeyRecord();
-        return;
-    }
-    keys.Close();
-    out.key = CurrentDocumentKey;
-    out.live = !IsFreeKey(out.key);
-    out.zeroKey = out.key.Stato == '\0';
-    out.fillerKey = store_parts::IsFillerKey(out.key, CurrentDocumentNumber);
-    if (!out.live) return;
-    ReadDocumentHeader(false, mirror);
-    out.headerNumber = CurrentDocumentHeader.REC.NumDoc;
-    FileRec_TestFatt2v header = CurrentDocumentHeader;
-    uint8_t bytes[HeaderRecordSize];
-    EncodeHeaderRecord(header, bytes);
-    out.header.assign(reinterpret_cast<const char*>(bytes), HeaderBodySize);
-    ReadDocumentLines(true, false, false, mirror, out.lineError);
-    uint8_t line[LineBodySize];
-    for (const ARTC* node = CurrentDocumentLines; node; node = node->Pasucc) {
-        LineToDisk(node->REC, line);
-        out.lines.emplace_back(reinterpret_cast<const char*>(line), LineBodySize);
-    }
-    out.lineCount = out.lines.size();
-    CheckCurrentTotals(out);
-}
-
-void TakeCurrentForCheck(const std::string& lineError, StoredDocument& out) {
-    out.number = CurrentDocumentNumber;
-    out.key = CurrentDocumentKey;
-    out.live = !IsFreeKey(out.key);
-    out.zeroKey = out.keyMissing = out.fillerKey = false;
-    out.headerNumber = CurrentDocumentHeader.REC.NumDoc;
-    out.lineError = lineError;
-    out.lineCount = static_cast<size_t>(CountDocumentLines());
-    CheckCurrentTotals(out);
-}
-
-void CheckCurrentTotals(StoredDocument& doc) {
-    doc.totalsAgree = true;
-    doc.storedTotal = doc.linesTotal = 0;
-    if (!doc.Linked()) return;
-    std::vector<Rec_DettFatt2v> lines;
-    lines.reserve(doc.lineCount);
-    for (const ARTC* node = CurrentDocumentLines; node; node = node->Pasucc) lines.push_back(node->REC);
-    doc.totalsAgree =
-        StoredTotalsMatchLines(CurrentDocumentHeader.REC, std::move(lines), doc.storedTotal, doc.linesTotal);
-}
-
-std::string DocumentDamage(const StoredDocument& doc) {
-    if (!doc.live) return {};
-    std::string what;
-    const auto add = [&what](const std::string& text) { what += (what.empty() ? "" : "; ") + text; };
-    if (doc.key.NumDoc != doc.number) add("la chiave porta il numero " + std::to_string(doc.key.NumDoc));
-    // A header record that is not there reads as a header of no number (as zeros do).
-    const bool headerHeld = doc.headerNumber >= 1;
-    const bool linesMissing = !doc.lineError.empty() && doc.lineCount == 0;
-    if (!headerHeld && linesMissing) {
-        add("la chiave \xE8 in uso ma mancano la testata e le righe");
+    if (chain.lineFile.answer == FileAnswer::Unreadable) {
+        errorText = chain.lineFile.failure.Text();
     } else {
-        if (!headerHeld)
-            add("la chiave \xE8 in uso ma manca la testata");
-        else if (doc.headerNumber != doc.key.NumDoc)
-            add("la testata \xE8 quella del documento N. " + std::to_string(doc.headerNumber));
-        if (linesMissing)
-            add("mancano le righe");
-        else if (!doc.lineError.empty())
-            add("le righe si interrompono dopo la riga " + std::to_string(doc.lineCount));
+        errorText = chain.lineError;
+        // A chain that runs into another document at once gives the document no lines (in memory only).
+        if (chain.chain == ChainBreak::OtherDocument && chain.lineCount == 0)
+            CurrentDocumentKey.FirstLineRecord = NoRecord;
     }
-    if (doc.Linked() && !doc.totalsAgree)
-        add("i totali della testata (" + core::FormatNumber(12, false, doc.storedTotal) +
-            ") sono diversi da quelli delle righe (" + core::FormatNumber(12, false, doc.linesTotal) + ")");
-    return what;
+    // A chain that starts out of the file is listed, not reported (as an error of the lines it has none of).
+    if (report && !errorText.empty() && chain.chain != ChainBreak::StartsOutside)
+        core::ReportError("Nella lettura del dettaglio del documento N. " + std::to_string(CurrentDocumentKey.NumDoc));
 }
-
-bool SameDocument(const StoredDocument& a, const StoredDocument& b) {
-    if (a.live != b.live) return false;
-    if (!a.live) return true;
-    const DocumentKeyRecord& x = a.key;
-    const DocumentKeyRecord& y = b.key;
-    return x.NumDoc == y.NumDoc && x.NUM_FATT == y.NUM_FATT && x.DateKey == y.DateKey && x.Stampato == y.Stampato &&
-           x.Trasferito == y.Trasferito && x.Scaricato == y.Scaricato && x.Stato == y.Stato &&
-           x.PartyCode == y.PartyCode && a.header == b.header && a.lines == b.lines && a.lineError == b.lineError;
-}
-
-}  // namespace store_parts
 
 }  // namespace documents

@@ -7,7 +7,6 @@
 
 #include "archives/archive_model.h"
 #include "core/folders.h"
-#include "core/param_files.h"
 #include "core/paths.h"
 #include "core/text_lists.h"
 #include "documents/document_types.h"
@@ -134,6 +133,7 @@ constexpr size_t kHeaderStreamBytes = HeaderStreamChunks * (HeaderStreamChunkLen
 
 using H = Rec_TestFatt2v;
 constexpr size_t kHeaderNumberOffset = 0;
+constexpr size_t kHeaderPartyOffset = 18;  // NOMECLIFATT's, as the layout below places it
 
 // Party codes, the second and third discount and the price list are int32 in memory and 16 bits on
 // disk (their low 16 bits); the discounts, the charges' and the contribution's VAT codes, the withholding
@@ -480,9 +480,23 @@ void DecodeLineRecord(const uint8_t* in, FileRec_DettFatt2v& r) {
 }
 
 int32_t StoredHeaderNumber(const uint8_t* headerRecord) { return platform::GetI32(headerRecord + kHeaderNumberOffset); }
+int32_t StoredHeaderParty(const uint8_t* headerRecord) { return platform::GetI32(headerRecord + kHeaderPartyOffset); }
 int32_t StoredLineNext(const uint8_t* lineRecord) { return platform::GetI32(lineRecord + kLineNextOffset); }
 int32_t StoredLineNumber(const uint8_t* lineRecord) { return platform::GetI32(lineRecord + kLineNumberOffset); }
 const uint8_t* StoredLineBody(const uint8_t* lineRecord) { return lineRecord + kLineBodyOffset; }
+
+void StampHeaderRecord(uint8_t* headerRecord, int32_t number) {
+    platform::PutI32(headerRecord + kHeaderNumberOffset, number);
+    platform::PutI32(headerRecord + HeaderBodySize, number);  // the record's own number, after the body
+    headerRecord[HeaderRecordSize - 1] = 'N';                 // Stato2
+}
+
+void StampLineRecord(uint8_t* lineRecord, int32_t number, int32_t next) {
+    platform::PutI32(lineRecord + kLineNextOffset, next);
+    platform::PutI32(lineRecord + kLineNumberOffset, number);
+    lineRecord[kLineNumberOffset + 4] = 'N';  // Stato3
+    std::memset(lineRecord + kLineBodyOffset + LineBodySize, 0, LineRecordSize - (kLineBodyOffset + LineBodySize));
+}
 
 std::vector<platform::FieldInfo> KeyRecordFields() { return kKeyLayout.Describe(); }
 std::vector<platform::FieldInfo> HeaderBodyFields() { return kHeaderBodyLayout.Describe(); }
@@ -656,17 +670,6 @@ bool WriteSmallTextFile(const std::string& path, const std::string& line) {
 
 bool WriteLineCountFile(int32_t count, bool mirror) {
     return WriteSmallTextFile(DocArchivePath("DAT", mirror), std::to_string(count));
-}
-
-void EnsureMirrorFiles() {
-    // Asked before every save: the name as written nearly always exists, and one stat tells it.
-    const std::string mirrorKey = DocArchivePath("KEY", true);
-    if (platform::FileExists(mirrorKey) || platform::FileExists(platform::FindPathCaseInsensitive(mirrorKey))) return;
-    // The mirror key file is copied last: it marks the mirror set as present, so a copy cut short
-    // is made again at the next load or save instead of leaving a mirror without its other files.
-    OpenFilesMemo::Forget();
-    for (const char* ext : {"TST", "DTT", "NID", "DAT", "KEY"})
-        core::CopyFileInBlocks(DocArchivePath(ext, false), DocArchivePath(ext, true));
 }
 
 }  // namespace documents

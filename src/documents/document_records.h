@@ -118,12 +118,18 @@ void EncodeLineRecord(const FileRec_DettFatt2v& record, uint8_t* out);
 void DecodeLineRecord(const uint8_t* in, FileRec_DettFatt2v& record);
 
 // Fields read in place from stored records, for a scan that compares records byte for byte: the
-// document number in a header record (its body's), the next link and the document number of a line
-// record, and where a line record's body (LineBodySize bytes) starts.
+// document number and the party code in a header record (its body's), the next link and the document
+// number of a line record, and where a line record's body (LineBodySize bytes) starts.
 int32_t StoredHeaderNumber(const uint8_t* headerRecord);
+int32_t StoredHeaderParty(const uint8_t* headerRecord);
 int32_t StoredLineNext(const uint8_t* lineRecord);
 int32_t StoredLineNumber(const uint8_t* lineRecord);
 const uint8_t* StoredLineBody(const uint8_t* lineRecord);
+// A stored record made the record of document `number` in another place or set: a header record's two
+// numbers and its status; a line record's number, status, link to the next record and reserved bytes
+// (zero, as the encoder writes them). The bodies are left as they are.
+void StampHeaderRecord(uint8_t* headerRecord, int32_t number);
+void StampLineRecord(uint8_t* lineRecord, int32_t number, int32_t next);
 
 // The field tables the codecs above run from (offset, size and member name of every field), for the
 // tests that hold them against the format.
@@ -208,8 +214,5 @@ int32_t ReadLineCountFile(bool mirror);
 [[nodiscard]] bool WriteLineCountFile(int32_t count, bool mirror);
 // One CRLF line as the whole file, through a temporary file renamed over the old one.
 [[nodiscard]] bool WriteSmallTextFile(const std::string& path, const std::string& line);
-
-// Copies the main files to their mirror names when the mirror key file does not exist yet.
-void EnsureMirrorFiles();
 
 }  // namespace documents

@@ -1,12 +1,14 @@
-// Loading and saving the current document: the archive lock, the readers and writers of key, header and
-// line chain, each set written in turn (main, then mirror) and a save cut short put back from the mirror.
+// Saving the current document and writing document values into a set: the archive lock, the writers of
+// key, header and line chain (a value's records, or the current document's through the routines the Part
+// names), each set written in turn (main, then mirror), the rewrite's note and a save cut short put back
+// from the mirror, a copy of one set's document into the other. Opening a document is in
+// document_opening.cpp, reading one in document_readers.cpp.
 #include "documents/document_store.h"
 
 #include "documents/document_store_parts.h"
 
 #include <algorithm>
 #include <cerrno>
-#include <array>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -14,27 +16,19 @@
 
 #include "core/command_failure.h"
 #include "core/company_data.h"
+#include "core/dates.h"
 #include "core/messages.h"
-#include "core/named_locks.h"
+#include "core/program_values.h"
 #include "core/slot_file.h"
 #include "core/text_lists.h"
-#include "documents/document_totals.h"
 #include "documents/current_document.h"
 #include "documents/document_records.h"
+#include "documents/document_totals.h"
 #include "documents/document_types.h"
-#include "archives/field_values.h"
-#include "archives/predefined_fields.h"
-#include "core/dates.h"
-#include "core/last_values.h"
-#include "core/number_text.h"
-#include "core/paths.h"
-#include "core/program_values.h"
-#include "core/system_settings.h"
-#include "core/text_lists.h"
+#include "documents/stored_document.h"
 #include "documents/type_parameters.h"
 #include "platform/byte_codec.h"
 #include "platform/file_find.h"
-#include "platform/text_file.h"
 #include "platform/whole_file.h"
 
 namespace documents {
@@ -57,25 +51,21 @@ DeletedDocumentFacts FactsOfDeletedDocument(const FileRec_TestFatt2v& header, in
 }
 
 using store_parts::ArchiveLock;
-using store_parts::kWriteOpenAttempts;
 using store_parts::ChangedOnFileSinceShown;
 using store_parts::CopyDocumentToOtherSet;
-using store_parts::DocumentDamage;
+using store_parts::EnsureMirrorFiles;
 using store_parts::FirstFreeDocumentNumber;
 using store_parts::ForgetShownDocument;
 using store_parts::g_writtenMainSet;
-using store_parts::InterruptedSaveNoted;
 using store_parts::IsFreeKey;
+using store_parts::kWriteOpenAttempts;
 using store_parts::NumberText;
-using store_parts::ReadStoredDocument;
+using store_parts::RebuildMirrorSet;
 using store_parts::RecoverInterruptedSave;
 using store_parts::RememberShown;
-using store_parts::SameDocument;
-using store_parts::StoredDocument;
+using store_parts::SaveNoteNumber;
 using store_parts::StoredRecordReader;
-using store_parts::TakeCurrentForCheck;
-
-bool CurrentDocumentReadOnly = false;
+using store_parts::WriteStoredDocument;
 
 namespace {
 
@@ -90,10 +80,6 @@ bool OpenForWrite(RecordFile& file, const std::string& extension, bool mirror, c
         return false;
     return file.OpenWrite(path, 1, true).Ok();
 }
-
-
-// Renumbering of the key writer is left to the caller when it fixed the number itself.
-bool g_keyWriterMayRenumber = true;
 
 }  // namespace
 
@@ -121,48 +107,37 @@ void UnlockDocumentArchive() {
     core::UnlockSlot(DocArchiveLockId(), false, false);
 }
 
-// ---- writers ----
+// ---- writers of a document's records into one set ----
 
-bool WriteDocumentHeader(bool isNew, bool lock, bool mirror) {
-    ForgetShownDocument(mirror);
-    ArchiveLock guard(lock, true);
-    if (guard.Failed()) return false;
+namespace {
+
+// The header record `record` (as encoded, or as read from a set) written into one set as document
+// `number`'s, at the record the key image names (the end of the file for a new one); the key image takes
+// the record number written. The caller holds the write lock.
+bool WriteHeaderInto(const uint8_t* record, DocumentKeyRecord& key, int32_t number, bool mirror) {
+    ForgetShownDocument(mirror, number);
     RecordFile file(HeaderRecordSize);
     if (!OpenForWrite(file, "TST", mirror, "Archivio testata doc. anno '")) return false;
     const int32_t count = file.Count();
-    if (CurrentDocumentKey.HeaderRecord > count || CurrentDocumentKey.HeaderRecord < 0)
-        CurrentDocumentKey.HeaderRecord = count;
+    if (key.HeaderRecord > count || key.HeaderRecord < 0) key.HeaderRecord = count;
     // A record that says it holds another document is never written over: this header goes to the end.
     // The record read for that is what a failed write puts back.
     uint8_t stored[HeaderRecordSize];
     bool storedRead = false;
-    if (CurrentDocumentKey.HeaderRecord < count) {
-        if (!file.Read(CurrentDocumentKey.HeaderRecord, stored)) return false;
+    if (key.HeaderRecord < count) {
+        if (!file.Read(key.HeaderRecord, stored)) return false;
         storedRead = true;
         for (const int32_t owner : {platform::GetI32(stored), platform::GetI32(stored + HeaderBodySize)})
-            if (owner >= 1 && owner != CurrentDocumentNumber) {
-                CurrentDocumentKey.HeaderRecord = count;
+            if (owner >= 1 && owner != number) {
+                key.HeaderRecord = count;
                 storedRead = false;
             }
     }
-    FileRec_TestFatt2v& h = CurrentDocumentHeader;
-    if (core::TrimBlanks(h.REC.DestFattNom1).empty()) h.REC.DestFattNom1 = "-";
-    h.Stato2 = 'N';
-    h.NumDoc = h.REC.NumDoc = CurrentDocumentNumber;
     uint8_t bytes[HeaderRecordSize];
-    // The mirror set of a save takes the header the main set was just written with, as encoded then.
-    const bool encoded = mirror && g_writtenMainSet.headerForMirror && g_writtenMainSet.header;
-    if (encoded) std::memcpy(bytes, g_writtenMainSet.headerBytes, HeaderRecordSize);
-    const bool tooLong = !encoded && !EncodeHeaderRecord(h, bytes);
-    if (tooLong || !(storedRead ? file.WriteManyOver(CurrentDocumentKey.HeaderRecord, 1, bytes, stored)
-                                : file.Write(CurrentDocumentKey.HeaderRecord, bytes))) {
-        if (tooLong)
-            core::ReportError("Nel salvataggio del documento N. " + std::to_string(CurrentDocumentNumber) +
-                              ": i dati della testata e della fattura elettronica superano i " +
-                              std::to_string(HeaderStreamMax) + " caratteri ammessi (" +
-                              std::to_string(h.REC.LungStrDoc) + "). Il documento non \xE8 stato salvato.");
+    std::memcpy(bytes, record, HeaderRecordSize);
+    StampHeaderRecord(bytes, number);
+    if (!(storedRead ? file.WriteManyOver(key.HeaderRecord, 1, bytes, stored) : file.Write(key.HeaderRecord, bytes)))
         return false;
-    }
     // On the disk before the key that makes it the document's (the callers write the key last).
     if (!file.Sync()) return false;
     if (!mirror && g_writtenMainSet.armed) {
@@ -171,8 +146,6 @@ bool WriteDocumentHeader(bool isNew, bool lock, bool mirror) {
     }
     return true;
 }
-
-namespace {
 
 // The line records a save writes, kept until the chain is complete and then written in runs of
 // records that follow each other on file (a document's lines are appended together, so one write
@@ -252,77 +225,38 @@ private:
     static inline std::vector<Run> s_spare;
 };
 
-// The line records of the document being saved, encoded once for the save: the same lines go to the
-// main set, the mirror set and the history. Records differ
-// only in their link to the next record, which is stamped on a copy. Made from the lines in memory when
-// the save starts (they stay as they are until it ends); a line of any other list (one read back from
-// the mirror set to repair the main one) is encoded as it comes. Scopes nest.
-class EncodedLinesMemo {
-public:
-    EncodedLinesMemo() : m_outer(s_current), m_number(CurrentDocumentNumber) {
-        s_current = this;
-        m_lines.swap(s_spare);  // the room of the last save's lines
-        m_lines.clear();
-        FileRec_DettFatt2v out;
-        out.NumDoc = m_number;
-        out.Stato3 = 'N';
-        out.NREC_SUCC = NoRecord;
-        m_lines.reserve(static_cast<size_t>(CountDocumentLines()));
-        for (const ARTC* node = CurrentDocumentLines; node; node = node->Pasucc) {
-            out.REC_F = node->REC;
-            m_lines.push_back({node, {}});
-            EncodeLineRecord(out, m_lines.back().second.data());
-        }
-    }
-    ~EncodedLinesMemo() {
-        s_current = m_outer;
-        if (s_spare.capacity() == 0) m_lines.swap(s_spare);
-    }
-    EncodedLinesMemo(const EncodedLinesMemo&) = delete;
-    EncodedLinesMemo& operator=(const EncodedLinesMemo&) = delete;
+// Whether a line written over a stored one changes it, as the history counts a change: the bodies differ
+// in a field the user sees.
+bool LineChanged(const uint8_t* storedRecord, const uint8_t* newRecord) {
+    if (std::memcmp(StoredLineBody(storedRecord), StoredLineBody(newRecord), LineBodySize) == 0) return false;
+    Rec_DettFatt2v a, b;
+    LineFromDisk(StoredLineBody(storedRecord), a);
+    LineFromDisk(StoredLineBody(newRecord), b);
+    return a.CODART != b.CODART || a.DSCR != b.DSCR || a.QTA1 != b.QTA1 || a.PRZ != b.PRZ || a.CstUlt != b.CstUlt ||
+           a.IVA3 != b.IVA3 || a.UM3 != b.UM3 || a.ColAgg != b.ColAgg || a.Ncolli != b.Ncolli || a.SC1 != b.SC1 ||
+           a.SC2 != b.SC2 || a.SC_3 != b.SC_3 || a.CodProd0 != b.CodProd0 || a.CodProd1 != b.CodProd1 ||
+           a.CodProd2 != b.CodProd2 || a.CodProd3 != b.CodProd3;
+}
 
-    // The record of line `node`, the `index`-th of its list, for document `number`, linked to `next`.
-    static void Encode(size_t index, const ARTC* node, int32_t number, int32_t next, uint8_t* out) {
-        const EncodedLinesMemo* memo = s_current;
-        if (memo && number == memo->m_number && index < memo->m_lines.size() && memo->m_lines[index].first == node) {
-            std::memcpy(out, memo->m_lines[index].second.data(), LineRecordSize);
-            platform::PutI32(out, next);  // 0: next line record
-            return;
-        }
-        FileRec_DettFatt2v record;
-        record.NumDoc = number;
-        record.Stato3 = 'N';
-        record.NREC_SUCC = next;
-        record.REC_F = node->REC;
-        EncodeLineRecord(record, out);
-    }
-
-private:
-    using Lines = std::vector<std::pair<const ARTC*, std::array<uint8_t, LineRecordSize>>>;
-    static inline EncodedLinesMemo* s_current = nullptr;
-    static inline Lines s_spare;
-    EncodedLinesMemo* m_outer;
-    int32_t m_number;
-    Lines m_lines;
-};
-
-}  // namespace
-
-bool WriteDocumentLines(bool isNew, bool lock, bool mirror, bool report, bool& changed) {
-    ForgetShownDocument(mirror);
+// The line records of `doc` (their bodies; each record is stamped with `number`, its status and its link)
+// written into one set as document `number`'s chain: over the chain the key image names, record by
+// record while it lasts and holds this document's records, then appended at the end; the key image takes
+// the first record. `changed` tells whether the lines differ from the stored ones. The caller holds the
+// write lock.
+bool WriteLinesInto(const StoredDocument& doc, DocumentKeyRecord& key, int32_t number, bool mirror, bool report,
+                    bool& changed) {
+    ForgetShownDocument(mirror, number);
     changed = false;
-    if (!CurrentDocumentLines) {
-        CurrentDocumentKey.FirstLineRecord = NoRecord;
+    if (doc.lineCount == 0) {
+        key.FirstLineRecord = NoRecord;
         if (!mirror && g_writtenMainSet.armed) g_writtenMainSet.lines = true;
         return true;
     }
-    ArchiveLock guard(lock, true);
-    if (guard.Failed()) return false;
     RecordFile file(LineRecordSize);
     if (!OpenForWrite(file, "DTT", mirror, "Archivio dettaglio doc. anno '")) return false;
     const int32_t startCount = file.Count();
     int32_t end = startCount;  // next record number to append at
-    int32_t r = CurrentDocumentKey.FirstLineRecord;
+    int32_t r = key.FirstLineRecord;
     bool appendMode = r < 0 || r >= startCount;
     const bool startedInAppendMode = appendMode;
     bool shrunk = false;
@@ -335,22 +269,21 @@ bool WriteDocumentLines(bool isNew, bool lock, bool mirror, bool report, bool& c
     bool anyWritten = false, anyAppended = false;
     int32_t previous = -1;
     uint8_t buffer[LineRecordSize];
-    FileRec_DettFatt2v stored;
-    int32_t remaining = CountDocumentLines();
+    int32_t remaining = static_cast<int32_t>(doc.lineCount);
     PendingLineRecords pending(remaining);
     StoredRecordReader reader(file);
-    size_t index = 0;
 
-    for (ARTC* node = CurrentDocumentLines; node; node = node->Pasucc, --remaining, ++index) {
-        const bool last = node->Pasucc == nullptr;
+    for (size_t index = 0; index < doc.lineCount; ++index, --remaining) {
+        const bool last = index + 1 == doc.lineCount;
+        std::memcpy(buffer, doc.LineRecord(index), LineRecordSize);
         if (!appendMode && r >= 0 && r < startCount) {
             const uint8_t* bytes = pending.Find(r);
             if (!bytes && !(bytes = reader.Read(r, remaining))) return false;
             const int32_t storedNumber = StoredLineNumber(bytes);
             const int32_t storedNext = StoredLineNext(bytes);
-            if (storedNumber != CurrentDocumentNumber && storedNumber >= 1 && CurrentDocumentNumber >= 1) {
-                LogDocumentLine(file.Path() + "ERRORE >>> NUM. DOC. DIVERSO <<< LETNUMDOC=" +
-                                std::to_string(CurrentDocumentNumber) + " .NumDoc=" + std::to_string(storedNumber));
+            if (storedNumber != number && storedNumber >= 1 && number >= 1) {
+                LogDocumentLine(file.Path() + "ERRORE >>> NUM. DOC. DIVERSO <<< LETNUMDOC=" + std::to_string(number) +
+                                " .NumDoc=" + std::to_string(storedNumber));
                 mismatch = true;
                 appendMode = true;
             } else {
@@ -359,20 +292,8 @@ bool WriteDocumentLines(bool isNew, bool lock, bool mirror, bool report, bool& c
                     if (storedNext != NoRecord) changed = true;
                     next = NoRecord;
                 }
-                EncodedLinesMemo::Encode(index, node, CurrentDocumentNumber, next, buffer);
-                // A line stored with the very body it is written with is unchanged; any other is
-                // compared field by field, as the history counts a change.
-                if (!changed && std::memcmp(StoredLineBody(bytes), StoredLineBody(buffer), LineBodySize) != 0) {
-                    DecodeLineRecord(bytes, stored);
-                    const Rec_DettFatt2v& a = stored.REC_F;
-                    const Rec_DettFatt2v& b = node->REC;
-                    if (a.CODART != b.CODART || a.DSCR != b.DSCR || a.QTA1 != b.QTA1 || a.PRZ != b.PRZ ||
-                        a.CstUlt != b.CstUlt || a.IVA3 != b.IVA3 || a.UM3 != b.UM3 || a.ColAgg != b.ColAgg ||
-                        a.Ncolli != b.Ncolli || a.SC1 != b.SC1 || a.SC2 != b.SC2 || a.SC_3 != b.SC_3 ||
-                        a.CodProd0 != b.CodProd0 || a.CodProd1 != b.CodProd1 || a.CodProd2 != b.CodProd2 ||
-                        a.CodProd3 != b.CodProd3)
-                        changed = true;
-                }
+                StampLineRecord(buffer, number, next);
+                if (!changed && LineChanged(bytes, buffer)) changed = true;
                 pending.Put(r, buffer, bytes);
                 anyWritten = true;
                 previous = r;
@@ -383,13 +304,13 @@ bool WriteDocumentLines(bool isNew, bool lock, bool mirror, bool report, bool& c
         // Append: records of one chain go one after the other, so the next link is known ahead.
         appendMode = true;
         const int32_t at = end++;
-        EncodedLinesMemo::Encode(index, node, CurrentDocumentNumber, last ? NoRecord : at + 1, buffer);
+        StampLineRecord(buffer, number, last ? NoRecord : at + 1);
         pending.Put(at, buffer, nullptr);
         if (previous >= 0) {
             uint8_t* link = pending.Find(previous);
             if (platform::GetI32(link) != at) platform::PutI32(link, at);
         } else if (!anyWritten) {
-            CurrentDocumentKey.FirstLineRecord = at;
+            key.FirstLineRecord = at;
         }
         anyWritten = anyAppended = true;
         changed = true;
@@ -402,7 +323,7 @@ bool WriteDocumentLines(bool isNew, bool lock, bool mirror, bool report, bool& c
         // The chain as written: every record of it is one this write put on file.
         bool whole = true;
         int32_t steps = 0;
-        for (int32_t at = CurrentDocumentKey.FirstLineRecord; at >= 0 && at < std::min(end, NoRecord); ++steps) {
+        for (int32_t at = key.FirstLineRecord; at >= 0 && at < std::min(end, NoRecord); ++steps) {
             const uint8_t* bytes = steps <= end ? pending.Find(at) : nullptr;
             if (!bytes) {
                 whole = false;
@@ -427,7 +348,7 @@ bool WriteDocumentLines(bool isNew, bool lock, bool mirror, bool report, bool& c
             core::GetProgramFileDate(programDate);
             LogDocumentLine(file.Path() + " ERRORE >>> Numero di record su file <<< FileSize=" +
                             std::to_string(startCount) + " UltmFileSize=" + std::to_string(datCount) +
-                            " LetNumDoc=" + std::to_string(CurrentDocumentNumber) + " [v." + programDate + "]");
+                            " LetNumDoc=" + std::to_string(number) + " [v." + programDate + "]");
             mismatch = false;
         }
         // The count is part of the save: a count that cannot be stored fails it before the key is written.
@@ -439,71 +360,168 @@ bool WriteDocumentLines(bool isNew, bool lock, bool mirror, bool report, bool& c
     return true;
 }
 
-bool WriteDocumentKey(bool isNew, bool lock, bool mirror) {
-    ForgetShownDocument(mirror);
-    if (CurrentDocumentNumber < 1) {
-        LogDocumentLine("ERRORE >>> NUM. DOC. Minore di Zero <<< LETNUMDOC=" + std::to_string(CurrentDocumentNumber) +
-                        " Testata.NumDoc=" + std::to_string(CurrentDocumentHeader.REC.NumDoc));
-        CurrentDocumentNumber =
-            (isNew || CurrentDocumentHeader.REC.NumDoc < 1) ? 1 : CurrentDocumentHeader.REC.NumDoc;
-    }
-    ArchiveLock guard(lock, true);
-    if (guard.Failed()) return false;
+// The key image written into one set as document `number`'s, live, after the fillers of the numbers
+// skipped to reach it. With `warnings` (a save of the main set of an invoice or delivery note) the user is
+// warned of a document before it with a higher number or a later date. The caller holds the write lock.
+bool WriteKeyInto(DocumentKeyRecord& key, int32_t number, bool mirror, bool warnings) {
+    ForgetShownDocument(mirror, number);
     RecordFile file(KeyRecordSize);
     if (!OpenForWrite(file, "KEY", mirror, "Archivio Key doc. anno '")) return false;
-    const Rec_TestFatt2v& h = CurrentDocumentHeader.REC;
-    DocumentKeyRecord& key = CurrentDocumentKey;
-    key.NUM_FATT = h.NUM_FATT;
-    key.Stampato = h.StampatoDoc3;
-    key.Trasferito = h.TrasfIncass ? 1 : 0;
-    key.Scaricato = h.ScaricatoMag;
-    key.DateKey = core::DateKey(h.DGG, h.DMM, h.DAA);
-    // The party code marks the record as a live document for the lists, the duplicate and gap checks
-    // and the free-number search: a saved document must never keep the empty image's -1 there.
-    key.PartyCode = CurrentRecipientCode >= 0 ? CurrentRecipientCode : std::max<int32_t>(h.NOMECLIFATT, 0);
     const int32_t count = file.Count();
-    bool renumbered = false;
-    if (count < CurrentDocumentNumber) {
-        const DocumentKeyRecord kept = key;
-        for (int32_t n = count; n < CurrentDocumentNumber; ++n) {
-            InitDocumentKeyRecord();
-            key.NumDoc = n;
-            if (!WriteKeyRecord(file, n, key)) return false;
-        }
-        key = kept;
-    } else if (isNew && g_keyWriterMayRenumber && core::MultiWorkstationEnabled && count > CurrentDocumentNumber) {
-        DocumentKeyRecord probe;
-        while (CurrentDocumentNumber < count) {
-            if (!ReadKeyRecord(file, CurrentDocumentNumber, probe) || IsFreeKey(probe)) break;
-            ++CurrentDocumentNumber;
-            renumbered = true;
-        }
+    for (int32_t n = count; n < number; ++n) {
+        DocumentKeyRecord filler;
+        filler.NumDoc = n;
+        if (!WriteKeyRecord(file, n, filler)) return false;
     }
     key.Stato = 'N';
-    key.NumDoc = CurrentDocumentNumber;
-    if (!mirror && (CurrentDocumentType == 1 || CurrentDocumentType == 2) && CurrentDocumentNumber > 1 &&
-        key.NUM_FATT > 0 && CurrentDocumentNumber - 1 < file.Count()) {
+    key.NumDoc = number;
+    if (warnings && (CurrentDocumentType == 1 || CurrentDocumentType == 2) && number > 1 && key.NUM_FATT > 0 &&
+        number - 1 < file.Count()) {
         DocumentKeyRecord before;
-        if (ReadKeyRecord(file, CurrentDocumentNumber - 1, before) && !IsFreeKey(before)) {
+        if (ReadKeyRecord(file, number - 1, before) && !IsFreeKey(before)) {
             if (before.NUM_FATT >= key.NUM_FATT)
                 core::ShowWarning("Il numero del documento precedente \xE8 maggiore rispetto quello del documento "
                                   "attivo.");
             if (before.DateKey > key.DateKey)
-                core::ShowWarning("La data del documento precedente \xE8 successiva a quella del documento "
-                                  "attivo. \r\n"
-                                  "Doc. N." + std::to_string(CurrentDocumentNumber - 1) + " del " +
-                                  core::DateKeyToText(before.DateKey) + " - Doc. N." +
-                                  std::to_string(CurrentDocumentNumber) + " del >>> " +
-                                  core::DateKeyToText(key.DateKey) + " <<<");
+                core::ShowWarning(
+                    "La data del documento precedente \xE8 successiva a quella del documento "
+                    "attivo. \r\n"
+                    "Doc. N." +
+                    std::to_string(number - 1) + " del " + core::DateKeyToText(before.DateKey) + " - Doc. N." +
+                    std::to_string(number) + " del >>> " + core::DateKeyToText(key.DateKey) + " <<<");
         }
     }
-    if (!WriteKeyRecord(file, CurrentDocumentNumber, key) || !file.Sync()) return false;
+    if (!WriteKeyRecord(file, number, key) || !file.Sync()) return false;
     file.Close();
     if (!mirror && g_writtenMainSet.armed) {
         EncodeKeyRecord(key, g_writtenMainSet.keyBytes);
         g_writtenMainSet.key = true;
     }
-    if (renumbered)
+    return true;
+}
+
+// The key's fields that repeat the header's, as every save writes them.
+void TakeKeyFieldsFromHeader(DocumentKeyRecord& key, const Rec_TestFatt2v& h) {
+    key.NUM_FATT = h.NUM_FATT;
+    key.Stampato = h.StampatoDoc3;
+    key.Trasferito = h.TrasfIncass ? 1 : 0;
+    key.Scaricato = h.ScaricatoMag;
+    key.DateKey = core::DateKey(h.DGG, h.DMM, h.DAA);
+}
+
+// The party code marks the record as a live document for the lists, the duplicate and gap checks and the
+// free-number search: a saved document must never keep the empty image's -1 there.
+int32_t PartyToSave(const Rec_TestFatt2v& h) {
+    return CurrentRecipientCode >= 0 ? CurrentRecipientCode : std::max<int32_t>(h.NOMECLIFATT, 0);
+}
+
+// The current document's header as a save stores it (a blank name becomes "-", the record live at the
+// current number), encoded into `record`; false, after telling the user, when its texts do not fit.
+bool EncodeCurrentHeader(uint8_t* record) {
+    FileRec_TestFatt2v& h = CurrentDocumentHeader;
+    if (core::TrimBlanks(h.REC.DestFattNom1).empty()) h.REC.DestFattNom1 = "-";
+    h.Stato2 = 'N';
+    h.NumDoc = h.REC.NumDoc = CurrentDocumentNumber;
+    if (EncodeHeaderRecord(h, record)) return true;
+    core::ReportError("Nel salvataggio del documento N. " + std::to_string(CurrentDocumentNumber) +
+                      ": i dati della testata e della fattura elettronica superano i " +
+                      std::to_string(HeaderStreamMax) + " caratteri ammessi (" + std::to_string(h.REC.LungStrDoc) +
+                      "). Il documento non \xE8 stato salvato.");
+    return false;
+}
+
+// The current document's lines as the records a save stores, into `doc`.
+void EncodeCurrentLines(StoredDocument& doc) {
+    doc.lines.clear();
+    doc.lineCount = 0;
+    doc.lines.reserve(static_cast<size_t>(CountDocumentLines()) * LineRecordSize);
+    FileRec_DettFatt2v record;
+    record.NumDoc = CurrentDocumentNumber;
+    record.Stato3 = 'N';
+    record.NREC_SUCC = NoRecord;
+    uint8_t bytes[LineRecordSize];
+    for (const ARTC* node = CurrentDocumentLines; node; node = node->Pasucc) {
+        record.REC_F = node->REC;
+        EncodeLineRecord(record, bytes);
+        doc.lines.append(reinterpret_cast<const char*>(bytes), LineRecordSize);
+        ++doc.lineCount;
+    }
+}
+
+// The current document as the value a save writes into both sets: encoded once, so that the main set,
+// the mirror set and the history take the same bytes. False (told) when the header's texts do not fit.
+bool ValueOfCurrentDocument(StoredDocument& doc) {
+    doc.number = CurrentDocumentNumber;
+    doc.header.resize(HeaderRecordSize);
+    if (!EncodeCurrentHeader(reinterpret_cast<uint8_t*>(doc.header.data()))) return false;
+    doc.headerHeld = true;
+    doc.headerNumber = CurrentDocumentNumber;
+    doc.headerParty = CurrentDocumentHeader.REC.NOMECLIFATT;
+    EncodeCurrentLines(doc);
+    doc.key = CurrentDocumentKey;
+    TakeKeyFieldsFromHeader(doc.key, CurrentDocumentHeader.REC);
+    doc.key.PartyCode = PartyToSave(CurrentDocumentHeader.REC);
+    doc.key.Stato = 'N';
+    doc.key.NumDoc = CurrentDocumentNumber;
+    doc.live = true;
+    return true;
+}
+
+// The lines of a save appended to the line history ".DSV" (no mirror), each record's link holding the day
+// of the save, and on the disk with the save: the history is what the user copies earlier lines back from.
+// The caller holds the write lock.
+platform::FileResult AppendToHistory(const StoredDocument& doc) {
+    if (doc.lineCount == 0) return {};
+    RecordFile file(LineRecordSize);
+    if (platform::FileResult opened = file.OpenWrite(DocArchivePath("DSV", false), kWriteOpenAttempts, true); !opened)
+        return opened;
+    const int32_t day = core::DateKey35(core::TodayDay, core::TodayMonth, core::TodayYear);
+    std::string block(doc.lines);  // one write for the whole set of lines
+    for (size_t i = 0; i < doc.lineCount; ++i)
+        StampLineRecord(reinterpret_cast<uint8_t*>(block.data()) + i * LineRecordSize, doc.number, day);
+    if (platform::FileResult written = file.WriteMany(file.Count(), static_cast<int32_t>(doc.lineCount), block.data());
+        !written)
+        return written;
+    return file.Sync();
+}
+
+}  // namespace
+
+// ---- the writers of the current document the Part names ----
+
+bool WriteDocumentHeader(bool isNew, bool lock, bool mirror) {
+    (void)isNew;
+    ArchiveLock guard(lock, true);
+    if (guard.Failed()) return false;
+    uint8_t record[HeaderRecordSize];
+    return EncodeCurrentHeader(record) && WriteHeaderInto(record, CurrentDocumentKey, CurrentDocumentNumber, mirror);
+}
+
+bool WriteDocumentLines(bool isNew, bool lock, bool mirror, bool report, bool& changed) {
+    (void)isNew;
+    changed = false;
+    ArchiveLock guard(lock && CurrentDocumentLines, true);
+    if (guard.Failed()) return false;
+    StoredDocument lines;
+    EncodeCurrentLines(lines);
+    return WriteLinesInto(lines, CurrentDocumentKey, CurrentDocumentNumber, mirror, report, changed);
+}
+
+bool WriteDocumentKey(bool isNew, bool lock, bool mirror) {
+    if (CurrentDocumentNumber < 1) {
+        LogDocumentLine("ERRORE >>> NUM. DOC. Minore di Zero <<< LETNUMDOC=" + std::to_string(CurrentDocumentNumber) +
+                        " Testata.NumDoc=" + std::to_string(CurrentDocumentHeader.REC.NumDoc));
+        CurrentDocumentNumber = (isNew || CurrentDocumentHeader.REC.NumDoc < 1) ? 1 : CurrentDocumentHeader.REC.NumDoc;
+    }
+    ArchiveLock guard(lock, true);
+    if (guard.Failed()) return false;
+    TakeKeyFieldsFromHeader(CurrentDocumentKey, CurrentDocumentHeader.REC);
+    CurrentDocumentKey.PartyCode = PartyToSave(CurrentDocumentHeader.REC);
+    // A new document moves past the numbers another workstation has taken meanwhile.
+    const int32_t asked = CurrentDocumentNumber;
+    if (isNew && core::MultiWorkstationEnabled) CurrentDocumentNumber = FirstFreeDocumentNumber(asked);
+    if (!WriteKeyInto(CurrentDocumentKey, CurrentDocumentNumber, mirror, !mirror)) return false;
+    if (CurrentDocumentNumber != asked)
         core::ShowWarning("E' stato modificato il numero doc. in " + NumberTextBlankZero(CurrentDocumentNumber));
     return true;
 }
@@ -521,115 +539,60 @@ bool RenumberIfTaken(bool lock) {
 }
 
 void AppendLinesToHistory() {
-    if (!CurrentDocumentLines) return;
-    RecordFile file(LineRecordSize);
-    const std::string path = DocArchivePath("DSV", false);
-    if (!file.OpenWrite(path, kWriteOpenAttempts, true)) return;
-    const int32_t at = file.Count();
-    // Each record's link holds the day of the save.
-    const int32_t day = core::DateKey35(core::TodayDay, core::TodayMonth, core::TodayYear);
-    // One write for the whole set of lines.
-    std::vector<uint8_t> block(static_cast<size_t>(CountDocumentLines()) * LineRecordSize);
-    size_t offset = 0, index = 0;
-    for (const ARTC* node = CurrentDocumentLines; node; node = node->Pasucc, offset += LineRecordSize, ++index)
-        EncodedLinesMemo::Encode(index, node, CurrentDocumentNumber, day, block.data() + offset);
-    (void)file.WriteMany(at, static_cast<int32_t>(block.size() / LineRecordSize), block.data());
+    StoredDocument lines;
+    lines.number = CurrentDocumentNumber;
+    EncodeCurrentLines(lines);
+    (void)AppendToHistory(lines);
 }
 
 // ---- one set at a time ----
 
 namespace {
 
-// The key image takes the record numbers that the given set's own key gives this document: the two
-// sets place their records independently (a save cut short, or appended in a different order, leaves
-// them apart), so the numbers of one set must never be used to write the other. A set that does not
-// hold the document yet gets new records at the end.
-void TakeOwnRecordNumbers(bool mirror) {
-    CurrentDocumentKey.HeaderRecord = NoRecord;
-    CurrentDocumentKey.FirstLineRecord = NoRecord;
+// The record numbers that the given set's own key gives document `number`, into `key`: the two sets place
+// their records independently (a save cut short, or appended in a different order, leaves them apart), so
+// the numbers of one set must never be used to write the other. A set that does not hold the document yet
+// gets new records at the end.
+void TakeOwnRecordNumbers(DocumentKeyRecord& key, int32_t number, bool mirror) {
+    key.HeaderRecord = NoRecord;
+    key.FirstLineRecord = NoRecord;
     RecordFile keys(KeyRecordSize);
-    if (!keys.OpenRead(DocArchivePath("KEY", mirror)) || CurrentDocumentNumber >= keys.Count()) return;
+    if (!keys.OpenRead(DocArchivePath("KEY", mirror)) || number >= keys.Count()) return;
     DocumentKeyRecord own;
-    if (!ReadKeyRecord(keys, CurrentDocumentNumber, own) || IsFreeKey(own) || own.NumDoc != CurrentDocumentNumber) return;
-    CurrentDocumentKey.HeaderRecord = own.HeaderRecord;
-    CurrentDocumentKey.FirstLineRecord = own.FirstLineRecord;
+    if (!ReadKeyRecord(keys, number, own) || IsFreeKey(own) || own.NumDoc != number) return;
+    key.HeaderRecord = own.HeaderRecord;
+    key.FirstLineRecord = own.FirstLineRecord;
 }
 
-// A repair writes the party the stored key names, not the one of the document being edited.
-class StoredParty {
-public:
-    StoredParty() : m_kept(CurrentRecipientCode) { CurrentRecipientCode = CurrentDocumentKey.PartyCode; }
-    ~StoredParty() { CurrentRecipientCode = m_kept; }
+}  // namespace
 
-private:
-    int m_kept;
-};
+namespace store_parts {
 
-// Header, lines and key of the document in memory into one set (the caller holds the write lock);
-// the key is written last, so the set moves to the new version only when header and lines are there.
-bool WriteDocumentSet(bool isNew, bool mirror, bool report, bool& changed) {
+bool WriteStoredDocument(const StoredDocument& doc, DocumentKeyRecord& key, bool mirror, bool isNew, bool report,
+                         bool warnings, bool& changed) {
     if (!mirror) g_writtenMainSet.Start();
-    TakeOwnRecordNumbers(mirror);
-    return WriteDocumentHeader(isNew, false, mirror) && WriteDocumentLines(isNew, false, mirror, report, changed) &&
-           WriteDocumentKey(isNew, false, mirror);
+    key = doc.key;
+    // A new document takes records of its own, never those of a key it replaces (one that held nothing).
+    if (isNew) {
+        key.HeaderRecord = key.FirstLineRecord = NoRecord;
+    } else {
+        TakeOwnRecordNumbers(key, doc.number, mirror);
+    }
+    return WriteHeaderInto(doc.HeaderRecord(), key, doc.number, mirror) &&
+           WriteLinesInto(doc, key, doc.number, mirror, report, changed) &&
+           WriteKeyInto(key, doc.number, mirror, warnings);
 }
 
-// The mirror set made again as a copy of the main one, file by file, each replaced only when its copy
-// is complete (the key last); the caller holds the write lock.
+}  // namespace store_parts
+
+namespace {
+
+// The mirror set made again as a copy of the main one after a write of the mirror failed, without the
+// documents the main set holds damaged, and never over a mirror holding such a document.
 bool CopyMainSetToMirror() {
     OpenFilesMemo::Forget();  // the mirror files are replaced: opened again after the copy
-    for (const char* ext : {"TST", "DTT", "NID", "DAT", "KEY"}) {
-        const std::string main = platform::FindPathCaseInsensitive(DocArchivePath(ext, false));
-        if (!platform::FileExists(main)) continue;
-        if (!platform::CopyWholeFile(main, platform::FindPathCaseInsensitive(DocArchivePath(ext, true)))) return false;
-    }
-    return true;
+    return RebuildMirrorSet(true);
 }
-
-// Runs `write` with the stored lines of the main set in place of the lines in memory, which come back
-// untouched afterwards.
-template <typename Write>
-bool WithStoredLines(Write write) {
-    ARTC* const head = CurrentDocumentLines;
-    ARTC* const tail = CurrentDocumentLinesTail;
-    CurrentDocumentLines = CurrentDocumentLinesTail = nullptr;
-    const DocumentKeyRecord key = CurrentDocumentKey;
-    std::string errorText;
-    TakeOwnRecordNumbers(false);
-    ReadDocumentLines(false, false, false, false, errorText);
-    CurrentDocumentKey = key;
-    const bool ok = errorText.empty() && write();
-    FreeDocumentLines();
-    CurrentDocumentLines = head;
-    CurrentDocumentLinesTail = tail;
-    return ok;
-}
-
-
-// The document being edited, set aside while another document of the archive is read or repaired.
-class KeptDocument {
-public:
-    KeptDocument()
-        : m_number(CurrentDocumentNumber), m_key(CurrentDocumentKey), m_header(CurrentDocumentHeader),
-          m_lines(CurrentDocumentLines), m_tail(CurrentDocumentLinesTail) {
-        CurrentDocumentLines = CurrentDocumentLinesTail = nullptr;
-    }
-    ~KeptDocument() {
-        FreeDocumentLines();
-        CurrentDocumentNumber = m_number;
-        CurrentDocumentKey = m_key;
-        CurrentDocumentHeader = m_header;
-        CurrentDocumentLines = m_lines;
-        CurrentDocumentLinesTail = m_tail;
-    }
-
-private:
-    int m_number;
-    DocumentKeyRecord m_key;
-    FileRec_TestFatt2v m_header;
-    ARTC* m_lines;
-    ARTC* m_tail;
-};
 
 // A rewrite of an existing document changes its main records in place: the note "<archive>.SAL"
 // names the document while that happens. Found naming one later, it means the program stopped half-way,
@@ -655,9 +618,11 @@ std::string SaveNoteText(int number) {
     return text;
 }
 
+}  // namespace
+
 // The document the note names; 0 for none (no note, a cleared one, a torn one). A note of one number alone
 // is one an earlier version left: it names its document too.
-int SaveNoteNumber() {
+int store_parts::SaveNoteNumber() {
     std::string text;
     if (!platform::ReadFileStart(InterruptedSaveNotePath(), 256, text)) return 0;
     text = text.substr(0, text.find('\n'));
@@ -677,6 +642,8 @@ int SaveNoteNumber() {
     return numbers[0] >= 1 && numbers[0] < NoRecord ? static_cast<int>(numbers[0]) : 0;
 }
 
+namespace {
+
 // The note names the document, on the disk (its name too, the first time) before the main set changes: a
 // power cut in the middle of the rewrite always leaves it to undo what reached the disk. False (nothing
 // may be written) when it is not.
@@ -689,25 +656,36 @@ bool NoteSaveInProgress() {
 // mirror caught half-way. False when the clearing is not known to be on the disk.
 bool ClearSaveInProgress() { return platform::OverwriteSmallFile(InterruptedSaveNotePath(), SaveNoteText(0)).Ok(); }
 
-// The main set of document `CurrentDocumentNumber` after a rewrite that may have stopped half-way: made
-// again from the mirror when the mirror holds it whole (the mirror changes only once the main set is on
-// the disk, so it holds the last complete save). A mirror that does not hold it whole is never copied: a
-// main set that passes its checks stays as it is and mends the mirror; one that does not is told. True
-// when nothing is left to undo. The caller holds the write lock.
-bool PutBackFromMirror() {
+// The main set of document `number` after a rewrite that may have stopped half-way: made again from the
+// mirror when the mirror holds it linked and at least as whole (the mirror changes only once the main set
+// is on the disk, so it holds the last complete save). A mirror that does not is never copied: a main set
+// that is whole stays as it is and mends the mirror; one that is not is told. Nothing is written, and the
+// note stays, while either copy cannot be read (`why` receives the file and the cause) or the copy fails.
+// True when nothing is left to undo. The caller holds the write lock.
+bool PutBackFromMirror(int32_t number, std::string* why = nullptr) {
     StoredDocument main, mirror;
-    ReadStoredDocument(false, main);
-    ReadStoredDocument(true, mirror);
-    if (mirror.Linked() && mirror.Wholeness() >= main.Wholeness()) return CopyDocumentToOtherSet(true, false);
+    ReadStoredDocument(false, number, main);
+    ReadStoredDocument(true, number, mirror);
+    for (const StoredDocument* copy : {&main, &mirror})
+        if (copy->Unreadable()) {
+            if (why) *why = JudgeDocument(*copy).words;
+            return false;
+        }
+    const auto rank = [](const StoredDocument& doc) { return doc.Whole() ? 2 : doc.Linked() ? 1 : 0; };
+    if (mirror.Linked() && rank(mirror) >= rank(main)) {
+        if (CopyDocumentToOtherSet(mirror, false, false)) return true;
+        if (why) *why = "la copia di sicurezza non \xE8 stata ricopiata nell'archivio";
+        return false;
+    }
     if (main.Linked()) {
-        if (main.Sound() && mirror.live) (void)CopyDocumentToOtherSet(false, false);
+        if (main.Whole() && mirror.live) (void)CopyDocumentToOtherSet(main, true, false);
         return true;
     }
     if (!main.live) return true;
-    LogDocumentLine(InterruptedSaveNotePath() +
-                    " salvataggio interrotto: documento danneggiato anche nella copia "
-                    "di sicurezza");
-    core::ReportError("Il salvataggio del documento N. " + std::to_string(CurrentDocumentNumber) +
+    store_parts::LogStoredDocumentLine(main, InterruptedSaveNotePath() +
+                                                 " salvataggio interrotto: documento danneggiato anche nella copia "
+                                                 "di sicurezza");
+    core::ReportError("Il salvataggio del documento N. " + std::to_string(number) +
                       " si \xE8 interrotto e il documento risulta danneggiato sia nell'archivio sia nella copia di "
                       "sicurezza: non \xE8 stato possibile ripristinarlo.");
     return true;
@@ -716,10 +694,7 @@ bool PutBackFromMirror() {
 // A rewrite of the main set that failed half-way: the document's last complete save comes back from
 // the mirror (the document being edited stays in memory); the caller holds the write lock.
 void PutMainSetBack() {
-    {
-        KeptDocument kept;
-        if (!PutBackFromMirror()) return;  // the note stays: tried again at the next load or save
-    }
+    if (!PutBackFromMirror(CurrentDocumentNumber)) return;  // the note stays: tried again at the next load or save
     (void)ClearSaveInProgress();
 }
 
@@ -779,41 +754,35 @@ KeyBeforeNewDocument ReadKeyBeforeNewDocument() {
 
 namespace store_parts {
 
-bool CopyDocumentToOtherSet(bool fromMirror, bool withDeletion) {
-    StoredDocument source;
-    ReadStoredDocument(fromMirror, source);
-    bool ok = false;
-    g_keyWriterMayRenumber = false;
+bool CopyDocumentToOtherSet(const StoredDocument& source, bool toMirror, bool withDeletion) {
+    if (source.Unreadable()) return false;
     if (!source.live && withDeletion && !source.KeyLost()) {
-        const DocumentKeyRecord deleted = CurrentDocumentKey;
         RecordFile keys(KeyRecordSize);
-        ok = keys.OpenWrite(DocArchivePath("KEY", !fromMirror), 1, false) && CurrentDocumentNumber < keys.Count() &&
-             ReadKeyRecord(keys, CurrentDocumentNumber, CurrentDocumentKey);
-        if (ok) {
-            CurrentDocumentKey.Stato = deleted.Stato == 'N' ? 'A' : deleted.Stato;
-            CurrentDocumentKey.PartyCode = deleted.PartyCode;
-            ok = WriteKeyRecord(keys, CurrentDocumentNumber, CurrentDocumentKey) && keys.Sync();
-        }
-    } else if (source.Linked()) {
-        bool changed = false;
-        StoredParty party;
-        ok = WriteDocumentSet(false, !fromMirror, false, changed);
+        DocumentKeyRecord key;
+        if (!keys.OpenWrite(DocArchivePath("KEY", toMirror), 1, false) || source.number >= keys.Count() ||
+            !ReadKeyRecord(keys, source.number, key))
+            return false;
+        ForgetShownDocument(toMirror, source.number);
+        key.Stato = source.key.Stato == 'N' ? 'A' : source.key.Stato;
+        key.PartyCode = source.key.PartyCode;
+        return WriteKeyRecord(keys, source.number, key) && keys.Sync();
     }
-    g_keyWriterMayRenumber = true;
-    return ok;
+    if (!source.Linked()) return false;
+    DocumentKeyRecord key;
+    bool changed = false;
+    return WriteStoredDocument(source, key, toMirror, false, false, false, changed);
 }
 
-void RecoverInterruptedSave() {
+bool RecoverInterruptedSave(std::string* why) {
     const int number = SaveNoteNumber();
-    if (number < 1) return;
-    {
-        KeptDocument kept;
-        CurrentDocumentNumber = number;
-        if (!PutBackFromMirror()) return;  // the note stays: tried again at the next load or save
-        LogDocumentLine(InterruptedSaveNotePath() +
-                        " salvataggio interrotto: documento ripristinato dalla copia di sicurezza");
-    }
+    if (number < 1) return true;
+    if (!PutBackFromMirror(number, why)) return false;  // the note stays: tried again at the next load or save
+    StoredDocument restored;
+    ReadStoredDocument(false, number, restored, ReadDepth::KeyAndHeader);
+    LogStoredDocumentLine(restored, InterruptedSaveNotePath() +
+                                        " salvataggio interrotto: documento ripristinato dalla copia di sicurezza");
     (void)ClearSaveInProgress();
+    return true;
 }
 
 bool InterruptedSaveNoted() { return SaveNoteNumber() >= 1; }
@@ -825,98 +794,22 @@ bool DocumentRewriteNoted() { return store_parts::InterruptedSaveNoted(); }
 // ---- whole operations ----
 
 namespace {
-// A read refused because the archive stayed busy: the user who gave up waiting knows why nothing was read.
-void ReportReadRefused() {
-    core::ReportUnlessWaitGivenUp("Nella lettura del documento N." + std::to_string(CurrentDocumentNumber));
-}
-}  // namespace
 
-bool LoadDocumentHeader() {
-    if (LockDocumentArchive()) {
-        InitDocumentKeyRecord();
-        ResetDocumentHeader();
-        ReportReadRefused();
-        return false;
-    }
-    ReadDocumentKey(false, false);
-    ReadDocumentHeader(false, false);
-    UnlockDocumentArchive();
-    return true;
-}
-
-bool LoadDocument() {
-    if (InterruptedSaveNoted() && !LockDocumentArchiveForWrite()) {
-        RecoverInterruptedSave();
-        UnlockDocumentArchive();
-    }
-    if (LockDocumentArchive()) {
-        ReportReadRefused();
-        return false;
-    }
-    CurrentDocumentReadOnly = false;
-    EnsureMirrorFiles();
-    std::string errorText;
-    ReadDocumentKey(false, false);
-    ReadDocumentHeader(false, false);
-    ReadDocumentLines(true, false, false, false, errorText);
-    // What was read is checked as it stands, whatever the mirror holds: a copy of the same damage in the
-    // mirror makes it no less damaged.
-    StoredDocument read;
-    TakeCurrentForCheck(errorText, read);
-    const bool sound = !read.live || read.Sound();
-    // What was read, as the file holds it, still under the lock it was read under.
-    if (sound) RememberShown(false);
-    UnlockDocumentArchive();
-    if (sound) return true;
-
-    // The main set is damaged: the repair writes, so it holds the write lock throughout. It is made again
-    // only from a mirror that passes the same checks.
-    if (LockDocumentArchiveForWrite()) {
-        CurrentDocumentReadOnly = true;
-        ReportReadRefused();
-        return false;
-    }
-    StoredDocument main, mirror;
-    ReadStoredDocument(false, main);
-    // Mended meanwhile (another workstation): it opens as it now stands.
-    const bool mended = !main.live || main.Sound();
-    if (!mended) ReadStoredDocument(true, mirror);
-    bool repaired = false;
-    if (!mended && mirror.Sound()) {
-        bool changed = false;
-        g_keyWriterMayRenumber = false;
-        {
-            StoredParty party;
-            repaired = WriteDocumentSet(false, false, false, changed);
-        }
-        g_keyWriterMayRenumber = true;
-    }
-    if (mended || repaired) {
-        RememberShown(false);
-        UnlockDocumentArchive();
-        return true;
-    }
-    // Nothing whole to repair from: the document opens as the archive holds it, read-only, and the user is
-    // told what is wrong with it.
-    const std::string damage = DocumentDamage(main);
-    // The globals hold the mirror's copy, read last.
-    ReadDocumentKey(false, false);
-    ReadDocumentHeader(false, false);
-    ReadDocumentLines(true, false, false, false, errorText);
-    UnlockDocumentArchive();
-    CurrentDocumentReadOnly = true;
-    LogDocumentLine("ERRORE >>> DOCUMENTO DANNEGGIATO <<< " + damage);
-    core::ReportError("Il documento N. " + std::to_string(CurrentDocumentNumber) + " \xE8 danneggiato: " + damage +
-                      (mirror.Sound() ? ". Non \xE8 stato possibile ripristinarlo dalla copia di sicurezza"
-                                      : ". La copia di sicurezza non ne contiene una copia integra") +
-                      ": viene aperto in sola lettura e non potr\xE0 essere salvato.");
+// A save starts only once a stopped save of another document is put back: its note would be written over,
+// and that document's main set left half-written with nothing to undo it. False (told, with `what`) when
+// it could not be put back. The caller holds the write lock.
+bool RecoverPendingSaveOf(const std::string& what) {
+    std::string why;
+    if (RecoverInterruptedSave(&why)) return true;
+    const int noted = SaveNoteNumber();
+    if (noted < 1 || noted == CurrentDocumentNumber) return true;  // its own rewrite puts it right
+    core::ReportError(what + ": il salvataggio interrotto del documento N. " + std::to_string(noted) +
+                      " non \xE8 stato ancora ripristinato dalla copia di sicurezza" +
+                      (why.empty() ? "" : " (" + why + ")") + ". Il documento non \xE8 stato salvato.");
     return false;
 }
 
-void ReportReadOnlyDocumentNotSaved() {
-    core::ReportError("Nel salvataggio del documento N. " + std::to_string(CurrentDocumentNumber) +
-                      ": documento danneggiato aperto in sola lettura.");
-}
+}  // namespace
 
 bool SaveDocumentHeader() {
     const ArchivePathMemo paths;
@@ -927,32 +820,66 @@ bool SaveDocumentHeader() {
         ReportReadOnlyDocumentNotSaved();
         return false;
     }
+    const std::string what = "Nel salvataggio del documento N. " + std::to_string(CurrentDocumentNumber);
     if (LockDocumentArchiveForWrite()) {
-        core::ReportError("Nel salvataggio del documento N. " + std::to_string(CurrentDocumentNumber));
+        core::ReportError(what);
         return false;
     }
-    RecoverInterruptedSave();
+    if (!RecoverPendingSaveOf(what)) {
+        UnlockDocumentArchive();
+        return false;
+    }
     if (ChangedOnFileSinceShown()) {
         UnlockDocumentArchive();
         return false;
     }
-    g_keyWriterMayRenumber = false;
-    const DocumentKeyRecord kept = CurrentDocumentKey;
-    TakeOwnRecordNumbers(false);
+    // A header is written only over a document whose structure is whole on file: never over one the judge
+    // finds damaged (the mirror may hold its only whole copy) nor one it could not read.
+    StoredDocument stored;
+    ReadStoredDocument(false, CurrentDocumentNumber, stored, ReadDepth::Records);
+    const Verdict verdict = JudgeDocument(stored);
+    if (verdict.standing == Standing::Damaged || verdict.standing == Standing::Unreadable ||
+        verdict.standing == Standing::NoDocument) {
+        UnlockDocumentArchive();
+        core::ReportError(what + (verdict.standing == Standing::Damaged
+                                      ? ": documento danneggiato (" + verdict.words + ")."
+                                  : verdict.standing == Standing::Unreadable ? ": " + verdict.words + "."
+                                                                             : ": documento inesistente."));
+        return false;
+    }
+    StoredDocument doc;
+    doc.number = CurrentDocumentNumber;
+    doc.header.resize(HeaderRecordSize);
+    if (!EncodeCurrentHeader(reinterpret_cast<uint8_t*>(doc.header.data()))) {
+        UnlockDocumentArchive();
+        return false;
+    }
+    doc.headerHeld = true;
+    doc.headerNumber = CurrentDocumentNumber;
+    doc.headerParty = CurrentDocumentHeader.REC.NOMECLIFATT;
+    // The key keeps the party it holds: a header change names no other recipient.
+    doc.key = stored.key;
+    TakeKeyFieldsFromHeader(doc.key, CurrentDocumentHeader.REC);
+    doc.live = true;
+    DocumentKeyRecord mainImage = doc.key;
+    TakeOwnRecordNumbers(mainImage, CurrentDocumentNumber, false);
     const bool noted = NoteSaveInProgress();
-    const bool written = noted && WriteDocumentHeader(false, false, false) && WriteDocumentKey(false, false, false);
+    const bool written = noted && WriteHeaderInto(doc.HeaderRecord(), mainImage, CurrentDocumentNumber, false) &&
+                         WriteKeyInto(mainImage, CurrentDocumentNumber, false, true);
     // The mirror changes only once the note is gone from the disk; a note that cannot be taken away
     // leaves the mirror as it was and the save answers failure, the version before it put back.
     const bool ok = written && ClearSaveInProgress();
     if (ok) {
-        const DocumentKeyRecord mainImage = CurrentDocumentKey;
-        CurrentDocumentKey = kept;
-        TakeOwnRecordNumbers(true);
-        bool changed = false;
+        DocumentKeyRecord mirrorImage = doc.key;
+        TakeOwnRecordNumbers(mirrorImage, CurrentDocumentNumber, true);
         // A mirror that does not hold the document yet receives all of it, with the lines on file.
-        const bool mirrorOk = CurrentDocumentKey.HeaderRecord != NoRecord
-                                  ? WriteDocumentHeader(false, false, true) && WriteDocumentKey(false, false, true)
-                                  : WithStoredLines([&changed] { return WriteDocumentSet(false, true, false, changed); });
+        bool changed = false;
+        doc.lines = stored.lines;
+        doc.lineCount = stored.lineCount;
+        const bool mirrorOk = mirrorImage.HeaderRecord != NoRecord
+                                  ? WriteHeaderInto(doc.HeaderRecord(), mirrorImage, CurrentDocumentNumber, true) &&
+                                        WriteKeyInto(mirrorImage, CurrentDocumentNumber, true, false)
+                                  : WriteStoredDocument(doc, mirrorImage, true, false, false, false, changed);
         if (!mirrorOk && !CopyMainSetToMirror())
             failure.Tell("Nel salvataggio della copia di sicurezza del documento N. " +
                          std::to_string(CurrentDocumentNumber));
@@ -960,10 +887,9 @@ bool SaveDocumentHeader() {
     } else if (noted) {
         PutMainSetBackAfter(written);
     }
-    g_keyWriterMayRenumber = true;
     if (ok) RememberShown(false);
     UnlockDocumentArchive();
-    if (!ok) failure.Tell("Nel salvataggio del documento N. " + std::to_string(CurrentDocumentNumber));
+    if (!ok) failure.Tell(what);
     return ok;
 }
 
@@ -988,7 +914,7 @@ bool SaveDocument(bool isNew) {
     }
     if (CurrentDocumentNumber < 1) CurrentDocumentNumber = 1;
     // The number is fixed here, once, under the write lock: the main and the mirror set are written
-    // at this same number (the key writer does not move it again).
+    // at this same number.
     if (isNew && !RenumberIfTaken(false)) {
         // The key image may still link the records of the document that now holds the old number (a
         // caller that read its key): the moved document gets a record set of its own, never that one.
@@ -1003,32 +929,37 @@ bool SaveDocument(bool isNew) {
         }
     }
     EnsureMirrorFiles();
-    RecoverInterruptedSave();
+    if (!RecoverPendingSaveOf("Nel salvataggio del documento N. " + std::to_string(CurrentDocumentNumber))) {
+        UnlockDocumentArchive();
+        return false;
+    }
     if (!isNew && ChangedOnFileSinceShown()) {
         UnlockDocumentArchive();
         return false;
     }
-    const EncodedLinesMemo encodedLines;
+    // The document encoded once: the main set, the mirror set and the history take the same records.
+    thread_local StoredDocument value;
+    if (!ValueOfCurrentDocument(value)) {
+        UnlockDocumentArchive();
+        return false;
+    }
     g_writtenMainSet.armed = true;
     g_writtenMainSet.Start();
     const DocumentKeyRecord kept = CurrentDocumentKey;
     bool changed = false, mirrorChanged = false;
-    g_keyWriterMayRenumber = false;
     // Main set, then mirror set, each at its own record numbers and under the same write lock. A new
     // document only appends to the main set until its key is written; an existing one is rewritten in
     // place, under the note that lets a stopped save be undone from the mirror.
     const KeyBeforeNewDocument keyBefore = isNew ? ReadKeyBeforeNewDocument() : KeyBeforeNewDocument{};
     const bool noted = isNew || NoteSaveInProgress();
-    const bool written = noted && WriteDocumentSet(isNew, false, true, changed);
+    DocumentKeyRecord mainImage;
+    const bool written = noted && WriteStoredDocument(value, mainImage, false, isNew, true, true, changed);
     const bool ok = written && (isNew || ClearSaveInProgress());
     if (ok) {
-        const DocumentKeyRecord mainImage = CurrentDocumentKey;
-        CurrentDocumentKey = kept;
         // A mirror that cannot take the document is made again from the main set, so that the two
         // agree whenever the save answers success; only when even that fails is the user told.
-        g_writtenMainSet.headerForMirror = true;
-        const bool mirrorWritten = WriteDocumentSet(isNew, true, false, mirrorChanged);
-        g_writtenMainSet.headerForMirror = false;
+        DocumentKeyRecord mirrorImage;
+        const bool mirrorWritten = WriteStoredDocument(value, mirrorImage, true, isNew, false, false, mirrorChanged);
         if (!mirrorWritten && !CopyMainSetToMirror())
             failure.Tell("Nel salvataggio della copia di sicurezza del documento N. " +
                          std::to_string(CurrentDocumentNumber));
@@ -1044,8 +975,15 @@ bool SaveDocument(bool isNew) {
         failure.Tell(what);
         CurrentDocumentKey = kept;
     }
-    g_keyWriterMayRenumber = true;
-    if (ok && changed) AppendLinesToHistory();
+    // The history of the lines, on the disk before the save answers: a history that could not be written
+    // is told, the document itself being saved.
+    if (ok && changed) {
+        if (const platform::FileResult history = AppendToHistory(value); !history) {
+            failure.Keep(history);
+            failure.Tell("Nel salvataggio dello storico del dettaglio del documento N. " +
+                         std::to_string(CurrentDocumentNumber));
+        }
+    }
     // Under the write lock still held: what this run has just written.
     if (ok) RememberShown(true);
     g_writtenMainSet.armed = false;

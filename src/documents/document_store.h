@@ -30,10 +30,12 @@ using DeletedDocumentsFunction =
     std::function<std::vector<std::string>(const std::vector<DeletedDocumentFacts>& deleted, bool wholeYear)>;
 extern DeletedDocumentsFunction TakeAwayWhatDeletedDocumentsMade;
 
-// Set by `LoadDocument` when the main set's copy of the document failed its checks (a live key with
-// its header and lines, the header's totals those of the lines) and no whole copy repaired it: the
-// document is shown as read but may not be saved over the damaged files.
+// Set by `LoadDocument` when the main set's copy of the document is damaged (its structure is not whole:
+// key, header, party, line chain) and no whole copy repaired it, or could not be read: the document may
+// not be saved over files the judge found damaged or could not read. A damaged one is shown as read.
 extern bool CurrentDocumentReadOnly;
+// Set with it when a file of the document could not be read: nothing of it is shown.
+extern bool CurrentDocumentUnreadable;
 // The user told that the document opened read-only is not saved (every save of it says so).
 void ReportReadOnlyDocumentNotSaved();
 
@@ -61,12 +63,11 @@ private:
     bool m_held = false;
 };
 
+// The readers of key, header and line chain into the current document. A read never writes: a chain
+// that runs into another document's record stops there, in memory alone.
 void ReadDocumentKey(bool lock, bool mirror);
 void ReadDocumentHeader(bool lock, bool mirror);
-// With repairInFile the chain is cut after the last good record in the file itself; callers pass it
-// only while they hold the write lock.
-void ReadDocumentLines(bool freeFirst, bool lock, bool report, bool mirror, std::string& errorText,
-                       bool repairInFile = false);
+void ReadDocumentLines(bool freeFirst, bool lock, bool report, bool mirror, std::string& errorText);
 // False when the record could not be written (nothing else of the save may follow).
 bool WriteDocumentKey(bool isNew, bool lock, bool mirror);
 bool WriteDocumentHeader(bool isNew, bool lock, bool mirror);
@@ -74,13 +75,21 @@ bool WriteDocumentLines(bool isNew, bool lock, bool mirror, bool report, bool& c
 void AppendLinesToHistory();
 
 // The key and header of `CurrentDocumentNumber`, read under the archive's read lock. False when the lock was
-// refused: the key and header are then emptied, so that no other document's stays in their place.
+// refused or a file could not be read (told, naming the file and the cause): the key and header are then
+// emptied, so that no other document's stays in their place.
 bool LoadDocumentHeader();
-// Key, header and lines of the main set, checked as they stand whether or not the mirror agrees. A copy
-// that fails its checks is made again from a mirror that passes them; otherwise the user is told what is
-// wrong, the document stays in memory as read, read-only (`CurrentDocumentReadOnly`), and the answer is
-// false, as it is when the archive could not be read.
+// Key, header and lines of the main set, judged as they stand whether or not the mirror agrees
+// (stored_document.h, document_opening.cpp). True for a whole document or none. A document whose header's
+// totals are not its lines' opens editable, the user told both figures, and the answer is false (the print
+// and the e-invoice refuse it until it is saved again). A file that could not be read is told, nothing is
+// written and nothing shown (`CurrentDocumentUnreadable`). A damaged copy is made again from a mirror the
+// judge finds whole (the user told); otherwise the user is told what is wrong, the document stays in memory
+// as read, read-only (`CurrentDocumentReadOnly`). The answer is false in all these cases, as it is when the
+// archive could not be read.
 bool LoadDocument();
+// The number chosen for a new document opened as an empty document: false when a document anyone saved
+// stands at it in either set (a key that holds nothing saved is none), or the archive could not be read.
+bool OpenNewDocument();
 // Both write an existing document only while the main set still holds it as this run last read or saved
 // it; otherwise the user is told and nothing is written (false).
 bool SaveDocumentHeader();

@@ -1,7 +1,8 @@
 #pragma once
 // What the files of the document store share: the archive lock taken for one scope, the test of a free
-// key record, the number text of the messages, records read ahead in blocks, and one document as a set
-// stores it (read, copied to the other set, put back after a save cut short).
+// key record, the number text of the messages, records read ahead in blocks, the writer of a document
+// value (stored_document.h) into a set, and what the saves, the opening and the check share of the
+// rewrite's note, the mirror set and the numbers.
 #include <algorithm>
 #include <cstdint>
 #include <string>
@@ -10,6 +11,7 @@
 #include "core/number_format.h"
 #include "documents/document_records.h"
 #include "documents/document_store.h"
+#include "documents/stored_document.h"
 
 namespace documents::store_parts {
 
@@ -73,62 +75,12 @@ private:
     std::vector<uint8_t> m_block;
 };
 
-// One document as one set stores it, in the stored byte form, for comparing the two sets.
-struct StoredDocument {
-    // The key record asked for: the document's internal number.
-    int32_t number = 0;
-    bool live = false;
-    // The key record is zero-filled: damage (what a power cut can leave), neither a document nor a
-    // deletion, so never copied to the other set as one.
-    bool zeroKey = false;
-    // The key file ends before the record: the set lost it (a set's keys are only appended, and the main
-    // set's first), so it is damage too, never a deletion.
-    bool keyMissing = false;
-    // The key record is a filler (`IsFillerKey`): the set never held the document, it is no deletion.
-    bool fillerKey = false;
-    DocumentKeyRecord key;
-    int32_t headerNumber = 0;
-    std::string header;              // the header body
-    std::vector<std::string> lines;  // the line bodies, in chain order (left empty by a reading for the check alone)
-    size_t lineCount = 0;            // the lines read along the chain
-    std::string lineError;
-    // The header's totals are those its lines give: a header and lines of one save. Worked out only for
-    // a linked copy (`CheckStoredTotals`, `CheckCurrentTotals`); the two totals are kept for the message.
-    bool totalsAgree = true;
-    double storedTotal = 0, linesTotal = 0;
-    // The key is its own (its number that of its record), the header the key's, the line chain whole.
-    bool Linked() const {
-        return live && lineError.empty() && key.NumDoc == number && headerNumber == key.NumDoc;
-    }
-    // Linked, and the header's totals those of its lines: a copy that may be opened as it stands and may
-    // repair the other set.
-    bool Sound() const { return Linked() && totalsAgree; }
-    // The key record says nothing of the document (zero-filled, not in the file, or a filler written over
-    // its place): damage, never a deletion to copy.
-    bool KeyLost() const { return zeroKey || keyMissing || fillerKey; }
-    // How whole the copy is, for choosing which of two copies repairs the other: 2 sound, 1 linked with
-    // totals that are not those of its lines, 0 not held whole (or not held at all).
-    int Wholeness() const { return Sound() ? 2 : Linked() ? 1 : 0; }
-};
-
-// What a copy of a document fails of the checks every copy must pass to be opened as it stands or to be
-// copied over the other set (a live key whose number is its own, with its header and its lines, the
-// header's totals those of its lines), in the words the user is told; empty when it passes or holds no
-// document. The one judge of a document for the opening and the integrity check.
-std::string DocumentDamage(const StoredDocument& doc);
-
-// The same document in both sets: the same key (record numbers aside), header and lines.
-bool SameDocument(const StoredDocument& a, const StoredDocument& b);
-
 // The records the last write of the main set put on file, as written, kept while a save asks for them
 // (`armed`): the image after a whole save is made from them instead of reading them back. Complete
 // only when key, header and chain were all written by that one write of the set.
 struct WrittenMainSet {
     bool armed = false;
     bool header = false, lines = false, key = false;
-    // Set by the save around its write of the mirror set, from the same document in memory: the header
-    // bytes written to the main set are the mirror's too.
-    bool headerForMirror = false;
     uint8_t headerBytes[HeaderRecordSize];
     std::vector<uint8_t> chain;  // the line records along the chain, one after the other
     uint8_t keyBytes[KeyRecordSize];
@@ -136,9 +88,9 @@ struct WrittenMainSet {
 };
 extern WrittenMainSet g_writtenMainSet;
 
-// The check for a change made elsewhere (document_change_check.cpp). A write of the main set made
-// otherwise than by a save (`mirror` false) leaves the current document uncompared until it is read again.
-void ForgetShownDocument(bool mirror);
+// The check for a change made elsewhere (document_change_check.cpp). A write of document `number`'s main
+// set made otherwise than by a save (`mirror` false) leaves it uncompared until it is read again.
+void ForgetShownDocument(bool mirror, int32_t number);
 // The current document as the main set holds it now, read (or as the save just wrote it, `written`), is
 // what it is compared with at its next save.
 void RememberShown(bool written);
@@ -146,28 +98,41 @@ void RememberShown(bool written);
 // document this run did not read is not compared. The caller holds the write lock.
 bool ChangedOnFileSinceShown();
 
-// `number`, moved past every internal number whose key record is in use in either set: a main set whose key
-// file lost its last records still has them in the mirror, and a new document given such a number would be
-// written over the mirror's only whole copy. The caller holds the lock.
+// `number`, moved past every internal number that either set holds a document at: a main set whose key
+// file lost its last records still has them in the mirror, and a new document given such a number would
+// be written over the mirror's only whole copy. A key in use that holds nothing anyone saved (no party,
+// no lines) holds no number. The caller holds the lock.
 int32_t FirstFreeDocumentNumber(int32_t number);
 
-// Reads document `CurrentDocumentNumber` of one set into the globals and `out`, and checks it.
-void ReadStoredDocument(bool mirror, StoredDocument& out);
-// The current document as just read from one set (key, header and lines in the globals, `lineError` the
-// chain's) into `out` for its check, without its stored bytes: the opening's check, on what it read.
-void TakeCurrentForCheck(const std::string& lineError, StoredDocument& out);
-// Whether the current document's header holds the totals its lines give, for a linked copy (the type's
-// parameters loaded), into `doc`.
-void CheckCurrentTotals(StoredDocument& doc);
-// Writes the document of one set into the other; the caller holds the write lock. A document deleted
+// Writes a document (a value: its header and line records, its key's fields) into one set at the record
+// numbers that set's own key gives it (new records at the end for a new document, or one the set does not
+// hold), header and lines before the key; `key` receives the key image written. The caller holds the
+// write lock. With `report` the line writer tells what it finds on file; with `warnings` the key writer
+// compares the number and date with the document before (a save of the main set).
+bool WriteStoredDocument(const StoredDocument& doc, DocumentKeyRecord& key, bool mirror, bool isNew, bool report,
+                         bool warnings, bool& changed);
+// Writes a copy read from one set into the other; the caller holds the write lock. A document deleted
 // in the source is deleted in the other set (its key alone) when `withDeletion`; otherwise the whole
-// document is copied, only from a source whose header and chain agree with its key (the caller has
-// chosen the source that is not less whole than the copy it replaces).
-bool CopyDocumentToOtherSet(bool fromMirror, bool withDeletion);
+// document is copied, only from a source whose structure is whole (the caller has chosen a source the
+// judge found whole over a copy it found damaged or one that holds nothing).
+bool CopyDocumentToOtherSet(const StoredDocument& source, bool toMirror, bool withDeletion);
 // A save that stopped half-way left its note: the document it names is put back from the mirror and
-// the note removed (kept when the mirror could not be read). The caller holds the write lock.
-void RecoverInterruptedSave();
-// The note of a save that stopped half-way is there.
+// the note removed. Kept when a copy could not be read or written: false, `why` receiving the file and
+// the cause where one is known. The caller holds the write lock.
+bool RecoverInterruptedSave(std::string* why = nullptr);
+// The document the note of a save names; 0 when none.
+int SaveNoteNumber();
 bool InterruptedSaveNoted();
+// A log line about a document of the current archive that may not be the current one.
+void LogStoredDocumentLine(const StoredDocument& doc, const std::string& text);
+
+// The mirror set made as a copy of the main set, without the documents the judge finds damaged or cannot
+// read there (a filler key in their place): the mirror never holds a copy of damage. With `replacing`, an
+// existing mirror that holds a document at such a number is left as it is (false): its copy may be the
+// only whole one. Each file replaced only when its copy is complete, the key last. The caller holds the
+// write lock.
+bool RebuildMirrorSet(bool replacing);
+// A mirror set whose key file is not there is made again from the main set (`RebuildMirrorSet`).
+void EnsureMirrorFiles();
 
 }  // namespace documents::store_parts

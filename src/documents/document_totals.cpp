@@ -38,9 +38,9 @@ bool IsContributionWithheld(const Rec_TestFatt2v& header) {
 
 namespace {
 
-// Set while a stored document's amounts are recomputed to be compared: the weight, which no amount
-// follows unless the other charges go by it, is then not worked out (each line would look its article
-// up for it).
+// Set while a stored document's amounts are recomputed to be compared with its header: the charges are
+// taken as the header holds them (the stamp duty, the other charges worked out from the articles) and the
+// weight, which no amount follows then, is not worked out (each line would look its article up for it).
 bool g_amountsOnly = false;
 
 // Working values of one pass.
@@ -89,10 +89,10 @@ double DiscountFactor(double a, double b, double c) {
     return (1 - a / 100) * (1 - b / 100) * (1 - c / 100);
 }
 
-bool IsGiftLine(const std::string& description) {
-    if (!core::GiftVatEnabled) return false;
-    // "omaggio" in any case, without an upper-case copy per line: only ASCII letters turn into the
-    // word's capitals.
+namespace {
+// "omaggio" in any case, without an upper-case copy per line: only ASCII letters turn into the word's
+// capitals.
+bool NamesAGift(const std::string& description) {
     constexpr std::string_view word = "OMAGGIO";
     for (size_t i = 0; i + word.size() <= description.size(); ++i) {
         size_t k = 0;
@@ -101,6 +101,9 @@ bool IsGiftLine(const std::string& description) {
     }
     return false;
 }
+}  // namespace
+
+bool IsGiftLine(const std::string& description) { return core::GiftVatEnabled && NamesAGift(description); }
 
 double LineNetPrice(const Rec_DettFatt2v& line) {
     // A VAT-inclusive price keeps every decimal of its net price: rounded to the price's decimals and then
@@ -331,7 +334,9 @@ bool ComputeContribution() {
 void ComputeDocumentTotals(bool withFirstHeaderDiscount) {
     Rec_TestFatt2v& h = Head();
     if (h.TpBloccaTot == 1) return;
-    const bool perWeight = ChargeMode > 0 && ArticlesHaveRole(53);
+    // A stored document compared with its lines keeps the charges its header holds: those worked out from
+    // the articles then are not worked out again from today's.
+    const bool perWeight = !g_amountsOnly && ChargeMode > 0 && ArticlesHaveRole(53);
     const bool withWeight = (perWeight || !g_amountsOnly) && ArticlesHaveRole(48);
 
     h.TOTALI_IMP.fill(0);
@@ -420,7 +425,8 @@ void RecalculateDocumentTotals() {
     VatSummaryOverflow = false;
     if (core::IsNonZero(h.ScontoForf3)) h.ScontoPerc1 = 0;
     const bool perMille = StampDutyPerMille > 0.01 && StampDutyPerMille < 1000;
-    if (StampDutyEnabled && !core::TrimBlanks(StampDutyKeyword).empty() &&
+    // A stored document compared with its lines keeps the stamp duty it was saved with.
+    if (!g_amountsOnly && StampDutyEnabled && !core::TrimBlanks(StampDutyKeyword).empty() &&
         (core::IsNonZero(StampDutyAmount) || perMille) &&
         core::UpperCase(h.RISPOSTE3[0]).find(core::UpperCase(StampDutyKeyword)) != std::string::npos) {
         if (perMille) {
@@ -455,21 +461,58 @@ Rec_DettFatt2v& StoredTotalsWork::LineToFill(size_t i) {
 bool StoredTotalsMatchLines(Rec_TestFatt2v header, std::vector<Rec_DettFatt2v> lines, double& stored,
                             double& fromLines) {
     StoredTotalsWork work;
-    work.header = std::move(header);
-    for (Rec_DettFatt2v& line : lines) work.LineToFill(work.lineCount++) = std::move(line);
-    return StoredTotalsMatchLines(work, stored, fromLines);
+    const auto fill = [&header, &lines](StoredTotalsWork& w) {
+        w.header = header;
+        w.lineCount = 0;
+        for (const Rec_DettFatt2v& line : lines) w.LineToFill(w.lineCount++) = line;
+    };
+    fill(work);
+    return StoredTotalsMatchLines(work, fill, stored, fromLines);
 }
 
-bool StoredTotalsMatchLines(StoredTotalsWork& work, double& stored, double& fromLines) {
+namespace {
+
+// The settings a save may have had that change a document's totals and that its header does not keep,
+// each with whether it can change this document's: a trial sets them in turn, and puts back today's.
+struct TotalsSetting {
+    bool* value;
+    bool matters;
+};
+
+// Looked for whatever today's gift setting is: the save may have had it on.
+bool AnyGiftLine(const StoredTotalsWork& work) {
+    for (size_t i = 0; i < work.lineCount; ++i)
+        if (NamesAGift(work.lines[i].REC.DSCR)) return true;
+    return false;
+}
+
+std::vector<TotalsSetting> TotalsSettingsOf(const StoredTotalsWork& work) {
+    const Rec_TestFatt2v& h = work.header;
+    bool priced = false;
+    for (size_t i = 0; i < work.lineCount && !priced; ++i) priced = core::IsNonZero(work.lines[i].REC.PRZ);
+    const bool headerDiscounts =
+        core::IsNonZero(h.ScontoPerc1) || core::IsNonZero(h.ScontoForf3) || h.SCONTO2PERC != 0 || h.SCONTO3PERC != 0;
+    return {
+        {IsPurchaseDocType() ? &core::PurchasePricesIncludeVat : &core::SalesPricesIncludeVat, priced},
+        {&core::TruncateHiddenDecimals, true},
+        {&core::AddHeaderDiscountsToLines, headerDiscounts},
+        {&core::GiftVatEnabled, AnyGiftLine(work)},
+        {&WithholdingEnabled, core::IsNonZero(h.PercRitAcc) || core::IsNonZero(h.PercContrb3)},
+        {&WithholdingIncludesExemptLines, h.PercRitAcc > 0},
+    };
+}
+
+// The stored header's totals worked out again from its lines with the charges it holds (stamp duty and
+// other charges as saved, whatever today's stamp-duty parameters or articles say), compared to the cent.
+bool TotalsMatchWithStoredCharges(StoredTotalsWork& work, double& fromLines) {
     // The current document is swapped aside and back, the stored one swapped in: nothing is copied.
     ARTC* const keptLines = CurrentDocumentLines;
     ARTC* const keptTail = CurrentDocumentLinesTail;
     const bool keptOverflow = VatSummaryOverflow;
     const bool keptAmountsOnly = g_amountsOnly;
     const Rec_TestFatt2v& header = work.header;
-    stored = header.TOT_FATTURA;
-    const double storedTaxable = header.TOT_IMPONIBILE, storedVat = header.TOT_IMPOSTA,
-                 storedNotSubject = header.TOT_NON_SOGG;
+    const double storedTotal = header.TOT_FATTURA, storedTaxable = header.TOT_IMPONIBILE,
+                 storedVat = header.TOT_IMPOSTA, storedNotSubject = header.TOT_NON_SOGG;
     std::swap(CurrentDocumentHeader.REC, work.header);
     CurrentDocumentLines = CurrentDocumentLinesTail = nullptr;
     for (size_t i = 0; i < work.lineCount && i < work.lines.size(); ++i) AppendDocumentLine(&work.lines[i]);
@@ -479,15 +522,43 @@ bool StoredTotalsMatchLines(StoredTotalsWork& work, double& stored, double& from
     const Rec_TestFatt2v& now = CurrentDocumentHeader.REC;
     // Amounts are kept to the cent: anything less is the rounding of a computation.
     const auto same = [](double a, double b) { return std::fabs(a - b) < 0.005; };
-    const bool match = VatSummaryOverflow ||
-                       (same(now.TOT_FATTURA, stored) && same(now.TOT_IMPONIBILE, storedTaxable) &&
-                        same(now.TOT_IMPOSTA, storedVat) && same(now.TOT_NON_SOGG, storedNotSubject));
+    const bool match =
+        VatSummaryOverflow || (same(now.TOT_FATTURA, storedTotal) && same(now.TOT_IMPONIBILE, storedTaxable) &&
+                               same(now.TOT_IMPOSTA, storedVat) && same(now.TOT_NON_SOGG, storedNotSubject));
     fromLines = now.TOT_FATTURA;
     // The nodes are the work's: unlinked, not freed.
     CurrentDocumentLines = keptLines;
     CurrentDocumentLinesTail = keptTail;
     std::swap(CurrentDocumentHeader.REC, work.header);
     VatSummaryOverflow = keptOverflow;
+    return match;
+}
+
+}  // namespace
+
+bool StoredTotalsMatchLines(StoredTotalsWork& work, const std::function<void(StoredTotalsWork&)>& refill,
+                            double& stored, double& fromLines) {
+    stored = work.header.TOT_FATTURA;
+    // Today's settings first: a document saved under them matches at once. The figure the user is told
+    // beside the stored one is theirs, what the editor will work out.
+    if (TotalsMatchWithStoredCharges(work, fromLines)) return true;
+    // The settings that matter, looked for only now: a trial leaves the descriptions, the prices that are
+    // not zero and the header's discounts and percentages as they were stored.
+    const std::vector<TotalsSetting> settings = TotalsSettingsOf(work);
+    std::vector<bool*> flags;
+    for (const TotalsSetting& setting : settings)
+        if (setting.matters) flags.push_back(setting.value);
+    std::vector<bool> today;
+    for (bool* flag : flags) today.push_back(*flag);
+    bool match = false;
+    double ignored = 0;
+    // Every other combination of the settings that matter, each on the stored document decoded afresh.
+    for (unsigned flips = 1; flips < (1u << flags.size()) && !match; ++flips) {
+        for (size_t i = 0; i < flags.size(); ++i) *flags[i] = today[i] != (((flips >> i) & 1u) != 0);
+        refill(work);
+        match = TotalsMatchWithStoredCharges(work, ignored);
+    }
+    for (size_t i = 0; i < flags.size(); ++i) *flags[i] = today[i];
     return match;
 }
 

@@ -59,16 +59,20 @@ bool IsContributionWithheld(const Rec_TestFatt2v& header);
 bool IsVatCodeWithheld(double vatCode);
 
 void RecalculateDocumentTotals();
-// Whether a stored header holds the totals its lines give, recomputed as the editor recomputes them when
-// the document is opened (the current type's parameters loaded); the current document in memory is left
-// as it was. `stored` and `fromLines` receive the two document totals. A document that needs a fifth
-// VAT code cannot be totalled and is taken as it stands. Header and lines are taken (moved in, not copied,
-// by a caller that has no further use for them).
+// Whether a stored header holds the totals its lines give, as some settings a save may have had work them
+// out (the current type's parameters loaded): every combination of the settings the header does not keep
+// and that can change this document's totals (prices with VAT, hidden decimals, header discounts folded
+// into the lines, gifts, withholding, withholding on exempt lines) is tried, today's first; the charges
+// are taken as the header holds them (the stamp duty, the other charges worked out from the articles).
+// The current document in memory and today's settings are left as they were. `stored` and `fromLines`
+// receive the stored document total and the one today's settings give. A document that needs a fifth
+// VAT code cannot be totalled and is taken as it stands.
 bool StoredTotalsMatchLines(Rec_TestFatt2v header, std::vector<Rec_DettFatt2v> lines, double& stored,
                             double& fromLines);
 // The same for a caller that compares many stored documents: each is decoded into the same room, its
 // strings and line nodes used again from one document to the next. `header` and the first `lineCount`
-// nodes' `REC` are the stored document; the recomputation leaves them changed.
+// nodes' `REC` are the stored document; each trial leaves them changed, and `refill` decodes the stored
+// document into the work again for the next one.
 struct StoredTotalsWork {
     Rec_TestFatt2v header;
     std::vector<ARTC> lines;
@@ -76,7 +80,8 @@ struct StoredTotalsWork {
     // Node `i` made ready, as a new line is, for a line decoded into its `REC` (whose strings keep their room).
     Rec_DettFatt2v& LineToFill(size_t i);
 };
-bool StoredTotalsMatchLines(StoredTotalsWork& work, double& stored, double& fromLines);
+bool StoredTotalsMatchLines(StoredTotalsWork& work, const std::function<void(StoredTotalsWork&)>& refill,
+                            double& stored, double& fromLines);
 void ComputeDocumentTotals(bool withFirstHeaderDiscount);
 void AddToVatSummary(bool isGift, double amount, double lineFactor, double headerFactor, double vatCode);
 void FinishTotals(bool final);

@@ -38,6 +38,7 @@ void ResetDocumentsState() {
     ActiveQuestionCount = 0;
     LineMergeKeyLength = 0;
     CurrentDocumentReadOnly = false;
+    CurrentDocumentUnreadable = false;
     ForgetShownDocuments();
     IntegrityHeaderErrors = IntegrityLineErrors = IntegrityMirrorErrors = 0;
     IntegrityCheckedList.clear();

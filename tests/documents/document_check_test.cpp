@@ -124,9 +124,10 @@ TEST_F(DocumentCheckTest, FindingsForEachKindOfDamage) {
         {"a chain that loops",
          [&] { Patch("DTT", false, LineRecordSize, line(false, 1, 2), 0, I32(line(false, 1, 0))); },
          {where + "1 Testata doc. 1 dett. catena ciclica (dett=0) ", where + "1" + fromMirror}, 4, 4, 0, 1, 1},
-        {"a chain that leaves the file ends there",
+        // The lines past the link are lost, never a shorter document to copy over the mirror.
+        {"a chain whose link leaves the file",
          [&] { Patch("DTT", false, LineRecordSize, line(false, 4, 1), 0, I32(900)); },
-         {where + "4" + toMirror}, 4, 4, 0, 0, 1},
+         {where + "4 Testata doc. 4 dett. catena interrotta (dett=10 -> 900) ", where + "4" + fromMirror}, 4, 4, 0, 1, 1},
         {"a line of the mirror changed",
          [&] { Patch("DTT", true, LineRecordSize, line(true, 2, 1), 9 + 108 + 3, "X"); },
          {where + "2" + toMirror}, 4, 4, 0, 0, 1},

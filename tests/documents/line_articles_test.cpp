@@ -269,20 +269,18 @@ TEST_F(LineArticlesTest, LookupsFollowArticlesAddedChangedDeletedSortedAndReload
     agreesWithAWalk("reloaded");
 }
 
-// A stored document's totals, recomputed to be compared with its header, follow the articles where the
-// other charges go by them (per unit, or per unit of weight), and never by the weight alone, which is no
-// amount: the charge or the weight of an article changed after the document was saved.
-TEST_F(LineArticlesTest, StoredTotalsFollowTheArticlesOnlyWhereTheChargesGoByThem) {
+// A stored document's totals, recomputed to be compared with its header, take the charges the header holds:
+// a charge or a weight of an article changed after the document was saved leaves it as saved, whatever the
+// charges mode (per unit, or per unit of weight).
+TEST_F(LineArticlesTest, StoredTotalsTakeTheChargesTheHeaderHolds) {
     testing_support::DefineFields(*ArticlesArchive, {FieldSpec(Name(1), 10), FieldSpec(Name(3), 20),
                                                      FieldSpec(Name(48), 10, 1, 0), FieldSpec(Name(53), 10, 1, 0)});
     const int keptMode = ChargeMode;
     struct Case {
         int chargeMode;
         int role;  // the article's field changed: 48 weight, 53 charge, 0 none
-        bool match;
     };
-    const Case cases[] = {{0, 0, true},  {0, 48, true},  {1, 0, true},   {1, 53, false},
-                          {1, 48, true}, {2, 0, true},   {2, 48, false}, {2, 53, false}};
+    const Case cases[] = {{0, 0}, {0, 48}, {1, 0}, {1, 53}, {1, 48}, {2, 0}, {2, 48}, {2, 53}};
     for (const Case& c : cases) {
         SCOPED_TRACE("charges mode " + std::to_string(c.chargeMode) + ", field " + std::to_string(c.role));
         archives::FreeArchiveElements(*ArticlesArchive);
@@ -308,9 +306,9 @@ TEST_F(LineArticlesTest, StoredTotalsFollowTheArticlesOnlyWhereTheChargesGoByThe
             archives::StoreElementRecordText(ArticlesArchive->PE, record);
         }
         double stored = 0, fromLines = 0;
-        EXPECT_EQ(StoredTotalsMatchLines(saved, lines, stored, fromLines), c.match);
+        EXPECT_TRUE(StoredTotalsMatchLines(saved, lines, stored, fromLines));
         EXPECT_EQ(stored, saved.TOT_FATTURA);
-        EXPECT_EQ(fromLines == stored, c.match) << fromLines << " against " << stored;
+        EXPECT_EQ(fromLines, stored);
         // The document being edited is left as it was.
         EXPECT_EQ(CurrentDocumentLines, current);
         EXPECT_EQ(CurrentDocumentHeader.REC.TOT_FATTURA, saved.TOT_FATTURA);

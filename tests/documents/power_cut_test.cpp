@@ -218,8 +218,9 @@ TEST_F(PowerCutTest, AHeaderSavedAloneIsOldOrNewAfterACutAtAnyStep) {
 }
 
 // What each kind of save puts on the disk: every file it changes written and synced once (the rewrite's
-// note twice: naming the invoice, then naming none), no file created, renamed or removed and no folder synced
-// once the note exists; the same files as a plain durable writer of the same bytes, plus the note's two.
+// note twice: naming the invoice, then naming none; the line history where the lines changed), no file
+// created, renamed or removed and no folder synced once the note exists; the same files as a plain durable
+// writer of the same bytes, plus the note's two.
 TEST_F(PowerCutTest, EachSaveSyncsEveryFileItChangesOnceAndNamesNothing) {
     core::TodayYear = 2018;
     ASSERT_TRUE(SaveNew(1, "Uno", {50}));
@@ -235,7 +236,7 @@ TEST_F(PowerCutTest, EachSaveSyncsEveryFileItChangesOnceAndNamesNothing) {
     const std::vector<Case> cases = {
         {"an existing invoice, one line changed",
          [] { return Resave(2, "Due bis", {100, 70.8}); },
-         {{"SAL", 2}, {"TST", 1}, {"DTT", 1}, {"KEY", 1}, {"TS_", 1}, {"DT_", 1}, {"KE_", 1}}},
+         {{"SAL", 2}, {"TST", 1}, {"DTT", 1}, {"KEY", 1}, {"TS_", 1}, {"DT_", 1}, {"KE_", 1}, {"DSV", 1}}},
         {"its header alone",
          [] {
              CurrentDocumentNumber = 2;
@@ -247,10 +248,12 @@ TEST_F(PowerCutTest, EachSaveSyncsEveryFileItChangesOnceAndNamesNothing) {
          {{"SAL", 2}, {"TST", 1}, {"KEY", 1}, {"TS_", 1}, {"KE_", 1}}},
         {"an existing invoice, a line added",
          [] { return Resave(2, "Due ter", {100, 70.8, 12}); },
-         {{"SAL", 2}, {"TST", 1}, {"DTT", 1}, {"DAT", 1}, {"KEY", 1}, {"TS_", 1}, {"DT_", 1}, {"DA_", 1}, {"KE_", 1}}},
+         {{"SAL", 2}, {"TST", 1}, {"DTT", 1}, {"DAT", 1}, {"KEY", 1}, {"TS_", 1}, {"DT_", 1}, {"DA_", 1}, {"KE_", 1},
+          {"DSV", 1}}},
         {"a new invoice",
          [] { return SaveNew(3, "Tre", {10, 20, 30}); },
-         {{"TST", 1}, {"DTT", 1}, {"DAT", 1}, {"KEY", 1}, {"TS_", 1}, {"DT_", 1}, {"DA_", 1}, {"KE_", 1}}},
+         {{"TST", 1}, {"DTT", 1}, {"DAT", 1}, {"KEY", 1}, {"TS_", 1}, {"DT_", 1}, {"DA_", 1}, {"KE_", 1},
+          {"DSV", 1}}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -444,7 +447,8 @@ TEST_F(PowerCutTest, AZeroFilledKeyTailIsToldAndNumberingGoesOn) {
 }
 
 // The damage a save made without syncs left behind, each set made of the files of the version before and
-// after a save: recovery repairs only from the copy that is whole and tells what it cannot repair.
+// after a save: recovery repairs only from a copy that is whole over one that is damaged, and tells what it
+// cannot repair.
 TEST_F(PowerCutTest, RecoveryRepairsFromTheWholeCopyAndNeverSpreadsDamage) {
     core::TodayYear = 2018;
     const std::string before = SaveTwo();
@@ -460,11 +464,15 @@ TEST_F(PowerCutTest, RecoveryRepairsFromTheWholeCopyAndNeverSpreadsDamage) {
         std::string main, mirror;  // document 2 of each set after opening and checking
         std::string third;         // document 3 as opened: "libero", the saved one, or "detto"
         bool zeroKey = false;      // document 2's main key zero-filled
+        std::string opened = {};   // document 2 as opened, when not `main`
     };
     const std::string key = core::GetFileNameOfPath(DocArchivePath("KEY", false));
     const std::string base = key.substr(0, key.size() - 3);
     const std::vector<Case> cases = {
-        {"the new header over the old lines, no note", {base + "TST"}, false, before, before, "libero"},
+        // The newer save's header over the older lines is the invoice as saved, told: the older whole copy of
+        // the mirror is never put over it, nor it over the mirror.
+        {"the new header over the old lines, no note", {base + "TST"}, false,
+         "Due bis 223.020000 [Due riga 1 100.000000] [Due riga 2 50.000000]", before, "libero", false, "detto"},
         {"a stale note, the main set new and whole, the mirror half-written",
          {base + "TST", base + "DTT", base + "KEY", base + "DAT", base + "TS_"},
          true,
@@ -493,7 +501,7 @@ TEST_F(PowerCutTest, RecoveryRepairsFromTheWholeCopyAndNeverSpreadsDamage) {
             SetCurrentSeries(0);
             EXPECT_TRUE(errorFound);
         }
-        EXPECT_EQ(Open(2), c.main);
+        EXPECT_EQ(Open(2), c.opened.empty() ? c.main : c.opened);
         const std::string third = InSet(3, false) == "libero" ? "libero" : Open(3);
         EXPECT_EQ(third, c.third);
         bool errorFound = false;

@@ -320,14 +320,17 @@ bool EditDocumentSession(int type, int startPage, int requiredRecipient, bool mo
             RestoreDocumentContext(entry);
             return false;
         }
-        // The user who gave up waiting for the busy archive ends the command: nothing was read to edit.
-        if (!LoadDocument() && core::WaitGivenUp()) {
+        // A new document starts empty at its number (a key there that holds nothing saved is none).
+        const bool opened = insertNew ? OpenNewDocument() : LoadDocument();
+        // The user who gave up waiting for the busy archive ends the command: nothing was read to edit; so
+        // does a document that could not be read (told), which is not shown.
+        if (!opened && (core::WaitGivenUp() || CurrentDocumentUnreadable)) {
             core::ReleaseNamedLock(lockName);
             RestoreDocumentContext(entry);
             return false;
         }
         // A copy saved as new takes no lock: it may still have landed on the number in between.
-        if (!insertNew || CurrentDocumentKey.Stato != 'N' || !IsLiveDocument()) break;
+        if (!insertNew || opened) break;
         core::ReleaseNamedLock(lockName);
     }
     // What its e-invoice page makes is settled against the document as opened.

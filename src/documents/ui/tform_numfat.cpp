@@ -21,6 +21,7 @@
 #include "documents/document_types.h"
 #include "documents/editing_state.h"
 #include "documents/numbering.h"
+#include "documents/stored_document.h"
 #include "documents/type_parameters.h"
 #include "documents/ui/editing_windows.h"
 #include "documents/ui/tform_creasc.h"
@@ -171,7 +172,9 @@ void TFormNumFat::Refresh() {
             LoadDocumentHeader();
             CurrentDocumentNumber = kept;
             // A key in use is a document, also one whose header is missing: opened, it is told as damaged.
-            found = CurrentDocumentKey.Stato == 'N' && (IsLiveDocument() || !IsFreeKey(CurrentDocumentKey));
+            // For a new document a key that holds nothing anyone saved is none: its number is free.
+            found = CurrentDocumentKey.Stato == 'N' && (IsLiveDocument() || !IsFreeKey(CurrentDocumentKey)) &&
+                    (m_existing || !KeyHoldsNothingSaved(CurrentDocumentKey, CurrentDocumentHeader.REC.NOMECLIFATT));
             if (found) {
                 name = CurrentDocumentHeader.REC.DestFattNom1;
                 party = CurrentDocumentHeader.REC.NOMECLIFATT;

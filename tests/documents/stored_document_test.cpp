@@ -1,0 +1,641 @@
+// A stored document is judged by what its files hold, never by today's settings: invoices saved and then
+// opened and checked after a setting that changes totals was changed open editable and as saved; a file
+// that cannot be read is told, naming it and the cause, and nothing on the disk changes; a key in use that
+// holds nothing anyone saved (the shared phantom-key data folder) is told, never spread to the mirror, and
+// its number goes to the next invoice; a missing mirror is made again without the damaged documents; a main
+// set that lost a document the mirror holds whole is repaired at its opening and the user told; the line
+// history is on the disk with the save; a header change keeps the party its key names.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <functional>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "archives/archive_model.h"
+#include "archives/element_list_fixture.h"
+#include "archives/field_values.h"
+#include "archives/predefined_fields.h"
+#include "core/program_values.h"
+#include "core/system_settings.h"
+#include "document_test_support.h"
+#include "documents/document_store.h"
+#include "documents/document_totals.h"
+#include "documents/type_parameters.h"
+#include "platform/byte_codec.h"
+#include "platform/file_result.h"
+#include "platform/text_file.h"
+#include "platform/whole_file.h"
+#include "stored_archive.h"
+
+using namespace documents;
+using stored_archive::ReadSet;
+using stored_archive::StoredInvoice;
+using stored_archive::WriteSet;
+using testing_support::FieldSpec;
+
+namespace {
+
+using Files = std::map<std::string, std::string>;
+
+// One line of an invoice saved by a test.
+struct Line {
+    double quantity, price, vat;
+    std::string code = {};
+    std::string description = "Riga";
+};
+
+class StoredDocumentTest : public DocumentTest {
+protected:
+    void SetUp() override {
+        DocumentTest::SetUp();
+        InstallShippedData();
+        LoadCurrentDocParams();
+        platform::MakeFolder(Folder());
+        testing_support::ShowEveryMessage();
+        ContributionWithholdingHook = [](const Rec_TestFatt2v&) { return false; };
+        core::TodayYear = 2018;
+    }
+    void TearDown() override {
+        platform::SetFileFaultHook({});
+        if (archives::ArticlesArchive) archives::ReleaseArchive(archives::ArticlesArchive);
+        DocumentTest::TearDown();
+    }
+    static std::string Folder() { return core::GetFolderOfPath(DocArchivePath("KEY", false)); }
+    static std::string FileName(const std::string& extension, bool mirror = false) {
+        return core::GetFileNameOfPath(DocArchivePath(extension, mirror));
+    }
+    // Every file of both sets, the note of a rewrite and the line history.
+    static Files Disk() {
+        Files files = ReadSet(false);
+        for (const auto& [extension, bytes] : ReadSet(true)) files["mirror " + extension] = bytes;
+        for (const char* extension : {"SAL", "DSV"}) {
+            std::string bytes;
+            if (platform::ReadWholeFile(DocArchivePath(extension, false), 1 << 26, bytes).Ok())
+                files[extension] = bytes;
+        }
+        return files;
+    }
+    // The state `files` put back on the disk, every other file of the archive removed.
+    static void Put(const Files& files) {
+        RemoveArchive();
+        for (const auto& [name, bytes] : files) {
+            const bool mirror = name.rfind("mirror ", 0) == 0;
+            const std::string extension = mirror ? name.substr(7) : name;
+            ASSERT_TRUE(platform::SaveWholeFile(DocArchivePath(extension, mirror), bytes).Ok()) << name;
+        }
+    }
+    static void RemoveArchive() {
+        for (const char* extension : {"KEY", "TST", "DTT", "DAT", "NID", "SAL", "DSV"})
+            for (bool mirror : {false, true}) (void)platform::RemoveFile(DocArchivePath(extension, mirror));
+    }
+    // Opens invoice `number` as the editor does.
+    bool Open(int number) {
+        messages.Clear();
+        ForgetShownDocuments();
+        CurrentDocumentNumber = number;
+        return LoadDocument();
+    }
+    // The integrity check of this year's invoices: the list of what it found.
+    static std::string Check(bool& errorFound) {
+        core::DeleteFileIfExists(core::GetArchiveErrorListPath());
+        errorFound = false;
+        EXPECT_TRUE(CheckDocumentArchives(1, 2018, 2018, errorFound));
+        CurrentDocumentYear = 2018;
+        SetCurrentSeries(0);
+        std::vector<std::string> lines;
+        (void)platform::ReadTextLines(core::GetArchiveErrorListPath(), lines);
+        std::string text;
+        for (const std::string& line : lines) text += line + "\n";
+        return text;
+    }
+    // A new invoice for `party`, dated 2 March 2018, its lines given, its totals worked out and saved as the
+    // editor saves it; `fill` sets what else the case needs on its header.
+    static void SaveInvoice(int number, const std::vector<Line>& lines,
+                            const std::function<void(Rec_TestFatt2v&)>& fill = {}, int party = 7) {
+        StartNewDocument(number, party);
+        Rec_TestFatt2v& h = CurrentDocumentHeader.REC;
+        h.DestFattNom1 = "Cliente " + std::to_string(number);
+        h.NUM_FATT = number;
+        h.ALFN_FATT2 = std::to_string(number);
+        h.DGG = 2;
+        h.DMM = 3;
+        h.DAA = 2018;
+        h.TpBloccaTot = 0;
+        for (const Line& l : lines) {
+            Rec_DettFatt2v line;
+            line.CODART = l.code;
+            line.DSCR = l.description;
+            line.QTA1 = l.quantity;
+            line.PRZ = l.price;
+            line.IVA3 = l.vat;
+            AppendNewDocumentLine(line);
+        }
+        if (fill) fill(h);
+        RecalculateDocumentTotals();
+        ASSERT_TRUE(SaveDocument(true));
+        UpdateDocumentIdCounter();
+    }
+    static void WriteTypeParameters() {
+        ASSERT_TRUE(WriteDocParamsFile(GetDocParamsPath(CurrentDocumentType)));
+        LoadCurrentDocParams();
+    }
+    // Fails the first `times` opens of the file named `name`, as a busy share or a disk fault does.
+    static void FailOpens(const std::string& name, int times) {
+        platform::SetFileFaultHook(
+            [name, left = times](const platform::FileFaultPoint& p) mutable {
+                if (p.step != platform::FileStep::Open || core::GetFileNameOfPath(p.path) != name || left == 0)
+                    return platform::FileFault::None;
+                --left;
+                return platform::FileFault::Fail;
+            },
+            platform::FaultSteps::WritesAndOpens);
+    }
+    static std::string Descriptions() {
+        std::string text;
+        for (const ARTC* n = CurrentDocumentLines; n; n = n->Pasucc) text += n->REC.DSCR + ";";
+        return text;
+    }
+    static std::string Shown(const std::vector<std::string>& shown) { return testing::PrintToString(shown); }
+    std::vector<std::string> ShownTexts() const {
+        std::vector<std::string> texts;
+        for (const auto& m : messages.shown) texts.push_back(m.text);
+        return texts;
+    }
+    // An articles archive with a code, a description, a unit weight and an extra charge, and one article.
+    static void MakeArticles(const std::string& weight) {
+        archives::AllocateArchive(archives::ArticlesArchive, archives::AArticoli78, "ARTICOLI");
+        archives::RecArchivio& a = *archives::ArticlesArchive;
+        a.NUMARCH = 0;
+        a.DAT.TipoArchArticoliOk = true;
+        const auto name = [](int role) { return archives::GetDefaultArticleFieldName(role); };
+        testing_support::DefineFields(a, {FieldSpec(name(1), 10), FieldSpec(name(3), 20), FieldSpec(name(48), 10, 1, 0),
+                                          FieldSpec(name(53), 10, 1, 0)});
+        testing_support::AddElement(a, 1, testing_support::MakeRecord(a, {"VITE", "Vite", weight, "1.5"}));
+    }
+    static void SetArticleWeight(const std::string& weight) {
+        archives::RecArchivio& a = *archives::ArticlesArchive;
+        std::string record = a.PE->STR_ELEM.s;
+        archives::SetFieldText(a, record, weight, archives::MapPredefinedField(a, 48));
+        archives::StoreElementRecordText(a.PE, record);
+    }
+};
+
+// A setting that changes totals, as the save had it and as it is changed after.
+struct SettingCase {
+    const char* what;
+    std::vector<Line> lines;
+    std::function<void(Rec_TestFatt2v&)> fill;
+    std::function<void()> before, after;
+};
+
+}  // namespace
+
+// Invoices saved under one setting, the setting changed, then opened and checked: each opens editable and as
+// saved, with no word, and the check lists none; the setting does change the totals the editor works out.
+TEST_F(StoredDocumentTest, ASettingChangedAfterSavingLeavesEveryInvoiceAsSaved) {
+    const bool inclusive = core::SalesPricesIncludeVat, truncate = core::TruncateHiddenDecimals;
+    const std::string parameters = GetDocParamsPath(CurrentDocumentType);
+    std::string shippedParameters;
+    ASSERT_TRUE(platform::ReadWholeFile(parameters, 1 << 20, shippedParameters).Ok());
+    const auto stampDuty = [this](const std::string& keyword, double amount) {
+        StampDutyEnabled = true;
+        StampDutyKeyword = keyword;
+        StampDutyAmount = amount;
+        StampDutyPerMille = 0;
+        WriteTypeParameters();
+    };
+    const auto withholding = [this](bool onExemptLines) {
+        WithholdingEnabled = true;
+        WithholdingIncludesExemptLines = onExemptLines;
+        WriteTypeParameters();
+    };
+    const auto stampAnswer = [](Rec_TestFatt2v& h) { h.RISPOSTE3[0] = "Bollo assolto"; };
+    const std::vector<SettingCase> cases = {
+        {"prices with VAT switched on",
+         {{1, 75, 22}},
+         {},
+         [] { core::SalesPricesIncludeVat = false; },
+         [] { core::SalesPricesIncludeVat = true; }},
+        {"prices with VAT switched off",
+         {{1, 91.5, 22}},
+         {},
+         [] { core::SalesPricesIncludeVat = true; },
+         [] { core::SalesPricesIncludeVat = false; }},
+        {"the stamp duty's amount",
+         {{1, 100, 0}},
+         stampAnswer,
+         [&] { stampDuty("BOLLO", 1.81); },
+         [&] { stampDuty("BOLLO", 2.00); }},
+        {"the stamp duty's keyword",
+         {{1, 100, 0}},
+         stampAnswer,
+         [&] { stampDuty("IMPOSTA", 2.00); },
+         [&] { stampDuty("BOLLO", 2.00); }},
+        {"withholding on exempt lines",
+         {{1, 1000, 22}, {1, 200, -10}},
+         [](Rec_TestFatt2v& h) { h.PercRitAcc = 20; },
+         [&] { withholding(false); },
+         [&] { withholding(true); }},
+        {"hidden decimals no longer cut",
+         {{1.5, 1.23456, 22}, {1.5, 1.23456, 10}, {1.5, 1.23456, 4}},
+         {},
+         [] { core::TruncateHiddenDecimals = true; },
+         [] { core::TruncateHiddenDecimals = false; }},
+        {"hidden decimals cut",
+         {{3, 1.23456, 22}},
+         {},
+         [] { core::TruncateHiddenDecimals = false; },
+         [] { core::TruncateHiddenDecimals = true; }},
+        {"an article's weight, other charges by weight",
+         {{4, 10, 22, "VITE", "Vite"}},
+         [](Rec_TestFatt2v& h) { h.IVAVARIE = 22; },
+         [&] {
+             MakeArticles("2");
+             ChargeMode = 2;
+             WriteTypeParameters();
+         },
+         [] { SetArticleWeight("3"); }},
+    };
+    for (const SettingCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        RemoveArchive();
+        c.before();
+        SaveInvoice(1, c.lines, c.fill);
+        SaveInvoice(2, {{1, 10, 22}});
+        const double saved = CurrentDocumentHeader.REC.TOT_FATTURA;
+        ASSERT_TRUE(Open(1));
+        const double stored = CurrentDocumentHeader.REC.TOT_FATTURA;
+        c.after();
+        const Files before = Disk();
+
+        // Not a case that proves nothing: today's setting gives the invoice another total.
+        ASSERT_TRUE(Open(1));
+        RecalculateDocumentTotals();
+        EXPECT_GT(std::fabs(CurrentDocumentHeader.REC.TOT_FATTURA - stored), 0.005) << "the setting changes no total";
+
+        for (int number : {1, 2}) {
+            EXPECT_TRUE(Open(number));
+            EXPECT_FALSE(CurrentDocumentReadOnly);
+            EXPECT_TRUE(messages.shown.empty()) << Shown(ShownTexts());
+            EXPECT_NEAR(CurrentDocumentHeader.REC.TOT_FATTURA, number == 1 ? stored : saved, 0.001) << "as saved";
+        }
+        bool errorFound = false;
+        const std::string listed = Check(errorFound);
+        EXPECT_FALSE(errorFound) << listed;
+        EXPECT_EQ(Disk(), before) << "nothing written by the opening or the check";
+
+        // Put back as the installation has it.
+        core::SalesPricesIncludeVat = inclusive;
+        core::TruncateHiddenDecimals = truncate;
+        if (archives::ArticlesArchive) archives::ReleaseArchive(archives::ArticlesArchive);
+        ASSERT_TRUE(platform::SaveWholeFile(parameters, shippedParameters).Ok());
+        ResetDocParams();
+        LoadCurrentDocParams();
+    }
+}
+
+// Invoice 2 saved twice; then the main set's key, header or line file cannot be opened, once up to six times
+// in a row, with the main set newer than the mirror (a save that stopped between the two) and older (a stopped
+// rewrite noted, its mirror the last whole save): the opening tells the file and the cause, opens nothing for
+// saving and writes nothing; once the file reads again the newer save opens whole. The check of an archive
+// whose file cannot be read tells it and writes nothing.
+TEST_F(StoredDocumentTest, AFileThatCannotBeReadIsToldAndNothingIsWritten) {
+    SaveInvoice(1, {{1, 50, 22}});
+    SaveInvoice(2, {{1, 100, 22}, {2, 10, 22}});
+    const Files first = Disk();
+    ASSERT_TRUE(Open(2));
+    CurrentRecipientCode = CurrentDocumentKey.PartyCode;
+    CurrentDocumentLines->REC.DSCR = "Riga nuova";
+    RecalculateDocumentTotals();
+    ASSERT_TRUE(SaveDocument(false));
+    const Files second = Disk();
+    // The main set of the second save with the mirror of the first; the main set of the first with the mirror
+    // of the second, under the note of a rewrite of invoice 2 that stopped.
+    Files mainNewer = second, mainOlder = first;
+    for (const auto& [name, bytes] : first)
+        if (name.rfind("mirror ", 0) == 0) mainNewer[name] = bytes;
+    for (const auto& [name, bytes] : second)
+        if (name.rfind("mirror ", 0) == 0) mainOlder[name] = bytes;
+    mainOlder["SAL"] = "         2          2\r\n";
+    struct State {
+        const char* what;
+        const Files* files;
+    };
+    for (const State& state : {State{"the main set newer than the mirror", &mainNewer},
+                               State{"the main set older than the mirror, its rewrite noted", &mainOlder}}) {
+        for (const char* extension : {"KEY", "TST", "DTT"}) {
+            int told = 0;
+            for (int times = 1; times <= 6; ++times) {
+                SCOPED_TRACE(std::string(state.what) + ", " + extension + " failing " + std::to_string(times) +
+                             " times");
+                Put(*state.files);
+                const std::string name = FileName(extension);
+                FailOpens(name, times);
+                // The file layer tries a name again in its spelling on disk: an open that fails once may
+                // still read. Either the newer save opens whole, or the user is told.
+                if (!Open(2)) {
+                    ++told;
+                    EXPECT_TRUE(CurrentDocumentUnreadable);
+                    EXPECT_TRUE(CurrentDocumentReadOnly);
+                    ASSERT_EQ(messages.shown.size(), 1u) << Shown(ShownTexts());
+                    const std::string& text = messages.shown[0].text;
+                    EXPECT_NE(text.find("Il documento N. 2 non \xE8 leggibile"), std::string::npos) << text;
+                    EXPECT_NE(text.find(name), std::string::npos) << text;
+                    EXPECT_NE(text.find("errore del disco o della rete"), std::string::npos) << text;
+                    messages.Clear();
+                    EXPECT_FALSE(SaveDocument(false));
+                    EXPECT_TRUE(messages.Contains("non leggibile")) << Shown(ShownTexts());
+                    platform::SetFileFaultHook({});
+                    EXPECT_EQ(Disk(), *state.files) << "nothing written";
+                    // Readable again: the newer save opens whole and editable.
+                    EXPECT_TRUE(Open(2)) << Shown(ShownTexts());
+                } else {
+                    platform::SetFileFaultHook({});
+                    EXPECT_TRUE(messages.shown.empty()) << Shown(ShownTexts());
+                    if (state.files == &mainNewer) {
+                        EXPECT_EQ(Disk(), *state.files) << "nothing written";
+                    }
+                }
+                EXPECT_FALSE(CurrentDocumentReadOnly);
+                EXPECT_EQ(Descriptions(), "Riga nuova;Riga;");
+                // The main set holds the newer save: the stopped rewrite put back from the mirror, never the
+                // older mirror copied over the newer main set.
+                EXPECT_EQ(ReadFromOneSet(2, false).lines, (std::vector<std::string>{"Riga nuova", "Riga"}));
+            }
+            EXPECT_GE(told, 4) << "opens failing twice or more are told";
+        }
+    }
+    for (const char* extension : {"KEY", "TST", "DTT"}) {
+        SCOPED_TRACE(std::string("the check, ") + extension + " failing");
+        Put(mainNewer);
+        FailOpens(FileName(extension), 1000);
+        bool errorFound = false;
+        const std::string listed = Check(errorFound);
+        platform::SetFileFaultHook({});
+        EXPECT_TRUE(errorFound);
+        EXPECT_NE(listed.find("archivio non leggibile, non controllato"), std::string::npos) << listed;
+        EXPECT_NE(listed.find(FileName(extension)), std::string::npos) << listed;
+        EXPECT_EQ(Disk(), mainNewer) << "nothing written";
+    }
+}
+
+// The data folder an interrupted save of an earlier build left: invoices 1-3 whole in both sets, key 4 of
+// the main set in use over a header blank but for its number, without lines, free in the mirror. Opened,
+// it is told and not for saving; the check lists it and copies nothing; number 4 goes to the next invoice,
+// which is saved over the key that held nothing; the invoices around it open and save whole.
+TEST_F(StoredDocumentTest, TheKeyOfNoSavedInvoiceIsToldNeverSpreadAndHoldsNoNumber) {
+    const std::string fixture =
+        testing_support::SourceDir() + "/tests/fixtures/stored-damage/phantom-key/Dati/Archivi/";
+    for (const char* extension : {"KEY", "TST", "DTT", "DAT", "NID", "DSV"})
+        for (bool mirror : {false, true}) {
+            std::string bytes;
+            if (!platform::ReadWholeFile(fixture + FileName(extension, mirror), 1 << 20, bytes).Ok()) continue;
+            ASSERT_TRUE(platform::SaveWholeFile(DocArchivePath(extension, mirror), bytes).Ok());
+        }
+    const Files before = Disk();
+    ASSERT_EQ(before.count("mirror KEY"), 1u);
+
+    EXPECT_FALSE(Open(4));
+    EXPECT_TRUE(CurrentDocumentReadOnly);
+    ASSERT_EQ(messages.shown.size(), 1u) << Shown(ShownTexts());
+    EXPECT_NE(messages.shown[0].text.find("Il documento N. 4 \xE8 danneggiato: la chiave \xE8 in uso ma non indica "
+                                          "alcun destinatario, la testata \xE8 vuota e non ci sono righe: non \xE8 un "
+                                          "documento salvato"),
+              std::string::npos)
+        << messages.shown[0].text;
+    messages.Clear();
+    EXPECT_FALSE(SaveDocument(false));
+    EXPECT_TRUE(messages.Contains("documento danneggiato aperto in sola lettura"));
+    for (int number : {1, 2, 3}) {
+        EXPECT_TRUE(Open(number)) << number;
+        EXPECT_TRUE(messages.shown.empty());
+    }
+    bool errorFound = false;
+    std::string listed = Check(errorFound);
+    EXPECT_TRUE(errorFound);
+    EXPECT_NE(listed.find("k=4 la chiave \xE8 in uso ma non indica alcun destinatario"), std::string::npos) << listed;
+    EXPECT_NE(listed.find("k=4 copia di sicurezza diversa dall'archivio: non riparata (archivio: danneggiato; copia "
+                          "di sicurezza: chiave mancante)"),
+              std::string::npos)
+        << listed;
+    EXPECT_EQ(Disk(), before) << "nothing written by the opening or the check";
+
+    // Number 4 is free: the next invoice takes it, in both sets.
+    NextDocumentId();
+    EXPECT_EQ(CurrentDocumentNumber, 4);
+    EXPECT_TRUE(OpenNewDocument());
+    EXPECT_FALSE(IsLiveDocument());
+    SaveInvoice(4, {{2, 30, 22, "", "Nuova"}});
+    EXPECT_EQ(CurrentDocumentNumber, 4);
+    EXPECT_TRUE(Open(4));
+    EXPECT_EQ(Descriptions(), "Nuova;");
+    EXPECT_EQ(ReadFromOneSet(4, true), ReadFromOneSet(4, false));
+    // Around it: invoice 3 changed and saved, the next number after 4.
+    ASSERT_TRUE(Open(3));
+    CurrentRecipientCode = CurrentDocumentKey.PartyCode;
+    CurrentDocumentLines->REC.QTA1 = 5;
+    RecalculateDocumentTotals();
+    EXPECT_TRUE(SaveDocument(false));
+    NextDocumentId();
+    EXPECT_EQ(CurrentDocumentNumber, 5);
+    listed = Check(errorFound);
+    EXPECT_FALSE(errorFound) << listed;
+}
+
+// A main set whose mirror is missing, invoice 4 damaged in it (its key without header and lines): the mirror
+// is made again, by a save and by the check, with every whole invoice and never invoice 4; the check then
+// tells it as damaged in the archive alone. A mirror holding invoice 4 whole is never replaced by such a copy.
+TEST_F(StoredDocumentTest, AMissingMirrorIsMadeAgainWithoutTheDamagedDocuments) {
+    const std::vector<StoredInvoice> main = {{1, "Uno", {100}},
+                                             {2, "Due", {50, 25}},
+                                             {3, "Tre", {10, 20}},
+                                             {4, "Quattro", {30, 30}, std::nullopt, true, false, false},
+                                             {5, "Cinque", {5}}};
+    for (const bool byTheCheck : {false, true}) {
+        SCOPED_TRACE(byTheCheck ? "made by the check" : "made by a save");
+        RemoveArchive();
+        WriteSet(false, main, 5);
+        if (byTheCheck) {
+            bool errorFound = false;
+            (void)Check(errorFound);
+        } else {
+            SaveInvoice(6, {{1, 60, 22}});
+        }
+        ASSERT_TRUE(platform::FileExists(DocArchivePath("KEY", true)));
+        for (int number : {1, 2, 3, 5})
+            EXPECT_EQ(ReadFromOneSet(number, true), ReadFromOneSet(number, false)) << number;
+        EXPECT_FALSE(ReadFromOneSet(4, true).live) << "no copy of the damage in the mirror";
+        bool errorFound = false;
+        const std::string listed = Check(errorFound);
+        EXPECT_NE(
+            listed.find("k=4 copia di sicurezza diversa dall'archivio: non riparata (archivio: danneggiato; copia "
+                        "di sicurezza: chiave vuota)"),
+            std::string::npos)
+            << listed;
+        EXPECT_EQ(listed.find("anche nella copia di sicurezza"), std::string::npos) << listed;
+    }
+    // A mirror that cannot be written during a save is never replaced by the main set while it holds invoice 4
+    // whole: the save tells it, and the check then repairs the main set from it.
+    RemoveArchive();
+    WriteSet(false, main, 5);
+    WriteSet(
+        true,
+        {{1, "Uno", {100}}, {2, "Due", {50, 25}}, {3, "Tre", {10, 20}}, {4, "Quattro", {30, 30}}, {5, "Cinque", {5}}},
+        5);
+    const StoredView whole = ReadFromOneSet(4, true);
+    platform::SetFileFaultHook(
+        [mirror = FileName("TST", true)](const platform::FileFaultPoint& p) {
+            return p.step == platform::FileStep::Open && core::GetFileNameOfPath(p.path) == mirror
+                       ? platform::FileFault::Fail
+                       : platform::FileFault::None;
+        },
+        platform::FaultSteps::WritesAndOpens);
+    messages.Clear();
+    StartNewDocument(6, 7);
+    CurrentDocumentHeader.REC.DAA = 2018;
+    EXPECT_TRUE(SaveDocument(true));
+    platform::SetFileFaultHook({});
+    EXPECT_TRUE(messages.Contains("Nel salvataggio della copia di sicurezza del documento N. 6"))
+        << Shown(ShownTexts());
+    EXPECT_EQ(ReadFromOneSet(4, true), whole);
+    bool errorFound = false;
+    const std::string listed = Check(errorFound);
+    EXPECT_NE(listed.find("k=4 copia di sicurezza diversa dall'archivio: archivio ripristinato dalla copia di "
+                          "sicurezza"),
+              std::string::npos)
+        << listed;
+    EXPECT_EQ(ReadFromOneSet(4, false), whole);
+}
+
+// Invoice 4 lost or damaged in the main set, whole in the mirror: the opening makes it again from the mirror
+// and tells the user, and a new invoice never takes its number.
+TEST_F(StoredDocumentTest, AMainSetThatLostADocumentTheMirrorHoldsWholeIsRepairedAtTheOpening) {
+    const std::vector<StoredInvoice> whole = {
+        {1, "Uno", {100}}, {2, "Due", {50, 25}}, {3, "Tre", {10, 20}}, {4, "Quattro", {30, 30}}};
+    const StoredInvoice noKey{4, "Quattro", {30, 30}, std::nullopt, false};
+    struct Case {
+        const char* what;
+        std::function<void()> damage;
+        const char* told;
+    };
+    const auto patchMain = [](const char* extension, size_t recordSize, int32_t record, const std::string& bytes) {
+        RecordFile file(recordSize);
+        ASSERT_TRUE(file.OpenWrite(DocArchivePath(extension, false), 1, false));
+        ASSERT_TRUE(file.WriteAt(static_cast<long long>(record) * static_cast<long long>(recordSize), bytes.data(),
+                                 bytes.size()));
+    };
+    const Case cases[] = {
+        {"its key record zero-filled", [&] { patchMain("KEY", KeyRecordSize, 4, std::string(KeyRecordSize, '\0')); },
+         "la chiave nell'archivio \xE8 azzerata"},
+        {"the key file ends before it",
+         [&] {
+             WriteSet(false, {whole[0], whole[1], whole[2], noKey}, 4);
+         },
+         "l'archivio ha perso la chiave del documento"},
+        {"a filler written over its key",
+         [&] {
+             WriteSet(false, {whole[0], whole[1], whole[2], noKey, {5, "Cinque", {5}}}, 5);
+         },
+         "la chiave nell'archivio \xE8 vuota"},
+        {"the header of another invoice",
+         [&] {
+             std::string number(4, '\0');
+             platform::PutI32(reinterpret_cast<uint8_t*>(number.data()), 9);
+             patchMain("TST", HeaderRecordSize, 3, number);
+         },
+         "la testata \xE8 quella del documento N. 9"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        RemoveArchive();
+        WriteSet(false, whole, 4);
+        WriteSet(true, whole, 4);
+        c.damage();
+        // The counter behind the lost invoice, as a save that stopped before it leaves it.
+        ASSERT_TRUE(WriteSmallTextFile(DocArchivePath("NID", false), "3"));
+        const Files mirrorBefore = ReadSet(true);
+        NextDocumentId();
+        EXPECT_GT(CurrentDocumentNumber, 4) << "never the number the mirror holds";
+        messages.Clear();
+        EXPECT_TRUE(Open(4));
+        EXPECT_EQ(Descriptions(), "L1 di Quattro;L2 di Quattro;");
+        ASSERT_EQ(messages.shown.size(), 1u) << Shown(ShownTexts());
+        const std::string& told = messages.shown[0].text;
+        EXPECT_NE(told.find("Il documento N. 4 era danneggiato nell'archivio (" + std::string(c.told) +
+                            "): \xE8 stato ripristinato dalla copia di sicurezza"),
+                  std::string::npos)
+            << told;
+        EXPECT_EQ(ReadFromOneSet(4, false), ReadFromOneSet(4, true));
+        EXPECT_EQ(ReadSet(true), mirrorBefore) << "the mirror is never written over";
+        EXPECT_TRUE(Open(4));
+        EXPECT_TRUE(messages.shown.empty());
+    }
+}
+
+// The line history of a save is on the disk before the save answers; a history that cannot be written is
+// told once, naming the file and the cause, the invoice itself saved.
+TEST_F(StoredDocumentTest, TheLineHistoryIsOnTheDiskWithTheSave) {
+    std::vector<std::string> steps;
+    const std::string history = FileName("DSV");
+    platform::SetWriteJournal([&](const platform::JournalEntry& e) {
+        if (core::GetFileNameOfPath(e.path) != history) return;
+        if (e.step == platform::JournalStep::Write) steps.push_back("write");
+        if (e.step == platform::JournalStep::SyncData) steps.push_back("sync");
+    });
+    SaveInvoice(1, {{1, 50, 22}, {2, 5, 22}});
+    platform::SetWriteJournal({});
+    EXPECT_EQ(steps, (std::vector<std::string>{"write", "sync"}));
+    const Files saved = Disk();
+
+    platform::SetFileFaultHook([&history](const platform::FileFaultPoint& p) {
+        return p.step == platform::FileStep::Write && core::GetFileNameOfPath(p.path) == history
+                   ? platform::FileFault::NoSpace
+                   : platform::FileFault::None;
+    });
+    ASSERT_TRUE(Open(1));
+    CurrentRecipientCode = CurrentDocumentKey.PartyCode;
+    CurrentDocumentLines->REC.DSCR = "Cambiata";
+    messages.Clear();
+    EXPECT_TRUE(SaveDocument(false));
+    platform::SetFileFaultHook({});
+    ASSERT_EQ(messages.shown.size(), 1u) << Shown(ShownTexts());
+    EXPECT_NE(messages.shown[0].text.find("storico del dettaglio del documento N. 1"), std::string::npos);
+    EXPECT_NE(messages.shown[0].text.find(history), std::string::npos) << messages.shown[0].text;
+    EXPECT_NE(messages.shown[0].text.find("disco pieno"), std::string::npos) << messages.shown[0].text;
+    EXPECT_EQ(Disk().at("DSV"), saved.at("DSV")) << "no piece of a record";
+    EXPECT_TRUE(Open(1));
+    EXPECT_EQ(Descriptions(), "Cambiata;Riga;");
+}
+
+// A header changed from the summary while the recipient of another invoice is the last one chosen keeps the
+// party its key names; a header is never written over an invoice damaged on file.
+TEST_F(StoredDocumentTest, AHeaderChangeKeepsThePartyAndNeverWritesOverDamage) {
+    SaveInvoice(1, {{1, 50, 22}}, {}, 7);
+    SaveInvoice(2, {{1, 60, 22}}, {}, 9);
+    CurrentRecipientCode = 7;  // the last invoice edited
+    CurrentDocumentNumber = 2;
+    ASSERT_TRUE(LoadDocumentHeader());
+    CurrentDocumentHeader.REC.TipoLavDoc = 3;
+    EXPECT_TRUE(SaveDocumentHeader());
+    for (bool mirror : {false, true}) EXPECT_EQ(ReadFromOneSet(2, mirror).party, 9) << mirror;
+
+    RecordFile headers(HeaderRecordSize);
+    ASSERT_TRUE(headers.OpenWrite(DocArchivePath("TST", false), 1, false));
+    std::string number(4, '\0');
+    platform::PutI32(reinterpret_cast<uint8_t*>(number.data()), 9);
+    ASSERT_TRUE(headers.WriteAt(static_cast<long long>(HeaderRecordSize), number.data(), number.size()));
+    headers.Close();
+    const Files before = Disk();
+    ForgetShownDocuments();  // a run that did not save it
+    CurrentDocumentNumber = 2;
+    ASSERT_TRUE(LoadDocumentHeader());
+    CurrentDocumentHeader.REC.TipoLavDoc = 4;
+    messages.Clear();
+    EXPECT_FALSE(SaveDocumentHeader());
+    ASSERT_EQ(messages.shown.size(), 1u) << Shown(ShownTexts());
+    EXPECT_NE(messages.shown[0].text.find("la testata \xE8 quella del documento N. 9"), std::string::npos)
+        << Shown(ShownTexts());
+    EXPECT_EQ(Disk(), before);
+}
