@@ -1,5 +1,6 @@
 #include "einvoice/xml_text_writer.h"
 
+#include <QString>
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
