@@ -147,7 +147,7 @@ TEST_F(SecondCompanyTest, EachCompanysFilesAndPagesNameItsOwnSellerBankAndIban) 
     ASSERT_EQ(secondFiles.size(), 1u);
     const std::string secondName = secondFiles.begin()->first;
     const std::string secondPage = PrintInvoiceToPdf();
-    KeepWithScreenShots(Base() + "fattura1.pdf", "seconda-azienda-fattura1.pdf");
+    KeepWithScreenShots(Base() + "fattura1.pdf", "seconda-srl-fattura1.pdf");
 
     // The seller's name and account corrected, the invoice built again.
     ChangeSellerAndBank("Seconda Srl Unipersonale", "Banca Tre", kThirdIban);
@@ -155,13 +155,13 @@ TEST_F(SecondCompanyTest, EachCompanysFilesAndPagesNameItsOwnSellerBankAndIban) 
     EXPECT_NE(rebuilt.find("creata con successo"), std::string::npos) << rebuilt;
     const std::map<std::string, std::string> rebuiltFiles = EInvoicesOfCompany();
     const std::string rebuiltPage = PrintInvoiceToPdf();
-    KeepWithScreenShots(Base() + "fattura1.pdf", "seconda-azienda-fattura1-banca-cambiata.pdf");
+    KeepWithScreenShots(Base() + "fattura1.pdf", "seconda-srl-fattura1-banca-cambiata.pdf");
 
     // Back in the first company, its own invoice is printed again.
     SelectCompanyFromMenu("Ferramenta Bianchi S.r.l.");
     ASSERT_EQ(core::SellerVatNumber, "07643520567");
     const std::string firstPageAgain = PrintInvoiceToPdf();
-    KeepWithScreenShots(Base() + "fattura1.pdf", "prima-azienda-fattura1.pdf");
+    KeepWithScreenShots(Base() + "fattura1.pdf", "ferramenta-bianchi-fattura1.pdf");
     EXPECT_EQ(EInvoicesOfCompany(), firstFiles);
 
     struct Expected {

@@ -5,6 +5,7 @@
 // files. The window is driven through its test driver, with messages recorded.
 #include <QApplication>
 #include <QKeyEvent>
+#include <QLabel>
 #include <QTableWidget>
 #include <QTest>
 

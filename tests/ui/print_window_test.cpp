@@ -18,6 +18,7 @@
 #include "core/number_text.h"
 #include "core/program_values.h"
 #include "core/ui/radio_group.h"
+#include "documents/editing_state.h"
 #include "documents/line_helpers.h"
 #include "einvoice/ui/tform_docxml.h"
 #include "platform/cp1252.h"
