@@ -284,28 +284,44 @@ void StageBackupContents(CopyBatch& batch, const std::string& target) {
 bool ConfirmOtherCompanySet(const BackupContents& contents, const std::string& folder) {
     const core::CompanyIdentity own = core::CurrentCompanyIdentity();
     std::string current = core::TrimBlanks(core::CurrentCompanyName);
-    std::string setCompany = contents.Company();
-    const bool named = !setCompany.empty();
-    if (!named) {
-        // A set made before sets recorded their company is known by its own company data: the first line of
-        // its letterhead (a new company's name), else its seller, when they are another company's of the
-        // list (this company's, renamed since, asks nothing).
-        core::CompanyIdentity ofSet;
-        if (!core::ReadCompanyIdentity(platform::FindFileCaseInsensitive(folder, core::kCompanyDataFile), true, ofSet) ||
-            core::TrimUpper(ofSet.Name()) == core::TrimUpper(own.Name()))
-            return true;
-        setCompany = core::OtherCompanyOfIdentity(ofSet);
+    const std::string setCompany = contents.Company();
+    // Replacing this company's data is never what Enter does: the questions' default keeps them.
+    if (!setCompany.empty()) {
+        // A program that names no company of its own (one company, no list) has none to tell it from.
+        if (current.empty() || core::TrimUpper(setCompany) == core::TrimUpper(current)) return true;
+        return core::AskYesNoDefaultNo("Attenzione! Il salvataggio in " + folder + " contiene i dati dell'azienda \"" +
+                                       setCompany + "\", non di quella in uso \"" + current +
+                                       "\".\r\nRipristinandolo, i dati di \"" + current +
+                                       "\" saranno sostituiti da quelli di \"" + setCompany + "\". Continuo?");
     }
-    if (current.empty() && !named) current = own.Name();
-    if (setCompany.empty() || current.empty() || core::TrimUpper(setCompany) == core::TrimUpper(current)) return true;
-    // Replacing this company's data is never what Enter does: the question's default keeps them.
+    // A set made before sets recorded their company: with this company alone it can be no other's.
+    const std::vector<core::ListedCompany> others = core::OtherListedCompanies();
+    if (others.empty()) return true;
+    if (current.empty()) current = own.Name();
+    const std::string older =
+        " (il salvataggio, fatto da una versione precedente, non registra l'azienda: il nome viene dai dati "
+        "aziendali che contiene)";
+    core::CompanyIdentity ofSet;
+    const bool read =
+        core::ReadCompanyIdentity(platform::FindFileCaseInsensitive(folder, core::kCompanyDataFile), true, ofSet);
+    const std::string named = read ? core::OtherCompanyOfIdentity(ofSet) : std::string();
+    if (!named.empty())
+        return core::AskYesNoDefaultNo("Attenzione! Il salvataggio in " + folder + " contiene i dati dell'azienda \"" +
+                                       named + "\", non di quella in uso \"" + current + "\"" + older +
+                                       ".\r\nRipristinandolo, i dati di \"" + current +
+                                       "\" saranno sostituiti da quelli di \"" + named + "\". Continuo?");
+    // Its company data are this company's, or name no company of the list: a company an earlier version made
+    // started as a copy of another's data, so they cannot tell whose the set is.
+    std::string names;
+    for (const core::ListedCompany& other : others) names += (names.empty() ? "\"" : ", \"") + other.name + "\"";
+    const std::string whose =
+        read && !ofSet.Name().empty() ? "i dati aziendali di \"" + ofSet.Name() + "\"" : "nessun dato aziendale";
     return core::AskYesNoDefaultNo(
-        "Attenzione! Il salvataggio in " + folder + " contiene i dati dell'azienda \"" + setCompany +
-        "\", non di quella in uso \"" + current + "\"" +
-        (named ? std::string() : " (il salvataggio, fatto da una versione precedente, non registra l'azienda: "
-                                 "il nome viene dai dati aziendali che contiene)") +
-        ".\r\nRipristinandolo, i dati di \"" + current + "\" saranno sostituiti da quelli di \"" + setCompany +
-        "\". Continuo?");
+        "Attenzione! Il salvataggio in " + folder +
+        " \xE8 stato fatto da una versione precedente, che non registrava l'azienda, e contiene " + whose +
+        ": non si pu\xF2 sapere se sia di \"" + current + "\" o di un'altra azienda (" + names +
+        "), che pu\xF2 aver avuto una copia dei suoi dati aziendali.\r\nRipristinandolo, i dati di \"" + current +
+        "\" saranno sostituiti da quelli che contiene. Continuo?");
 }
 
 }  // namespace admin

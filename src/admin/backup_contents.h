@@ -71,9 +71,10 @@ StagingLeft FinishStoppedBackup(const std::string& target);
 void StageBackupContents(CopyBatch& batch, const std::string& target);
 
 // The question asked before a set of another company replaces this company's data: false (nothing to
-// be done) when the user says no, which is the question's default. A set that names no company (made
-// before sets recorded it) is known by the company data it holds; a set without either, or a program with
-// no company name, asks nothing.
+// be done) when the user says no, which is the question's default. A set that names this company asks
+// nothing. A set that names no company (made before sets recorded it) asks whenever the installation keeps
+// other companies: its company data name the other company it is of, or they cannot tell it apart from this
+// one (a company an earlier version made was a copy of another's data); with one company it asks nothing.
 bool ConfirmOtherCompanySet(const BackupContents& contents, const std::string& folder);
 
 }  // namespace admin

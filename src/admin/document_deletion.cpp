@@ -173,8 +173,8 @@ DeletionResult DeleteDocumentRange(int from, int to) {
 
 bool DeleteWholeYear() {
     using namespace documents;
-    if (!core::AskYesNoWith("Confermi la cancellazione di tutti i documenti relativi all'anno ",
-                            std::to_string(CurrentDocumentYear) + GetSeriesCaptionSuffix()))
+    if (!core::AskYesNoDefaultNoWith("Confermi la cancellazione di tutti i documenti relativi all'anno ",
+                                     std::to_string(CurrentDocumentYear) + GetSeriesCaptionSuffix()))
         return false;
     WriteLock lock;
     if (lock.Failed()) {

@@ -205,7 +205,7 @@ void OpenActivityLog(const std::string& caption, int area) {
 
 void UnlockArchives() {
     using namespace core;
-    if (!CheckModuleAccess(5, true, true) || !AskYesNo("Confermi sblocco archivi")) return;
+    if (!CheckModuleAccess(5, true, true) || !AskYesNoDefaultNo("Confermi sblocco archivi")) return;
     const SharedLocksReset reset = ResetSharedLocks(1);
     if (reset == SharedLocksReset::Cancelled) return;
     if (reset == SharedLocksReset::Done) {
@@ -227,21 +227,18 @@ void EditSeriesParams(int type) {
 
 namespace {
 
-// A company just created starts from a copy of the current one's data, its seller and transmitter
-// included: the program goes on in it, on its "Fattura PA" page, saying so, so that its first e-invoices
-// do not go out under the other company's identity.
+// A company just created starts with its name alone: the program goes on in it, on its "Fattura PA" page,
+// so that its own seller, VAT number and bank account are typed before its first document.
 void GoToCompanyCreated(const std::string& name) {
     using namespace core;
-    const std::string from = IsBlank(SellerDisplayName()) ? TrimBlanks(CompanyHeaderLines[1]) : SellerDisplayName();
-    const std::string copied =
+    const std::string data =
         KeepCommonLetterhead
             ? " Le aziende hanno in comune i dati aziendali (\"Mantenere la stessa intestazione per i documenti\")."
-            : " Parte con una copia dei dati aziendali" + (IsBlank(from) ? std::string() : " di \"" + from + "\"") +
-                  ": anche la partita IVA, il cedente e il trasmittente della fattura elettronica sono per ora "
-                  "quelli.";
-    ShowInfo("L'azienda \"" + name + "\" \xE8 stata creata." + copied +
-             "\r\nSi passa ora alla nuova azienda: controllare e scrivere i suoi dati nella pagina \"Fattura PA\" "
-             "che si apre, poi \"OK\".");
+            : " Dei dati aziendali ha per ora solo il nome: partita IVA, denominazione, indirizzo, banca e IBAN "
+              "sono da scrivere.";
+    ShowInfo("L'azienda \"" + name + "\" \xE8 stata creata." + data +
+             "\r\nSi passa ora alla nuova azienda: scrivere i suoi dati nella pagina \"Fattura PA\" che si apre, "
+             "poi \"OK\".");
     if (EnterCompany(name)) ShowBusinessSettingsAndReload(false, false, true);
 }
 

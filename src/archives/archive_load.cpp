@@ -393,7 +393,7 @@ bool FinishArchiveLoad(RecArchivio& archive, const std::string& baseName, bool c
 bool SaveArchive(RecArchivio& archive, SafetyCopies copies) {
     FinishBackgroundLoadNow();
     if (RefuseWhileStructureChangePending(archive.NOME_ARCH7)) return false;
-    if (!archive.PE && !core::AskYesNo("L'archivio non ha elementi; confermi aggiornamento")) return false;
+    if (!archive.PE && !core::AskYesNoDefaultNo("L'archivio non ha elementi; confermi aggiornamento")) return false;
     if (archive.NUM_APRI > 0) {
         archive.NUM_APRI = 1;
         CloseArchiveRecordFile(archive);

@@ -195,6 +195,20 @@ CountryTaxId ReadCountryTaxId(std::string_view vatNumber, std::string_view count
     return id;
 }
 
+std::string PrintedVatNumber(std::string_view vatNumber, std::string_view country) {
+    const std::string typed = core::TrimBlanks(std::string(vatNumber));
+    if (typed.empty() || !IsForeignVatNumber(typed, country)) return typed;
+    const CountryTaxId id = ReadCountryTaxId(typed, country);
+    if (id.country == "IT") return typed;
+    std::string prefix = id.country;
+    for (const core::VatPrefixRule& rule : core::VatPrefixRules())
+        if (rule.country == id.country && rule.everyNumber) prefix = std::string(rule.prefix);
+    const std::string text = ForeignVatNumberText(typed);
+    // Typed with its letters (the country's, or another's that issued it): as typed.
+    if (!VatNumberPrefix(typed).empty() || text.starts_with(prefix)) return typed;
+    return prefix + text;
+}
+
 std::string DescribeForeignVatNumberProblem(std::string_view vatNumber) {
     constexpr size_t kMaxForeignVatLength = 28;
     for (char c : vatNumber)

@@ -50,6 +50,10 @@ struct CountryTaxId {
 // number in capitals without blanks, dots and dashes, less a prefix that only names the country ("EL", "FR", "IT"); a
 // Swiss UID keeps its "CHE".
 CountryTaxId ReadCountryTaxId(std::string_view vatNumber, std::string_view country);
+// A party's VAT number as a page prints it: a number of another country with the letters that country writes
+// its numbers with ("DE" and the number typed without them, "EL" for Greece, "CHE" for a Swiss UID), unless it
+// was typed with them; an Italian number as typed.
+std::string PrintedVatNumber(std::string_view vatNumber, std::string_view country);
 // The code part of ReadCountryTaxId for a country already known.
 std::string VatCodeWithinCountry(std::string_view vatNumber, std::string_view country);
 // Why a foreign VAT number (as ForeignVatNumberText gives it) cannot be one, in words for the user; empty

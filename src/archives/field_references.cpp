@@ -376,7 +376,8 @@ bool ConfirmFieldChange(const RecArchivio& archive, const FieldChange& change) {
     const std::string after = change.renames.empty()
                                   ? "Eliminato il campo, questi riferimenti non saranno pi\xF9 validi."
                                   : "I riferimenti seguiranno il nuovo nome.";
-    return core::AskYesNo("Il campo " + fields + " \xE8 usato da:" + JoinLines(lines) + "\r\n" + after + " Confermi");
+    return core::AskYesNoDefaultNo("Il campo " + fields + " \xE8 usato da:" + JoinLines(lines) + "\r\n" + after +
+                                   " Confermi");
 }
 
 std::vector<std::string> FollowFieldChange(RecArchivio& archive, const FieldChange& change) {

@@ -279,14 +279,13 @@ bool CreateCompanyFolder(const std::string& name, int position) {
         // models a new company could print nothing.
         (void)LayDownShippedCompanyFiles(folder);
         LoadCompanyData(false);
-        // Only the new folder's own company data file is written, named after the new company: the
-        // current company's files (its shared copy included) are left as they are. The other letterhead rows
-        // are the current company's address and codes: the new company's documents must not print them.
-        const std::array<std::string, 9> savedHeader = CompanyHeaderLines;
-        CompanyHeaderLines.fill({});
-        CompanyHeaderLines[1] = name;
+        // Only the new folder's own company data file is written, with the new company's name and nothing
+        // that says who the current company is: a copy would send the new company's first e-invoices and
+        // pages out under the other's VAT number and bank account. The current company's files (its shared
+        // copy included) are left as they are, and its data in memory read back from them.
+        StartNewCompanyData(name);
         created = WriteCompanyDataFile(folder + kCompanyDataFile, true);
-        CompanyHeaderLines = savedHeader;
+        LoadCompanyData(true);
     }
     HideWait();
     return created;
@@ -325,11 +324,24 @@ CompanyIdentity IdentityOfFolder(const std::string& folder) {
 }  // namespace
 
 std::string OtherCompanyWithSellerVat(const std::string& country, const std::string& number) {
-    const std::string wanted = CompanyIdentity{{}, {}, country, number}.VatKey();
+    const std::string wanted = CompanyIdentity{{}, {}, country, number, {}}.VatKey();
     if (wanted.empty()) return {};
     for (const ListedCompany& other : OtherListedCompanies())
         if (IdentityOfFolder(other.folder).VatKey() == wanted) return other.name;
     return {};
+}
+
+std::string OtherCompanyWithIban(const std::string& iban) {
+    const std::string wanted = UpperText(RemoveSpaces(iban));
+    if (wanted.empty()) return {};
+    for (const ListedCompany& other : OtherListedCompanies())
+        if (IdentityOfFolder(other.folder).iban == wanted) return other.name;
+    return {};
+}
+
+std::string OtherCompanyOfCurrentSeller() {
+    if (KeepCommonLetterhead) return {};
+    return OtherCompanyWithSellerVat(SellerVatCountry, SellerVatNumber);
 }
 
 std::string OtherCompanyOfIdentity(const CompanyIdentity& identity) {

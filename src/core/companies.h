@@ -83,7 +83,9 @@ extern std::function<bool()> CompanyChoiceWindow;
 extern std::function<bool(const std::string&, const std::string&, bool)> CompanyEntryWindow;
 
 // Creates "Archivi_nn" under the data folder from the template "Archivi2" (with its "Xml" files) and
-// what the installation brings for a company that the template lacks (its print models), the sub-folders "DocPdf", "Pdf", "Xml" and the new company's data file named after it. A company of
+// what the installation brings for a company that the template lacks (its print models), the sub-folders
+// "DocPdf", "Pdf", "Xml" and the new company's data file: its name and nothing of the company worked on
+// (StartNewCompanyData); the company data in memory stay the current company's. A company of
 // the list working in that folder keeps it untouched; a folder no company of the list works in (left by a
 // company never created, or one taken off the list) is renamed aside, the user told, and a new one made.
 // Nothing for a position of 0 or below. True when the folder was made with its data file.
@@ -99,6 +101,14 @@ std::vector<ListedCompany> OtherListedCompanies();
 // The company of the list, other than the one worked on, whose e-invoice seller has this VAT number (its
 // country blank counts as Italy), as its own data file in its folder states it; empty when none does.
 std::string OtherCompanyWithSellerVat(const std::string& country, const std::string& number);
+// The company of the list, other than the one worked on, whose clients pay into this IBAN (blanks and case
+// aside), as its own data file states it; empty when none does.
+std::string OtherCompanyWithIban(const std::string& iban);
+// The company of the list, other than the one worked on, whose seller the company data in use still name
+// (the same VAT number: a company an earlier version made as a copy of another keeps that one's until its own
+// is typed). Empty when none does, or when the companies share their data on purpose ("Mantenere la stessa
+// intestazione per i documenti").
+std::string OtherCompanyOfCurrentSeller();
 struct CompanyIdentity;
 // The company of the list, other than the one worked on, that company data are of: its name in the list,
 // or the name its own data file gives, is the data's (CompanyIdentity::Name); empty when none is.

@@ -141,6 +141,24 @@ void ResetCompanyData() {
     CompanyDataReadOk = SharedCompanyDataReadOk = false;
 }
 
+void StartNewCompanyData(const std::string& name) {
+    const int maxWorkstations = MaxWorkstations;
+    const bool multiWorkstation = MultiWorkstationEnabled;
+    const bool masterPanel = ShowCompanyMasterDataPanel;
+    const bool extraPanel = ShowCompanyExtraPanel;
+    const bool readOk = CompanyDataReadOk;
+    const bool sharedReadOk = SharedCompanyDataReadOk;
+    ResetCompanyData();
+    MaxWorkstations = maxWorkstations;
+    MultiWorkstationEnabled = multiWorkstation;
+    ShowCompanyMasterDataPanel = masterPanel;
+    ShowCompanyExtraPanel = extraPanel;
+    // Whether this company's own files were read whole is not the new company's to change.
+    CompanyDataReadOk = readOk;
+    SharedCompanyDataReadOk = sharedReadOk;
+    CompanyHeaderLines[1] = name;
+}
+
 namespace {
 // The globals have no initial values of their own: they start from the defaults above, as after a reset.
 [[maybe_unused]] const bool kCompanyDefaultsAssigned = (ResetCompanyData(), true);
@@ -275,12 +293,13 @@ bool ReadCompanyIdentity(const std::string& path, bool withWorkstationPart, Comp
     identity.seller = person ? TrimBlanks(TrimBlanks(line(71)) + " " + TrimBlanks(line(56))) : TrimBlanks(line(83));
     identity.vatCountry = TrimBlanks(line(67));
     identity.vatNumber = TrimBlanks(line(78));
+    identity.iban = UpperText(RemoveSpaces(line(92)));  // empty in a file written before the account had lines
     return true;
 }
 
 CompanyIdentity CurrentCompanyIdentity() {
     return {TrimBlanks(CompanyHeaderLines[1]), SellerDisplayName(), TrimBlanks(SellerVatCountry),
-            TrimBlanks(SellerVatNumber)};
+            TrimBlanks(SellerVatNumber), UpperText(RemoveSpaces(SellerIban))};
 }
 
 bool SellerDataMissing() { return SellerDisplayName().empty() || IsBlank(SellerVatNumber); }

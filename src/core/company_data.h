@@ -84,17 +84,23 @@ extern std::string SellerIban;      // 92: upper case, no blanks
 
 // Every company value back to its initial state (empty letterhead, single workstation); tests call it.
 void ResetCompanyData();
+// The company data a new company starts with: its name as the first letterhead line and nothing of the
+// company worked on that says who it is (seller, VAT number, address, bank, transmitter, representative);
+// only how this workstation works with the others and which panels "Dati Azienda" opens are kept.
+void StartNewCompanyData(const std::string& name);
 
 // The seller's name as typed for the e-invoice: first and last name of a person, else the company name.
 std::string SellerDisplayName();
 
 // Who the company data of a file are, read from its lines without touching the company data in memory
-// (another company's file, a backup's): the first letterhead line, the seller's name and VAT number.
+// (another company's file, a backup's): the first letterhead line, the seller's name and VAT number, and the
+// IBAN its clients pay into (upper case, without blanks).
 struct CompanyIdentity {
     std::string letterhead;
     std::string seller;
     std::string vatCountry;
     std::string vatNumber;
+    std::string iban;
     // The name a user knows the company by: the first letterhead line (a new company's name), else the
     // seller's name.
     std::string Name() const;

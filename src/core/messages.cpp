@@ -184,7 +184,11 @@ void ShowErrorFramed(const std::string& prefix, const std::string& detail, const
 }
 
 bool AskYesNo(const std::string& question) { return AskDialog("", question, false, false) == AnswerYes; }
-bool AskYesNoDefaultNo(const std::string& question) { return Backend().AskDialogDefaultNo("", question) == AnswerYes; }
+bool AskYesNoDefaultNo(const std::string& question) {
+    // A text that asks before its details ("...?\nCAP: ...") keeps its own question mark.
+    const std::string shown = question.find('?') == std::string::npos ? AsQuestion(question) : question;
+    return Backend().AskDialogDefaultNo("", shown) == AnswerYes;
+}
 bool AskYesNoT(const std::string& question) { return AskYesNo(TranslateText(question)); }
 bool AskYesNoWith(const std::string& question, const std::string& detail) {
     return AskYesNo(TranslateText(question) + detail);
@@ -192,13 +196,20 @@ bool AskYesNoWith(const std::string& question, const std::string& detail) {
 bool AskYesNoFramed(const std::string& head, const std::string& detail, const std::string& tail) {
     return AskYesNo(TranslateText(head) + detail + TranslateText(tail));
 }
+bool AskYesNoDefaultNoT(const std::string& question) { return AskYesNoDefaultNo(TranslateText(question)); }
+bool AskYesNoDefaultNoWith(const std::string& question, const std::string& detail) {
+    return AskYesNoDefaultNo(TranslateText(question) + detail);
+}
+bool AskYesNoDefaultNoFramed(const std::string& head, const std::string& detail, const std::string& tail) {
+    return AskYesNoDefaultNo(TranslateText(head) + detail + TranslateText(tail));
+}
 int AskSaveChanges() { return AskDialog("", TranslateText("Salvare le modifiche"), false, true); }
-bool ConfirmDeleteAllLines() { return AskYesNoT("Confermi la cancellazione di tutte le righe"); }
+bool ConfirmDeleteAllLines() { return AskYesNoDefaultNoT("Confermi la cancellazione di tutte le righe"); }
 bool ConfirmOverwriteFile(const std::string& fileName) {
     if (!FileExistsAt(fileName)) return true;
     std::string q = TranslateText("Confermi riscrittura") + " %s";
     q.replace(q.find("%s"), 2, fileName);
-    return AskYesNo(q);
+    return AskYesNoDefaultNo(q);
 }
 
 std::string SettleFileNameToWrite(const std::string& given, const std::string& extension, SavedExtension rule) {

@@ -124,11 +124,17 @@ void ShowErrorFramed(const std::string& prefix, const std::string& detail, const
 
 // Questions.
 bool AskYesNo(const std::string& question);
-// The question with "No" as its default answer (Return keeps things as they are).
+// The question with "No" as its default answer (Return keeps things as they are); a text without a question
+// mark gets one as AskDialog gives it.
 bool AskYesNoDefaultNo(const std::string& question);
 bool AskYesNoT(const std::string& question);
 bool AskYesNoWith(const std::string& question, const std::string& detail);
 bool AskYesNoFramed(const std::string& head, const std::string& detail, const std::string& tail);
+// The same questions with "No" as their default answer: a question whose "Si" deletes, empties or replaces
+// what is saved or typed is never answered so by Return.
+bool AskYesNoDefaultNoT(const std::string& question);
+bool AskYesNoDefaultNoWith(const std::string& question, const std::string& detail);
+bool AskYesNoDefaultNoFramed(const std::string& head, const std::string& detail, const std::string& tail);
 int AskSaveChanges();
 bool ConfirmDeleteAllLines();
 bool ConfirmOverwriteFile(const std::string& fileName);

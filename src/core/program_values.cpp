@@ -91,9 +91,9 @@ std::string ConvertOperationTextCase(const std::string& text) {
 std::string StripFromPlusSign(const std::string& text) { return TrimBlanks(text.substr(0, text.find('+'))); }
 std::span<const VatPrefixRule> VatPrefixRules() {
     static constexpr VatPrefixRule kRules[] = {
-        {"EL", "GR", false},
-        {"XI", "GB", false},
-        {"CHE", "CH", true},
+        {"EL", "GR", false, true},
+        {"XI", "GB", false, false},
+        {"CHE", "CH", true, true},
     };
     return kRules;
 }

@@ -44,6 +44,7 @@ struct VatPrefixRule {
     std::string_view prefix;   // as the numbers are written
     std::string_view country;  // the ISO country
     bool partOfNumber;         // the number keeps its prefix
+    bool everyNumber;          // every number of the country is written so (not only some: "XI" of GB)
 };
 std::span<const VatPrefixRule> VatPrefixRules();
 // The ISO country of a typed country code or VAT prefix, in capitals: a blank one is Italy, "EL" is GR and "XI" is

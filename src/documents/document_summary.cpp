@@ -396,8 +396,10 @@ bool DocumentSummary::ComputeTotals() {
 
 std::string DocumentSummary::TotalsLine(const std::string& contributionCaption) const {
     const SummaryTotals& t = m_totals;
-    std::string line = "Totali:         Imp  " + Amount(t.taxable) + "         IVA  " + Amount(t.tax) +
-                       "         Tot  " + Amount(t.total);
+    // The last figure sums the column it is taken from, what each document leaves to pay: named as that column
+    // and the page names it, never as the documents' totals.
+    std::string line = "Totali:         Imp  " + Amount(t.taxable) + "         IVA  " + Amount(t.tax) + "         " +
+                       kNetToPayCaption + "  " + Amount(t.total);
     const std::string withholding = Amount(t.withholding);
     if (!withholding.empty()) line += "        " + core::PrefixWithSpaceIfNotBlank("Rit.d'Acc. ", withholding);
     const std::string contribution = Amount(t.contribution);
@@ -424,7 +426,7 @@ std::vector<std::vector<std::string>> DocumentSummary::Analysis(int values, int 
     static const char* kHalves[2] = {"I\xB0 Sem.", "II\xB0 Sem."};
     grid[1][0] = "Imponibile";
     grid[2][0] = "Imposta";
-    grid[3][0] = "Tot. Doc.";
+    grid[3][0] = kNetToPayCaption;
     const std::array<const std::array<double, 12>*, 3> sums = {&m_totals.monthTaxable, &m_totals.monthTax,
                                                                &m_totals.monthTotal};
     for (int k = 1; k <= periods; ++k) {

@@ -127,7 +127,7 @@ public:
     // one document each) and the three totals, each right-aligned in a fifth of the line after an
     // empty fifth.
     std::vector<std::string> TotalsPrintLines(int lineLength) const;
-    // The analysis grid: a header row and the rows "Imponibile", "Imposta", "Tot. Doc.";
+    // The analysis grid: a header row and the rows "Imponibile", "Imposta", "Netto a pagare";
     // values 0 "parziali", 1 "medi", 2 "cumulativi"; period 0 month, 1 quarter, 2 half-year.
     std::vector<std::vector<std::string>> Analysis(int values, int period) const;
 

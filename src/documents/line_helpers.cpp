@@ -424,16 +424,18 @@ double StampDutyVatCode() { return StampDutyVatCode(ReadVatTableRows()); }
 
 std::string NotSubjectLabel(const Rec_TestFatt2v& h) {
     bool used[2] = {};  // codes 0 and 100
+    bool besidesStampDuty = false;
     const auto note = [&](double code, double amount) {
-        if (core::IsZero(amount)) return;
-        if (code == 0) used[0] = true;
-        if (code == 100) used[1] = true;
+        if (core::IsZero(amount) || (code != 0 && code != 100)) return;
+        used[code == 100] = true;
+        besidesStampDuty = true;
     };
     for (const ARTC* n = CurrentDocumentLines; n; n = n->Pasucc) note(n->REC.IVA3, n->REC.PRZ);
     if (core::IsNonZero(h.TrasportoDoc)) note(h.IVATRASP, RoundedCharge(h.TotTrasportoDoc));
     note(h.IVAVARIE, RoundedCharge(h.SPEVARIE));
-    note(StampDutyVatCode(), RoundedCharge(h.SPEBOLLI));
     if (h.PercContrb3 > 0) note(h.IvaContrb3, h.TotaleContrb);
+    const bool onlyStampDuty = !besidesStampDuty;
+    note(StampDutyVatCode(), RoundedCharge(h.SPEBOLLI));
     std::string nature;
     for (const double code : {0.0, 100.0}) {
         if (!used[code == 100]) continue;
@@ -441,7 +443,9 @@ std::string NotSubjectLabel(const Rec_TestFatt2v& h) {
         if (own.empty() || (!nature.empty() && own != nature)) return "Non soggetto";
         nature = own;
     }
-    return nature.empty() ? "Non soggetto" : nature;
+    if (nature.empty()) return "Non soggetto";
+    // The stamp duty alone is labelled as the page's list of charges labels it.
+    return onlyStampDuty ? ChargeCaption(2) + " (" + nature + ")" : nature;
 }
 
 }  // namespace documents

@@ -128,7 +128,8 @@ void SplitNatureDescription(const std::string& description, std::string& nature,
 double StampDutyVatCode(const VatTableRows& rows);
 double StampDutyVatCode();
 // The label of the amounts outside VAT (codes 0 and 100: lines, charges, the stamp duty), the same on the
-// screen's totals and on the page: the nature the VAT table gives their codes ("N1", as the stamp duty's
-// "Bolli (N1)" and the e-invoice's summaries state it); "Non soggetto" when they name none, or not the same one.
+// screen's totals and on the page: the nature the VAT table gives their codes ("N1", as the e-invoice's
+// summaries state it), or the stamp duty's own label ("Bolli (N1)") when it is all they hold; "Non soggetto"
+// when they name no nature, or not the same one.
 std::string NotSubjectLabel(const Rec_TestFatt2v& h);
 }  // namespace documents

@@ -7,6 +7,7 @@
 #include "core/program_values.h"
 #include "core/system_settings.h"
 #include "documents/document_totals.h"
+#include "documents/line_articles.h"
 #include "documents/line_editing.h"
 #include "documents/type_parameters.h"
 
@@ -21,12 +22,27 @@ void AddToQuickTotals(QuickTotals& t, double code, double amount) {
     if (core::IsNonZero(code)) {
         t.taxable += amount;
         t.vat += amount * core::GetVatRateOfCode(code) / 100;
+        t.zeroRate.Add(code, amount);
     } else {
         t.notSubject += amount;
     }
 }
 
 }  // namespace
+
+void ZeroRateShare::Add(double vatCode, double taxable) {
+    if (core::IsZero(taxable) || vatCode == 0 || core::IsNonZero(core::GetVatRateOfCode(vatCode))) return;
+    amount += taxable;
+    const std::string own = GetVatCodeLabel(vatCode);
+    if (own.empty() || (", " + label + ", ").find(", " + own + ", ") != std::string::npos) return;
+    label += (label.empty() ? "" : ", ") + own;
+}
+
+ZeroRateShare ZeroRateShareOfSummary(const Rec_TestFatt2v& header) {
+    ZeroRateShare share;
+    for (size_t i = 0; i < header.ALQ_IVA.size(); ++i) share.Add(header.ALQ_IVA[i], header.TOTALI_IMP[i]);
+    return share;
+}
 
 QuickTotals ComputeQuickTotals(const std::vector<QuickTotalsLine>& lines, const Rec_TestFatt2v& h, int year) {
     QuickTotals t;

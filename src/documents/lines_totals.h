@@ -4,6 +4,7 @@
 // uguale a ..."), which changes the lines' prices or discounts until the document total reaches it.
 // The window hands in what its grid holds and shows what these return.
 #include <functional>
+#include <string>
 #include <vector>
 
 #include "documents/current_document.h"
@@ -21,8 +22,21 @@ struct QuickTotalsLine {
     bool gift = false;          // `IsGiftLine` of the description
 };
 
+// The part of the taxable amounts that bears no VAT (codes of a nature at no rate: exempt, not taxable), which
+// the page's VAT summary lists on rows of their own: its sum and its codes' labels as those rows give them
+// ("N4"; several joined by ", "). The totals tab shows it apart, so that its "Imponibile" is what VAT is
+// charged on.
+struct ZeroRateShare {
+    double amount = 0;
+    std::string label;
+    void Add(double vatCode, double taxable);
+};
+// That part of the VAT summary the full totals left in the header.
+ZeroRateShare ZeroRateShareOfSummary(const Rec_TestFatt2v& header);
+
 struct QuickTotals {
-    double taxable = 0;
+    double taxable = 0;  // the zero-rate share included
+    ZeroRateShare zeroRate;
     double vat = 0;
     double discounts = 0;
     double notSubject = 0;

@@ -4,7 +4,6 @@
 #include <cmath>
 
 #include "core/command_failure.h"
-#include "core/companies.h"
 #include "core/company_data.h"
 #include "core/dates.h"
 #include "core/folders.h"
@@ -28,6 +27,7 @@
 #include "einvoice/fill_from_document.h"
 #include "einvoice/header_state.h"
 #include "einvoice/linked_invoices.h"
+#include "einvoice/seller_checks.h"
 #include "einvoice/xml_schema.h"
 #include "platform/file_find.h"
 #include "platform/text_file.h"
@@ -181,6 +181,7 @@ void PrepareEInvoiceData(EInvoiceFormData& form, documents::ARTC*& lines) {
             form.Ed_NumInvio1 = documents::BuildXmlTransmissionProgressive(core::SellerVatNumber);
     }
     ProposeCreditNoteType(form);
+    FillSellerAccounts(form);
     ShowDocumentStampDuty(form);
     form.CheckBox3_Parm = core::IncludeDescriptionOnlyLines;
     form.CheckBox4_Parm = core::MergeDescriptionOnlyLines;
@@ -238,19 +239,6 @@ void ApplyFundTypeToDocument(const EInvoiceFormData& form) {
     documents::DueDatesFollowTotals();
 }
 
-// A company made from a copy of another keeps that one's seller until its own is typed: a file built so
-// would go out under the other company's identity. Companies that share their data on purpose ("Mantenere
-// la stessa intestazione per i documenti") are not warned.
-void WarnWhenSellerIsAnotherCompanys() {
-    if (core::KeepCommonLetterhead) return;
-    const std::string other = core::OtherCompanyWithSellerVat(core::SellerVatCountry, core::SellerVatNumber);
-    if (other.empty()) return;
-    core::ShowWarningT("Il cedente di questa fattura (Partita IVA " + core::TrimBlanks(core::SellerVatNumber) +
-                       ") \xE8 lo stesso dell'azienda \"" + other +
-                       "\". Se questa \xE8 un'altra azienda, scrivere i suoi dati in Utilit\xE0 > Dati Azienda, "
-                       "pagina \"Fattura PA\", e creare di nuovo il file.");
-}
-
 }  // namespace
 
 bool CreateEInvoiceXml(EInvoiceFormData& form, documents::ARTC* lines, bool mayChangeDocument) {
@@ -264,6 +252,7 @@ bool CreateEInvoiceXml(EInvoiceFormData& form, documents::ARTC* lines, bool mayC
     if (const std::string linked = MissingLinkedInvoiceWarning(form);
         !linked.empty() && !core::AskYesNoDefaultNo(linked))
         return false;
+    if (!ConfirmSellerOfBuild(form)) return false;
     // The e-invoice folder grows by a file per invoice: it is listed once for the names this build asks for.
     const platform::FolderListingScope listings;
     if (!RegisterEInvoiceFileName(form)) return false;
@@ -273,7 +262,6 @@ bool CreateEInvoiceXml(EInvoiceFormData& form, documents::ARTC* lines, bool mayC
     if (const std::string stamp = documents::MissingStampDutyWarning(documents::CurrentDocumentHeader.REC);
         !stamp.empty())
         core::ShowWarningT(stamp);
-    WarnWhenSellerIsAnotherCompanys();
     BuildFatturaPaText(form, lines);
     EInvoiceXmlBuilt = true;
     return true;

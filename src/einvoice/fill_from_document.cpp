@@ -83,6 +83,30 @@ bool FillSellerAccount(const std::string& method, std::string& bank, std::string
     return true;
 }
 
+void FillSellerAccounts(EInvoiceFormData& form) {
+    StateGrid& grid = form.StringGrid_242;
+    for (int r = 1; r < grid.RowCount() && !core::IsBlank(grid.Cell(5, r)); ++r) {
+        std::string bank = grid.Cell(6, r), iban = grid.Cell(7, r);
+        if (!FillSellerAccount(grid.Cell(1, r), bank, iban)) continue;
+        grid.SetCell(6, r, bank);
+        grid.SetCell(7, r, iban);
+    }
+}
+
+void LeaveSellerAccountBlank(EInvoiceFormData& form) {
+    if (core::IsBlank(core::SellerBankName) && core::IsBlank(core::SellerIban)) return;
+    const std::string bank = core::TrimBlanks(core::SellerBankName);
+    const std::string iban = core::UpperText(core::RemoveSpaces(core::SellerIban));
+    StateGrid& grid = form.StringGrid_242;
+    for (int r = 1; r < grid.RowCount(); ++r) {
+        if (core::TrimBlanks(grid.Cell(1, r)) != "MP05" || core::TrimBlanks(grid.Cell(6, r)) != bank ||
+            core::UpperText(core::RemoveSpaces(grid.Cell(7, r))) != iban)
+            continue;
+        grid.SetCell(6, r, "");
+        grid.SetCell(7, r, "");
+    }
+}
+
 void ReportPaymentImport(EInvoiceFormData& form, int count, bool showMessages) {
     StateGrid& grid = form.StringGrid_242;
     const bool hasTotal = core::IsNonZero(documents::CurrentDocumentHeader.REC.TOT_FATTURA);
@@ -323,6 +347,7 @@ documents::DocumentPayment DescribeDocumentPayment() {
     ImportPaymentSchedule(form, false, true);
     const std::string& state = documents::CurrentDocumentHeader.REC.sFattutaPa;
     if (!state.empty()) ParseEInvoiceFormState(form, state, false);
+    FillSellerAccounts(form);
 
     documents::DocumentPayment payment;
     // Payment rows the file does not carry ("Dati Pagamenti" off) state nothing.

@@ -28,6 +28,12 @@ bool IsBankPaymentMethod(const std::string& code);
 // are left as they are. ImportPaymentSchedule fills its rows so, and then the file states the payment
 // ("Dati Pagamenti" ticked) also for a document without due dates.
 bool FillSellerAccount(const std::string& method, std::string& bank, std::string& iban);
+// Such a row stands for the seller's account as it is at each build, never for a copy of it: a document keeps
+// it empty (LeaveSellerAccountBlank, on the copy its data are packed from), and every reading of the
+// document's e-invoice data for a build, the window or the page fills it again (FillSellerAccounts) from the
+// company data as they stand then. A changed bank or IBAN so reaches every later build and page.
+void FillSellerAccounts(EInvoiceFormData& form);
+void LeaveSellerAccountBlank(EInvoiceFormData& form);
 
 // Standard Base64 in lines of 76 characters separated by CR LF.
 std::string EncodeBase64Text(const std::string& bytes);

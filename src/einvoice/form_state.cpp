@@ -12,6 +12,7 @@
 #include "core/program_values.h"
 #include "core/text_lists.h"
 #include "documents/current_document.h"
+#include "einvoice/fill_from_document.h"
 #include "platform/text_file.h"
 
 namespace einvoice {
@@ -307,7 +308,10 @@ bool SaveEInvoiceDefaults(const EInvoiceFormData& form, const std::string& fileN
         core::CheckWriteResult(5, "SalvaIn");
         return false;
     }
-    writer.WriteLine(BuildEInvoiceFormState(form));
+    // The defaults of later documents never carry the seller's account as it is today (FillSellerAccounts).
+    EInvoiceFormData kept = form;
+    LeaveSellerAccountBlank(kept);
+    writer.WriteLine(BuildEInvoiceFormState(kept));
     if (!writer.Commit()) {
         core::CheckWriteResult(5, "SalvaIn");
         return false;

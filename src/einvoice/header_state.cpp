@@ -3,6 +3,7 @@
 #include "core/messages.h"
 #include "documents/current_document.h"
 #include "documents/document_records.h"
+#include "einvoice/fill_from_document.h"
 
 namespace einvoice {
 
@@ -16,7 +17,9 @@ size_t EInvoiceStateExcess(const std::string& state) {
 
 bool StoreEInvoiceFormState(const EInvoiceFormData& form, bool& changed) {
     changed = false;
-    const std::string state = BuildEInvoiceFormState(form);
+    EInvoiceFormData kept = form;
+    LeaveSellerAccountBlank(kept);
+    const std::string state = BuildEInvoiceFormState(kept);
     const size_t excess = EInvoiceStateExcess(state);
     if (excess > 0) {
         core::ShowErrorT("I dati della Fattura Elettronica non entrano nel documento: superano di " +
@@ -28,7 +31,8 @@ bool StoreEInvoiceFormState(const EInvoiceFormData& form, bool& changed) {
         return false;
     }
     std::string& stored = documents::CurrentDocumentHeader.REC.sFattutaPa;
-    changed = stored != state;
+    // A document saved while its rows held the seller's account itself says the same: no change to save.
+    changed = stored != state && stored != BuildEInvoiceFormState(form);
     if (changed) stored = state;
     return true;
 }

@@ -4,6 +4,7 @@
 #include <array>
 
 #include "archives/archive_model.h"
+#include "core/companies.h"
 #include "core/company_data.h"
 #include "core/file_names.h"
 #include "core/messages.h"
@@ -78,13 +79,33 @@ bool MarkDocumentOutput(int mark) {
     return SaveDocumentHeader();
 }
 
-void WarnWhenLetterheadBlank() {
+bool ConfirmPrintedSeller() {
+    using core::IsBlank;
     const std::array<std::string, 9> letterhead = core::LetterheadLines();
-    if (std::any_of(letterhead.begin(), letterhead.end(), [](const std::string& l) { return !core::IsBlank(l); }))
-        return;
-    core::ShowWarning("Il documento viene stampato senza i dati dell'azienda nell'intestazione.\r\n"
-                      "Inserirli in Utilit\xE0 > Dati Azienda: nella pagina \"Fattura PA\" la denominazione, la "
-                      "partita IVA e l'indirizzo, oppure nella pagina \"Dati Utente\" le righe dell'intestazione.");
+    if (std::all_of(letterhead.begin(), letterhead.end(), [](const std::string& l) { return IsBlank(l); })) {
+        core::ShowWarning(
+            "Il documento viene stampato senza i dati dell'azienda nell'intestazione.\r\n"
+            "Inserirli in Utilit\xE0 > Dati Azienda: nella pagina \"Fattura PA\" la denominazione, la "
+            "partita IVA e l'indirizzo, oppure nella pagina \"Dati Utente\" le righe dell'intestazione.");
+        return true;
+    }
+    // The page names the seller as the e-invoice does: a seller that is another company's prints that one's VAT
+    // number, address and account under this company's name.
+    if (const std::string other = core::OtherCompanyOfCurrentSeller(); !other.empty())
+        return core::AskYesNoDefaultNo(
+            "Il cedente di questa azienda (Partita IVA " + core::TrimBlanks(core::SellerVatNumber) +
+            ") \xE8 lo stesso dell'azienda \"" + other +
+            "\": il documento ne stamperebbe la partita IVA, l'indirizzo e il conto. Se questa \xE8 un'altra "
+            "azienda, scrivere prima i suoi dati in Utilit\xE0 > Dati Azienda, pagina \"Fattura PA\".\r\n"
+            "Stampo comunque?");
+    // A heading made from the seller's data (no letterhead rows past the first) names no VAT number without one.
+    const bool rowsTyped = std::any_of(core::CompanyHeaderLines.begin() + 2, core::CompanyHeaderLines.end(),
+                                       [](const std::string& l) { return !IsBlank(l); });
+    if (!rowsTyped && IsBlank(core::SellerVatNumber) && IsBlank(core::SellerFiscalCode))
+        core::ShowWarning(
+            "Il documento viene stampato senza la partita IVA dell'azienda nell'intestazione.\r\n"
+            "Inserirla in Utilit\xE0 > Dati Azienda, pagina \"Fattura PA\".");
+    return true;
 }
 
 bool AutoPdfWanted() {

@@ -37,8 +37,11 @@ bool MarkDocumentOutput(int mark);
 // document was never printed.
 bool AutoPdfWanted();
 // Before a print, a PDF or an e-mail: when the letterhead would be blank (no letterhead lines and no
-// seller's data), a warning says where the business's data are typed; the document is printed all the same.
-void WarnWhenLetterheadBlank();
+// seller's data), or made of the seller's data without its VAT number, a warning says where the business's
+// data are typed, and the document is printed all the same. When the seller is another company's of the list
+// (a company made by an earlier version as a copy of another), the user is asked whether to print all the
+// same: false after "No", the question's default, and nothing is printed.
+bool ConfirmPrintedSeller();
 // The file name of the loaded document's PDF (kind, year, series, number, recipient).
 std::string DocumentPdfFileName();
 // The name the preview proposes for a page image: kind name, number (two digits at least), "-", year.

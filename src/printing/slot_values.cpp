@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "archives/categories.h"
+#include "archives/code_checks.h"
 #include "core/dates.h"
 #include "core/last_values.h"
 #include "core/number_text.h"
@@ -192,7 +193,8 @@ std::string HeaderValue(int n) {
     case 24: return Totals(documents::RoundedCharge(h.SPEBOLLI));
     case 25: return Percent(std::fabs(h.PercContrb3));
     case 26: return h.PercRitAcc > 0 ? Percent(h.PercRitAcc) : std::string();
-    case 27: return h.PartitaIva;
+    // A client abroad is known by his number with his country's letters, as his invoices must name it.
+    case 27: return archives::PrintedVatNumber(h.PartitaIva, documents::CurrentRecipientCountry());
     case 28: return h.CodiceFisc;
     case 29:
         return core::CashVatEnabled && h.TpIvaPerCassa != 0

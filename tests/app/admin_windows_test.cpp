@@ -214,6 +214,7 @@ TEST_F(AdminWindowsTest, RestoreRoundTripEndsTheProgramWithoutSaving) {
         w.BitBtnRipristina->click();
         return w.result();
     });
+    messages.answers = {core::AnswerYes};  // the present data are given up: not Return's answer
     Menu("&Utilit\xE0 > Importa e Ripristina Archivi");
     EXPECT_TRUE(messages.Contains("Copia Dati terminata"));
     EXPECT_TRUE(messages.Contains("Il programma ora si chiude: riavviarlo per lavorare con i dati ripristinati."));

@@ -206,3 +206,72 @@ TEST_F(CompanyBackupsTest, AnOlderSetIsKnownByItsCompanyDataAndReturnKeepsThisCo
     EXPECT_EQ(Slurp(core::GetCompanyDataFilePath()), companyBefore);
     EXPECT_EQ(Letterhead(), "ALFA SRL");
 }
+
+// A set made before sets recorded their company, by a company whose data were still a copy of this one's (the
+// same letterhead): nothing in it tells it from this company's own, so the restore asks, naming the companies
+// it may be of, and Return keeps this company's data. The next restore window does not propose the folder
+// just refused.
+TEST_F(CompanyBackupsTest, AnOlderSetThatCannotBeToldFromThisCompanysAsksAndIsNotProposedAgain) {
+    TypeLetterhead("ALFA SRL");
+    CreateCompanyFromMenu("BETA SPA");
+    TypeLetterhead("ALFA SRL");  // what a company made as a copy of the first one held
+    ManualBackup();
+    TypeLetterhead("BETA SPA");  // its own, typed since
+    const std::string betaSet = core::OtherFolder + "Salva1_01";
+    std::string list = Slurp(betaSet + "/0-Contenuto.txt");
+    const size_t named = list.find("Azienda\tBETA SPA\r\n");
+    ASSERT_NE(named, std::string::npos) << list;
+    list.erase(named, std::string("Azienda\tBETA SPA\r\n").size());
+    WriteFile(betaSet.substr(Base().size()) + "/0-Contenuto.txt", list);
+
+    SelectCompanyFromMenu("ALFA SRL");
+    ManualBackup();
+    const std::string clients =
+        platform::FindPathCaseInsensitive(core::ResolveFolder(core::ServerFolder) + "/CLIENTI.A1R");
+    const std::string clientsBefore = Slurp(clients);
+    const std::string companyBefore = Slurp(core::GetCompanyDataFilePath());
+    seen.clear();
+    Restore(betaSet, {core::AnswerYes, testing_support::ModalScript::PressReturn});
+    EXPECT_TRUE(
+        Saw("\xE8 stato fatto da una versione precedente, che non registrava l'azienda, e contiene i dati "
+            "aziendali di \"ALFA SRL\": non si pu\xF2 sapere se sia di \"ALFA SRL\" o di un'altra azienda "
+            "(\"BETA SPA\")"))
+        << (seen.empty() ? "" : seen.back());
+    EXPECT_FALSE(Saw("Copia Dati terminata"));
+    EXPECT_EQ(Slurp(core::GetCompanyDataFilePath()), companyBefore);
+    EXPECT_EQ(Slurp(clients), clientsBefore);
+
+    std::string proposed;
+    Run("&Utilit\xE0 > Importa e Ripristina Archivi", "TFormCpxPer", [&proposed] {
+        auto* w = ActiveModalWindowOf<admin::TFormCpxPer>();
+        proposed = platform::FromQt(w->EditSorgente->text());
+        w->BitBtnChiudi->click();
+    });
+    EXPECT_NE(proposed, betaSet);
+    EXPECT_EQ(proposed, core::OtherFolder + "Salva1/");
+}
+
+// The restore's first question gives up the present data: Return answers it "No", and the restore window
+// does not open; "Si" opens it.
+TEST_F(BackupProgramTest, TheRestoresFirstQuestionIsAnsweredNoByReturn) {
+    struct Case {
+        int answer;
+        bool opens;
+    };
+    for (const Case c : {Case{testing_support::ModalScript::PressReturn, false}, Case{core::AnswerYes, true}}) {
+        bool opened = false;
+        admin::SetCpxPerTestDriver([&opened](admin::TFormCpxPer&) {
+            opened = true;
+            return 0;
+        });
+        testing_support::ModalScript s;
+        s.Answers() = {c.answer};
+        s.Start();
+        window->FindMenuAction("&Utilit\xE0 > Importa e Ripristina Archivi")->trigger();
+        admin::SetCpxPerTestDriver(nullptr);
+        EXPECT_TRUE(
+            s.SawMessage("Il ripristino degli archivi comporta la cancellazione degli attuali dati del "
+                         "programma. Continuo?"));
+        EXPECT_EQ(opened, c.opens) << c.answer;
+    }
+}

@@ -1,6 +1,6 @@
 // What a new user met on the first day's road and had to guess, each through the windows of a brand-new
 // installation: a company without print models, a VAT number typed before its country, header discounts
-// that count nothing, a new company that carries another one's seller, a town replaced with the old
+// that count nothing, a new company that starts with its name alone, a town replaced with the old
 // postcode kept, a value that would not empty, a company created from "Seleziona Azienda", a grid row
 // named "New" with no code, a client code shown and saved two ways, and the help pages that said otherwise.
 #include <QDir>
@@ -219,9 +219,9 @@ TEST_F(FirstDayGuessesTest, TheHeaderDiscountsAreUnavailableWhileTheyCountNothin
 
 // ---- 6. A new company's seller
 
-// A company made from a copy of the current one keeps its seller until the user types its own: a file built
-// so says that another company has that seller.
-TEST_F(FirstDayGuessesTest, AnEInvoiceWhoseSellerIsAnotherCompanysSaysSo) {
+// A new company starts with its name alone: nothing of the company it was made from (its seller, VAT number,
+// bank) is taken, and its e-invoice waits for its own seller instead of going out under the other's.
+TEST_F(FirstDayGuessesTest, ANewCompanyStartsWithItsNameAloneAndItsEInvoiceWaitsForItsSeller) {
     Run("&Utilit\xE0 > Dati Azienda", "TFormSysAzi", [] {
         auto* w = ActiveModalWindowOf<admin::TFormSysAzi>();
         TypeSeller(*w);
@@ -229,16 +229,20 @@ TEST_F(FirstDayGuessesTest, AnEInvoiceWhoseSellerIsAnotherCompanysSaysSo) {
     });
     seen.clear();
     CreateCompanyFromMenu("Seconda Srl");
-    EXPECT_NE(Joined(seen).find("L'azienda \"Seconda Srl\" \xE8 stata creata. Parte con una copia dei dati aziendali"),
+    EXPECT_NE(Joined(seen).find("L'azienda \"Seconda Srl\" \xE8 stata creata. Dei dati aziendali ha per ora solo "
+                                "il nome"),
               std::string::npos)
         << Joined(seen);
     ASSERT_EQ(core::CurrentCompanyName, "Seconda Srl");
-    EXPECT_EQ(core::SellerVatNumber, "07643520567");
+    EXPECT_EQ(core::SellerVatNumber, "");
+    EXPECT_EQ(core::SellerIban, "");
+    EXPECT_EQ(core::TransmitterTaxId, "");
     TypeNewClient({{1, "Rossi Mario Srl"}, {3, "Via Roma 1"}, {6, "20121"}, {4, "Milano"}, {9, "12345670017"}});
     const std::vector<std::string> built = NewOneLineInvoiceWithItsEInvoice();
-    EXPECT_NE(Joined(built).find("Il cedente di questa fattura (Partita IVA 07643520567) \xE8 lo stesso dell'azienda"),
+    EXPECT_NE(Joined(built).find("Fattura elettronica non creata: mancano i dati dell'azienda che la emette"),
               std::string::npos)
         << Joined(built);
+    EXPECT_TRUE(EInvoiceFiles().empty());
 }
 
 // ---- 8. A town replaced

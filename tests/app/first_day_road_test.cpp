@@ -134,7 +134,8 @@ TEST_F(FirstDayRoadTest, FromAFreshFolderToAnInvoiceACreditNoteAndASecondCompany
         .Do([&] {
             TFormMfat3* w = Lines();
             SaveScreenShot("dettaglio");
-            for (const char* label : {"Label5", "Label6", "Label17", "Label18", "Label_TotCap", "Label_TotDoc"})
+            for (const char* label : {"Label5", "Label6", "Label_EsenteCap", "Label_Esente", "Label17", "Label18",
+                                      "Label_TotCap", "Label_TotDoc"})
                 shown[label] = Text(w, label);
             shown["netto"] = Child<QLabel>(w, "Label_NettoCap")->isHidden() ? "" : Text(w, "Label7");
             Child<QPushButton>(w, "Button_FtPa")->click();
@@ -155,9 +156,13 @@ TEST_F(FirstDayRoadTest, FromAFreshFolderToAnInvoiceACreditNoteAndASecondCompany
     invoice.reset();
     EXPECT_EQ(hint, kVatCellHint);
     EXPECT_EQ(columnHint, kVatColumnHint);
-    EXPECT_EQ(shown["Label5"], "1.300,00");
+    // Each figure as the page's VAT summary gives it: the taxable amount at 22%, the exempt line under its
+    // nature, the stamp duty under the label it prints with.
+    EXPECT_EQ(shown["Label5"], "1.000,00");
     EXPECT_EQ(shown["Label6"], "220,00");
-    EXPECT_EQ(shown["Label17"], "N1");  // the stamp duty, outside VAT: the page's row and its "Bolli (N1)"
+    EXPECT_EQ(shown["Label_EsenteCap"], "N4");
+    EXPECT_EQ(shown["Label_Esente"], "300,00");
+    EXPECT_EQ(shown["Label17"], "Bolli (N1)");
     EXPECT_EQ(shown["Label18"], "2,00");
     EXPECT_EQ(shown["Label_TotCap"], "Totale documento");
     EXPECT_EQ(shown["Label_TotDoc"], "1.522,00");
@@ -170,8 +175,12 @@ TEST_F(FirstDayRoadTest, FromAFreshFolderToAnInvoiceACreditNoteAndASecondCompany
     for (const char* expected : {"M\xC3\xBCller Maschinenbau GmbH", "10115 Berlin - GERMANIA", "Bolli (N1)", "2,00",
                                  "TOTALE DOCUMENTO", "1.522,00", "N4 Esenti art. 10 DPR 633/72"})
         EXPECT_NE(page.find(expected), std::string::npos) << expected << "\n" << page;
-    // The summary's row outside VAT carries the screen's label and amount.
-    EXPECT_TRUE(std::regex_search(page, std::regex(R"(\n\s*N1\s+2,00)"))) << page;
+    // The summary's rows carry the screen's labels and amounts; the client abroad is named by his VAT number
+    // with his country's letters.
+    EXPECT_TRUE(std::regex_search(page, std::regex(R"(\n\s*22\s+1\.000,00\s+220,00)"))) << page;
+    EXPECT_TRUE(std::regex_search(page, std::regex(R"(\n\s*N4\s+300,00)"))) << page;
+    EXPECT_TRUE(std::regex_search(page, std::regex(R"(\n\s*Bolli \(N1\)\s+2,00)"))) << page;
+    EXPECT_NE(page.find("DE123456789"), std::string::npos) << page;
     std::vector<std::string> files = EInvoiceFiles();
     ASSERT_EQ(files.size(), 1u);
     const std::string invoiceXml = ReadAll(core::BuildPath(core::EInvoiceFolder, files[0]));
@@ -237,11 +246,16 @@ TEST_F(FirstDayRoadTest, FromAFreshFolderToAnInvoiceACreditNoteAndASecondCompany
     seen.clear();
     CreateCompanyFromMenu("Seconda Srl", true, [](admin::TFormSysAzi& w) {
         SaveScreenShot("seconda-azienda-dati");
-        EXPECT_EQ(platform::FromQt(w.Ed_Piva2->text()), "07643520567");  // the first company's, to be changed
+        EXPECT_EQ(platform::FromQt(w.Ed_Piva2->text()), "");  // nothing of the first company's
         TypeAndLeave(w.Ed_Piva1, "00743110157");
         TypeAndLeave(w.Ed_Piva2, "00743110157");
         TypeAndLeave(w.Ed_CodFisc2, "00743110157");
         TypeAndLeave(w.Ed_RagSoc2, "Seconda Srl");
+        TypeAndLeave(w.Ed_Ind2, "Corso Italia");
+        TypeAndLeave(w.Ed_NumCiv2, "3");
+        TypeAndLeave(w.Ed_Cap2, "20122");
+        TypeAndLeave(w.Ed_Cit2, "Milano");
+        TypeAndLeave(w.Ed_Prov2, "MI");
     });
     EXPECT_NE(Joined(seen).find("L'azienda \"Seconda Srl\" \xE8 stata creata"), std::string::npos) << Joined(seen);
     EXPECT_EQ(core::CurrentCompanyName, "Seconda Srl");

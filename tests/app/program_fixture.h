@@ -136,7 +136,7 @@ protected:
 
     // "Utilit\xE0 > Dati Azienda", page "Aziende": a new company of that name with its default folder, then
     // "OK" (or "Annulla" when not `confirm`); the program goes on in the new company, on its business data,
-    // which `ownData` works (by default they are confirmed as they were copied). And "Utilit\xE0 > Seleziona
+    // which `ownData` works (by default they are confirmed as they stand). And "Utilit\xE0 > Seleziona
     // Azienda": the company of that name chosen.
     void CreateCompanyFromMenu(const std::string& name, bool confirm = true,
                                std::function<void(admin::TFormSysAzi&)> ownData = {}) {

@@ -343,8 +343,9 @@ TEST_F(StartupTest, ServerRestartKeepsTheLocksOfWorkstationsStillWorking) {
     EXPECT_EQ(token(2), runningToken);
     EXPECT_EQ(token(3), 0);
 
-    // "Sblocca Archivi" while workstation 2 still works: the same.
+    // "Sblocca Archivi" while workstation 2 still works: the same, once confirmed ("Si" is not Return's answer).
     messages.Clear();
+    messages.answers = {core::AnswerYes};
     UnlockArchives();
     EXPECT_TRUE(messages.Contains("Risultano collegate le postazioni N\xB0 2:"));
     EXPECT_TRUE(messages.Contains("Archivi multiutenza sbloccati, esclusi i blocchi delle postazioni collegate"));
@@ -358,6 +359,7 @@ TEST_F(StartupTest, ServerRestartKeepsTheLocksOfWorkstationsStillWorking) {
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "the running workstation kept its lock";
     for (int fd : {toEditing[0], toEditing[1], fromEditing[0], fromEditing[1]}) close(fd);
     messages.Clear();
+    messages.answers = {core::AnswerYes};
     UnlockArchives();
     EXPECT_FALSE(messages.Contains("Risultano collegate"));
     EXPECT_TRUE(messages.Contains("Archivi multiutenza sbloccati"));

@@ -77,7 +77,7 @@ TEST_F(SummaryProgramTest, ToolButtonOpensTheParametersThenTheListAndASearchWith
     window->ToolButtonRiepilogoFatture->click();
     EXPECT_TRUE(script.Finished());
     EXPECT_EQ(names, (std::vector<std::string>{"Rossi", "Bianchi", "Verdi", "Neri", "Gialli", "Blu", "Blu", ""}));
-    EXPECT_NE(totals.find("Tot  " + core::FormatNumber(core::DocumentTotalsFormatCode, true, 830 * 1.22)),
+    EXPECT_NE(totals.find("Netto a pagare  " + core::FormatNumber(core::DocumentTotalsFormatCode, true, 830 * 1.22)),
               std::string::npos)
         << totals;
     EXPECT_TRUE(script.Messages().empty());

@@ -333,6 +333,8 @@ TEST_F(ArchiveSaveSafetyTest, ADamagedRecordFileIsToldAndTheNewestWholeSafetyCop
         messages.Clear();
         ASSERT_TRUE(LoadArchive(Clients(), "CLIENTI", false, true));
         EXPECT_FALSE(messages.Contains("Vuoi ricostruirlo"));
+        // A save of an archive left without elements is confirmed first ("Si" is not Return's answer).
+        messages.answers = {core::AnswerYes};
         ASSERT_TRUE(SaveArchive(Clients()));
         EXPECT_EQ(LiveTexts(ReadFile(ArchiveFile("CLIENTI.A1R"))), c.loaded);
         // Held, or back in the rotation once the file holds everything it has: whole either way.

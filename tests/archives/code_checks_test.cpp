@@ -262,3 +262,25 @@ TEST(CountryTaxId, EachCountryAsItWritesItsNumbers) {
         EXPECT_EQ(id.nation, field == "IT" ? std::string(c.country) : field);
     }
 }
+
+// A VAT number printed on a page: a number of another country carries the letters that country writes its
+// numbers with, added only when they were not typed; an Italian number is printed as typed.
+TEST(PrintedVatNumber, AForeignNumberCarriesItsCountrysLetters) {
+    const struct {
+        const char* typed;
+        const char* countryField;
+        const char* printed;
+    } cases[] = {
+        {"01234567890", "", "01234567890"},       {"01234567890", "IT", "01234567890"},
+        {"123456789", "DE", "DE123456789"},       {"123 456 789", "de", "DE123456789"},
+        {"DE123456789", "DE", "DE123456789"},     {"DE 123 456 789", "", "DE 123 456 789"},
+        {"B1234567X", "ES", "ESB1234567X"},       {"123456789", "GR", "EL123456789"},
+        {"123456789", "EL", "EL123456789"},       {"EL123456789", "GR", "EL123456789"},
+        {"123.456.789", "CH", "CHE123456789"},    {"CHE-123.456.789 MWST", "CH", "CHE-123.456.789 MWST"},
+        {"123456789", "GB", "GB123456789"},       {"XI123456789", "GB", "XI123456789"},
+        {"FR40303265045", "DE", "FR40303265045"},  // issued by another country than the address's
+        {"IT01234567890", "CH", "IT01234567890"}, {"", "FR", ""},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(PrintedVatNumber(c.typed, c.countryField), c.printed) << c.typed << " / " << c.countryField;
+}

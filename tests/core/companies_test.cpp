@@ -6,6 +6,7 @@
 #include "core/companies.h"
 #include "core/company_data.h"
 #include "core/folders.h"
+#include "platform/text_file.h"
 #include "support/test_support.h"
 
 using namespace core;
@@ -146,4 +147,47 @@ TEST_F(CompaniesTest, NewCompanyFolderFromTheTemplateWritesOnlyItsOwnDataFile) {
     EXPECT_TRUE(messages.Contains("\xE8 stata conservata come "));
     CreateCompanyFolder("Nessuna", 0);
     EXPECT_FALSE(Exists("Dati/Archivi_00"));
+}
+
+// A new company's data file holds its name and nothing of the company worked on that says who that one is
+// (seller, VAT number, address, bank, transmitter, representative); only how this workstation works with the
+// others and which panels "Dati Azienda" opens are kept. The company data in use stay those of the current
+// company's file.
+TEST_F(CompaniesTest, ANewCompanysDataFileNamesItAloneAndTheCurrentDataStayOnDisk) {
+    WriteFile("Dati/Archivi2/CLIENTI.A1K", "struttura");
+    CompanyHeaderLines[1] = "Ditta Attuale";
+    CompanyHeaderLines[2] = "Via Roma 1 - Torino";
+    MaxWorkstations = 3;
+    MultiWorkstationEnabled = true;
+    ShowCompanyExtraPanel = true;
+    TransmitterTaxId = "07643520567";
+    SellerVatNumber = "07643520567";
+    SellerFiscalCode = "07643520567";
+    SellerName = "Ditta Attuale S.r.l.";
+    SellerAddress = "Via Roma";
+    SellerTown = "Torino";
+    SellerReaNumber = "123456";
+    SellerHasRepresentative = true;
+    RepresentativeVatNumber = "01234567897";
+    SellerBankName = "Banca del Piemonte";
+    SellerIban = "IT60X0542811101000000123456";
+    ASSERT_TRUE(WriteCompanyDataFile(GetCompanyDataFilePath(), true));
+    const std::string currentFile = ReadFile("Dati/BRndkey.DAT");
+
+    ASSERT_TRUE(CreateCompanyFolder("Nuova Ditta", 1));
+    std::vector<std::string> lines;
+    ASSERT_TRUE(platform::ReadTextLines(Base() + "Dati/Archivi_01/BRndkey.DAT", lines));
+    ASSERT_EQ(lines.size(), size_t(kCompanyDataLines));
+    const struct {
+        int line;
+        const char* value;
+    } expected[] = {{2, "Nuova Ditta"}, {3, ""},  {12, "3"}, {13, "1"}, {43, "0"}, {47, "1"}, {54, ""}, {64, ""},
+                    {76, ""},           {77, ""}, {78, ""},  {79, ""},  {83, ""},  {91, ""},  {92, ""}};
+    for (const auto& e : expected) EXPECT_EQ(lines[size_t(e.line - 1)], e.value) << "line " << e.line;
+
+    // The company worked on is the one its file holds, unchanged.
+    EXPECT_EQ(ReadFile("Dati/BRndkey.DAT"), currentFile);
+    EXPECT_EQ(SellerVatNumber, "07643520567");
+    EXPECT_EQ(SellerIban, "IT60X0542811101000000123456");
+    EXPECT_EQ(CompanyHeaderLines[1], "Ditta Attuale");
 }

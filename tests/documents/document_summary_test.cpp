@@ -588,7 +588,7 @@ TEST_F(DocumentSummaryTest, TrickyHeadersKeepTheirRowTextsAndTotals) {
                   "|4|15/06/2018||pdf|||Verdi|0,30|0,07|0,37||||0,37||",
               }));
     EXPECT_EQ(plainTotals,
-              "Totali:         Imp  234.565,51         IVA  271.605,02         Tot  506.170,53");
+              "Totali:         Imp  234.565,51         IVA  271.605,02         Netto a pagare  506.170,53");
 
     // Every optional column: goods destination, answers, phases, withholding, alphanumeric numbers,
     // exempt amounts in the taxable, blanks between thousands.
@@ -611,8 +611,9 @@ TEST_F(DocumentSummaryTest, TrickyHeadersKeepTheirRowTextsAndTotals) {
                   "- 1,00; |",
                   "|4|15/06/2018||pdf|||Verdi|0,30|0,07|0,37||||||C-17|ultima||I-||||0,37||||",
               }));
-    EXPECT_EQ(extraTotals, "Totali:         Imp  234 565,52         IVA  271 605,02         Tot  "
-                                            "506 170,53        Rit.d'Acc.  -0,50        Contrib.  1,25");
+    EXPECT_EQ(extraTotals,
+              "Totali:         Imp  234 565,52         IVA  271 605,02         Netto a pagare  "
+              "506 170,53        Rit.d'Acc.  -0,50        Contrib.  1,25");
     core::ThousandsSeparatorMode = 0;
     core::AddExemptVatToTaxable = false;
 }

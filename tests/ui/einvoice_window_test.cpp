@@ -535,7 +535,7 @@ TEST_F(EInvoiceWindowTest, TheExitButtonsTellTheEditorWhatToDoNext) {
 }
 
 TEST_F(EInvoiceWindowTest, TypedPaymentCellsRepeatConvertAndMove) {
-    Open(0, [](TFormDocXml& w) {
+    Open(0, [this](TFormDocXml& w) {
         w.CheckBox_24->setChecked(true);
         QTableWidget* g = w.StringGrid_242;
         ASSERT_GE(g->rowCount(), 4);
@@ -558,11 +558,15 @@ TEST_F(EInvoiceWindowTest, TypedPaymentCellsRepeatConvertAndMove) {
         TypeCell(g, g->rowCount() - 1, 21, "x");
         EXPECT_EQ(g->currentRow(), g->rowCount() - 1);
         EXPECT_EQ(g->currentColumn(), 1);
-        // "+" adds a row; the numbering column follows; clearing keeps the rows.
+        // "+" adds a row; the numbering column follows; clearing keeps the rows, and is done only on "Si":
+        // Return keeps what was typed.
         const int rows = g->rowCount();
         w.GroupBox_24->findChild<QPushButton*>("Button_242")->click();
         EXPECT_EQ(g->rowCount(), rows + 1);
         EXPECT_EQ(core::GridCell(g, rows, 0), std::to_string(rows));
+        w.GroupBox_24->findChild<QPushButton*>("Button_242a")->click();
+        EXPECT_EQ(core::GridCell(g, 3, 4), "01/05/2018");
+        messages.answers = {core::AnswerYes};
         w.GroupBox_24->findChild<QPushButton*>("Button_242a")->click();
         EXPECT_EQ(g->rowCount(), rows + 1);
         EXPECT_EQ(core::GridCell(g, 3, 4), "");

@@ -720,8 +720,9 @@ TEST_F(LinesWindowTest, CopyToAnItemListRefusesALineItWouldCut) {
     EXPECT_TRUE(messages.Contains("Nella scrittura della lista altra.Laa: Riga 2: codice, descrizione"));
     EXPECT_FALSE(platform::FileExists(Base() + "altra.Laa"));
 
-    // Only the first row marked: it is copied.
+    // Only the first row marked: it is copied, over the list of the same name once the user says so.
     core::SetGridCell(grid, 1, LineGridCopyColumn, "x");
+    messages.answers = {core::AnswerYes};
     w->findChild<QToolButton*>("ToolButton_Copia")->click();
     EXPECT_EQ(asked, 1);
     EXPECT_EQ(ReadFile("lista.Laa").size(), LineRecordSize);
@@ -729,6 +730,7 @@ TEST_F(LinesWindowTest, CopyToAnItemListRefusesALineItWouldCut) {
     // Shortened, the whole line goes to the list and "Incolla" brings it back whole.
     core::SetGridCell(grid, 1, LineGridCopyColumn, "");
     Type(2, LcDescription, std::string(150, 'D'));
+    messages.answers = {core::AnswerYes};
     w->findChild<QToolButton*>("ToolButton_Copia")->click();
     EXPECT_EQ(asked, 2);
     w->ClearLineGrid();

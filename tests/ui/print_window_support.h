@@ -77,6 +77,7 @@ protected:
         core::DocPdfFolder = Base() + "DocPdf/";
         platform::MakeFolder(core::ExchangeFolder);
         core::CompanyHeaderLines[1] = "Ferramenta Bianchi";  // a business with its letterhead
+        core::SellerVatNumber = "07643520567";               // and its VAT number under it
     }
     void TearDown() override {
         printing::SetFattStTestDriver(nullptr);

@@ -372,6 +372,7 @@ TEST_F(PrintWindowTest, PreviewMapsPointsAndSavesThePageAsABitmap) {
         EXPECT_FALSE(PreviewEditRequested);
         w.CoordinatePunto1->trigger();
         w.Salva32bit1->trigger();
+        messages.answers = {core::AnswerYes};  // over the bitmap just saved
         w.Salva8bit1->trigger();
         return int(QDialog::Rejected);
     });

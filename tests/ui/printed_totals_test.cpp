@@ -293,6 +293,8 @@ struct EInvoiceFile {
 // What the lines window's "Totali" tab shows, in cents.
 struct WindowTotals {
     long long taxable = 0, vat = 0, total = 0, discounts = 0, withholding = 0, documentTotal = 0;
+    long long zeroRate = 0, notSubject = 0;      // the taxable amounts at no rate, and those outside VAT
+    std::string zeroRateLabel, notSubjectLabel;  // their captions, shown with them
     bool withholdingShown = false;
     bool netShown = false;  // "Netto a pagare" shown beside "Totale documento"
 };
@@ -359,6 +361,14 @@ protected:
         t.discounts = cents("Label8");
         t.withholdingShown = !w->findChild<QLabel*>("Label53_RitAcc")->text().isEmpty();
         t.withholding = cents("Label53_RitAcc", "Rit.Acc. ");
+        const auto shownText = [w](const char* name) {
+            const QLabel* label = w->findChild<QLabel*>(name);
+            return label->isHidden() ? std::string() : platform::FromQt(label->text());
+        };
+        t.zeroRate = cents("Label_Esente");
+        t.zeroRateLabel = shownText("Label_EsenteCap");
+        t.notSubject = cents("Label18");
+        t.notSubjectLabel = shownText("Label17");
         documents::LinesWindowShown = false;
         return t;
     }
@@ -380,6 +390,31 @@ protected:
         EXPECT_EQ(full.vat, page.Amount("Totale IVA"));
         EXPECT_EQ(full.discounts, lineDiscounts - page.Amount("Sconto sul totale"));  // printed as taken off
         EXPECT_EQ(full.withholding, page.Amount("Ritenuta d'acconto"));
+        // "Imponibile" is the summary's rows at a rate; the rows of a nature are apart under their labels, and
+        // the amounts outside VAT under the label of their row.
+        long long rated = 0, zeroRate = 0;
+        std::string zeroRateLabels;
+        std::vector<PrintedPage::SummaryRow> rows(page.summary.begin(), page.summary.end() - 1);
+        if (core::IsNonZero(header().TOT_NON_SOGG)) {
+            ASSERT_FALSE(rows.empty());
+            EXPECT_EQ(full.notSubjectLabel, rows.back().label);
+            EXPECT_EQ(full.notSubject, rows.back().taxable);
+            rows.pop_back();
+        } else {
+            EXPECT_EQ(full.notSubjectLabel, "");
+        }
+        for (const PrintedPage::SummaryRow& r : rows) {
+            long long rate = 0;
+            if (ParseCents(r.label + ",00", rate)) {
+                rated += r.taxable;
+            } else {
+                zeroRate += r.taxable;
+                zeroRateLabels += (zeroRateLabels.empty() ? "" : ", ") + r.label;
+            }
+        }
+        EXPECT_EQ(full.taxable, rated);
+        EXPECT_EQ(full.zeroRate, zeroRate);
+        EXPECT_EQ(full.zeroRateLabel, zeroRateLabels);
         if (c.withholding > 0) {
             const WindowTotals quick = LinesWindowTotals(false);
             EXPECT_TRUE(quick.withholdingShown);
@@ -468,9 +503,12 @@ protected:
         }
         if (core::IsNonZero(h.TOT_NON_SOGG)) {
             // The cases' amounts outside VAT are at code 100 or the stamp duty: nature N1 in the installed
-            // table, as the stamp duty's label says "(N1)".
+            // table, as the stamp duty's label says "(N1)", which names the row when it is all the row holds.
             ASSERT_LT(row, page.summary.size());
-            EXPECT_EQ(page.summary[row].label, "N1");
+            EXPECT_EQ(page.summary[row].label, documents::NotSubjectLabel(h));
+            EXPECT_TRUE(page.summary[row].label == "N1" ||
+                        page.summary[row].label == documents::ChargeCaption(2) + " (N1)")
+                << page.summary[row].label;
             if (core::IsNonZero(h.SPEBOLLI)) {
                 EXPECT_NE(page.Label(documents::ChargeCaption(2)).find("(N1)"), std::string::npos);
             }
@@ -510,7 +548,7 @@ protected:
             auto shown =
                 std::find_if(page.summary.begin(), page.summary.end() - 1, [&](const PrintedPage::SummaryRow& r) {
                     long long printedRate = 0;
-                    if (!nature.empty()) return r.label == nature;
+                    if (!nature.empty()) return r.label == nature || r.label.ends_with("(" + nature + ")");
                     return ParseCents(r.label + ",00", printedRate) &&
                            printedRate == std::llround(std::stod(rate) * 100);
                 });
@@ -605,8 +643,8 @@ TEST_F(PrintedTotalsTest, DeliveryNotePrintsQuantitiesAndNoAmount) {
 }
 
 // The summary's row of the amounts outside VAT is labelled by the nature their codes have in the VAT table,
-// as the stamp duty's label tells it: "N1" beside "Bolli (N1)"; "Non soggetto" only when the codes name no
-// nature, or different ones.
+// as the stamp duty's label tells it: "N1", or the stamp duty's own "Bolli (N1)" when it is all the row holds;
+// "Non soggetto" only when the codes name no nature, or different ones.
 TEST_F(PrintedTotalsTest, TheAmountsOutsideVatAreLabelledByTheirNature) {
     struct Case {
         const char* name;
@@ -617,7 +655,7 @@ TEST_F(PrintedTotalsTest, TheAmountsOutsideVatAreLabelledByTheirNature) {
     };
     const char* notSubject = "N2.2 Non soggette - altri casi [N2.2]";
     const Case cases[] = {
-        {"stamp duty", {}, 2, nullptr, "N1"},
+        {"stamp duty", {}, 2, nullptr, "Bolli (N1)"},
         {"an advance at code 100 and stamp duty", {100}, 2, nullptr, "N1"},
         {"a line of code 0, which the table lacks, and stamp duty", {0}, 2, nullptr, "Non soggetto"},
         {"code 0 of a nature of its own", {0}, 0, notSubject, "N2.2"},

@@ -108,20 +108,21 @@ protected:
         std::string typed;    // what the file dialog answers (the name typed), none when typed in the window
         std::function<void()> run;
     };
-    // The file is there: "No" keeps it byte for byte (the dialog, offered again on the name refused, is
-    // cancelled), "Si" lets the save replace it; the question names the file written both times.
+    // The file is there: "No", the question's default, keeps it byte for byte (the dialog, offered again on
+    // the name refused, is cancelled), "Si" lets the save replace it; the question names the file written both
+    // times.
     void ExpectAskedBeforeReplacing(const Save& s) {
         SCOPED_TRACE(s.command);
         Put(s.written, kKept);
         const std::string question = "Confermi riscrittura " + s.written;
         messages.Clear();
-        messages.defaultAnswer = core::AnswerNo;
         dialogAnswers = s.typed.empty() ? std::deque<std::string>{} : std::deque<std::string>{s.typed};
         s.run();
         EXPECT_EQ(messages.shown.empty() ? std::string() : messages.shown.front().text, question + "?");
+        EXPECT_TRUE(!messages.shown.empty() && messages.shown.front().defaultNo);
         EXPECT_EQ(Slurp(s.written), kKept);
         messages.Clear();
-        messages.defaultAnswer = core::AnswerYes;
+        messages.answers = {core::AnswerYes};
         dialogAnswers = s.typed.empty() ? std::deque<std::string>{} : std::deque<std::string>{s.typed};
         s.run();
         EXPECT_TRUE(messages.Contains(question));

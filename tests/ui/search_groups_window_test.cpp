@@ -113,16 +113,20 @@ TEST_F(SearchGroupsWindowTest, DeletingEveryGroupAndSavingDeletesTheFile) {
     SetSearchGroupsTestDriver([this](TFormRicCat& w) {
         w.CheckBoxModifica->setChecked(true);
         Select(w, 2);
+        messages.answers = {core::AnswerYes};
         w.DeleteSelected();
         EXPECT_TRUE(messages.Contains("Confermi cancellazione \"LAZIO\""));
         EXPECT_EQ(w.FindItem(4), nullptr);  // its sub-groups went with it
-        // A refused question keeps the group.
+        // A question refused, or answered with Return, keeps the group.
         messages.answers = {core::AnswerNo};
         Select(w, 1);
         w.DeleteSelected();
         EXPECT_NE(w.FindItem(1), nullptr);
+        w.DeleteSelected();
+        EXPECT_NE(w.FindItem(1), nullptr);
         for (int code : {1, 5}) {
             Select(w, code);
+            messages.answers = {core::AnswerYes};
             w.DeleteSelected();
         }
         EXPECT_EQ(w.TreeView1->topLevelItemCount(), 0);

@@ -316,7 +316,7 @@ bool TEditorMainForm::OpenLetterWithDialog(bool templatesFirst) {
 bool TEditorMainForm::ConfirmTemplateWrite(const std::string& fileName, bool asTemplate) const {
     if (asTemplate || m_newTemplate) return true;
     if (!IsTemplateExtension(core::GetFileExtension(fileName))) return true;
-    return core::AskYesNo("Confermi scrittura Modello");
+    return core::AskYesNoDefaultNo("Confermi scrittura Modello");
 }
 
 bool TEditorMainForm::WriteLetter(const std::string& fileName, bool selectionOnly) {

@@ -244,6 +244,7 @@ void TFormCpxPer::SaveRestoreOptions() {
     o.series = ComboBoxSerie->currentIndex() < 0 ? 0 : ComboBoxSerie->currentIndex();
     o.exportAll = m_exportAll;
     core::RestoreText = FormatRestoreOptions(o);
+    if (m_refused) return;
     core::RestoreFolder1 = S(EditSorgente->text());
     core::RestoreFolder2 = S(EditSistema->text());
 }
@@ -265,6 +266,7 @@ void TFormCpxPer::RunRestore() {
     const RestoreResult result =
         RunRestoreCopy(request, [this](const std::string& line) { MemoInfo->append(Q(line)); });
     m_dataChanged = result.dataChanged;
+    m_refused = result.failed;
     core::HideWait();
     SaveRestoreOptions();
     if (result.items > 0) {
@@ -279,8 +281,8 @@ bool RestoreArchives() {
     LoadUsersFile();
     // What refuses the restore is told before the user is asked to give up the present data.
     if (OtherWorkstationsConnected() || !CheckModuleAccess(4, true, true)) return false;
-    if (!AskYesNo("Attenzione! Il ripristino degli archivi comporta la cancellazione degli attuali dati del "
-                  "programma. Continuo."))
+    if (!AskYesNoDefaultNo("Attenzione! Il ripristino degli archivi comporta la cancellazione degli attuali dati "
+                           "del programma. Continuo."))
         return false;
     documents::DocumentContext context;
     documents::SaveDocumentContext(context);

@@ -56,7 +56,8 @@ public:
     bool Confirmed() const { return m_confirmed; }
     // Files of the data were replaced (also by a run that could not finish): the program must close.
     bool DataChanged() const { return m_dataChanged; }
-    // The options and both folders into the last values.
+    // The options and both folders into the last values; after a refused run the folders stay those kept
+    // before, so that the next restore does not start from a folder it refused (another company's set).
     void SaveRestoreOptions();
 
 private:
@@ -69,6 +70,7 @@ private:
     bool m_filling = false;
     bool m_confirmed = false;
     bool m_dataChanged = false;
+    bool m_refused = false;
     bool m_exportAll = false;
 };
 

@@ -807,7 +807,7 @@ void TFormDatSys::ChooseColour(QPushButton* panel, int& colour) {
 // ---- Buttons
 
 void TFormDatSys::RestoreDefaults() {
-    if (!core::AskYesNo("Confermi \"Ripristino\" parametri di default")) return;
+    if (!core::AskYesNoDefaultNo("Confermi \"Ripristino\" parametri di default")) return;
     core::SetDefaultSystemSettings();
     FillFromSettings();
 }

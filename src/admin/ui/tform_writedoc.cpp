@@ -185,7 +185,7 @@ void TFormWriteDoc::RunLetters(bool keyMode, bool forEmail) {
 void TFormWriteDoc::DeleteTemplate() {
     if (ListBox1->currentRow() <= 0) return;
     const std::string title = S(ListBox1->currentItem()->text());
-    if (CheckBox1->isChecked() && !core::AskYesNoWith("Confermi cancellazione del modello: ", title)) return;
+    if (CheckBox1->isChecked() && !core::AskYesNoDefaultNoWith("Confermi cancellazione del modello: ", title)) return;
     const std::string path = SelectedTemplatePath();
     if (platform::FileExists(path)) core::DeleteFileIfExists(path);
     FillList();

@@ -407,7 +407,7 @@ void TFormParArc::StoreControls() {
 }
 
 void TFormParArc::RestoreDefaults() {
-    if (!core::AskYesNo("Confermi \"Ripristino\" parametri di default")) return;
+    if (!core::AskYesNoDefaultNo("Confermi \"Ripristino\" parametri di default")) return;
     SetDefaultArchiveParameters(m_archive);
     LoadControls();
 }

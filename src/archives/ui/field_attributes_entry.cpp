@@ -478,7 +478,7 @@ void TFormDatiCampi::SetDefaultNames() {
     std::vector<DefaultNameChange> done;
     for (const DefaultNameChange& c : ListDefaultNameChanges(m_archive, GridNames())) {
         if (CheckBoxConferma->isChecked() &&
-            !core::AskYesNo("Confermi trasformazione: \r\n" + c.oldName + " -> \r\n" + c.newName))
+            !core::AskYesNoDefaultNo("Confermi trasformazione: \r\n" + c.oldName + " -> \r\n" + c.newName))
             continue;
         WriteCell(c.field, ColName, c.newName);
         done.push_back(c);

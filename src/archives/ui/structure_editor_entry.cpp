@@ -304,7 +304,7 @@ void TFormModStr::OkClick() {
         accept();
         return;
     }
-    if (m_mode == DeleteArchiveField && !core::AskYesNoT("Confermi cancellazione campo")) return;
+    if (m_mode == DeleteArchiveField && !core::AskYesNoDefaultNoT("Confermi cancellazione campo")) return;
     if (m_mode == MoveArchiveField && SpinEdit1->value() == SpinEdit2->value()) {
         core::ShowWarning("Scegliere una posizione finale diversa da quella iniziale");
         return;

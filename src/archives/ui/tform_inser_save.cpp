@@ -63,9 +63,10 @@ bool TFormInser::SaveElement() {
 }
 
 void TFormInser::OfferReloadOfChangedElement() {
-    if (!core::AskYesNo("L'elemento \xE8 stato modificato da un'altra postazione dopo che \xE8 stato aperto qui: le "
-                        "modifiche non sono state salvate. Ricaricare l'elemento come \xE8 ora salvato (le "
-                        "modifiche fatte qui andranno perse)?"))
+    if (!core::AskYesNoDefaultNo(
+            "L'elemento \xE8 stato modificato da un'altra postazione dopo che \xE8 stato aperto qui: le "
+            "modifiche non sono state salvate. Ricaricare l'elemento come \xE8 ora salvato (le "
+            "modifiche fatte qui andranno perse)?"))
         return;
     if (ReadElementRecordText(*archive, element, editRecord) != ElementRead::Read) return;
     StoreElementRecordText(element, editRecord);

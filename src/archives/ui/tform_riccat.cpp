@@ -274,7 +274,7 @@ QTreeWidgetItem* TFormRicCat::AddSubGroup() {
 void TFormRicCat::DeleteSelected() {
     QTreeWidgetItem* current = TreeView1->currentItem();
     if (!current) return;
-    if (!core::AskYesNoWith("Confermi cancellazione \"", NameOf(current) + "\"")) return;
+    if (!core::AskYesNoDefaultNoWith("Confermi cancellazione \"", NameOf(current) + "\"")) return;
     delete current;  // its sub-groups go with it
     RefreshSelectionButtons();
 }

@@ -308,7 +308,7 @@ void TFormRicer::PickTableValue(int row) {
 
 void TFormRicer::CreateFieldTable() {
     if (!m_archive) return;
-    if (!core::AskYesNo("Confermi riscrittura tabella campo")) return;
+    if (!core::AskYesNoDefaultNo("Confermi riscrittura tabella campo")) return;
     // The field shown in row 1: with all fields there is no column to read.
     const int position = FieldBoxes[0]->currentIndex();
     const int field = position > 0 ? SearchFieldOfPosition(*m_archive, position) : 0;

@@ -203,10 +203,10 @@ void TFormScNfil::DeleteSelected() {
     const int pos = ListBox1->currentRow();
     if (pos < 0) return;
     const std::string name = platform::FromQt(ListBox1->item(pos)->text());
-    if (CheckBox1->isChecked() && !AskYesNoWith("Confermi cancellazione ", "\"" + name + "\"")) return;
+    if (CheckBox1->isChecked() && !AskYesNoDefaultNoWith("Confermi cancellazione ", "\"" + name + "\"")) return;
     int next = pos;
     if (CheckBox2->isVisibleTo(this) && CheckBox2->isChecked() &&
-        AskYesNoFramed("Confermi la cancellazione dei primi ", std::to_string(pos + 1), " elementi")) {
+        AskYesNoDefaultNoFramed("Confermi la cancellazione dei primi ", std::to_string(pos + 1), " elementi")) {
         for (int i = pos; i >= 0; --i) DeleteName(platform::FromQt(ListBox1->item(i)->text()));
         next = 0;
     } else {

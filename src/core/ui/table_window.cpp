@@ -187,7 +187,7 @@ TFormTabell::TFormTabell(QWidget* parent)
     });
     connect(StringGrid1_Vis, &QTableWidget::cellClicked, this, [this](int, int) { UpdateMoveButtons(); });
     connect(Button_Azzera, &QPushButton::clicked, this, [this] {
-        if (!AskYesNo("Confermi la cancellazione di tutti i dati contenuti nella Tabella")) return;
+        if (!AskYesNoDefaultNo("Confermi la cancellazione di tutti i dati contenuti nella Tabella")) return;
         for (int r = 1; r < StringGrid1_Vis->rowCount(); ++r)
             for (int c = 0; c < StringGrid1_Vis->columnCount(); ++c) SetGridCell(StringGrid1_Vis, r, c, "");
     });

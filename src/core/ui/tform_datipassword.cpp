@@ -253,7 +253,7 @@ TFormDatiPassword::TFormDatiPassword(QWidget* parent)
     connect(ButtonModificaAccessi, &QPushButton::clicked, this,
             [] { ShowTextFileDialog("File Accessi", AccessLogPath(), true, false, false, true); });
     connect(ButtonCancellaAccessi, &QPushButton::clicked, this, [] {
-        if (AskYesNo("Confermi cancellazione archivio Accessi")) DeleteFileIfExists(AccessLogPath());
+        if (AskYesNoDefaultNo("Confermi cancellazione archivio Accessi")) DeleteFileIfExists(AccessLogPath());
     });
     connect(BitBtnOk, &QPushButton::clicked, this, &TFormDatiPassword::OkClick);
     connect(BitBtnAnnulla, &QPushButton::clicked, this, &QDialog::reject);

@@ -122,9 +122,10 @@ bool ConfirmElectronicInvoiceTick() {
         }
     }
     if (answers.empty()) return true;
-    if (core::AskYesNo("La fattura elettronica non riporta le risposte alle domande della testata, che verranno "
-                       "svuotate:" +
-                       answers + "\r\n\r\nContinuare?"))
+    if (core::AskYesNoDefaultNo(
+            "La fattura elettronica non riporta le risposte alle domande della testata, che verranno "
+            "svuotate:" +
+            answers + "\r\n\r\nContinuare?"))
         return true;
     const QSignalBlocker block(w.CheckBox_FtPa);
     w.CheckBox_FtPa->setChecked(false);

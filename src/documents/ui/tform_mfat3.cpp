@@ -541,7 +541,7 @@ void TFormMfat3::AttachFileToDocument() {
 }
 
 void TFormMfat3::DetachFileFromDocument() {
-    if (core::AskYesNoT("Cancellare il collegamento con il File")) {
+    if (core::AskYesNoDefaultNoT("Cancellare il collegamento con il File")) {
         // A file that stays (no rights, busy) is reported: the button would otherwise still offer it unexplained.
         const platform::FileResult removed = platform::RemoveFile(AttachedFilePath());
         if (!removed) core::ReportError(removed.Text());

@@ -191,6 +191,9 @@ private:
     // The document's total as the page's "TOTALE DOCUMENTO"; Label7 is what is paid, shown with its own
     // caption only when something is kept from the total (withholding, split payment, a deducted fund).
     QLabel *Label_TotDoc, *Label_NettoCap;
+    // The taxable amounts at no rate (exempt, not taxable), apart from "Imponibile" and under their natures
+    // as the page's VAT summary gives them ("N4"); shown only when there are some.
+    QLabel *Label_EsenteCap, *Label_Esente;
     QLabel *Label9, *Label10, *Label11, *Label12, *Label64, *Label69;
     QCheckBox* CheckBox_Iva;
     // "Vari"

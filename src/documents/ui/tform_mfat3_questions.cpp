@@ -119,7 +119,7 @@ void TFormMfat3::SetDefaultLinesQuestions() {
 }
 
 void TFormMfat3::RefreshQuestionsFromPrintModel() {
-    if (core::AskYesNo("Confermi aggiornamento domande testata")) {
+    if (core::AskYesNoDefaultNo("Confermi aggiornamento domande testata")) {
         printing::LoadModelHeader2Names(GetSelectedPrintModuleName(), core::kPrintModelExtension);
         for (size_t q = 0; q < H().DOMANDE3.size() && q < AdditionalQuestionLabels.size(); ++q)
             H().DOMANDE3[q] = AdditionalQuestionLabels[q];

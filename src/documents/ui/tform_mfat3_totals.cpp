@@ -51,7 +51,9 @@ QWidget* TFormMfat3::BuildTotalsTab() {
     Label7 = core::MakeLabel(totali, "Label7");
     Label8 = core::MakeLabel(totali, "Label8");
     // Codes 0 and 100 (stamp duty, expenses paid in the client's name): labelled as the page labels them
-    // (NotSubjectLabel); the exempt lines are in the taxable amount, each under its nature.
+    // (NotSubjectLabel); the exempt lines apart, under their natures, as the page's VAT summary lists them.
+    Label_EsenteCap = core::MakeLabel(totali, "Label_EsenteCap");
+    Label_Esente = core::MakeLabel(totali, "Label_Esente");
     Label17 = core::MakeLabel(totali, "Label17", "Non soggetto");
     Label18 = core::MakeLabel(totali, "Label18");
     Label53_RitAcc = core::MakeLabel(totali, "Label53_RitAcc");
@@ -70,22 +72,24 @@ QWidget* TFormMfat3::BuildTotalsTab() {
         g->addWidget(Label5, 1, 0);
         g->addWidget(core::MakeLabel(totali, "", "Imposta"), 0, 1);
         g->addWidget(Label6, 1, 1);
-        g->addWidget(Label17, 0, 2);
-        g->addWidget(Label18, 1, 2);
-        g->addWidget(core::MakeLabel(totali, "Label_TotCap", "Totale documento"), 0, 3);
-        g->addWidget(Label_TotDoc, 1, 3);
-        g->addWidget(core::MakeLabel(totali, "", "Sconti"), 0, 4);
-        g->addWidget(Label8, 1, 4);
-        g->addWidget(Label_NettoCap, 0, 5);
-        g->addWidget(Label7, 1, 5);
-        g->addWidget(CheckBox_Iva, 0, 6);
-        g->addWidget(Label53_RitAcc, 1, 6);
+        g->addWidget(Label_EsenteCap, 0, 2);
+        g->addWidget(Label_Esente, 1, 2);
+        g->addWidget(Label17, 0, 3);
+        g->addWidget(Label18, 1, 3);
+        g->addWidget(core::MakeLabel(totali, "Label_TotCap", "Totale documento"), 0, 4);
+        g->addWidget(Label_TotDoc, 1, 4);
+        g->addWidget(core::MakeLabel(totali, "", "Sconti"), 0, 5);
+        g->addWidget(Label8, 1, 5);
+        g->addWidget(Label_NettoCap, 0, 6);
+        g->addWidget(Label7, 1, 6);
+        g->addWidget(CheckBox_Iva, 0, 7);
+        g->addWidget(Label53_RitAcc, 1, 7);
         g->addWidget(Label9, 2, 0);
         g->addWidget(Label11, 2, 1);
         g->addWidget(Label10, 2, 2);
         g->addWidget(Label12, 2, 3);
-        g->addWidget(Label69, 2, 4, 1, 2);
-        g->addWidget(Label64, 2, 6);
+        g->addWidget(Label69, 2, 4, 1, 3);
+        g->addWidget(Label64, 2, 7);
     }
     connect(CheckBox_Iva, &QCheckBox::clicked, this, [this] {
         if (g_windowOpen) JvSg->viewport()->update();
@@ -125,10 +129,11 @@ void TFormMfat3::ShowTotalsNow() {
     LinesTotalsDirty = false;
     double total = 0, documentTotal = 0;
     auto setLabel = [](QLabel* l, const std::string& t) { l->setText(platform::ToQt(t)); };
+    ZeroRateShare zeroRate;
     if (CheckBox_CalTot->isChecked()) {
         if (DocumentIsEditable()) ReadLinesGrid();
         RecalculateDocumentTotals();
-        setLabel(Label5, Totals(H().TOT_IMPONIBILE));
+        zeroRate = ZeroRateShareOfSummary(H());
         setLabel(Label6, Totals(H().TOT_IMPOSTA));
         Label17->setVisible(core::IsNonZero(H().TOT_NON_SOGG));
         if (core::IsNonZero(H().TOT_NON_SOGG)) setLabel(Label17, NotSubjectLabel(H()));
@@ -149,7 +154,7 @@ void TFormMfat3::ShowTotalsNow() {
         FillRoundingGrid();
     } else {
         const QuickTotals quick = QuickTotalsFromGrid();
-        setLabel(Label5, Totals(QuickTaxable));
+        zeroRate = quick.zeroRate;
         setLabel(Label6, Totals(QuickVat));
         Label17->setVisible(core::IsNonZero(QuickNotSubject));
         if (core::IsNonZero(QuickNotSubject)) setLabel(Label17, NotSubjectLabel(H()));
@@ -160,12 +165,19 @@ void TFormMfat3::ShowTotalsNow() {
         documentTotal = total + QuickWithholding + GetContributionDeduction() + (H().SplitPaymentOk ? QuickVat : 0);
         setLabel(Label8, core::IsNonZero(QuickDiscounts) ? Totals(QuickDiscounts) : std::string());
     }
+    // "Imponibile" is what VAT is charged on; the taxable amounts at no rate show apart, as the page lists them.
+    setLabel(Label5, Totals(QuickTaxable - zeroRate.amount));
+    const bool zeroRateShown = core::IsNonZero(zeroRate.amount);
+    Label_EsenteCap->setVisible(zeroRateShown);
+    Label_Esente->setVisible(zeroRateShown);
+    setLabel(Label_EsenteCap, zeroRate.label);
+    setLabel(Label_Esente, zeroRateShown ? Totals(zeroRate.amount) : std::string());
     setLabel(Label_TotDoc, Totals(documentTotal));
     const bool kept = Totals(documentTotal) != Totals(total);
     Label_NettoCap->setVisible(kept);
     Label7->setVisible(kept);
     UpdateInstalmentBase(total);
-    setLabel(Label78t2, core::FormatSumText(platform::FromQt(Label5->text()), platform::FromQt(Label6->text()),
+    setLabel(Label78t2, core::FormatSumText(Totals(QuickTaxable), platform::FromQt(Label6->text()),
                                             platform::FromQt(Label7->text())));
     if (!CheckBox_blocca->isChecked()) {
         double taxable = QuickTaxable;

@@ -615,7 +615,8 @@ void TFormSysFat::ImportSeries() {
     const QString chosen = QInputDialog::getItem(this, "Importa", "Bollettario", names, current, false, &ok);
     const int index = static_cast<int>(names.indexOf(chosen));
     if (!ok || index < 0 || index == current) return;
-    if (!core::AskYesNo("Confermi importazione dati del bollettario " + std::string(1, GetSeriesLetterOf(index))))
+    if (!core::AskYesNoDefaultNo("Confermi importazione dati del bollettario " +
+                                 std::string(1, GetSeriesLetterOf(index))))
         return;
     const std::string currentPath = CurrentDocParamsPath;
     SetCurrentSeries(index);
@@ -631,7 +632,7 @@ void TFormSysFat::ImportSeries() {
 }
 
 void TFormSysFat::RestoreDefaults() {
-    if (!core::AskYesNo("Confermi \"Ripristino\" parametri di default")) return;
+    if (!core::AskYesNoDefaultNo("Confermi \"Ripristino\" parametri di default")) return;
     ResetDocParams();
     if (PrintModelFile2 == "-" && PrintModelFile3 == "-") {
         MigrateLayoutNames(true);

@@ -133,7 +133,7 @@ void TFormDocXml::AddGridRow(RowGrid& g) {
 }
 
 void TFormDocXml::AskClearGridRows(RowGrid& g) {
-    if (!core::AskYesNo("Confermi l\x92" "azzeramento della tabella")) return;
+    if (!core::AskYesNoDefaultNo("Confermi l\x92" "azzeramento della tabella")) return;
     core::FinishGridEdit(g.grid);
     for (int r = 1; r < g.grid->rowCount(); ++r)
         for (int c = core::GridFixedCols(g.grid); c < g.grid->columnCount(); ++c) core::SetGridCell(g.grid, r, c, "");

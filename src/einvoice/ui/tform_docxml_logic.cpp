@@ -512,7 +512,14 @@ void TFormDocXml::ConnectEvents() {
             ReloadEInvoiceTree();
         }
     });
-    connect(Button_Mitt, &QPushButton::clicked, this, [] { admin::ShowBusinessSettings(false, false, true); });
+    connect(Button_Mitt, &QPushButton::clicked, this, [this] {
+        // The payment rows that stand for the seller's account follow it when it is changed from here.
+        ReadData();
+        LeaveSellerAccountBlank(EInvoiceForm);
+        admin::ShowBusinessSettings(false, false, true);
+        FillSellerAccounts(EInvoiceForm);
+        WriteData();
+    });
     connect(Button_copy, &QPushButton::clicked, this,
             [this] { QApplication::clipboard()->setText(Edit_nfXml1->text()); });
     connect(BitBtn_Parm, &QPushButton::clicked, this, [this] {

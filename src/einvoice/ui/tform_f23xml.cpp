@@ -455,7 +455,7 @@ void TFormF23Xml::Send() {
 }
 
 void TFormF23Xml::MarkSent() {
-    if (!core::AskYesNo("Confermi che l\x92invio tramite pec \xE8 stato eseguito correttamente")) return;
+    if (!core::AskYesNoDefaultNo("Confermi che l\x92invio tramite pec \xE8 stato eseguito correttamente")) return;
     RecordTransmission();
     m_result = true;
     core::ShowInfo("La Fase 3, relativa alla Trasmissione del documento, \xE8 stata aggiornata");

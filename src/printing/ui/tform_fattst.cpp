@@ -410,7 +410,7 @@ void TFormFattSt::PrintDocumentRange() {
     TakeWindowValues();
     int first = 0, last = 0;
     if (!Range(first, last)) return;
-    WarnWhenLetterheadBlank();
+    if (!ConfirmPrintedSeller()) return;
     if (!RunPrintDialog(this)) return;
     core::ShowWait(first == last ? "Stampo documento " + core::IntToText(first)
                                  : "Stampo documenti da " + core::IntToText(first) + " a " + core::IntToText(last));
@@ -442,7 +442,8 @@ std::vector<std::pair<int, std::string>> TFormFattSt::CreateDocumentPdfs(PdfDest
     std::vector<std::pair<int, std::string>> made;
     int first = 0, last = 0;
     if (!Range(first, last)) return made;
-    if (purpose != PdfPurpose::Copy) WarnWhenLetterheadBlank();  // a print's copies were warned of with it
+    // A print's copies were asked about with it.
+    if (purpose != PdfPurpose::Copy && !ConfirmPrintedSeller()) return made;
     // A range of PDFs goes into one folder: it is listed once for the range, not once for every PDF.
     std::optional<platform::FolderListingScope> listings;
     if (destination != PdfDestination::Ask) listings.emplace();

@@ -277,7 +277,7 @@ void TFormLeggiPdp::DeleteCurrentModel() {
     if (m_current.empty() || !platform::FileExists(path)) return;
     // Deleting a model changes the print set-up of every document type: the same right as editing it.
     if (!core::CheckModuleAccess(4, true, true)) return;
-    if (!core::AskYesNo("Confermi cancellazione modello \"" + m_current + "\"")) return;
+    if (!core::AskYesNoDefaultNo("Confermi cancellazione modello \"" + m_current + "\"")) return;
     core::DeleteFileIfExists(path);
     if (platform::FileExists(path)) return;  // not deleted: still the current model
     // The model is gone: nothing is current until the user previews another, so "OK" cannot return it.
