@@ -413,6 +413,7 @@ void ReloadSystemSettings() {
 }
 
 bool ChangeSystemSettings(const std::function<void()>& change) {
+    const CommandFailure failure;  // the settings and the folder list refused by one disk: told once
     ReloadSystemSettings();
     change();
     if (SaveSystemSettings()) return true;

@@ -77,9 +77,9 @@ bool EditWorkingFolder(const std::string& folder) {
     window.SetFolder(folder);
     const int result = g_dirlavDriver ? g_dirlavDriver(window) : window.exec();
     if (result != QDialog::Accepted) return false;
-    ResetFolderForSwitch(ToDataRelativePath(window.Folder()));
-    SaveSystemSettings();
-    return true;
+    // A folder the settings file could not keep is told there and not used: the program stays on the disk's.
+    const std::string chosen = ToDataRelativePath(window.Folder());
+    return ChangeSystemSettings([&chosen] { ResetFolderForSwitch(chosen); });
 }
 
 }  // namespace core
