@@ -27,7 +27,6 @@
 #include "einvoice/fill_from_document.h"
 #include "einvoice/header_state.h"
 #include "einvoice/xml_schema.h"
-#include "platform/file_find.h"
 #include "platform/text_file.h"
 
 namespace einvoice {
@@ -242,8 +241,6 @@ bool CreateEInvoiceXml(EInvoiceFormData& form, documents::ARTC* lines, bool mayC
                          "Utilit\xE0 > Dati Azienda, pagina \"Fattura PA\".");
         return false;
     }
-    // The e-invoice folder grows by a file per invoice: it is listed once for the names this build asks for.
-    const platform::FolderListingScope listings;
     if (!RegisterEInvoiceFileName(form)) return false;
     if (mayChangeDocument) ApplyFundTypeToDocument(form);
     CheckPaymentTotal(form);

@@ -13,7 +13,6 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
-#include <optional>
 
 #include "archives/archive_load.h"
 #include "archives/archive_model.h"
@@ -440,9 +439,6 @@ std::vector<std::pair<int, std::string>> TFormFattSt::CreateDocumentPdfs(PdfDest
     int first = 0, last = 0;
     if (!Range(first, last)) return made;
     if (purpose != PdfPurpose::Copy) WarnWhenLetterheadBlank();  // a print's copies were warned of with it
-    // A range of PDFs goes into one folder: it is listed once for the range, not once for every PDF.
-    std::optional<platform::FolderListingScope> listings;
-    if (destination != PdfDestination::Ask) listings.emplace();
     for (int n = first; n <= last; ++n) {
         if (!LoadDocumentForPrint(n, true)) continue;
         std::string path;
