@@ -27,6 +27,8 @@
 #include "einvoice/fill_from_document.h"
 #include "einvoice/header_state.h"
 #include "einvoice/xml_schema.h"
+#include "einvoice/year_folder.h"
+#include "platform/file_find.h"
 #include "platform/text_file.h"
 
 namespace einvoice {
@@ -142,6 +144,10 @@ void ShowDocumentStampDuty(EInvoiceFormData& form) {
 }  // namespace
 
 void PrepareEInvoiceData(EInvoiceFormData& form, documents::ARTC*& lines) {
+    // A build looks in the e-invoice folder and the year's folder for names they lack, and they hold a
+    // file per invoice of many years: listed while the user fills the window, not while the build waits.
+    platform::ListFolderAhead(core::EInvoiceFolder);
+    platform::ListFolderAhead(CurrentYearFolderPath());
     const auto& h = documents::CurrentDocumentHeader.REC;
     SetDefaultOfficeCode(form);
     LoadEInvoiceDefaults(form, EInvoiceDefaultsFileName());

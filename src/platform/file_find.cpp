@@ -7,8 +7,12 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstdint>
+#include <climits>
 #include <cstring>
+#include <condition_variable>
 #include <mutex>
+#include <system_error>
+#include <thread>
 #include <string_view>
 #include <unistd.h>
 #include <map>
@@ -20,6 +24,7 @@
 #include <QFileInfo>
 
 #include "platform/file_result.h"
+#include "platform/large_pages.h"
 #include "platform/text_file.h"
 
 namespace platform {
@@ -38,23 +43,31 @@ namespace {
 // Unicode folds it (the names the program writes are ASCII; a user's may hold accented letters).
 std::string Folded(std::string_view name) {
     std::string folded(name);
-    bool ascii = true;
     for (char& c : folded) {
         if (static_cast<unsigned char>(c) >= 0x80)
-            ascii = false;
-        else if (c >= 'A' && c <= 'Z')
-            c = static_cast<char>(c - 'A' + 'a');
+            return QString::fromUtf8(name.data(), static_cast<qsizetype>(name.size()))
+                .toCaseFolded()
+                .toUtf8()
+                .toStdString();
+        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
     }
-    if (!ascii)
-        folded =
-            QString::fromUtf8(name.data(), static_cast<qsizetype>(name.size())).toCaseFolded().toUtf8().toStdString();
     return folded;
 }
 
-uint64_t HashOf(std::string_view folded) {
+// The hash of a name's folded form, 32 bits of it; an ASCII name (all but a few) is hashed as it is
+// folded, without a copy: a folder of fifty thousand names is hashed name by name.
+uint32_t FoldedHash(std::string_view name) {
     uint64_t hash = 0xcbf29ce484222325ull;  // FNV-1a
-    for (const char c : folded) hash = (hash ^ static_cast<unsigned char>(c)) * 0x100000001b3ull;
-    return hash;
+    for (const char c : name) {
+        if (static_cast<unsigned char>(c) >= 0x80) {
+            hash = 0xcbf29ce484222325ull;
+            for (const char f : Folded(name)) hash = (hash ^ static_cast<unsigned char>(f)) * 0x100000001b3ull;
+            break;
+        }
+        const char f = c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+        hash = (hash ^ static_cast<unsigned char>(f)) * 0x100000001b3ull;
+    }
+    return static_cast<uint32_t>(hash ^ (hash >> 32));
 }
 
 // A folder as its status tells it: which one, and when its entries last changed (ns).
@@ -78,86 +91,109 @@ public:
     FolderState state;  // the folder's state the names stand for
 
     // Every name of the folder as it is now; false when it cannot be read. `bytes`, the folder's size,
-    // bounds its names: the table is made once at about the size they need, not grown name by name.
+    // bounds its names: the tables are made once at about the size they need, not grown name by name.
     bool List(const std::string& folder, long long bytes) {
         DIR* d = opendir(folder.c_str());
         if (!d) return false;
-        Reserve(static_cast<size_t>(std::clamp<long long>(bytes / 32, 0, 1 << 22)));
+        const auto room = static_cast<size_t>(std::clamp<long long>(bytes, 0, 64 << 20));
+        m_names.reserve(room * 3 / 4);
+        Resize(room / 40 * 2);
+        bool whole = true;
         while (const dirent* e = readdir(d))
-            if (std::strcmp(e->d_name, ".") != 0 && std::strcmp(e->d_name, "..") != 0) Add(e->d_name);
+            if (std::strcmp(e->d_name, ".") != 0 && std::strcmp(e->d_name, "..") != 0) whole = Add(e->d_name) && whole;
         closedir(d);
-        return true;
+        return whole;
     }
 
-    // The spellings held of the name whose folded form is `folded`, smallest first.
-    std::vector<std::string_view> Spellings(std::string_view folded) const {
+    // The spellings held of the name `name`, smallest first.
+    std::vector<std::string_view> Spellings(std::string_view name) const {
         std::vector<std::string_view> found;
         if (m_slots.empty()) return found;
-        const uint64_t hash = HashOf(folded);
-        for (size_t i = hash & (m_slots.size() - 1); m_slots[i].name != 0; i = (i + 1) & (m_slots.size() - 1)) {
+        const uint32_t hash = FoldedHash(name);
+        std::string folded;
+        for (size_t i = Home(hash); m_slots[i].name != 0; i = (i + 1) & (m_slots.size() - 1)) {
             if (m_slots[i].hash != hash) continue;
-            const std::string_view name(m_names.data() + m_slots[i].name - 1);
-            if (Folded(name) == folded) found.push_back(name);
+            const std::string_view held(m_names.data() + m_slots[i].name - 1);
+            if (folded.empty()) folded = Folded(name);
+            if (Folded(held) == folded) found.push_back(held);
         }
         std::sort(found.begin(), found.end());
         return found;
     }
 
-    void Add(std::string_view name) {
-        if ((m_count + 1) * 2 > m_slots.size()) Grow();
-        const uint64_t hash = HashOf(Folded(name));
-        size_t i = hash & (m_slots.size() - 1);
+    // False when the folder's names outgrow what a table addresses.
+    bool Add(std::string_view name) {
+        if (m_names.size() + name.size() + 1 >= UINT32_MAX) return false;
+        if ((m_count + 1) * 5 > m_slots.size() * 3) Resize(m_slots.size() * 2);
+        const uint32_t hash = FoldedHash(name);
+        size_t i = Home(hash);
         while (m_slots[i].name != 0) i = (i + 1) & (m_slots.size() - 1);
-        m_slots[i] = Slot{hash, m_names.size() + 1};
+        m_slots[i] = Slot{hash, static_cast<uint32_t>(m_names.size() + 1)};
         m_names.append(name);
         m_names.push_back('\0');
         ++m_count;
+        return true;
     }
     void AddIfNew(std::string_view name) {
-        const std::vector<std::string_view> known = Spellings(Folded(name));
-        if (std::find(known.begin(), known.end(), name) == known.end()) Add(name);
+        const std::vector<std::string_view> known = Spellings(name);
+        if (std::find(known.begin(), known.end(), name) == known.end()) (void)Add(name);
     }
 
 private:
-    void Reserve(size_t names) {
-        if (names * 2 > m_slots.size()) Resize(names * 2);
-    }
     struct Slot {
-        uint64_t hash = 0;
-        size_t name = 0;  // its offset in m_names + 1; 0: a free slot
+        uint32_t hash;
+        uint32_t name;  // its offset in m_names + 1; 0: a free slot
     };
-    void Grow() { Resize(m_slots.size() * 2); }
+    size_t Home(uint32_t hash) const { return (hash * 0x9E3779B1u) >> (32 - m_bits); }
     void Resize(size_t wanted) {
-        size_t size = 64;
-        while (size < wanted) size *= 2;
-        std::vector<Slot> old(size);
+        int bits = 6;
+        while ((size_t{1} << bits) < wanted && bits < 31) ++bits;
+        if ((size_t{1} << bits) <= m_slots.size()) return;
+        Slots old(size_t{1} << bits, Slot{0, 0});
         old.swap(m_slots);
+        m_bits = bits;
         for (const Slot& slot : old) {
             if (slot.name == 0) continue;
-            size_t i = slot.hash & (m_slots.size() - 1);
+            size_t i = Home(slot.hash);
             while (m_slots[i].name != 0) i = (i + 1) & (m_slots.size() - 1);
             m_slots[i] = slot;
         }
     }
-    std::string m_names;  // each name followed by a zero byte
-    std::vector<Slot> m_slots;
+    using Slots = std::vector<Slot, LargeFilledTableAllocator<Slot>>;
+    std::basic_string<char, std::char_traits<char>, LargeFilledTableAllocator<char>> m_names;
+    Slots m_slots;
+    int m_bits = 0;
     size_t m_count = 0;
 };
 
+using FolderKey = std::pair<unsigned long long, unsigned long long>;  // device, inode
+
 struct Listings {
-    std::mutex lock;  // the archives' loading thread looks up names too
-    std::map<std::pair<unsigned long long, unsigned long long>, FolderNames> byFolder;
+    std::mutex lock;  // the archives' loading thread looks up names too, and a folder may be listed ahead
+    std::condition_variable listed;
+    std::map<FolderKey, FolderNames> byFolder;
+    std::map<FolderKey, pid_t> ahead;  // folders being listed ahead, by the process that asked (see fork)
     long long made = 0;
 
     FolderNames* Find(const FolderState& state) {
         const auto known = byFolder.find({state.device, state.inode});
         return known == byFolder.end() ? nullptr : &known->second;
     }
+    // Waits, `hold` being held, until the folder is no longer being listed ahead by this process (a child
+    // made by fork has no such thread).
+    void AwaitAhead(std::unique_lock<std::mutex>& hold, const FolderState& state) {
+        const FolderKey key{state.device, state.inode};
+        listed.wait(hold, [&] {
+            const auto at = ahead.find(key);
+            return at == ahead.end() || at->second != ::getpid();
+        });
+    }
 };
 
+// Never destroyed: a folder listed ahead may still be being listed as the program ends.
 Listings& KeptListings() {
-    static Listings listings;
-    return listings;
+    static Listings* listings = new Listings;
+    return *listings;
 }
 
 // The spelling on disk of `name` (system bytes) in `folder` (system bytes), which holds no file of that
@@ -169,7 +205,8 @@ std::string SpellingOnDisk(const std::string& folder, const std::string& name) {
     // Read before the listing: a change made while it is read shows in the next state.
     if (!FolderState::Of(folder, state, &size)) return {};
     Listings& listings = KeptListings();
-    const std::lock_guard<std::mutex> hold(listings.lock);
+    std::unique_lock<std::mutex> hold(listings.lock);
+    listings.AwaitAhead(hold, state);
     FolderNames* names = listings.Find(state);
     if (!names || !(names->state == state)) {
         FolderNames listed;
@@ -179,7 +216,7 @@ std::string SpellingOnDisk(const std::string& folder, const std::string& name) {
         names = &(listings.byFolder[{state.device, state.inode}] = std::move(listed));
     }
     bool known = false;
-    for (const std::string_view spelling : names->Spellings(Folded(name))) {
+    for (const std::string_view spelling : names->Spellings(name)) {
         struct stat entry {};
         if (::lstat((folder + "/").append(spelling).c_str(), &entry) == 0) return std::string(spelling);
         known = known || spelling == name;
@@ -229,13 +266,52 @@ FolderChange::~FolderChange() {
     FolderState after;
     if (!m_known || !FolderState::Of(m_folder, after)) return;
     Listings& listings = KeptListings();
-    const std::lock_guard<std::mutex> hold(listings.lock);
+    std::unique_lock<std::mutex> hold(listings.lock);
+    listings.AwaitAhead(hold, after);
     FolderNames* names = listings.Find(after);
     // Kept only when the names stood for the folder just before: a change by anyone else meanwhile
     // leaves them behind its state, to be read again.
     if (!names || !(names->state == before)) return;
     names->state = after;
     if (m_creates && !m_name.empty()) names->AddIfNew(m_name);
+}
+
+void ListFolderAhead(const std::string& folder) {
+    if (folder.empty()) return;
+    const std::string path = QFile::encodeName(QDir::cleanPath(ToQtPath(folder))).toStdString();
+    FolderState state;
+    off_t size = 0;
+    if (!FolderState::Of(path, state, &size)) return;
+    Listings& listings = KeptListings();
+    const FolderKey key{state.device, state.inode};
+    {
+        const std::lock_guard<std::mutex> hold(listings.lock);
+        const FolderNames* known = listings.Find(state);
+        if ((known && known->state == state) || listings.ahead.count(key)) return;
+        listings.ahead[key] = ::getpid();
+    }
+    const auto list = [path, state, size, key] {
+        FolderNames names;
+        const bool whole = names.List(path, static_cast<long long>(size));
+        names.state = state;
+        Listings& listings = KeptListings();
+        {
+            const std::lock_guard<std::mutex> hold(listings.lock);
+            listings.ahead.erase(key);
+            // Every lookup and change of the folder waited for this listing: nothing newer was kept of it.
+            if (whole) {
+                ++listings.made;
+                listings.byFolder[key] = std::move(names);
+            }
+        }
+        listings.listed.notify_all();
+    };
+    try {
+        std::thread(list).detach();
+    } catch (const std::system_error&) {
+        const std::lock_guard<std::mutex> hold(listings.lock);
+        listings.ahead.erase(key);  // no thread: the first lookup lists the folder itself
+    }
 }
 
 void ForgetFolderListings() {

@@ -56,6 +56,11 @@ private:
     long long m_modified = 0, m_changed = 0;
 };
 
+// Lists `folder` now, on a thread of its own, so that the first lookup of a name it lacks finds its names
+// ready: a window opens moments before its first command, and a folder of fifty thousand files takes
+// longer to list than the command itself. A lookup or a change in that folder meanwhile waits for it.
+void ListFolderAhead(const std::string& folder);
+
 // Folder listings made so far by this process (the tests and benchmarks show a folder is listed once).
 long long FolderListingsMade();
 // Drops every listing kept: the next lookup of a missing name lists its folder again, as a new start

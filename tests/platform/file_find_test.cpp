@@ -281,6 +281,26 @@ TEST(FileFind, ANetworkFolderWithoutNoticesIsAnsweredAlike) {
               (QStringList{"Fattura Def.PDP", "IT01234567890_N2.xml"}));
 }
 
+// A folder listed ahead, as a window does before its first command: the lookups that follow wait for
+// that listing and read the folder no more, also across a file the program writes meanwhile.
+TEST(FileFind, AFolderListedAheadIsListedOnce) {
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const std::string folder = dir.path().toStdString() + "/";
+    for (int i = 0; i < 2000; ++i) Touch(dir.filePath(QString("IT01234567890_A%1.xml").arg(i)));
+    Touch(dir.filePath("it01234567890_w1.XML"));
+
+    const long long before = FolderListingsMade();
+    ListFolderAhead(folder);
+    Make(folder + "IT01234567890_N1.xml");
+    EXPECT_EQ(FindFileCaseInsensitive(folder, "IT01234567890_W1.xml"), folder + "it01234567890_w1.XML");
+    EXPECT_EQ(FindFileCaseInsensitive(folder, "it01234567890_n1.XML"), folder + "IT01234567890_N1.xml");
+    EXPECT_EQ(FindFileCaseInsensitive(folder, "it01234567890_a7.XML"), folder + "IT01234567890_A7.xml");
+    ListFolderAhead(folder);  // known as it is: nothing to list
+    EXPECT_EQ(FindFileCaseInsensitive(folder, "IT01234567890_N2.xml"), folder + "IT01234567890_N2.xml");
+    EXPECT_EQ(FolderListingsMade() - before, 1);
+}
+
 // A folder of ten years of e-invoices: its listing is large, and grows by the names made afterwards.
 // Every answer is still the one a new start gives: a name held in another case, one missing, one of the
 // listing asked in another case, and names made here then asked in another case.
