@@ -622,21 +622,25 @@ int main(int argc, char** argv) {
         }
         std::printf(
             "Shared folder: another workstation added a file to the e-invoice folder since the last "
-            "session (%d sessions per size and side); the session's first build against its builds "
-            "back to back, medians\n",
+            "session (%d sessions per size and side); the session's first build against its repeated builds, "
+            "medians\n",
             sessions);
         for (size_t k = 0; k < sizes.size(); ++k) {
             const auto line = [&](const char* side, const SessionFigures& f) {
-                const double first = bench::Median(f.first), build = bench::Median(f.builds);
-                const double firstCpu = bench::Median(f.firstCpu), buildCpu = bench::Median(f.buildsCpu);
+                const double first = bench::Median(f.first), paced = bench::Median(f.paced);
+                const double build = bench::Median(f.builds);
+                const double firstCpu = bench::Median(f.firstCpu), pacedCpu = bench::Median(f.pacedCpu);
+                const double buildCpu = bench::Median(f.buildsCpu);
                 long long listings = 0;
                 for (const long long l : f.firstListings) listings += l;
                 std::printf(
-                    "  folder of %6d files, %s: first %8.3f ms, repeated %8.3f ms, first %.2f x that (goal "
-                    "2); processor time first %7.3f ms, repeated %7.3f ms, %.2f x; folder listings in the "
-                    "first builds: %lld in %zu sessions\n",
-                    sizes[k], side, first, build, first / build, firstCpu, buildCpu, firstCpu / buildCpu, listings,
-                    f.first.size());
+                    "  folder of %6d files, %s: first %8.3f ms, repeated at a user's pace %8.3f ms, first %.2f x "
+                    "that (goal 2); back to back %8.3f ms, first %.2f x that; folder listings in the first "
+                    "builds: %lld in %zu sessions\n",
+                    sizes[k], side, first, paced, first / paced, build, first / build, listings, f.first.size());
+                std::printf("    processor time: first %7.3f ms, at a user's pace %7.3f ms, %.2f x (goal 2); back to "
+                            "back %7.3f ms, %.2f x\n",
+                            firstCpu, pacedCpu, firstCpu / pacedCpu, buildCpu, firstCpu / buildCpu);
             };
             line("added by its \"Crea doc. Xml\"", built[k]);
             line("written by another program  ", written[k]);
