@@ -26,8 +26,8 @@
 //     save and against the smallest folder's; and what a session writes. Then the same sessions on a
 //     shared folder: before each one, another workstation (a process of its own) adds a file to the
 //     e-invoice folder and goes on working, in turn through a start of the program on the same data
-//     folder that runs "Crea doc. Xml" (which journals the name it adds) and written without one (what any addition cost before the journal); per size and
-//     side, the first build beside the repeated ones and the folder listings the first builds made.
+//     folder that runs "Crea doc. Xml" and written by another program; per size and side, the first
+//     build beside the repeated ones and the folder listings the first builds made.
 //     Then an invoice of 1,000 lines, warm, in the largest folder;
 //   - one invoice of 1,000 lines, built `repeat` times: the median of each step per build, against the
 //     floor of its bytes copied once;
@@ -75,7 +75,6 @@
 #include "einvoice/fatturapa_builder.h"
 #include "einvoice/xml_schema.h"
 #include "einvoice/xml_text_writer.h"
-#include "platform/derived_copy.h"
 #include "platform/file_find.h"
 #include "bench_invoice.h"
 #include "bench_common.h"
@@ -337,12 +336,12 @@ int RunSession(const std::string& base, const std::string& folder, int size, int
         std::printf("%s %.3f\n", name, LastClickMs);
         std::printf("%s %.3f\n", cpuName, LastClickCpu);
     };
-    const long long listingsAtStart = platform::FolderListingScope::ListingsMade();
+    const long long listingsAtStart = platform::FolderListingsMade();
     const long long indexedAtStart = documents::XmlRegisterRecordsIndexed();
     timed("first", "firstcpu", pauseMs);
-    // What the first build read whole: folder listings, register records (none where the copies the
+    // What the first build read whole: folder listings, register records (none where the copy the
     // last session kept served).
-    std::printf("firstread %lld %lld\n", platform::FolderListingScope::ListingsMade() - listingsAtStart,
+    std::printf("firstread %lld %lld\n", platform::FolderListingsMade() - listingsAtStart,
                 documents::XmlRegisterRecordsIndexed() - indexedAtStart);
     // Where the first build's time goes, beside the same of the last repeated one below.
     PrintLastBuildSteps("first");
@@ -352,7 +351,7 @@ int RunSession(const std::string& base, const std::string& folder, int size, int
     auto save = [&] {
         if (!platform::SaveWholeFile(plain, text)) ++errors;
     };
-    const long long listingsBefore = platform::FolderListingScope::ListingsMade();
+    const long long listingsBefore = platform::FolderListingsMade();
     for (int r = 0; r < repeat; ++r) {
         // The two sides in alternate order, so that neither always meets the cache the other left.
         if (r % 2 == 0) {
@@ -368,8 +367,8 @@ int RunSession(const std::string& base, const std::string& folder, int size, int
     // message to close (or errors to mend) before the next click.
     for (int r = 0; r < kPacedBuilds; ++r) timed("paced", "pacedcpu", pauseMs);
     PrintLastBuildSteps("paced");
-    std::printf("listings %lld\n", platform::FolderListingScope::ListingsMade() - listingsBefore);
-    // The program's close keeps what the session learnt of the folder and the register for the next.
+    std::printf("listings %lld\n", platform::FolderListingsMade() - listingsBefore);
+    // The program's close keeps what the session learnt of the register for the next.
     app::KeepLookupCopies();
     const Tree allAfter = Measure(all), ownAfter = Measure(own);
     std::printf("writes %lld %lld %lld %lld %lld\n", ownAfter.files - ownBefore.files, ownAfter.bytes - ownBefore.bytes,
@@ -382,13 +381,11 @@ int RunSession(const std::string& base, const std::string& folder, int size, int
 
 // Another workstation adds one e-invoice file to the folder between two sessions of this one and goes
 // on working (it does not close: what its close would keep for its own next start is not written).
-// `watched`: a start of the program on the shared data folder, in a process of its own, that makes an
+// `byProgram`: a start of the program on the shared data folder, in a process of its own, that makes an
 // invoice and runs "Crea doc. Xml" for it as the window's button does (the name registered, the file
-// saved, checked and its emission recorded, the name journaled by the build itself); otherwise a
-// process that writes the file without looking at the folder first (what any addition cost before the
-// journal: the copy no longer stands).
-int RunWorkstation(const std::string& base, const std::string& folder, int number, bool watched) {
-    if (!watched) {
+// saved, checked and its emission recorded); otherwise another program that writes the file.
+int RunWorkstation(const std::string& base, const std::string& folder, int number, bool byProgram) {
+    if (!byProgram) {
         const std::string name = "IT01234567890_W" + std::to_string(number) + ".xml";
         return platform::SaveWholeFile(folder + name, "<?xml version=\"1.0\"?><p:FatturaElettronica/>\n") ? 0 : 1;
     }
@@ -409,12 +406,12 @@ int RunWorkstation(const std::string& base, const std::string& folder, int numbe
     return EndRun(errors);
 }
 
-bool RunWorkstationProcess(const std::string& base, const std::string& folder, int number, bool watched) {
+bool RunWorkstationProcess(const std::string& base, const std::string& folder, int number, bool byProgram) {
     QProcess child;
     child.setProcessChannelMode(QProcess::ForwardedChannels);
     child.start(QCoreApplication::applicationFilePath(),
-                {"--workstation", QString::fromStdString(base), QString::fromStdString(folder),
-                 QString::number(number), QString::number(watched ? 1 : 0)});
+                {"--workstation", QString::fromStdString(base), QString::fromStdString(folder), QString::number(number),
+                 QString::number(byProgram ? 1 : 0)});
     return child.waitForFinished(-1) && child.exitStatus() == QProcess::NormalExit && child.exitCode() == 0;
 }
 
@@ -433,9 +430,9 @@ struct SessionFigures {
 
 bool RunSessionProcess(const std::string& base, const std::string& folder, int size, int repeat, int pauseMs,
                        int number, bool fresh, SessionFigures& out) {
-    // What the last session's close wrote (its look-up copies, unsynced) is on disk before the next start,
-    // as it is long before a user starts the program again: otherwise the next session's first durable
-    // save would flush it with its own file and the first build would pay for the last close.
+    // What the last session's close wrote (its register index copy, unsynced) is on disk before the next
+    // start, as it is long before a user starts the program again: otherwise the next session's first
+    // durable save would flush it with its own file and the first build would pay for the last close.
     ::sync();
     QProcess child;
     child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
@@ -549,7 +546,7 @@ int main(int argc, char** argv) {
         std::printf(
             "\"Crea doc. Xml\", invoice of 20 lines, per build: %d sessions per folder (a process each, the "
             "sizes in turn, in alternate order), each its first build then %d more back to back, then %d at a "
-            "user's pace, then the close that keeps what the session learnt of the folder and the register; "
+            "user's pace, then the close that keeps what the session learnt of the register; "
             "the register holds as many names as the folder files, and grows with the builds. At a user's "
             "pace (the first build too), each click comes %d ms after the last thing the program did and the "
             "message that ends a build is closed as long after it; the pauses are not timed. Medians of the "
@@ -606,18 +603,17 @@ int main(int argc, char** argv) {
                         f.listings / sessions);
         }
         // A shared folder: before each session another workstation adds a file to the e-invoice folder,
-        // in turn through a start of the program that journals it (as now) and written without one (the
-        // copy then stands no more: what every such addition cost before), in alternate order.
-        std::vector<SessionFigures> journaled(sizes.size()), unjournaled(sizes.size());
+        // in turn through a start of the program and written by another program, in alternate order.
+        std::vector<SessionFigures> built(sizes.size()), written(sizes.size());
         for (int round = 0; round < sessions; ++round) {
             for (size_t i = 0; i < sizes.size(); ++i) {
                 const size_t k = round % 2 == 0 ? i : sizes.size() - 1 - i;
                 for (int side = 0; side < 2; ++side) {
-                    const bool watched = (side + round) % 2 == 0;
+                    const bool byProgram = (side + round) % 2 == 0;
                     number += 10000;
-                    if (!RunWorkstationProcess(bases[k], folders[k], number, watched) ||
+                    if (!RunWorkstationProcess(bases[k], folders[k], number, byProgram) ||
                         !RunSessionProcess(bases[k], folders[k], sizes[k], repeat, pauseMs, number + 1, false,
-                                           watched ? journaled[k] : unjournaled[k])) {
+                                           byProgram ? built[k] : written[k])) {
                         std::fprintf(stderr, "the shared session in the folder of %d files failed\n", sizes[k]);
                         return 1;
                     }
@@ -626,29 +622,28 @@ int main(int argc, char** argv) {
         }
         std::printf(
             "Shared folder: another workstation added a file to the e-invoice folder since the last "
-            "session (%d sessions per size and side); the session's first build against its builds "
-            "back to back, medians\n",
+            "session (%d sessions per size and side); the session's first build against its repeated builds, "
+            "medians\n",
             sessions);
         for (size_t k = 0; k < sizes.size(); ++k) {
             const auto line = [&](const char* side, const SessionFigures& f) {
-                const double first = bench::Median(f.first), build = bench::Median(f.builds);
-                const double firstCpu = bench::Median(f.firstCpu), buildCpu = bench::Median(f.buildsCpu);
+                const double first = bench::Median(f.first), paced = bench::Median(f.paced);
+                const double build = bench::Median(f.builds);
+                const double firstCpu = bench::Median(f.firstCpu), pacedCpu = bench::Median(f.pacedCpu);
+                const double buildCpu = bench::Median(f.buildsCpu);
                 long long listings = 0;
                 for (const long long l : f.firstListings) listings += l;
                 std::printf(
-                    "  folder of %6d files, %s: first %8.3f ms, repeated %8.3f ms, first %.2f x that; "
-                    "processor time first %7.3f ms, repeated %7.3f ms, %.2f x; folder listings in the "
-                    "first builds: %lld in %zu sessions\n",
-                    sizes[k], side, first, build, first / build, firstCpu, buildCpu, firstCpu / buildCpu, listings,
-                    f.first.size());
-                return std::make_pair(first / build, firstCpu / buildCpu);
+                    "  folder of %6d files, %s: first %8.3f ms, repeated at a user's pace %8.3f ms, first %.2f x "
+                    "that (goal 2); back to back %8.3f ms, first %.2f x that; folder listings in the first "
+                    "builds: %lld in %zu sessions\n",
+                    sizes[k], side, first, paced, first / paced, build, first / build, listings, f.first.size());
+                std::printf("    processor time: first %7.3f ms, at a user's pace %7.3f ms, %.2f x (goal 2); back to "
+                            "back %7.3f ms, %.2f x\n",
+                            firstCpu, pacedCpu, firstCpu / pacedCpu, buildCpu, firstCpu / buildCpu);
             };
-            const auto before = line("added without the journal (as before)", unjournaled[k]);
-            const auto after = line("added by a start that journals it     ", journaled[k]);
-            std::printf(
-                "  folder of %6d files: first / repeated, wall %.2f before, %.2f after; processor time "
-                "%.2f before, %.2f after\n",
-                sizes[k], before.first, after.first, before.second, after.second);
+            line("added by its \"Crea doc. Xml\"", built[k]);
+            line("written by another program  ", written[k]);
         }
     }
     // The sessions are over: this process opens the copy (a second program on the same folder would

@@ -1,25 +1,31 @@
 // The look-up of a client by its internal code (a document's recipient, a letter's addressee) in the clients
-// archive of data folders made by make_bench_data, each folder in a process of its own, against the walk of
-// the list it replaced (every element's code compared, for a code nobody holds: the whole list). Timed, in
-// rounds whose order of sides changes every round, processor time beside wall:
-//   - the first look-up with no index yet, as at the session's first window: the list numbered and its codes
-//     sorted, then the code found; on the list in the file's order (codes ascending, as elements are added)
-//     and on the list in name order (as an archive kept sorted by name is at every start: codes in no order);
+// archive of data folders made by make_bench_data, against the walk of the list it replaced (every element's
+// code compared, for a code nobody holds: the whole list). Timed, processor time beside wall:
+//   - the first look-up after a start, with no index yet, as at the session's first window: each in a fresh
+//     process of its own (the program's data opened as a start opens them, nothing else done before), beside
+//     the walk in the same process, the two in alternate order from one process to the next; on the list in
+//     the file's order (codes ascending, as elements are added) and on the list in name order (as an archive
+//     kept sorted by name is at every start: codes in no order). Per process, the first look-up against its
+//     walk; the median and the range of those ratios;
+//   then, in one process per folder, in rounds whose order of sides changes every round:
 //   - the first look-up after a reload that changed nothing (the archive loaded again, not timed);
 //   - the first look-up after another workstation added a client (a record appended to the file, then the
 //     archive loaded again, neither timed), what each workstation meets whenever another adds one;
 //   - a look-up once the index is there (per look-up, over many codes).
 // The goal: the first look-up at most 3 times the walk. The records appended are cut from the file at the
 // end, so the file is left as it was.
-// Usage: element_lookup_bench <data folder> [<data folder> ...] [rounds 9]
+// Usage: element_lookup_bench <data folder> [<data folder> ...] [rounds 9] (rounds: also the fresh processes
+// per folder and order)
 // Two sizes, for instance: make_bench_data <folder A> 1 100000 2000 100 and
 // make_bench_data <folder B> 1 1000000 2000 100.
 #include <QCoreApplication>
 #include <QFileInfo>
 #include <QProcess>
 
+#include <algorithm>
 #include <cstdio>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "archives/archive_load.h"
@@ -71,13 +77,8 @@ int MeasureFolder(const std::string& base, int rounds) {
     const auto nextCode = [&] { return codes[size_t(asked++ * 7919) % codes.size()]; };
     bool found = true;
 
-    Runs walk, first, firstByName, reloaded, added;
+    Runs walk, reloaded, added;
     const auto timeWalk = [&] { walk.Time([&] { found = !Walk(clients, absent) && found; }); };
-    const auto timeFirst = [&](Runs& side) {
-        ForgetElementIndex(clients);
-        const int code = nextCode();
-        side.Time([&] { found = FindElementByCode(clients, code) && found; });
-    };
     const auto timeReloaded = [&] {
         (void)FindElementByCode(clients, nextCode());  // the index there before the reload
         found = LoadArchive(clients, clients.NOME_ARCH7, false, true) && found;
@@ -95,11 +96,10 @@ int MeasureFolder(const std::string& base, int rounds) {
         added.Time([&] { found = FindElementByCode(clients, code) && found; });
     };
     for (int round = 0; round < rounds; ++round) {
-        for (int turn = 0; turn < 4; ++turn) {
-            switch ((round + turn) % 4) {
+        for (int turn = 0; turn < 3; ++turn) {
+            switch ((round + turn) % 3) {
             case 0: timeWalk(); break;
-            case 1: timeFirst(first); break;
-            case 2: timeReloaded(); break;
+            case 1: timeReloaded(); break;
             default: timeAdded(); break;
             }
         }
@@ -110,16 +110,6 @@ int MeasureFolder(const std::string& base, int rounds) {
     each.Time([&] {
         for (int i = 0; i < many; ++i) found = FindElementByCode(clients, nextCode()) && found;
     });
-    // The list in name order, as an archive kept sorted by name is at every start; the walk beside it, in turn.
-    const int nameField = MapPredefinedField(clients, 1);
-    found = SortArchiveElements(clients, nameField, nameField, true) && found;
-    Runs walkByName;
-    for (int round = 0; round < rounds; ++round) {
-        const auto timeWalkByName = [&] { walkByName.Time([&] { found = !Walk(clients, absent) && found; }); };
-        if (round % 2 == 0) timeWalkByName();
-        timeFirst(firstByName);
-        if (round % 2 == 1) timeWalkByName();
-    }
     // The file as it was: the records the run appended cut.
     platform::RecordFile file(size_t(GetRecordSize(clients.TP_ARC)));
     found = file.Open(GetArchiveRecordFilePath(clients), platform::FileAccess::ReadWrite) &&
@@ -129,22 +119,92 @@ int MeasureFolder(const std::string& base, int rounds) {
     std::printf("clients of %s: %d elements; median of %d rounds, the sides in turn\n", base.c_str(), elements,
                 rounds);
     Line("baseline: the walk of the list, list in the file's order", walk, walk, false);
-    Line("first look-up, no index yet, list in the file's order", first, walk, true);
     Line("first look-up after a reload that changed nothing", reloaded, walk, true);
     Line("first look-up after another workstation added a client", added, walk, true);
-    Line("baseline: the walk of the list, list in name order", walkByName, walkByName, false);
-    Line("first look-up, no index yet, list in name order", firstByName, walkByName, true);
     std::printf("  %-62s %8.3f us | processor %8.3f us\n", "a look-up with the index there, each",
                 bench::Median(each.wall) * 1000 / many, bench::Median(each.cpu) * 1000 / many);
-    std::printf("  goal: a first look-up at most 3 x the walk\n");
-    std::printf("figures %d %.3f %.3f %.3f %.3f %.3f %.3f %.3f %.3f %.3f %.3f %.3f %.3f\n", elements,
-                bench::Median(walk.wall), bench::Median(first.wall), bench::Median(reloaded.wall),
-                bench::Median(added.wall), bench::Median(walkByName.wall), bench::Median(firstByName.wall),
-                bench::Median(walk.cpu), bench::Median(first.cpu), bench::Median(reloaded.cpu),
-                bench::Median(added.cpu), bench::Median(walkByName.cpu), bench::Median(firstByName.cpu));
+    std::printf("figures %d %.3f %.3f %.3f %.3f %.3f %.3f\n", elements, bench::Median(walk.wall),
+                bench::Median(reloaded.wall), bench::Median(added.wall), bench::Median(walk.cpu),
+                bench::Median(reloaded.cpu), bench::Median(added.cpu));
     std::fflush(stdout);
     core::SetMessageBackend(nullptr);
     return found ? 0 : 1;
+}
+
+// One start of the program on `base`: its data opened (the clients loaded; sorted by name when `byName`, as
+// an archive kept in name order is at every start), then the walk and the first look-up by code, in the
+// order `walkFirst` says. Prints "fresh <walk wall> <walk processor> <first wall> <first processor>" (ms).
+int MeasureFreshStart(const std::string& base, bool byName, bool walkFirst) {
+    core::RecordingMessageBackend messages;
+    core::SetMessageBackend(&messages);
+    bench::OpenProgramDataIn(base);
+    RecArchivio& clients = *ClientsArchive;
+    if (clients.NUM_EL_ARCH < 2) return 1;
+    bool found = true;
+    if (byName) {
+        const int nameField = MapPredefinedField(clients, 1);
+        found = SortArchiveElements(clients, nameField, nameField, true);
+    }
+    const int absent = clients.MAX_NUMCOD_EL + 1000000;
+    const int code = clients.MAX_NUMCOD_EL / 2 + 1;  // a client of the middle of the codes handed out
+    Runs walk, first;
+    const auto timeWalk = [&] { walk.Time([&] { found = !Walk(clients, absent) && found; }); };
+    if (walkFirst) timeWalk();
+    first.Time([&] { found = FindElementByCode(clients, code) && found; });
+    if (!walkFirst) timeWalk();
+    std::printf("fresh %.3f %.3f %.3f %.3f\n", walk.wall[0], walk.cpu[0], first.wall[0], first.cpu[0]);
+    std::fflush(stdout);
+    core::SetMessageBackend(nullptr);
+    return found ? 0 : 1;
+}
+
+// A child process of this program with `arguments`; its standard output, or false when it failed.
+bool RunChild(const QStringList& arguments, QByteArray& output) {
+    QProcess child;
+    child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    child.start(QCoreApplication::applicationFilePath(), arguments);
+    if (!child.waitForFinished(-1) || child.exitStatus() != QProcess::NormalExit || child.exitCode() != 0) return false;
+    output = child.readAllStandardOutput();
+    return true;
+}
+
+// The first look-ups in fresh processes on one folder and one order of the list.
+struct FreshStarts {
+    std::vector<double> walk, first, ratio, walkCpu, firstCpu, ratioCpu;
+};
+
+bool MeasureFreshStarts(const std::string& folder, bool byName, int rounds, FreshStarts& out) {
+    for (int round = 0; round < rounds; ++round) {
+        QByteArray output;
+        if (!RunChild({"--fresh", QString::fromStdString(folder), byName ? "1" : "0", round % 2 ? "1" : "0"}, output))
+            return false;
+        for (const QByteArray& text : output.split('\n')) {
+            const QList<QByteArray> words = text.split(' ');
+            if (words.size() != 5 || words[0] != "fresh") continue;
+            const double walk = words[1].toDouble(), walkCpu = words[2].toDouble();
+            const double first = words[3].toDouble(), firstCpu = words[4].toDouble();
+            out.walk.push_back(walk);
+            out.first.push_back(first);
+            out.ratio.push_back(first / walk);
+            out.walkCpu.push_back(walkCpu);
+            out.firstCpu.push_back(firstCpu);
+            out.ratioCpu.push_back(firstCpu / walkCpu);
+        }
+    }
+    return !out.ratio.empty();
+}
+
+void PrintFreshStarts(const char* order, const FreshStarts& f) {
+    const auto range = [](const std::vector<double>& v) {
+        return QString::asprintf("%.2f (%.2f-%.2f)", bench::Median(v), *std::min_element(v.begin(), v.end()),
+                                 *std::max_element(v.begin(), v.end()))
+            .toStdString();
+    };
+    std::printf(
+        "  list in %-13s walk %s ms, first look-up %s ms, first / walk %s x | processor: walk %s ms, "
+        "first %s ms, %s x\n",
+        order, range(f.walk).c_str(), range(f.first).c_str(), range(f.ratio).c_str(), range(f.walkCpu).c_str(),
+        range(f.firstCpu).c_str(), range(f.ratioCpu).c_str());
 }
 
 }  // namespace
@@ -152,37 +212,50 @@ int MeasureFolder(const std::string& base, int rounds) {
 int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
     if (argc == 4 && std::string(argv[1]) == "--folder") return MeasureFolder(argv[2], std::max(1, std::atoi(argv[3])));
+    if (argc == 5 && std::string(argv[1]) == "--fresh")
+        return MeasureFreshStart(argv[2], std::string(argv[3]) == "1", std::string(argv[4]) == "1");
     int rounds = 9;
     const std::vector<std::string> folders = bench::FolderArguments(argc, argv, rounds);
     std::vector<std::vector<double>> all;
-    for (const std::string& folder : folders) {
-        QProcess child;
-        child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-        child.start(QCoreApplication::applicationFilePath(), {"--folder", QString::fromStdString(folder),
-                                                              QString::number(rounds)});
-        if (!child.waitForFinished(-1) || child.exitStatus() != QProcess::NormalExit || child.exitCode() != 0) {
+    std::vector<std::pair<FreshStarts, FreshStarts>> fresh(folders.size());
+    for (size_t k = 0; k < folders.size(); ++k) {
+        const std::string& folder = folders[k];
+        QByteArray output;
+        if (!MeasureFreshStarts(folder, false, rounds, fresh[k].first) ||
+            !MeasureFreshStarts(folder, true, rounds, fresh[k].second) ||
+            !RunChild({"--folder", QString::fromStdString(folder), QString::number(rounds)}, output)) {
             std::fprintf(stderr, "the measures on %s failed\n", folder.c_str());
             return 1;
         }
-        for (const QByteArray& text : child.readAllStandardOutput().split('\n')) {
+        std::printf(
+            "clients of %s: the first look-up after a start, %d fresh processes per order of the list; "
+            "medians (ranges)\n",
+            folder.c_str(), rounds);
+        PrintFreshStarts("file order:", fresh[k].first);
+        PrintFreshStarts("name order:", fresh[k].second);
+        for (const QByteArray& text : output.split('\n')) {
             const QList<QByteArray> words = text.split(' ');
-            if (words.size() == 14 && words[0] == "figures") {
+            if (words.size() == 8 && words[0] == "figures") {
                 std::vector<double> f;
-                for (int k = 1; k < 14; ++k) f.push_back(words[k].toDouble());
+                for (int i = 1; i < 8; ++i) f.push_back(words[i].toDouble());
                 all.push_back(f);
             } else if (!text.isEmpty()) {
                 std::printf("%s\n", text.constData());
             }
         }
     }
-    std::printf("\nfirst look-up against the walk it replaced (wall, processor in brackets); goal 3\n");
-    std::printf("%10s %16s %22s %22s %22s %16s %22s\n", "elements", "walk ms", "first (x)", "after reload (x)",
-                "after an add (x)", "walk, by name", "first, by name (x)");
-    for (const std::vector<double>& f : all) {
-        std::printf("%10.0f %7.2f (%6.2f)", f[0], f[1], f[7]);
-        for (int k : {2, 3, 4}) std::printf(" %5.2f (%5.2f) %4.1fx", f[k], f[k + 6], f[k] / f[1]);
-        std::printf(" %7.2f (%6.2f)", f[5], f[11]);
-        std::printf(" %5.2f (%5.2f) %4.1fx\n", f[6], f[12], f[6] / f[5]);
+    std::printf(
+        "\nfirst look-up against the walk it replaced, median of the ratios per process (wall, processor "
+        "in brackets); goal 3\n");
+    std::printf("%10s %18s %18s %22s %22s\n", "elements", "first, file order", "first, name order", "after reload (x)",
+                "after an add (x)");
+    for (size_t k = 0; k < all.size(); ++k) {
+        const std::vector<double>& f = all[k];
+        std::printf("%10.0f", f[0]);
+        for (const FreshStarts* side : {&fresh[k].first, &fresh[k].second})
+            std::printf("     %5.2fx (%5.2fx)", bench::Median(side->ratio), bench::Median(side->ratioCpu));
+        for (int i : {2, 3}) std::printf(" %5.2f (%5.2f) %4.1fx", f[i], f[i + 3], f[i] / f[1]);
+        std::printf("\n");
     }
     return 0;
 }

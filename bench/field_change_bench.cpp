@@ -4,7 +4,9 @@
 // process of its own, against a durable copy of the record file (the same bytes read and written in blocks
 // of 1 MB, the copy synced: what any rewrite of the file costs at the least), the two in turn. Per change:
 // wall and processor time, their ratio to the copy, the memory of the process at its peak against the
-// file's size (the loaded archive included) and what the change took beside the loaded archive.
+// file's size (the loaded archive included) and what the change took beside the loaded archive: its peak
+// less the resident size of the process as it stood with the archive loaded, before any change (a later
+// round starts from memory the earlier ones left, which it uses again).
 // The data folder given is never written: its archives are copied into a temporary folder first.
 // Usage: field_change_bench <data folder> [<data folder> ...] [rounds 3]
 // Two sizes, for instance: make_bench_data <folder A> 1 100000 2000 100 and
@@ -82,6 +84,7 @@ int MeasureFolder(const std::string& source, int rounds) {
     bench::OpenProgramDataIn(base);
     RecArchivio& clients = *ClientsArchive;
     const int elements = clients.NUM_EL_ARCH;
+    const size_t loaded = bench::ResidentBytes();  // the archive loaded, nothing changed yet
     const std::string path = platform::FindPathCaseInsensitive(GetArchiveRecordFilePath(clients));
     const long long fileBytes = platform::FileSize(path);
     // The last field, deleted and added again with its name and length.
@@ -107,8 +110,9 @@ int MeasureFolder(const std::string& source, int rounds) {
         ok = ApplyStructureChange(clients, change) && ok;
         side.cpu.push_back(bench::ProcessCpuMs() - cpuFrom);
         side.wall.push_back(bench::Ms(bench::Clock::now() - from));
-        side.peak.push_back(double(before + peak.Growth()) / double(fileBytes));
-        side.growth.push_back(double(peak.Growth()) / double(fileBytes));
+        const size_t highest = before + peak.Growth();
+        side.peak.push_back(double(highest) / double(fileBytes));
+        side.growth.push_back(double(highest > loaded ? highest - loaded : 0) / double(fileBytes));
     };
     for (int round = 0; round < rounds; ++round) {
         StructureChange removal;
@@ -127,8 +131,9 @@ int MeasureFolder(const std::string& source, int rounds) {
     }
     ok = ok && clients.NUM_EL_ARCH == elements && clients.Arita == position;
 
-    std::printf("clients of %s: %d elements, record file %.1f MB; median of %d rounds, the sides in turn\n",
-                source.c_str(), elements, bench::Mb(size_t(fileBytes)), rounds);
+    std::printf("clients of %s: %d elements, record file %.1f MB, the process with the archive loaded %.1f MB; "
+                "median of %d rounds, the sides in turn\n",
+                source.c_str(), elements, bench::Mb(size_t(fileBytes)), bench::Mb(loaded), rounds);
     const double copyWall = bench::Median(copy.wall), copyCpu = bench::Median(copy.cpu);
     std::printf("  %-44s %9.1f ms | processor %9.1f ms\n", "baseline: durable copy of the record file", copyWall,
                 copyCpu);

@@ -76,7 +76,7 @@ void AddSince(Side& side, const Stamp& from, const Stamp& to = {}) {
 SummaryParameters YearParameters(int year) {
     SummaryParameters p;
     p.firstYear = p.lastYear = year;
-    p.seriesLetters = "A";
+    p.seriesLetters.assign(1, 'A');
     return p;
 }
 

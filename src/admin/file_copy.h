@@ -116,8 +116,6 @@ private:
 
     void Release(Folder& f);
 
-    // Each target folder is listed once for the batch, not once for every file it receives.
-    platform::FolderListingScope m_listings;
     std::vector<Folder> m_folders;
     std::string m_root;
     // The file systems of the staging folders: each synced once per pass.

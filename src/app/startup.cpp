@@ -462,13 +462,7 @@ void FreeLocksAtStart() {
     (void)FreeLocksLeftBehind();
 }
 
-void KeepLookupCopies() {
-    // The year folder's copy is written into the e-invoice folder: kept first, so that the e-invoice
-    // folder's own copy describes the folder with it.
-    if (!einvoice::ConservationYearFolder.empty()) (void)platform::KeepFolderNoteCopy(einvoice::ConservationYearFolder);
-    (void)platform::KeepFolderNoteCopy(core::EInvoiceFolder);
-    documents::CloseXmlRegisterIndex();
-}
+void KeepLookupCopies() { documents::CloseXmlRegisterIndex(); }
 
 void CloseProgramData(bool saveRunState) {
     using namespace core;

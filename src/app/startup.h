@@ -44,9 +44,8 @@ void StartArchiveLoad();
 bool ArchiveLoadPending();
 // Drops the load left for later, stopping one under way (the program or its data closing).
 void DropArchiveLoad();
-// Keeps on disk what this session learnt of the large e-invoice folder, of its active year folder and of
-// the register of file names, so that the first "Crea doc. Xml" of the next start need not read them
-// whole (best-effort).
+// Keeps on disk what this session learnt of the register of e-invoice file names, so that the first
+// "Crea doc. Xml" of the next start need not read it whole (best-effort).
 void KeepLookupCopies();
 // With `saveRunState` false (after a restore) the run's last values and journal numbers are not
 // written: the files hold what the restore brought back.

@@ -167,11 +167,11 @@ private:
     SummaryColumns m_columns;
     // The rows' cells one row after the other, Width() to a row: one block for thousands of rows
     // rather than a block per row.
-    // From 128 KB on, mapped and filled in one call as it is made: a year of fifty thousand documents takes
-    // some 40 MB of cells, which the ordinary heap gets fresh from the system at every computation, a fault
-    // per 4 KB page; large pages, asked for, cost a first opening more than they saved (the system finds and
-    // clears them while the user waits).
-    using Cells = std::vector<std::string, platform::LargeTableAllocator<std::string>>;
+    // On large pages filled at once: a year of fifty thousand documents takes some 40 MB of cells, fresh at
+    // every computation. On 4 KB pages, even filled in one call, writing the rows took three times as long
+    // on a virtual machine (some 3.5 against 1.2 us a document, a fault per page met); a large page is one
+    // fault for 512 of them.
+    using Cells = std::vector<std::string, platform::LargeFilledTableAllocator<std::string>>;
     Cells m_cells;
     bool m_listed = false;
     bool m_zeroTaxSeen = false;

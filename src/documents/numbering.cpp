@@ -246,7 +246,6 @@ struct KeyedRecord {
 static_assert(sizeof(KeyedRecord) == 8);
 struct KeyedRecordPages {
     using Entry = KeyedRecord;
-    static constexpr bool kUniqueKeys = false;  // names that share a key's bits share it
     static uint32_t Key(const KeyedRecord& keyed) { return keyed.key; }
 };
 using KeptKeys = platform::PagedCopy<KeyedRecordPages>;

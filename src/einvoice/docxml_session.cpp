@@ -29,6 +29,7 @@
 #include "einvoice/linked_invoices.h"
 #include "einvoice/seller_checks.h"
 #include "einvoice/xml_schema.h"
+#include "einvoice/year_folder.h"
 #include "platform/file_find.h"
 #include "platform/text_file.h"
 
@@ -159,6 +160,10 @@ void ProposeCreditNoteType(EInvoiceFormData& form) {
 }  // namespace
 
 void PrepareEInvoiceData(EInvoiceFormData& form, documents::ARTC*& lines) {
+    // A build looks in the e-invoice folder and the year's folder for names they lack, and they hold a
+    // file per invoice of many years: listed while the user fills the window, not while the build waits.
+    platform::ListFolderAhead(core::EInvoiceFolder);
+    platform::ListFolderAhead(CurrentYearFolderPath());
     const auto& h = documents::CurrentDocumentHeader.REC;
     SetDefaultOfficeCode(form);
     LoadEInvoiceDefaults(form, EInvoiceDefaultsFileName());
@@ -253,8 +258,6 @@ bool CreateEInvoiceXml(EInvoiceFormData& form, documents::ARTC* lines, bool mayC
         !linked.empty() && !core::AskYesNoDefaultNo(linked))
         return false;
     if (!ConfirmSellerOfBuild(form)) return false;
-    // The e-invoice folder grows by a file per invoice: it is listed once for the names this build asks for.
-    const platform::FolderListingScope listings;
     if (!RegisterEInvoiceFileName(form)) return false;
     if (mayChangeDocument) ApplyFundTypeToDocument(form);
     CheckPaymentTotal(form);

@@ -18,8 +18,6 @@ bool MayRecordEmission(int errorCount, const std::string& xmlPath) {
 
 bool RecordEmissionAfterBuild() {
     if (!MayRecordEmission(EInvoiceErrorCount, LastEInvoiceFilePath)) return false;
-    // The year folder holds a record per invoice: listed once for the record and its copies.
-    const platform::FolderListingScope listings;
     return RegisterEmission(LastEInvoiceFilePath, BuildDocumentTag());
 }
 
@@ -30,7 +28,6 @@ bool WithdrawEmissionAfterRefusedBuild() {
 
 bool WithdrawEmissionOf(const std::string& name) {
     if (name.empty()) return false;
-    const platform::FolderListingScope listings;
     LoadCurrentLifecycleRecord();
     // The records of the year that name the moved file: the document's own, and any an earlier version
     // kept under a name made from the header (the recipient, the date and the tax numbers, which the

@@ -294,9 +294,6 @@ void FillEmissionFromDocument() {
 std::string LoadCurrentLifecycleRecord() {
     PrepareConservationYearFolder();
     FillEmissionFromDocument();
-    // The record's two names are looked for in a year folder of thousands of files, once per document of
-    // a summary: the folder is listed once, not for each name missing.
-    const platform::FolderListingScope listings;
     const std::string path = LifecycleRecordPath();
     LoadLifecycleRecord(path);
     return path;

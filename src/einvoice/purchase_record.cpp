@@ -109,7 +109,6 @@ void FillPurchaseFromDocument() {
 
 std::string LoadCurrentPurchaseRecord() {
     PrepareConservationYearFolder();
-    const platform::FolderListingScope listings;  // as for the issued invoices' records
     const std::string path = PurchaseRecordPath();
     LoadPurchaseRecord(path);
     if (core::IsBlank(CurrentPurchase.Ed_Fs1_Progr)) FillPurchaseFromDocument();

@@ -408,8 +408,6 @@ std::vector<std::string> TakeAwayEInvoicesOfDeletedDocuments(const std::vector<d
     if ((deleted.empty() && !wholeYear) || (!invoices && !platform::FolderExists(CurrentYearFolderPath())))
         return moved;
     PrepareConservationYearFolder();
-    // A year folder holds a record per document: listed once for all of them.
-    const platform::FolderListingScope listings;
     std::vector<std::string> records;
     std::vector<int32_t> printed;
     if (wholeYear) {

@@ -1,10 +1,9 @@
 #pragma once
-// Copies on disk of what a process works out from a large folder or file (the names a folder holds, the
-// index of a register), so that the next start of the program need not read them all again. A copy is
-// never the data: it is trusted only while the file system says its source is exactly as it was when
-// the copy was made, and it is made again (never repaired) when it is damaged, cut short, made for
-// another source, or stale. Writing one is best-effort: a copy that cannot be written costs the next
-// start a full reading, nothing else.
+// Copies on disk of what a process works out from a large file (the index of a register), so that the
+// next start of the program need not read it all again. A copy is never the data: it is trusted only
+// while the file system says its source is exactly as it was when the copy was made, and it is made
+// again (never repaired) when it is damaged, cut short, made for another source, or stale. Writing one
+// is best-effort: a copy that cannot be written costs the next start a full reading, nothing else.
 //
 // The times of a source (modification and change, in nanoseconds) tell a change only when the change
 // falls in a later tick of the file system's clock than the state recorded. A copy is therefore made
@@ -143,8 +142,7 @@ private:
 // holds for them: each page's first key, then each page's checksum (`CopyBlockChecksum`). The tail stays
 // on disk: a lookup reads and checks the page (or, for a key held several times, the pages) its key falls
 // in, and keeps every page checked for the session's later lookups. `Keys` names the entry
-// (`Keys::Entry`, trivially copyable), its key (`Keys::Key`) and whether a key is held at most once
-// (`Keys::kUniqueKeys`: a lookup then reads one page only).
+// (`Keys::Entry`, trivially copyable) and its key (`Keys::Key`).
 template <typename Keys>
 class PagedCopy {
 public:
@@ -196,17 +194,9 @@ public:
     template <typename Visit>
     bool ForEach(uint32_t key, Visit&& visit) {
         if (m_count == 0) return true;
-        size_t page;
-        if constexpr (Keys::kUniqueKeys) {
-            // Only the last page that starts at the key or below may hold it.
-            const auto after = std::upper_bound(m_firsts.begin(), m_firsts.end(), key);
-            if (after == m_firsts.begin()) return true;
-            page = static_cast<size_t>(after - m_firsts.begin()) - 1;
-        } else {
-            // The page before the first that starts at the key or above may end with it.
-            page = static_cast<size_t>(std::lower_bound(m_firsts.begin(), m_firsts.end(), key) - m_firsts.begin());
-            if (page > 0) --page;
-        }
+        // The page before the first that starts at the key or above may end with it.
+        size_t page = static_cast<size_t>(std::lower_bound(m_firsts.begin(), m_firsts.end(), key) - m_firsts.begin());
+        if (page > 0) --page;
         for (; page < m_firsts.size() && m_firsts[page] <= key; ++page) {
             const std::vector<Entry>* entries = Page(page);
             if (!entries) return false;

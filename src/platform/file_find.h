@@ -1,19 +1,26 @@
 #pragma once
-// Files written on Windows may differ in case from the names the program uses.
+// Files written on Windows may differ in case from the names the program uses: a reader finds a file
+// whatever its case, and a writer replaces the file of that name whatever its case, never making a
+// second one beside it.
+//
+// A name that exists as written is answered by the system alone. For one that does not, the folder's
+// names are listed and kept in memory while the folder's times say nothing changed in it: any file made,
+// renamed or removed there by another process (another workstation, a file copied in by hand) sets the
+// folder's change time, and the next lookup lists it again. The program's own changes keep the names
+// (FolderChange), every name answered as missing joins them (the caller is about to create it under that
+// spelling), and every spelling found is checked on the disk before it is answered. So a batch that
+// writes thousands of files into a folder of fifty thousand (a backup, a year of e-invoices) lists it
+// once, and so does a session, unless someone else changes the folder meanwhile. A file system whose
+// times lag (a network client's cached status) shows another's change only once its times do.
 #include <functional>
 #include <string>
-#include <unordered_map>
 #include <vector>
-
-#include "platform/large_pages.h"
 
 namespace platform {
 
-// The names of a folder's listing, each followed by a zero byte.
-using FolderNames = std::basic_string<char, std::char_traits<char>, LargeTableAllocator<char>>;
-
 // The path of the file named `name` in `folder`, matched case-insensitively when no exact match
-// exists; the exact path (folder + name) when nothing matches, so callers can create it.
+// exists (the smallest spelling when several match); the exact path (folder + name) when nothing
+// matches, so callers can create it.
 std::string FindFileCaseInsensitive(const std::string& folder, const std::string& name);
 // Same for a full path: only the last element is matched case-insensitively.
 std::string FindPathCaseInsensitive(const std::string& path);
@@ -30,46 +37,35 @@ std::string PlainFilePath(const std::string& path);
 using SpellingObserver = std::function<void(const std::string& asked, const std::string& found)>;
 void SetSpellingObserver(SpellingObserver observer);
 
-// While one lives on this thread, a name that does not exist as written is answered without reading its
-// folder for every name: a batch that creates thousands of files in a large folder (a backup, a year of
-// e-invoices) otherwise reads the whole folder once per file, and one e-invoice build would cost as much
-// as the folder holds. Where the folder's file system folds case itself, the name as written is the
-// answer. On a local disk the folder is listed once in the thread's life and the system's notices of
-// the names created or moved into it keep that knowledge exact: only a name the folder holds (or held)
-// in another case is looked for among its entries. Elsewhere (a network folder that does not fold case)
-// it is listed once per scope: the names answered as missing are kept with the listing, since the caller
-// creates them under that spelling, and every spelling found is checked on disk before it is answered,
-// so a file this process created or removed meanwhile is still matched as before, while a file another
-// process creates under another case while the scope lives is not seen: keep a scope to one batch.
-// Scopes nest (the outermost one keeps the listings).
-class FolderListingScope {
+// Around a change this process makes to a folder's entries (`path`, as the system takes it, created,
+// renamed into the folder or, without `creates`, removed): the names the lookups keep of the folder stay
+// valid across the change when nobody else changed the folder before it, and a name created joins them.
+// Every writer of the file layer makes its changes inside one; a change made otherwise only costs the
+// next lookup in that folder a listing.
+class FolderChange {
 public:
-    FolderListingScope();
-    ~FolderListingScope();
-    FolderListingScope(const FolderListingScope&) = delete;
-    FolderListingScope& operator=(const FolderListingScope&) = delete;
-
-    // Folder listings made so far on this thread (for the tests that show a batch lists each folder once,
-    // and a later batch not at all).
-    static long long ListingsMade();
+    explicit FolderChange(const std::string& path, bool creates = true);
+    ~FolderChange();
+    FolderChange(const FolderChange&) = delete;
+    FolderChange& operator=(const FolderChange&) = delete;
 
 private:
-    friend struct FolderListingAccess;
-    bool m_outermost;
-    // Per folder: the names lower-cased, each with the spellings known for it.
-    std::unordered_map<std::string, std::unordered_map<std::string, std::vector<std::string>>> m_folders;
-    // Per folder: the names of a listing made with its note, each followed by a zero byte, sorted into
-    // `m_folders` only when a name asked for is one the folder holds in another case.
-    std::unordered_map<std::string, FolderNames> m_unsorted;
+    std::string m_folder, m_name;
+    bool m_creates = true, m_known = false;
+    unsigned long long m_device = 0, m_inode = 0;  // the folder's state before the change
+    long long m_modified = 0, m_changed = 0;
 };
 
-// Keeps on disk, beside `folder` (in its parent, under the folder's name and ".nomi~"), a copy of what
-// this thread knows of its names, kept exact by the system's notices, for the first look of the next
-// start: a folder of fifty thousand e-invoices is then not read whole. The copy is taken only while the
-// folder is provably as it was when it was made (see file_find.cpp). Best-effort, for the program's
-// close: a folder changed in the last moments is waited for a tick or two of the file system's clock.
-// True when a copy was written.
-bool KeepFolderNoteCopy(const std::string& folder);
+// Lists `folder` now, on a thread of its own, so that the first lookup of a name it lacks finds its names
+// ready: a window opens moments before its first command, and a folder of fifty thousand files takes
+// longer to list than the command itself. A lookup or a change in that folder meanwhile waits for it.
+void ListFolderAhead(const std::string& folder);
+
+// Folder listings made so far by this process (the tests and benchmarks show a folder is listed once).
+long long FolderListingsMade();
+// Drops every listing kept: the next lookup of a missing name lists its folder again, as a new start
+// would (the tests stand for a restart with it).
+void ForgetFolderListings();
 
 bool FileExists(const std::string& path);
 bool FolderExists(const std::string& path);

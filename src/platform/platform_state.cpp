@@ -12,6 +12,7 @@ void ResetPlatformState() {
     SetWriteJournal(nullptr);
     SetDiskSpaceHook(nullptr);
     SetSpellingObserver(nullptr);
+    ForgetFolderListings();
 }
 
 }  // namespace platform

@@ -68,6 +68,7 @@ FileResult RecordFile::Open(const std::string& path, FileAccess access, FileLock
         // The spelling on disk when one exists; a file created here takes the name as given.
         m_path = FindPathCaseInsensitive(path);
         if (access == FileAccess::Create) {
+            const FolderChange change(SystemPath(m_path));
             fd = file_detail::OpenRegularFile(SystemPath(m_path), flags | O_CREAT | O_EXCL, st, error);
             created = fd >= 0;
         }
@@ -347,7 +348,11 @@ FileResult AppendToFile(const std::string& path, const void* data, size_t size) 
     const std::string found = FindPathCaseInsensitive(path);
     struct stat st {};
     int error = 0;
-    const int fd = file_detail::OpenRegularFile(SystemPath(found), O_WRONLY | O_APPEND | O_CREAT, st, error);
+    int fd = -1;
+    {
+        const FolderChange change(SystemPath(found));
+        fd = file_detail::OpenRegularFile(SystemPath(found), O_WRONLY | O_APPEND | O_CREAT, st, error);
+    }
     if (fd < 0) return FileResult::Failure(FileStep::Open, found, error);
     error = WriteAll(fd, found, -1, data, size);
     const bool closed = ::close(fd) == 0 || errno == EINTR;

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
+#include <optional>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -53,6 +54,7 @@ FileResult CreateTemporaryFor(const std::string& target, const TargetStatus& sta
     const struct stat& old = status.st;
     if (exists && S_ISDIR(old.st_mode)) return FileResult::Failure(FileStep::Open, target, EISDIR);
     fd = -1;
+    const FolderChange change(SystemPath(target), false);  // a temporary name, never looked for
     for (int attempt = 0; attempt < 16 && fd < 0; ++attempt) {
         temporary = TemporaryName(target);
         do {
@@ -65,6 +67,12 @@ FileResult CreateTemporaryFor(const std::string& target, const TargetStatus& sta
     // The new file is the old one's successor: same permissions.
     if (exists) (void)::fchmod(fd, old.st_mode & 07777);
     return {};
+}
+
+// Removes a temporary file the file layer made.
+void RemoveTemporary(const std::string& temporary) {
+    const FolderChange change(SystemPath(temporary), false);
+    ::unlink(SystemPath(temporary).c_str());
 }
 
 // A folder opened for syncing its names (or its file system); -1 and errno when it cannot be.
@@ -96,6 +104,9 @@ std::string WriteTarget(const std::string& path, TargetStatus& status) {
 FileResult RenameOver(const std::string& from, const std::string& to) {
     if (const FileFault fault = AskFaultHook(FileStep::Rename, to, 0, nullptr, 0); fault != FileFault::None)
         return FileResult::Failure(FileStep::Rename, to, FaultError(fault));
+    const FolderChange into(SystemPath(to));
+    std::optional<FolderChange> outOf;
+    if (FolderOfPath(from) != FolderOfPath(to)) outOf.emplace(SystemPath(from), false);
     if (std::rename(SystemPath(from).c_str(), SystemPath(to).c_str()) != 0)
         return FileResult::Failure(FileStep::Rename, to, errno);
     Journal(JournalStep::Rename, to, 0, nullptr, 0, &from);
@@ -138,6 +149,7 @@ FileResult WholeFileWriter::Open(const std::string& path, Durability durability,
     m_buffer.clear();
     if (!newInPlace) return CreateTemporaryFor(m_target, status, m_temporary, m_fd);
     m_temporary = m_target;
+    const FolderChange change(SystemPath(m_target));
     do {
         m_fd = ::open(SystemPath(m_target).c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
     } while (m_fd < 0 && errno == EINTR);
@@ -201,7 +213,7 @@ FileResult WholeFileWriter::Commit() {
         result = m_keepExisting ? RenameToFreeName(m_temporary, m_target) : RenameOver(m_temporary, m_target);
         renamed = result.Ok();
     }
-    if (!result.Ok()) ::unlink(SystemPath(m_temporary).c_str());
+    if (!result.Ok()) RemoveTemporary(m_temporary);
     m_temporary.clear();
     // A durable save is on the disk under its name only once the folder's new entry is: until then a power
     // cut may bring back the old file, or none. The file is in place by now: a failure here says only that
@@ -218,7 +230,7 @@ void WholeFileWriter::Cancel() {
     if (m_fd < 0) return;
     ::close(m_fd);
     m_fd = -1;
-    ::unlink(SystemPath(m_temporary).c_str());
+    RemoveTemporary(m_temporary);
     m_temporary.clear();
     m_buffer.clear();
 }
@@ -255,7 +267,7 @@ FileResult WholeFileBatch::Add(const std::string& path, std::string_view bytes) 
     // The descriptor is not kept: a batch may hold more files than a process may open.
     if (::close(fd) != 0 && errno != EINTR && result.Ok()) result = FileResult::Failure(FileStep::Write, file.target, errno);
     if (!result) {
-        ::unlink(SystemPath(file.temporary).c_str());
+        RemoveTemporary(file.temporary);
         return result;
     }
     m_files.push_back(std::move(file));
@@ -281,7 +293,7 @@ FileResult WholeFileBatch::Commit() {
     for (const File& file : m_files) {
         FileResult replaced = RenameOver(file.temporary, file.target);
         if (replaced) continue;
-        ::unlink(SystemPath(file.temporary).c_str());
+        RemoveTemporary(file.temporary);
         if (result) result = std::move(replaced);
     }
     m_files.clear();
@@ -302,7 +314,7 @@ FileResult WholeFileBatch::Commit() {
 }
 
 void WholeFileBatch::Cancel() {
-    for (const File& file : m_files) ::unlink(SystemPath(file.temporary).c_str());
+    for (const File& file : m_files) RemoveTemporary(file.temporary);
     m_files.clear();
     CloseFolders();
 }
@@ -456,6 +468,7 @@ FileResult SnapshotFile(const std::string& path, std::string& snapshot) {
         return FileResult::Failure(FileStep::Link, source, FaultError(fault));
     for (int attempt = 0; attempt < 16; ++attempt) {
         const std::string name = TemporaryName(source);
+        const FolderChange change(SystemPath(name), false);  // a temporary name, never looked for
         if (::link(SystemPath(source).c_str(), SystemPath(name).c_str()) == 0) {
             snapshot = name;
             Journal(JournalStep::Link, name, 0, nullptr, 0, &source);
@@ -475,6 +488,7 @@ FileResult SnapshotFile(const std::string& path, std::string& snapshot) {
 }
 
 FileResult RemoveFile(const std::string& path) {
+    const FolderChange change(SystemPath(path), false);
     if (::unlink(SystemPath(path).c_str()) != 0) {
         if (errno != ENOENT) return FileResult::Failure(FileStep::Remove, path, errno);
         return {};
@@ -501,6 +515,9 @@ FileResult RenameToFreeName(const std::string& from, const std::string& to) {
     // A name held in another case is taken too: the new file would stand beside it as a second spelling.
     if (WriteTarget(to) != NativePath(to)) return FileResult::Failure(FileStep::Rename, to, EEXIST);
     const std::string source = SystemPath(from), target = SystemPath(to);
+    const FolderChange into(target);
+    std::optional<FolderChange> outOf;
+    if (FolderOfPath(from) != FolderOfPath(to)) outOf.emplace(source, false);
     // One step that cannot replace: a rename that refuses an existing name, or (on file systems
     // without it) a hard link, which never replaces either, and the old name removed.
     if (::renameat2(AT_FDCWD, source.c_str(), AT_FDCWD, target.c_str(), RENAME_NOREPLACE) == 0) {

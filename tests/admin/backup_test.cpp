@@ -459,9 +459,9 @@ TEST_F(BackupTest, ASetReplacesFilesOfAnotherCaseAndListsEachFolderOnce) {
     for (int i = 0; i < 300; ++i) WriteFile("Dati/Archivi/Xml/IT01_" + std::to_string(10000 + i) + ".xml", "nuovo");
     WriteFile("Altri/Salva3-Mar/clienti.a1r", "vecchio");
     WriteFile("Altri/Salva3-Mar/Xml/it01_10007.XML", "vecchio");
-    const long long listed = platform::FolderListingScope::ListingsMade();
+    const long long listed = platform::FolderListingsMade();
     ASSERT_EQ(RunPeriodicBackup(false), BackupResult::Written);
-    EXPECT_LT(platform::FolderListingScope::ListingsMade() - listed, 100);
+    EXPECT_LT(platform::FolderListingsMade() - listed, 100);
     const std::set<std::string> top = TopFiles("Altri/Salva3-Mar/");
     EXPECT_EQ(top.count("clienti.a1r"), 1u);
     EXPECT_EQ(top.count("CLIENTI.A1R"), 0u);

@@ -18,7 +18,6 @@ struct Pair {
 };
 struct PairPages {
     using Entry = Pair;
-    static constexpr bool kUniqueKeys = false;
     static uint32_t Key(const Pair& pair) { return pair.key; }
 };
 using Pages = PagedCopy<PairPages>;

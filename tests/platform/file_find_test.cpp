@@ -5,22 +5,16 @@
 #include <QFileInfo>
 #include <QTemporaryDir>
 
-#include <algorithm>
-#include <cctype>
 #include <functional>
-#include <set>
-#include <string_view>
-#include <thread>
+#include <string>
 
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include "platform/derived_copy.h"
 #include "platform/file_find.h"
-#include "support/copy_layout.h"
-#include "support/pipe_file.h"
+#include "platform/whole_file.h"
 
 using namespace platform;
 
@@ -79,24 +73,63 @@ TEST(FileFind, TheQuickAnswerForExistingNamesIsTheFolderLookupsAnswer) {
     EXPECT_EQ(FindPathCaseInsensitive(base + "/Dati/Archivi/FT_18A1.KEY"), base + "/Dati/Archivi/FT_18A1.KEY");
 }
 
-// A batch lists each folder once and answers every name as a lookup of its own would, also after the
-// batch created the names it was answered (then asked under another case) or removed a file it found.
-TEST(FileFind, AListingScopeListsAFolderOnceAndAnswersAsTheLookup) {
+namespace {
+
+// What a new start of the program answers: a process that has met none of the folder's names (a child
+// of this one that forgets what it was given) asks for `name`.
+std::string AnswerOfANewStart(const std::string& folder, const std::string& name) {
+    int pipe[2];
+    if (::pipe(pipe) != 0) return "(no pipe)";
+    const pid_t child = fork();
+    if (child == 0) {
+        ::close(pipe[0]);
+        ForgetFolderListings();
+        const std::string answer = FindFileCaseInsensitive(folder, name);
+        _exit(::write(pipe[1], answer.data(), answer.size()) == static_cast<ssize_t>(answer.size()) ? 0 : 1);
+    }
+    ::close(pipe[1]);
+    std::string answer;
+    char buffer[4096];
+    for (ssize_t n; (n = ::read(pipe[0], buffer, sizeof buffer)) > 0;) answer.append(buffer, static_cast<size_t>(n));
+    ::close(pipe[0]);
+    int status = 0;
+    if (waitpid(child, &status, 0) != child || !WIFEXITED(status) || WEXITSTATUS(status) != 0) return "(failed)";
+    return answer;
+}
+
+// A file the program makes (through the file layer, as every writer of the program does).
+void Make(const std::string& path) { ASSERT_TRUE(SaveWholeFile(path, "", Durability::OnClose)); }
+
+// Runs `work` in another process (another workstation, or another program on the same folder).
+bool InAnotherProcess(const std::function<bool()>& work) {
+    const pid_t child = fork();
+    if (child == 0) _exit(work() ? 0 : 1);
+    int status = 0;
+    return waitpid(child, &status, 0) == child && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+// The names in the folder that differ from `name` only in case, `name` included.
+int Spellings(const QTemporaryDir& dir, const QString& name) {
+    int count = 0;
+    for (const QString& entry : QDir(dir.path()).entryList(QDir::Files))
+        count += entry.compare(name, Qt::CaseInsensitive) == 0 ? 1 : 0;
+    return count;
+}
+
+}  // namespace
+
+// The folder is listed once in the process and every answer is still the one a new start gives, also
+// after the program made the names it was answered (then asked under another case) or removed a file it
+// found; names it lacks, asked by the hundred and made, read nothing more.
+TEST(FileFind, AFolderIsListedOnceAndAnswersAsANewStartWould) {
     QTemporaryDir dir;
     ASSERT_TRUE(dir.isValid());
     const std::string folder = dir.path().toStdString() + "/";
     Touch(dir.filePath("it01234567890_r9757.XML"));
     Touch(dir.filePath("IT01234567890_R9757.xml.bak"));
     for (int i = 0; i < 200; ++i) Touch(dir.filePath(QString("altro_%1.xml").arg(i)));
-    // The answer of a lookup of its own: on a thread of its own, where no scope lives.
-    auto alone = [&](const std::string& name) {
-        std::string answer;
-        std::thread([&] { answer = FindFileCaseInsensitive(folder, name); }).join();
-        return answer;
-    };
 
-    const FolderListingScope scope;
-    const long long listed = FolderListingScope::ListingsMade();
+    const long long before = FolderListingsMade();
     struct Step {
         const char* name;
         const char* touch;   // made after the answer (as the caller creates it), under this spelling
@@ -120,92 +153,157 @@ TEST(FileFind, AListingScopeListsAFolderOnceAndAnswersAsTheLookup) {
         SCOPED_TRACE(s.name);
         const std::string answer = FindFileCaseInsensitive(folder, s.name);
         EXPECT_EQ(answer, folder + s.answer);
-        EXPECT_EQ(answer, alone(s.name));
-        if (s.touch) Touch(dir.filePath(s.touch));
+        EXPECT_EQ(answer, AnswerOfANewStart(folder, s.name));
+        if (s.touch) Make(folder + s.touch);
         if (s.remove) {
-            ASSERT_TRUE(QFile::remove(dir.filePath(s.remove)));
+            ASSERT_TRUE(RemoveFile(folder + s.remove));
         }
     }
-    for (int i = 0; i < 300; ++i) (void)FindPathCaseInsensitive(folder + "mai_" + std::to_string(i) + ".xml");
-    EXPECT_EQ(FolderListingScope::ListingsMade() - listed, 1);
-    {
-        const FolderListingScope inner;  // nested: the outer scope's listing serves
-        EXPECT_EQ(FindFileCaseInsensitive(folder, "ALTRO_9.XML"), folder + "altro_9.xml");
+    EXPECT_EQ(FolderListingsMade() - before, 1);
+    const long long listed = FolderListingsMade();
+    for (int i = 0; i < 300; ++i) {
+        const std::string name = "mai_" + std::to_string(i) + ".xml";
+        EXPECT_EQ(FindPathCaseInsensitive(folder + name), folder + name);
+        if (i % 3 == 0) Make(folder + name);
     }
-    EXPECT_EQ(FolderListingScope::ListingsMade() - listed, 1);
+    for (int i = 0; i < 300; i += 3)
+        EXPECT_EQ(FindFileCaseInsensitive(folder, "MAI_" + std::to_string(i) + ".XML"),
+                  folder + "mai_" + std::to_string(i) + ".xml");
+    EXPECT_EQ(FindFileCaseInsensitive(folder, "ALTRO_9.XML"), folder + "altro_9.xml");
+    EXPECT_EQ(FolderListingsMade() - listed, 0);
 }
 
-// A scope asking for a name its folder lacks (an e-invoice build asks for its new file in a folder of ten
-// years of files) lists the folder only the first time on this thread: later scopes read none of it, and
-// still answer as a lookup of its own would, also about names another process made or removed meanwhile
-// in any case. A process started by fork keeps to its own knowledge.
-TEST(FileFind, LaterScopesDoNotReadTheFolderAndMissNothing) {
+// Another workstation changes the folder while this one runs: what it adds, removes or writes over a
+// name the folder holds in another case is answered as a new start would, and a write of the same name
+// here replaces that file, never a second one beside it; so does a file another program puts in under
+// another spelling. This workstation's own builds read the folder no more.
+TEST(FileFind, WhatAnotherWorkstationWritesIsFoundAndNeverDoubled) {
     QTemporaryDir dir;
     ASSERT_TRUE(dir.isValid());
     const std::string folder = dir.path().toStdString() + "/";
     for (int i = 0; i < 200; ++i) Touch(dir.filePath(QString("IT01234567890_A%1.xml").arg(i)));
-    auto alone = [&](const std::string& name) {
-        std::string answer;
-        std::thread([&] { answer = FindFileCaseInsensitive(folder, name); }).join();
-        return answer;
-    };
-    auto inScope = [&](const std::string& name) {
-        const FolderListingScope scope;
-        return FindFileCaseInsensitive(folder, name);
-    };
-    auto inAnotherProcess = [](const std::function<void()>& work) {
-        const pid_t child = fork();
-        if (child == 0) {
-            work();
-            _exit(0);
-        }
-        int status = 0;
-        return waitpid(child, &status, 0) == child && WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    };
+    Touch(dir.filePath("it01234567890_w1.XML"));  // written on Windows
 
-    EXPECT_EQ(inScope("IT01234567890_B0.xml"), folder + "IT01234567890_B0.xml");
-    const long long listed = FolderListingScope::ListingsMade();
+    EXPECT_EQ(FindFileCaseInsensitive(folder, "IT01234567890_B0.xml"), folder + "IT01234567890_B0.xml");
+    const long long listed = FolderListingsMade();
     for (int build = 1; build <= 20; ++build) {
         const std::string name = "IT01234567890_B" + std::to_string(build) + ".xml";
-        EXPECT_EQ(inScope(name), folder + name);
-        Touch(dir.filePath(QString::fromStdString(name)));  // the build writes it
+        EXPECT_EQ(FindFileCaseInsensitive(folder, name), folder + name);
+        Make(folder + name);  // the build writes it
     }
-    EXPECT_EQ(FolderListingScope::ListingsMade() - listed, 0);
-
+    EXPECT_EQ(FolderListingsMade() - listed, 0);
+    const auto otherWorkstationSaves = [&](const std::string& name) {
+        return InAnotherProcess([&] {
+            ForgetFolderListings();  // a start of its own
+            return bool(SaveWholeFile(folder + name, "altra postazione"));
+        });
+    };
     struct Step {
-        const char* make;    // made by another process before the lookup
-        const char* remove;  // removed by another process before the lookup
+        const char* what;
+        std::function<bool()> before;  // another workstation's work, before the lookup
         const char* asked;
         const char* answer;
     } steps[] = {
-        {"it01234567890_c1.XML", nullptr, "IT01234567890_C1.xml", "it01234567890_c1.XML"},
-        {nullptr, "it01234567890_c1.XML", "IT01234567890_C1.xml", "IT01234567890_C1.xml"},
-        {"It01234567890_b5.xml", nullptr, "it01234567890_B5.XML", "IT01234567890_B5.xml"},
-        {nullptr, nullptr, "IT01234567890_B21.XML", "IT01234567890_B21.XML"},
+        {"a file it added", [&] { return otherWorkstationSaves("IT01234567890_C1.xml"); }, "IT01234567890_C1.xml",
+         "IT01234567890_C1.xml"},
+        {"a file it removed",
+         [&] { return InAnotherProcess([&] { return QFile::remove(dir.filePath("IT01234567890_A5.xml")); }); },
+         "IT01234567890_A5.xml", "IT01234567890_A5.xml"},
+        {"a file it replaced", [&] { return otherWorkstationSaves("IT01234567890_B3.xml"); }, "IT01234567890_B3.xml",
+         "IT01234567890_B3.xml"},
+        {"a Windows file it wrote over", [&] { return otherWorkstationSaves("IT01234567890_W1.xml"); },
+         "IT01234567890_W1.xml", "it01234567890_w1.XML"},
     };
     for (const Step& s : steps) {
-        SCOPED_TRACE(s.asked);
-        EXPECT_EQ(inAnotherProcess([&] {
-                      if (s.make) Touch(dir.filePath(s.make));
-                      if (s.remove) QFile::remove(dir.filePath(s.remove));
-                  }),
-                  0);
-        EXPECT_EQ(inScope(s.asked), folder + s.answer);
-        EXPECT_EQ(inScope(s.asked), alone(s.asked));
+        SCOPED_TRACE(s.what);
+        ASSERT_TRUE(s.before());
+        EXPECT_EQ(FindFileCaseInsensitive(folder, s.asked), folder + s.answer);
+        EXPECT_EQ(AnswerOfANewStart(folder, s.asked), folder + s.answer);
+        ASSERT_TRUE(SaveWholeFile(folder + s.asked, "questa postazione"));
+        EXPECT_EQ(Spellings(dir, s.asked), 1);
     }
-    // A child of this process answers from its own knowledge, not from its parent's notices.
-    EXPECT_EQ(inAnotherProcess([&] {
-                  Touch(dir.filePath("it01234567890_d1.xml"));
-                  _exit(inScope("IT01234567890_D1.XML") == folder + "it01234567890_d1.xml" ? 0 : 1);
-              }),
-              0);
-    EXPECT_EQ(inScope("IT01234567890_D1.XML"), folder + "it01234567890_d1.xml");
+
+    // Another program's files; after the first, this workstation writes a file of its own without looking
+    // at the folder first: its change does not hide the other's made before it.
+    const struct {
+        const char* other;  // another program's file
+        const char* asked;
+        bool ownWrite;  // this workstation writes a file of its own next, with no look at the folder
+    } others[] = {
+        {"it01234567890_d1.XML", "IT01234567890_D1.xml", true},
+        {"it01234567890_d2.XML", "IT01234567890_D2.xml", false},
+    };
+    for (const auto& o : others) {
+        SCOPED_TRACE(o.other);
+        ASSERT_TRUE(InAnotherProcess([&] {
+            QFile f(dir.filePath(o.other));
+            return f.open(QIODevice::WriteOnly);
+        }));
+        if (o.ownWrite) {
+            ASSERT_TRUE(SaveWholeFile(folder + "IT01234567890_E1.xml", "", Durability::OnClose, Spelling::AsWritten));
+        }
+        EXPECT_EQ(FindFileCaseInsensitive(folder, o.asked), folder + o.other);
+        const std::string asked = o.asked;
+        ASSERT_TRUE(SaveWholeFile(folder + asked, "questa postazione"));
+        EXPECT_EQ(Spellings(dir, QString::fromStdString(asked)), 1);
+    }
 }
 
-// A folder of ten years of e-invoices: its first look keeps tables far larger than a small folder's
-// (and grown past their first size by the names made afterwards). Every answer is still the one a
-// lookup of its own gives: a name held in another case, one missing, one made meanwhile by another
-// process in another case, and names made in this scope then asked in another case.
+// A shared folder on a network: another workstation reaches it under another path and the system sends no
+// notice of its changes; its modification time is even put back. The folder's change time, which nobody
+// sets, tells this workstation to read it again, once.
+TEST(FileFind, ANetworkFolderWithoutNoticesIsAnsweredAlike) {
+    QTemporaryDir root;
+    ASSERT_TRUE(root.isValid());
+    ASSERT_TRUE(QDir(root.path()).mkdir("Condivisa"));
+    ASSERT_TRUE(QFile::link(root.filePath("Condivisa"), root.filePath("Rete")));
+    const std::string shared = root.filePath("Condivisa").toStdString() + "/";
+    const std::string here = root.filePath("Rete").toStdString() + "/";  // this workstation's path
+    Touch(root.filePath("Condivisa/Fattura Def.PDP"));
+
+    EXPECT_EQ(FindFileCaseInsensitive(here, "Fattura Def.Pdp"), here + "Fattura Def.PDP");
+    EXPECT_EQ(FindFileCaseInsensitive(here, "IT01234567890_N1.xml"), here + "IT01234567890_N1.xml");
+    const long long listed = FolderListingsMade();
+    struct stat was {};
+    ASSERT_EQ(::stat(shared.c_str(), &was), 0);
+    ASSERT_TRUE(InAnotherProcess([&] {
+        ForgetFolderListings();
+        const timespec times[2] = {{0, UTIME_OMIT}, was.st_mtim};
+        return SaveWholeFile(shared + "IT01234567890_N2.xml", "altra postazione") &&
+               SaveWholeFile(shared + "Fattura Def.Pdp", "modello") &&
+               ::utimensat(AT_FDCWD, shared.c_str(), times, 0) == 0;
+    }));
+    EXPECT_EQ(FindFileCaseInsensitive(here, "IT01234567890_N2.xml"), here + "IT01234567890_N2.xml");
+    EXPECT_EQ(FindFileCaseInsensitive(here, "fattura def.pdp"), here + "Fattura Def.PDP");
+    EXPECT_EQ(FolderListingsMade() - listed, 1);
+    ASSERT_TRUE(SaveWholeFile(here + "Fattura Def.Pdp", "modello nuovo"));
+    EXPECT_EQ(QDir(root.filePath("Condivisa")).entryList(QDir::Files),
+              (QStringList{"Fattura Def.PDP", "IT01234567890_N2.xml"}));
+}
+
+// A folder listed ahead, as a window does before its first command: the lookups that follow wait for
+// that listing and read the folder no more, also across a file the program writes meanwhile.
+TEST(FileFind, AFolderListedAheadIsListedOnce) {
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const std::string folder = dir.path().toStdString() + "/";
+    for (int i = 0; i < 2000; ++i) Touch(dir.filePath(QString("IT01234567890_A%1.xml").arg(i)));
+    Touch(dir.filePath("it01234567890_w1.XML"));
+
+    const long long before = FolderListingsMade();
+    ListFolderAhead(folder);
+    Make(folder + "IT01234567890_N1.xml");
+    EXPECT_EQ(FindFileCaseInsensitive(folder, "IT01234567890_W1.xml"), folder + "it01234567890_w1.XML");
+    EXPECT_EQ(FindFileCaseInsensitive(folder, "it01234567890_n1.XML"), folder + "IT01234567890_N1.xml");
+    EXPECT_EQ(FindFileCaseInsensitive(folder, "it01234567890_a7.XML"), folder + "IT01234567890_A7.xml");
+    ListFolderAhead(folder);  // known as it is: nothing to list
+    EXPECT_EQ(FindFileCaseInsensitive(folder, "IT01234567890_N2.xml"), folder + "IT01234567890_N2.xml");
+    EXPECT_EQ(FolderListingsMade() - before, 1);
+}
+
+// A folder of ten years of e-invoices: its listing is large, and grows by the names made afterwards.
+// Every answer is still the one a new start gives: a name held in another case, one missing, one of the
+// listing asked in another case, and names made here then asked in another case.
 TEST(FileFind, AFolderOfFiftyThousandFilesIsAnsweredAsASmallOne) {
     QTemporaryDir dir;
     ASSERT_TRUE(dir.isValid());
@@ -216,449 +314,29 @@ TEST(FileFind, AFolderOfFiftyThousandFilesIsAnsweredAsASmallOne) {
     for (int i = 0; i < 50000; ++i)
         ASSERT_EQ(::link(sample.c_str(), (folder + name(i)).c_str()), 0) << name(i);
     Touch(dir.filePath("it01234567890_g1.XML"));
-    auto alone = [&](const std::string& asked) {
-        std::string answer;
-        std::thread([&] { answer = FindFileCaseInsensitive(folder, asked); }).join();
-        return answer;
-    };
 
-    // On a thread of its own: its first look at the folder is made here.
-    std::thread([&] {
-        const FolderListingScope scope;
-        struct Step {
-            std::string asked, answer;
-            const char* madeElsewhere;  // by another process, before the lookup
-        } steps[] = {
-            {"IT01234567890_G1.xml", "it01234567890_g1.XML", nullptr},
-            {"IT01234567890_G2.xml", "IT01234567890_G2.xml", nullptr},
-            {"it01234567890_f100007.XML", name(7), nullptr},
-            {"IT01234567890_G3.xml", "it01234567890_g3.xml", "it01234567890_g3.xml"},
-        };
-        for (const Step& s : steps) {
-            SCOPED_TRACE(s.asked);
-            if (s.madeElsewhere) {
-                const pid_t child = fork();
-                if (child == 0) {
-                    const QString made = QString::fromStdString(folder + s.madeElsewhere);
-                    QFile f(made);
-                    _exit(f.open(QIODevice::WriteOnly) ? 0 : 1);
-                }
-                int status = 0;
-                ASSERT_EQ(waitpid(child, &status, 0), child);
-                ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
-            }
-            EXPECT_EQ(FindFileCaseInsensitive(folder, s.asked), folder + s.answer);
-            EXPECT_EQ(alone(s.asked), folder + s.answer);
-        }
-        // Names made here (as a batch makes them), then asked in another case.
-        for (int i = 0; i < 3000; ++i) {
-            const std::string made = "Nuovo_" + std::to_string(i) + ".xml";
-            ASSERT_EQ(FindFileCaseInsensitive(folder, made), folder + made);
-            Touch(QString::fromStdString(folder + made));
-        }
-        for (int i = 0; i < 3000; i += 499)
-            EXPECT_EQ(FindFileCaseInsensitive(folder, "NUOVO_" + std::to_string(i) + ".XML"),
-                      folder + "Nuovo_" + std::to_string(i) + ".xml");
-    }).join();
-}
-
-// ---- What a start keeps of a large folder's names for the next one
-namespace {
-
-// A start of the program: on a thread of its own (its knowledge of folders is its own), `work` in one
-// scope, then the close that keeps the folder's copy. The listings the start made, and whether it
-// wrote a copy.
-struct Start {
-    long long listings = 0;
-    bool kept = false;
-};
-Start RunStart(const std::string& folder, const std::function<void()>& work) {
-    Start start;
-    std::thread([&] {
-        const long long before = FolderListingScope::ListingsMade();
-        {
-            const FolderListingScope scope;
-            work();
-        }
-        start.listings = FolderListingScope::ListingsMade() - before;
-        start.kept = KeepFolderNoteCopy(folder);
-    }).join();
-    return start;
-}
-
-void SetModifiedTime(const std::string& path, const timespec& modified) {
-    const timespec times[2] = {{0, UTIME_OMIT}, modified};
-    ASSERT_EQ(::utimensat(AT_FDCWD, path.c_str(), times, 0), 0) << path;
-}
-
-timespec ModifiedTimeOf(const std::string& path) {
-    struct stat st {};
-    EXPECT_EQ(::stat(path.c_str(), &st), 0) << path;
-    return st.st_mtim;
-}
-
-class FolderCopyTest : public ::testing::Test {
-protected:
-    void SetUp() override {
-        ASSERT_TRUE(root.isValid());
-        ASSERT_TRUE(QDir(root.path()).mkdir("Xml"));
-        ASSERT_TRUE(QDir(root.path()).mkdir("Altra"));
-        for (int i = 0; i < 300; ++i) {
-            Touch(root.filePath(QString("Xml/IT01234567890_A%1.xml").arg(i)));
-            Touch(root.filePath(QString("Altra/IT01234567890_B%1.xml").arg(i)));
-        }
-    }
-    // Asks `asked` in a start of its own; the answer, relative to the folder.
-    std::string Ask(const std::string& asked, Start* start = nullptr) {
-        std::string answer;
-        const Start made = RunStart(folder, [&] { answer = FindFileCaseInsensitive(folder, asked); });
-        if (start) *start = made;
-        return answer.substr(std::min(answer.size(), folder.size()));
-    }
-    std::string Copy() const { return root.filePath("Xml.nomi~").toStdString(); }
-
-    QTemporaryDir root;
-    const std::string folder = root.path().toStdString() + "/Xml/";
-};
-
-}  // namespace
-
-// The first start lists the folder and keeps its copy beside it; the next one answers a new name from the
-// copy without listing the folder, and a name held in another case is still found on the folder's
-// entries. A start that changed nothing rewrites nothing.
-TEST_F(FolderCopyTest, TheNextStartAnswersFromTheCopy) {
-    Start start;
-    EXPECT_EQ(Ask("IT01234567890_N1.xml", &start), "IT01234567890_N1.xml");
-    EXPECT_EQ(start.listings, 1);
-    EXPECT_TRUE(start.kept);
-    EXPECT_TRUE(QFileInfo::exists(QString::fromStdString(Copy())));
-
-    EXPECT_EQ(Ask("IT01234567890_N2.xml", &start), "IT01234567890_N2.xml");
-    EXPECT_EQ(start.listings, 0);
-    EXPECT_FALSE(start.kept);  // the copy on disk still says it all
-    EXPECT_EQ(Ask("it01234567890_a7.XML", &start), "IT01234567890_A7.xml");
-
-    // A name another process makes while a start that took the copy is running is notified.
-    start = RunStart(folder, [&] {
-        EXPECT_EQ(FindFileCaseInsensitive(folder, "IT01234567890_N3.xml"), folder + "IT01234567890_N3.xml");
-        std::thread([&] { Touch(QString::fromStdString(folder + "it01234567890_n4.xml")); }).join();
-        EXPECT_EQ(FindFileCaseInsensitive(folder, "IT01234567890_N4.XML"), folder + "it01234567890_n4.xml");
-    });
-    EXPECT_TRUE(start.kept);  // the folder changed: the copy is made again
-}
-
-// A copy of a folder whose names fill several pages: every name the folder holds, whichever page its
-// hash falls in, is still found in another case, and names it never held are answered without a listing.
-TEST_F(FolderCopyTest, EveryPageOfALargeCopyAnswers) {
-    for (int i = 300; i < 2600; ++i) Touch(root.filePath(QString("Xml/IT01234567890_A%1.xml").arg(i)));
-    Start start;
-    ASSERT_EQ(Ask("IT01234567890_N1.xml", &start), "IT01234567890_N1.xml");
-    ASSERT_TRUE(start.kept);
-    start = RunStart(folder, [&] {
-        for (int i = 0; i < 40; ++i)
-            EXPECT_EQ(FindFileCaseInsensitive(folder, "IT01234567890_N" + std::to_string(100 + i) + ".xml"),
-                      folder + "IT01234567890_N" + std::to_string(100 + i) + ".xml");
-    });
-    EXPECT_EQ(start.listings, 0);
-    start = RunStart(folder, [&] {
-        for (int i = 0; i < 2600; i += 97)
-            EXPECT_EQ(FindFileCaseInsensitive(folder, "it01234567890_a" + std::to_string(i) + ".XML"),
-                      folder + "IT01234567890_A" + std::to_string(i) + ".xml");
-    });
-}
-
-// The copy's bytes: a body of the folder's state (device, inode, size, modification and change times),
-// the moment its reading began, the clock's tick, the hash of a fixed name, the counts of hashes and of
-// pages, the length of the folder's path, each page's first hash, each page's checksum and the path;
-// then every name's hash (lower-cased, 32 bits kept), sorted, 1024 to a 4 KB page. The copy written
-// again by a start that took it and saw a name made meanwhile keeps the same layout.
-TEST_F(FolderCopyTest, TheCopysBytesKeepTheirLayout) {
-    std::vector<std::string> names;
-    for (int i = 0; i < 2350; ++i) {
-        if (i >= 300) Touch(root.filePath(QString("Xml/IT01234567890_A%1.xml").arg(i)));
-        names.push_back("IT01234567890_A" + std::to_string(i) + ".xml");
-    }
-    const auto hashOf = [](std::string name) {
-        for (char& c : name) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-        const size_t wide = std::hash<std::string_view>{}(name);
-        const auto narrow = static_cast<uint32_t>(wide ^ (uint64_t{wide} >> 32));
-        return narrow == 0 ? 1u : narrow;
-    };
-    const std::string path = root.filePath("Xml").toStdString();
-    const auto expectLayout = [&] {
-        std::set<uint32_t> sorted;
-        for (const std::string& name : names) sorted.insert(hashOf(name));
-        const std::vector<uint32_t> hashes(sorted.begin(), sorted.end());
-        const copy_layout::Copy copy = copy_layout::Read(Copy(), "FoldHash");
-        const uint64_t pages = (hashes.size() + 1023) / 1024;
-        ASSERT_EQ(copy.body.size(), 88 + 12 * pages + path.size());
-        FileState state;
-        ASSERT_TRUE(StateOf(path, state));
-        EXPECT_EQ(copy_layout::At<FileState>(copy.body, 0), state);
-        EXPECT_GT(copy_layout::At<int64_t>(copy.body, 40), state.changed);
-        EXPECT_EQ(copy_layout::At<int64_t>(copy.body, 48), TimestampGranularityNs());
-        EXPECT_EQ(copy_layout::At<uint64_t>(copy.body, 56), std::hash<std::string_view>{}("it01234567890_prova.xml"));
-        EXPECT_EQ(copy_layout::At<uint64_t>(copy.body, 64), hashes.size());
-        EXPECT_EQ(copy_layout::At<uint64_t>(copy.body, 72), pages);
-        EXPECT_EQ(copy_layout::At<uint64_t>(copy.body, 80), path.size());
-        EXPECT_EQ(copy.body.substr(88 + 12 * pages), path);
-        EXPECT_EQ(copy.tail, std::string(reinterpret_cast<const char*>(hashes.data()), hashes.size() * 4));
-        copy_layout::ExpectPages(copy, 4, pages, 88);
-    };
-    ASSERT_TRUE(RunStart(folder, [&] { (void)FindFileCaseInsensitive(folder, "IT01234567890_N1.xml"); }).kept);
-    expectLayout();
-    const Start start = RunStart(folder, [&] {
-        (void)FindFileCaseInsensitive(folder, "IT01234567890_N2.xml");
-        std::thread([&] { Touch(QString::fromStdString(folder + "IT01234567890_N3.xml")); }).join();
-    });
-    EXPECT_EQ(start.listings, 0);
-    ASSERT_TRUE(start.kept);
-    names.push_back("IT01234567890_N3.xml");
-    expectLayout();
-}
-
-// What happens to the folder or to its copy while the program is not running: a copy that no longer
-// stands for the folder is not taken (the start lists the folder and answers as a lookup of its own),
-// and the close makes it again, which the start after takes.
-TEST_F(FolderCopyTest, ACopyThatNoLongerHoldsIsNotTakenAndIsMadeAgain) {
-    ASSERT_EQ(Ask("IT01234567890_N1.xml"), "IT01234567890_N1.xml");
-    const std::string other = root.filePath("Altra").toStdString();
-    ASSERT_TRUE(RunStart(other, [&] { (void)FindFileCaseInsensitive(other, "nuovo.xml"); }).kept);
-
-    struct Change {
-        const char* what;
-        std::function<void()> make;
+    const long long before = FolderListingsMade();
+    const struct {
         std::string asked, answer;
-    } changes[] = {
-        {"a file made by another process in another case",
-         [&] { Touch(QString::fromStdString(folder + "it01234567890_c1.xml")); }, "IT01234567890_C1.xml",
-         "it01234567890_c1.xml"},
-        {"a file made, the folder's modification time put back",
-         [&] {
-             const timespec was = ModifiedTimeOf(folder);
-             Touch(QString::fromStdString(folder + "it01234567890_c2.xml"));
-             SetModifiedTime(folder, was);
-         },
-         "IT01234567890_C2.xml", "it01234567890_c2.xml"},
-        {"another folder put at its path",
-         [&] {
-             ASSERT_TRUE(QDir(root.path()).rename("Xml", "Xml.vecchia"));
-             ASSERT_TRUE(QDir(root.path()).mkdir("Xml"));
-             Touch(QString::fromStdString(folder + "it01234567890_c3.xml"));
-         },
-         "IT01234567890_C3.xml", "it01234567890_c3.xml"},
-        {"the copy damaged",
-         [&] {
-             QFile f(QString::fromStdString(Copy()));
-             ASSERT_TRUE(f.open(QIODevice::ReadWrite));
-             ASSERT_TRUE(f.seek(f.size() / 2));
-             const QByteArray b = f.read(1);
-             ASSERT_TRUE(f.seek(f.size() / 2));
-             ASSERT_EQ(f.write(QByteArray(1, char(b.at(0) ^ 0x5A))), 1);
-         },
-         "IT01234567890_C3.XML", "it01234567890_c3.xml"},
-        {"the copy cut short", [&] { ASSERT_TRUE(QFile::resize(QString::fromStdString(Copy()), 100)); },
-         "IT01234567890_C3.XML", "it01234567890_c3.xml"},
-        {"the copy of another folder put in its place",
-         [&] {
-             ASSERT_TRUE(QFile::remove(QString::fromStdString(Copy())));
-             ASSERT_TRUE(QFile::copy(root.filePath("Altra.nomi~"), QString::fromStdString(Copy())));
-         },
-         "IT01234567890_C3.XML", "it01234567890_c3.xml"},
+    } steps[] = {
+        {"IT01234567890_G1.xml", "it01234567890_g1.XML"},
+        {"IT01234567890_G2.xml", "IT01234567890_G2.xml"},
+        {"it01234567890_f100007.XML", name(7)},
+        {"IT01234567890_F149999.XML", name(49999)},
     };
-    for (const Change& change : changes) {
-        SCOPED_TRACE(change.what);
-        change.make();
-        Start start;
-        EXPECT_EQ(Ask(change.asked, &start), change.answer);
-        EXPECT_EQ(start.listings, 1);
-        EXPECT_TRUE(start.kept);
-        EXPECT_EQ(Ask("IT01234567890_N9.xml", &start), "IT01234567890_N9.xml");
-        EXPECT_EQ(start.listings, 0);
+    for (const auto& s : steps) {
+        SCOPED_TRACE(s.asked);
+        EXPECT_EQ(FindFileCaseInsensitive(folder, s.asked), folder + s.answer);
+        EXPECT_EQ(AnswerOfANewStart(folder, s.asked), folder + s.answer);
     }
-}
-
-// A copy stands for the folder only while a change to it must show in its times: the close writes none
-// for a folder whose modification time lies ahead of the clock (a change in the same tick would leave
-// it as it is), and the next start lists the folder.
-// A folder whose name is not plain ASCII (the program's spelling is Windows-1252, the system's UTF-8)
-// keeps its copy and takes it back like any other.
-TEST_F(FolderCopyTest, AFolderNamedWithAnAccentKeepsItsCopyToo) {
-    const QString named = root.filePath(QString::fromUtf8("Gi\xC3\xA0 inviate"));
-    ASSERT_TRUE(QDir().mkdir(named));
-    Touch(named + "/IT01234567890_A1.xml");
-    const std::string accented = root.path().toStdString() + "/Gi\xE0 inviate/";
-    Start start = RunStart(accented, [&] {
-        EXPECT_EQ(FindFileCaseInsensitive(accented, "IT01234567890_N1.xml"), accented + "IT01234567890_N1.xml");
-    });
-    EXPECT_EQ(start.listings, 1);
-    EXPECT_TRUE(start.kept);
-    start = RunStart(accented, [&] {
-        EXPECT_EQ(FindFileCaseInsensitive(accented, "IT01234567890_N2.xml"), accented + "IT01234567890_N2.xml");
-    });
-    EXPECT_EQ(start.listings, 0);
-    RunStart(accented, [&] {
-        EXPECT_EQ(FindFileCaseInsensitive(accented, "it01234567890_a1.XML"), accented + "IT01234567890_A1.xml");
-    });
-}
-
-TEST_F(FolderCopyTest, AFolderWhoseTimeIsNotBehindTheClockGetsNoCopy) {
-    timespec ahead = ModifiedTimeOf(folder);
-    ahead.tv_sec += 3600;
-    SetModifiedTime(folder, ahead);
-    Start start;
-    EXPECT_EQ(Ask("IT01234567890_N1.xml", &start), "IT01234567890_N1.xml");
-    EXPECT_FALSE(start.kept);
-    EXPECT_FALSE(QFileInfo::exists(QString::fromStdString(Copy())));
-    EXPECT_EQ(Ask("IT01234567890_N2.xml", &start), "IT01234567890_N2.xml");
-    EXPECT_EQ(start.listings, 1);
-}
-
-// ---- Names another workstation adds while this one is closed
-namespace {
-
-// Another workstation at work in the folder: a process of its own, a start that takes the copy, makes
-// `made` (as its builds write them; `meanwhile` runs after its first name, as anyone else may add a file
-// then), and goes on to its next batch once the folder has settled, without closing. Whether it ran whole.
-bool AnotherWorkstationMakes(const std::string& folder, const std::vector<std::string>& made,
-                             const std::function<void()>& meanwhile = {}) {
-    const pid_t child = fork();
-    if (child == 0) {
-        bool ok = true;
-        {
-            const FolderListingScope scope;
-            for (const std::string& name : made) {
-                ok = ok && FindFileCaseInsensitive(folder, name) == folder + name;
-                QFile file(QString::fromStdString(folder + name));
-                ok = ok && file.open(QIODevice::WriteOnly);
-                if (meanwhile && &name == &made.front()) meanwhile();
-            }
-        }
-        FileState state;
-        ok = ok && StateOf(folder, state) && WaitUntilSettled(state, TimestampGranularityNs(), 1'000'000'000);
-        { const FolderListingScope next; }
-        _exit(ok ? 0 : 1);
+    // Names made here (as a batch makes them), then asked in another case.
+    for (int i = 0; i < 3000; ++i) {
+        const std::string made = "Nuovo_" + std::to_string(i) + ".xml";
+        ASSERT_EQ(FindFileCaseInsensitive(folder, made), folder + made);
+        Make(folder + made);
     }
-    int status = 0;
-    return waitpid(child, &status, 0) == child && WIFEXITED(status) && WEXITSTATUS(status) == 0;
-}
-
-}  // namespace
-
-// A name another workstation's start adds is journaled beside the copy: the next start takes copy and
-// journal without listing the folder and still finds that name, and any other the folder held, in
-// another case; its close folds the journal into a new copy. A file anyone else adds while that start
-// watches the folder joins its journal too; one added when no start watches, or a journal damaged, cut
-// short or another folder's, leaves the next start to list the folder, and it misses nothing.
-TEST_F(FolderCopyTest, NamesAnotherWorkstationAddsKeepTheCopyValid) {
-    const std::string journal = root.filePath("Xml.nomi+~").toStdString();
-    const std::string other = root.filePath("Altra").toStdString() + "/";
-    ASSERT_EQ(Ask("IT01234567890_N1.xml"), "IT01234567890_N1.xml");
-    ASSERT_TRUE(RunStart(other, [&] { (void)FindFileCaseInsensitive(other, "nuovo.xml"); }).kept);
-    ASSERT_TRUE(AnotherWorkstationMakes(other, {"it01234567890_z1.xml"}));
-    ASSERT_TRUE(QFileInfo::exists(root.filePath("Altra.nomi+~")));
-
-    auto damage = [&](qint64 at) {
-        QFile f(QString::fromStdString(journal));
-        ASSERT_TRUE(f.open(QIODevice::ReadWrite));
-        ASSERT_TRUE(f.seek(at < 0 ? f.size() + at : at));
-        const QByteArray b = f.read(1);
-        ASSERT_TRUE(f.seek(at < 0 ? f.size() + at : at));
-        ASSERT_EQ(f.write(QByteArray(1, char(b.at(0) ^ 0x5A))), 1);
-    };
-    struct Case {
-        const char* what;
-        std::function<void()> make;
-        std::string asked, answer;
-        long long listings;
-    } cases[] = {
-        {"a name another workstation added",
-         [&] { ASSERT_TRUE(AnotherWorkstationMakes(folder, {"it01234567890_w1.xml"})); }, "IT01234567890_W1.XML",
-         "it01234567890_w1.xml", 0},
-        {"names two workstations added in turn",
-         [&] {
-             ASSERT_TRUE(AnotherWorkstationMakes(folder, {"it01234567890_w2.xml", "IT01234567890_W3.xml"}));
-             ASSERT_TRUE(AnotherWorkstationMakes(folder, {"It01234567890_w4.xml"}));
-         },
-         "IT01234567890_W2.XML", "it01234567890_w2.xml", 0},
-        {"a file put in by hand while a workstation watched the folder",
-         [&] {
-             ASSERT_TRUE(AnotherWorkstationMakes(folder, {"it01234567890_w5.xml"}, [&] {
-                 Touch(QString::fromStdString(folder + "iT01234567890_h1.xml"));
-             }));
-         },
-         "IT01234567890_H1.xml", "iT01234567890_h1.xml", 0},
-        {"a file put in by hand after the workstation's last batch",
-         [&] {
-             ASSERT_TRUE(AnotherWorkstationMakes(folder, {"it01234567890_w6.xml"}));
-             Touch(QString::fromStdString(folder + "it01234567890_h2.xml"));
-         },
-         "IT01234567890_H2.xml", "it01234567890_h2.xml", 1},
-        {"the journal's last entry damaged",
-         [&] {
-             ASSERT_TRUE(AnotherWorkstationMakes(folder, {"it01234567890_w7.xml"}));
-             ASSERT_TRUE(AnotherWorkstationMakes(folder, {"it01234567890_w8.xml"}));
-             damage(-12);
-         },
-         "IT01234567890_W8.xml", "it01234567890_w8.xml", 1},
-        {"the journal's head damaged",
-         [&] {
-             ASSERT_TRUE(AnotherWorkstationMakes(folder, {"it01234567890_w9.xml"}));
-             damage(10);
-         },
-         "IT01234567890_W9.xml", "it01234567890_w9.xml", 1},
-        {"the journal cut short",
-         [&] {
-             ASSERT_TRUE(AnotherWorkstationMakes(folder, {"it01234567890_w10.xml"}));
-             ASSERT_TRUE(QFile::resize(QString::fromStdString(journal), QFileInfo(journal.c_str()).size() - 3));
-         },
-         "IT01234567890_W10.xml", "it01234567890_w10.xml", 1},
-        {"another folder's journal put in its place",
-         [&] {
-             ASSERT_TRUE(AnotherWorkstationMakes(folder, {"it01234567890_w11.xml"}));
-             ASSERT_TRUE(QFile::remove(QString::fromStdString(journal)));
-             ASSERT_TRUE(QFile::copy(root.filePath("Altra.nomi+~"), QString::fromStdString(journal)));
-         },
-         "IT01234567890_W11.xml", "it01234567890_w11.xml", 1},
-        // Opened as a file is, it would be waited on forever.
-        {"a pipe in the journal's place",
-         [&] {
-             ASSERT_TRUE(AnotherWorkstationMakes(folder, {"it01234567890_w12.xml"}));
-             ASSERT_TRUE(QFile::remove(QString::fromStdString(journal)));
-             ASSERT_TRUE(testing_support::MakePipe(journal));
-         },
-         "IT01234567890_W12.xml", "it01234567890_w12.xml", 1},
-    };
-    // A start asks a name the folder never held (answered without a listing when the copy stands), then
-    // `asked`, which the folder holds in another case (its scope then lists the folder to find it).
-    auto askNewThen = [&](const std::string& asked, long long& listings) {
-        std::string fresh, found;
-        long long before = 0;
-        // Its close makes the copy again and drops the journal.
-        (void)RunStart(folder, [&] {
-            before = FolderListingScope::ListingsMade();
-            fresh = FindFileCaseInsensitive(folder, "IT01234567890_NUOVO.xml");
-            listings = FolderListingScope::ListingsMade() - before;
-            found = FindFileCaseInsensitive(folder, asked);
-        });
-        EXPECT_EQ(fresh, folder + "IT01234567890_NUOVO.xml");
-        return found.substr(std::min(found.size(), folder.size()));
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.what);
-        c.make();
-        ASSERT_TRUE(QFileInfo::exists(QString::fromStdString(journal)));
-        long long listings = -1;
-        EXPECT_EQ(askNewThen(c.asked, listings), c.answer);
-        EXPECT_EQ(listings, c.listings);
-        EXPECT_FALSE(QFileInfo::exists(QString::fromStdString(journal)));
-        // Every name the folder holds is still found in another case, and a new one without a listing.
-        ASSERT_TRUE(AnotherWorkstationMakes(folder, {"it01234567890_x" + std::string(c.what).substr(0, 1) + ".xml"}));
-        EXPECT_EQ(askNewThen("iT01234567890_a7.XML", listings), "IT01234567890_A7.xml");
-        EXPECT_EQ(listings, 0);
-        EXPECT_EQ(askNewThen("IT01234567890_W1.XML", listings), "it01234567890_w1.xml");
-        EXPECT_EQ(listings, 0);
-    }
-    EXPECT_EQ(Ask("IT01234567890_W4.XML"), "It01234567890_w4.xml");
-    EXPECT_EQ(Ask("IT01234567890_W3.xml"), "IT01234567890_W3.xml");
+    for (int i = 0; i < 3000; i += 499)
+        EXPECT_EQ(FindFileCaseInsensitive(folder, "NUOVO_" + std::to_string(i) + ".XML"),
+                  folder + "Nuovo_" + std::to_string(i) + ".xml");
+    EXPECT_EQ(FolderListingsMade() - before, 1);
 }

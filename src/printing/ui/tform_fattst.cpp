@@ -13,7 +13,6 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
-#include <optional>
 
 #include "archives/archive_load.h"
 #include "archives/archive_model.h"
@@ -444,9 +443,6 @@ std::vector<std::pair<int, std::string>> TFormFattSt::CreateDocumentPdfs(PdfDest
     if (!Range(first, last)) return made;
     // A print's copies were asked about with it.
     if (purpose != PdfPurpose::Copy && !ConfirmPrintedSeller()) return made;
-    // A range of PDFs goes into one folder: it is listed once for the range, not once for every PDF.
-    std::optional<platform::FolderListingScope> listings;
-    if (destination != PdfDestination::Ask) listings.emplace();
     // A PDF that cannot be saved (a full disk) ends the range, told once with its file and cause.
     const core::CommandFailure failure;
     for (int n = first; n <= last; ++n) {
