@@ -144,11 +144,13 @@ TEST_F(UnsavedEInvoiceTest, AnInvoiceLeftUnsavedTakesItsEInvoiceAwayFromTheNextO
     std::string told;
     {
         testing_support::ModalScript s;
-        bool builtRecorded = false;
-        std::string builtPhases;
+        bool builtRecorded = false, builtRegistered = true;
+        std::string builtPhases, builtShown;
         ToBuiltEInvoice(s);
         s.Do([&] {
              builtPhases = Phases(&builtRecorded);
+             builtShown = platform::FromQt(EInvoiceWindow()->Label_Xml->text());
+             builtRegistered = IsXmlFileNameRegistered(core::FileBaseName(name));
              EInvoiceWindow()->Button_Dett->click();  // back to the lines
          })
             .WaitForWindow("TFormMfat3")
@@ -158,9 +160,11 @@ TEST_F(UnsavedEInvoiceTest, AnInvoiceLeftUnsavedTakesItsEInvoiceAwayFromTheNextO
             });
         Run(s, "&Fatture > Nuova");
         ASSERT_TRUE(s.Finished());
-        // Built, the invoice had its file, its copy, its name and its emission.
-        EXPECT_EQ(builtPhases, "1|" + name + "||");
-        EXPECT_TRUE(builtRecorded);
+        // Built, the invoice's file waits for the save where nothing is sent from: no record, no name yet.
+        EXPECT_EQ(builtPhases, "|||");
+        EXPECT_FALSE(builtRecorded);
+        EXPECT_EQ(builtShown, name);
+        EXPECT_FALSE(builtRegistered);
         EXPECT_TRUE(s.SawMessage("Vuoi salvare le modifiche"));
         EXPECT_TRUE(
             s.SawMessage("Il documento non \xE8 stato salvato: la fattura elettronica creata per esso non "
@@ -288,8 +292,8 @@ void UnsavedEInvoiceTest::SaveRenumbered(bool printedFollows) {
         EXPECT_TRUE(platform::FileExists(told)) << told;
         EXPECT_EQ(core::GetFileNameOfPath(told), core::FileBaseName(name) + "_numero_cambiato.xml");
         EXPECT_FALSE(platform::FileExists(file));
-        // The name stays the invoice's, under the number it was saved with: invoice 1 gets another.
-        EXPECT_EQ(FindRegisteredXmlFileName(core::TodayYear, 2, 0), core::FileBaseName(name));
+        // The file was never promoted: its name was given to no document, and neither number holds it.
+        EXPECT_EQ(FindRegisteredXmlFileName(core::TodayYear, 2, 0), "");
         EXPECT_EQ(FindRegisteredXmlFileName(core::TodayYear, 1, 0), "");
     }
     LoadInvoice(1);
@@ -620,11 +624,15 @@ protected:
             const auto given = m_givenTo.emplace(name, description).first;
             EXPECT_EQ(given->second, description) << name << " given to a second invoice";
         }
-        // Nothing waits to be sent that no invoice names.
-        for (const platform::FolderEntry& e : platform::ListFolder(core::EInvoiceFolder)) {
+        // Nothing waits to be sent that no invoice names: the folder as the program resolves it, and every file
+        // an invoice names seen in it.
+        std::set<std::string> seen;
+        for (const platform::FolderEntry& e : platform::ListFolder(core::ResolveFolder(core::EInvoiceFolder))) {
             if (e.folder || !platform::MatchesFileMask(e.name, "*.xml")) continue;
+            seen.insert(core::UpperText(e.name));
             EXPECT_TRUE(namedFiles.count(core::UpperText(e.name))) << e.name << " is no invoice's file";
         }
+        for (const std::string& named : namedFiles) EXPECT_TRUE(seen.count(named)) << named << " not seen in the folder";
         // A file set aside bears the name of no other invoice's file.
         for (const platform::FolderEntry& e : platform::ListFolder(einvoice::RefusedEInvoiceFolder())) {
             if (e.folder || !platform::MatchesFileMask(e.name, "*.xml")) continue;

@@ -16,7 +16,7 @@
 #include "einvoice/fatturapa_builder.h"
 #include "einvoice/file_name.h"
 #include "einvoice/lifecycle_record.h"
-#include "einvoice/unsaved_document.h"
+#include "einvoice/staged_build.h"
 #include "einvoice/year_folder.h"
 #include "exchange_ready_fixture.h"
 
