@@ -870,6 +870,11 @@ std::string BuildFatturaPaText(EInvoiceFormData& form, documents::ARTC* lines, p
             XmlErrorLines.push_back("Il file non \xE8 da inviare: \xE8 stato salvato per la consultazione come " +
                                     path);
         }
+        if (staged && core::FileExistsAt(BuildEInvoiceFileName(form)))
+            XmlErrorLines.push_back(
+                "Il file creato in precedenza per questo documento non vale pi\xF9 (il documento \xE8 cambiato): al "
+                "salvataggio del documento sar\xE0 spostato in " +
+                RefusedEInvoiceFolder() + ". Il documento non ha ora una fattura elettronica valida da inviare");
         if (!LastSupersededEInvoicePath.empty())
             XmlErrorLines.push_back(
                 "Il file creato in precedenza per questo documento non vale pi\xF9 (il documento "

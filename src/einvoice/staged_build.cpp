@@ -331,7 +331,7 @@ Promoted Promote(Plan& p, const std::string& folder) {
     std::vector<std::string> moved;
     const std::string staged = folder.empty() || p.stagedName.empty() ? std::string()
                                                                       : core::BuildPath(folder, p.stagedName);
-    const std::string target = core::BuildPath(core::EInvoiceFolder, p.name);
+    const std::string target = p.name.empty() ? std::string() : core::BuildPath(core::EInvoiceFolder, p.name);
     bool valid = p.built && p.outcome == StagedOutcome::Complete;
     const bool withDate = !p.stated.SameDate(now);
     if (valid && !p.stated.Same(now)) {

@@ -14,6 +14,7 @@
 #include "einvoice/file_name.h"
 #include "exchange_ready_fixture.h"
 #include "platform/file_result.h"
+#include "platform/whole_file.h"
 #include "support/power_cut.h"
 
 using exchange_ready::ExchangeReadyTest;
@@ -101,8 +102,10 @@ TEST_F(RegisterPowerCutTest, ABuiltFilesNameIsOnTheDiskBeforeTheFile) {
     AddLine("Consulenza", 2, 100, 22);
     documents::RecalculateDocumentTotals();
     EXPECT_EQ(FilesWithoutTheirName(true), 0);
-    // Again with the register missing its last name, the syncs skipped.
+    // Again with the register missing its last name (and no journal of the names given, as in an earlier
+    // version's folder), the syncs skipped.
     ASSERT_TRUE(documents::ReleaseXmlFileName(kName, 2018, 15, 0));
+    ASSERT_TRUE(platform::RemoveFile(documents::GetXmlGivenNamesPath()));
     EXPECT_GT(FilesWithoutTheirName(false), 0);
 }
 
