@@ -44,6 +44,7 @@
 #include "platform/shell.h"
 #include "platform/text_file.h"
 #include "platform/whole_file.h"
+#include "einvoice_state_check.h"
 #include "invoice_steps.h"
 #include "program_fixture.h"
 #include "support/window_controls.h"
@@ -378,6 +379,7 @@ struct FollowStep {
     bool buildFirst = false;  // New: "Crea doc. Xml" before the renumber too
     bool build = true;        // "Crea doc. Xml" (after the renumber)
     bool save = true;         // "Salva doc." (or "Salva"), else "Annulla" answered "No"
+    bool transmit = true;     // Sign: the transmission recorded after the signature (phases 1-2-3, else 1-2)
     std::vector<std::string> told;     // messages shown (fragments)
     std::vector<std::string> notTold;  // messages never shown (fragments)
 };
@@ -391,6 +393,7 @@ const char* const kEditLeft = "Le modifiche al documento non sono state salvate"
 const char* const kBuildAgain = "Crearla di nuovo dal documento salvato";
 const char* const kDuplicate = "Nome file duplicato";
 const char* const kSavedWithData = ", con i dati della fattura elettronica.";
+const char* const kKeptSent = "\xE8 gi\xE0 stato firmato o trasmesso e resta com'\xE8";
 
 // A new invoice: at the number proposed, or at `number` typed in the number window; with its printed
 // number typed in "Testata" when `printed`.
@@ -416,6 +419,12 @@ FollowStep Step(FollowStep::Kind kind, int number, int to = 0) {
     s.kind = kind;
     s.number = number;
     s.to = to;
+    return s;
+}
+// The invoice's file recorded as signed, not sent (phases 1-2).
+FollowStep SignedOnly(int number) {
+    FollowStep s = Step(FollowStep::Sign, number);
+    s.transmit = false;
     return s;
 }
 FollowStep Told(FollowStep s, std::vector<std::string> told, std::vector<std::string> notTold = {}) {
@@ -565,7 +574,7 @@ protected:
             }
             ASSERT_TRUE(einvoice::RecordSignedFile(recordPath, signedName));
             m_signed.insert(CurrentDocumentLines ? CurrentDocumentLines->REC.DSCR : "");
-            if (!pdf) {
+            if (!pdf && step.transmit) {
                 ASSERT_TRUE(einvoice::RecordTransmission());
             }
             break;
@@ -573,79 +582,8 @@ protected:
         }
     }
 
-    // Every live invoice's e-invoice states it as saved: its file, the file's copy, the register's holder of
-    // its name, its record (and the signature and transmission only of an invoice whose own were recorded);
-    // no file to send names no invoice; no name is given to a second invoice, one deleted included.
-    void ExpectEInvoicesStateTheirInvoices() {
-        std::map<std::string, std::string> descriptionOfName;  // file base name -> the invoice's description
-        std::set<std::string> namedFiles;
-        LoadInvoiceArchive();
-        const int last = HighestDocumentNumberInUse();
-        for (int k = 1; k <= last; ++k) {
-            LoadInvoice(k);
-            if (!IsLiveDocument()) continue;
-            SCOPED_TRACE("fattura interna " + std::to_string(k) + " N. " + GetDocumentNumberText());
-            const Rec_TestFatt2v& h = CurrentDocumentHeader.REC;
-            const std::string description = CurrentDocumentLines ? CurrentDocumentLines->REC.DSCR : "";
-            const std::string status = Phases();
-            const std::string file = status.substr(status.find('|') + 1, status.find('|', status.find('|') + 1) -
-                                                                             status.find('|') - 1);
-            const std::string phases = status.substr(0, status.find('|'));
-            EXPECT_EQ(phases.find('2') != std::string::npos, m_signed.count(description) > 0) << phases;
-            if (file.empty()) {
-                EXPECT_TRUE(phases.empty()) << "phases without a file: " << phases;
-                continue;
-            }
-            if (core::UpperText(core::GetFileExtension(file)) != "XML") continue;  // a paper invoice's PDF
-            einvoice::LoadLifecycleRecord(einvoice::LifecycleRecordPath());           // as stored
-            EXPECT_EQ(einvoice::CurrentLifecycle.Ed_Fs1_Numr, GetDocumentNumberText());
-            EXPECT_EQ(einvoice::CurrentLifecycle.Ed_Fs1_Data, core::FormatDateDMY(h.DGG, h.DMM, h.DAA));
-            namedFiles.insert(core::UpperText(file));
-            std::string xml, copy;
-            ASSERT_TRUE(platform::ReadWholeFile(core::BuildPath(core::EInvoiceFolder, file), 1 << 20, xml)) << file;
-            EXPECT_TRUE(platform::ReadWholeFile(core::BuildPath(YearFolder(), file), 1 << 20, copy)) << file;
-            EXPECT_EQ(copy, xml);
-            char total[32];
-            std::snprintf(total, sizeof total, "%.2f", h.TOT_FATTURA);
-            char date[40];
-            std::snprintf(date, sizeof date, "%04d-%02d-%02d", int(h.DAA), int(h.DMM), int(h.DGG));
-            EXPECT_NE(xml.find("<Numero>" + GetDocumentNumberText() + "</Numero>"), std::string::npos) << xml;
-            EXPECT_NE(xml.find(std::string("<Data>") + date + "</Data>"), std::string::npos);
-            EXPECT_NE(xml.find(std::string("<ImportoTotaleDocumento>") + total + "</ImportoTotaleDocumento>"),
-                      std::string::npos);
-            EXPECT_NE(xml.find(description), std::string::npos);
-            const std::string name = core::UpperText(core::FileBaseName(file));
-            const auto holder = FindXmlFileNameHolder(name);
-            ASSERT_TRUE(holder.has_value()) << name;
-            EXPECT_EQ(holder->number, h.NUM_FATT) << name;
-            EXPECT_EQ(holder->year, core::TodayYear);
-            EXPECT_TRUE(descriptionOfName.emplace(name, description).second) << name << " named twice";
-            // A name once given stays with its invoice, after a deletion too.
-            const auto given = m_givenTo.emplace(name, description).first;
-            EXPECT_EQ(given->second, description) << name << " given to a second invoice";
-        }
-        // Nothing waits to be sent that no invoice names: the folder as the program resolves it, and every file
-        // an invoice names seen in it.
-        std::set<std::string> seen;
-        for (const platform::FolderEntry& e : platform::ListFolder(core::ResolveFolder(core::EInvoiceFolder))) {
-            if (e.folder || !platform::MatchesFileMask(e.name, "*.xml")) continue;
-            seen.insert(core::UpperText(e.name));
-            EXPECT_TRUE(namedFiles.count(core::UpperText(e.name))) << e.name << " is no invoice's file";
-        }
-        for (const std::string& named : namedFiles) EXPECT_TRUE(seen.count(named)) << named << " not seen in the folder";
-        // A file set aside bears the name of no other invoice's file.
-        for (const platform::FolderEntry& e : platform::ListFolder(einvoice::RefusedEInvoiceFolder())) {
-            if (e.folder || !platform::MatchesFileMask(e.name, "*.xml")) continue;
-            const std::string base = core::UpperText(e.name.substr(0, e.name.find('_', e.name.find('_') + 1)));
-            const auto live = descriptionOfName.find(base);
-            if (live == descriptionOfName.end()) continue;
-            std::string bytes;
-            ASSERT_TRUE(platform::ReadWholeFile(core::BuildPath(einvoice::RefusedEInvoiceFolder(), e.name), 1 << 20,
-                                                bytes));
-            EXPECT_NE(bytes.find(live->second), std::string::npos)
-                << e.name << " was another invoice's file under the name " << base;
-        }
-    }
+    // Every live invoice's e-invoice states it as saved (einvoice_state_check.h).
+    void ExpectEInvoicesStateTheirInvoices() { einvoice_state::ExpectEInvoicesStateTheirInvoices(m_givenTo, m_signed); }
     std::map<std::string, std::string> m_givenTo;  // every file name given in the case -> the invoice's description
     std::set<std::string> m_signed;                // invoices whose signature the user recorded
 
@@ -667,6 +605,21 @@ TEST_P(EInvoiceFollowsDocumentTest, EveryInvoicesFileRegisterEntryAndRecordState
         SCOPED_TRACE("passo " + std::to_string(i));
         testing_support::ModalScript s;
         if (step.kind == FollowStep::DeleteYear) s.Answers().push_back(core::AnswerYes);
+        // A rebuild of a signed (or sent) invoice: its file and copies as they stand, never written over.
+        std::map<std::string, std::string> sentFiles;
+        std::string sentName, description;
+        if (step.kind == FollowStep::Edit && step.build) {
+            LoadInvoice(step.number);
+            description = CurrentDocumentLines ? CurrentDocumentLines->REC.DSCR : "";
+            einvoice::LoadCurrentLifecycleRecord();
+            if (m_signed.count(description)) {
+                sentName = einvoice::CurrentLifecycle.Ed_Fs1_File;
+                for (const std::string& path :
+                     {core::BuildPath(core::EInvoiceFolder, sentName), core::BuildPath(YearFolder(), sentName),
+                      core::BuildPath(YearFolder(), einvoice::CurrentLifecycle.Ed_Fs2_File)})
+                    ASSERT_TRUE(platform::ReadWholeFile(path, 1 << 20, sentFiles[path])) << path;
+            }
+        }
         RunStep(step, i, s);
         if (step.kind != FollowStep::Sign && step.kind != FollowStep::PdfPhases) {
             ASSERT_TRUE(s.Finished());
@@ -674,6 +627,19 @@ TEST_P(EInvoiceFollowsDocumentTest, EveryInvoicesFileRegisterEntryAndRecordState
         for (const std::string& text : step.told) EXPECT_TRUE(s.SawMessage(text)) << text;
         for (const std::string& text : step.notTold) EXPECT_FALSE(s.SawMessage(text)) << text;
         EXPECT_FALSE(s.SawMessage(kDuplicate));
+        if (step.kind == FollowStep::Edit && step.build && step.save) {
+            for (const auto& [path, bytes] : sentFiles) {
+                std::string now;
+                EXPECT_TRUE(platform::ReadWholeFile(path, 1 << 20, now) && now == bytes) << path << " changed";
+            }
+            // The invoice's file now is the rebuild's, under another name than the sent one; not signed.
+            LoadInvoice(step.number);
+            einvoice::LoadCurrentLifecycleRecord();
+            if (!sentName.empty()) {
+                EXPECT_NE(core::UpperText(einvoice::CurrentLifecycle.Ed_Fs1_File), core::UpperText(sentName));
+            }
+            m_signed.erase(description);
+        }
         ExpectEInvoicesStateTheirInvoices();
     }
 }
@@ -684,7 +650,17 @@ INSTANTIATE_TEST_SUITE_P(
         FollowCase{"EditedRebuiltAndLeft",
                    {NewInvoice(100), Told(Edit(1, 300, 0, true, false), {"Vuoi salvare le modifiche", kEditLeft,
                                                                          "_non_salvato.xml"})}},
-        FollowCase{"EditedRebuiltAndSaved", {NewInvoice(100), Edit(1, 300, 0, true, true)}},
+        // A rebuild of an invoice at each phase of its life: only a file never signed nor sent is written over;
+        // a signed or sent one stays as it is, and the rebuild takes the name of a new sending, told.
+        FollowCase{"RebuiltAtPhase1",
+                   {NewInvoice(100), Told(Edit(1, 300, 0, true, true), {kSavedWithData}, {kKeptSent})}},
+        FollowCase{"RebuiltAtPhases12",
+                   {NewInvoice(100), SignedOnly(1), Told(Edit(1, 300, 0, true, true), {kKeptSent, kSavedWithData})}},
+        FollowCase{"RebuiltAtPhases123",
+                   {NewInvoice(100), Step(FollowStep::Sign, 1),
+                    Told(Edit(1, 300, 0, true, true), {kKeptSent, kSavedWithData}), Edit(1, 400, 0, true, true)}},
+        FollowCase{"RebuiltAfterSendingAndLeft",
+                   {NewInvoice(100), Step(FollowStep::Sign, 1), Told(Edit(1, 300, 0, true, false), {kEditLeft})}},
         FollowCase{"RenumberedWithoutABuildThenANewInvoiceOfTheOldNumber",
                    {NewInvoice(100), Told(Edit(1, 0, 5, false, true), {kBuildAgain, "_numero_cambiato.xml"}),
                     NewInvoice(50, 0, 1)}},
