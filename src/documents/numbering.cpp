@@ -825,22 +825,6 @@ XmlRegisterRecord XmlNameHolder(int32_t year, int32_t number, int32_t series) {
     return holder;
 }
 
-bool ReleaseXmlFileName(const std::string& rawName, int32_t year, int32_t number, int32_t series) {
-    const std::string name = NormaliseXmlName(rawName);
-    if (name.empty()) return false;
-    // Under the register's lock for the whole read-modify-write, as a registration holds it.
-    platform::RecordFile file(XmlRegisterRecordSize);
-    if (!OpenRegisterToChange(file)) return false;
-    uint32_t at = 0;
-    const std::optional<XmlRegisterRecord> holder = HolderToChange(file, name, at);
-    if (!holder || !SameHolder(*holder, XmlNameHolder(year, number, series))) return false;
-    if (const platform::FileResult emptied = EmptyRecords(file, {at}); !emptied) {
-        core::ShowWarning(emptied.Text() + "\nIl nome " + name + " resta registrato.");
-        return false;
-    }
-    return true;
-}
-
 bool MoveXmlFileName(const std::string& rawName, const XmlRegisterRecord& from, const XmlRegisterRecord& to) {
     const std::string name = NormaliseXmlName(rawName);
     if (name.empty()) return false;

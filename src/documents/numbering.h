@@ -98,11 +98,6 @@ bool IsXmlFileNameRegistered(const std::string& name);
 XmlRegisterRecord XmlNameHolder(int32_t year, int32_t number, int32_t series);
 // Every change below is on the disk (synced) before it returns, as a registration is: a name given to a
 // file is never found free after a power cut.
-// Takes the name back from the document that holds it (year, printed number, series): a document never
-// saved leaves no name behind it. The register only grows, so its record stays, emptied (no name, no
-// document); every lookup reads a record again before it answers, so the name is found nowhere after.
-// True when a record was emptied; a name held by another document is left as it is.
-bool ReleaseXmlFileName(const std::string& name, int32_t year, int32_t number, int32_t series);
 // The name passes from the document `from` to the document `to` (holders, their names not read): a
 // document whose printed number changed keeps the names made for it, and the number it left takes none
 // of them. A record for `to` is appended and synced before the one of `from` is emptied: a power cut in
