@@ -397,34 +397,54 @@ void FinishInterruptedDeletions() {
         CurrentDocumentYear = note.year;
         SetCurrentSeries(note.series);
         LoadCurrentDocParams();
+        // The noted documents as the archive holds them now, each read as an opening reads it (a record a stop
+        // left half-written put back from the mirror first): only those still as the deletion read them are
+        // finished; one saved since in their place stays. A document already cleared needs nothing more (what
+        // its e-invoice had was taken away before it was).
+        std::vector<DeletedDocumentFacts> still, cleared;
+        bool savedSince = false;
+        if (!note.wholeYear) {
+            for (const DeletedDocumentFacts& f : note.facts) {
+                CurrentDocumentNumber = f.internal;
+                if (!LoadDocument()) {
+                    savedSince = true;  // unreadable: left as it is, and the note kept
+                    continue;
+                }
+                // No document in the main set: its clearing may have been stopped half-way (a record of it
+                // written, another not), and the mirror, cleared after it, may still hold the document.
+                if (!IsLiveDocument()) cleared.push_back(f);
+                else if (SameFacts(FactsOfDeletedDocument(CurrentDocumentHeader, f.internal), f)) still.push_back(f);
+            }
+            FreeDocumentLines();
+        } else {
+            DeletionResult now;
+            (void)ReadDocumentsToDelete(1, std::numeric_limits<int>::max() - 1, now);
+            for (const DeletedDocumentFacts& f : now.facts)
+                if (std::none_of(note.facts.begin(), note.facts.end(),
+                                 [&f](const DeletedDocumentFacts& n) { return SameFacts(f, n); }))
+                    savedSince = true;
+        }
         {
             WriteLock lock;  // held by a workstation deleting now: its deletion, left to it
             if (!lock.Failed() && core::SameFileName(DeletionNotePath(), path)) {
                 core::CommandFailure failure;
-                DeletionResult now;
-                (void)ReadDocumentsToDelete(note.wholeYear ? 1 : note.from,
-                                            note.wholeYear ? std::numeric_limits<int>::max() - 1 : note.to, now);
-                // Only the documents as the deletion read them; one saved since in their place stays.
-                std::vector<DeletedDocumentFacts> still;
-                bool saidSince = false;
-                for (const DeletedDocumentFacts& f : now.facts) {
-                    const bool noted = std::any_of(note.facts.begin(), note.facts.end(),
-                                                   [&f](const DeletedDocumentFacts& n) { return SameFacts(f, n); });
-                    if (noted) still.push_back(f);
-                    else saidSince = true;
-                }
                 bool done = false;
-                if (note.wholeYear && !saidSince) {
+                if (note.wholeYear && !savedSince) {
                     if (TakeAwayWhatDeletedDocumentsMade) (void)TakeAwayWhatDeletedDocumentsMade({}, true);
                     done = !failure.Failed() && RemoveYearFiles();
                 } else if (!note.wholeYear) {
                     if (!still.empty() && TakeAwayWhatDeletedDocumentsMade)
                         (void)TakeAwayWhatDeletedDocumentsMade(still, false);
-                    done = !failure.Failed();
+                    done = !failure.Failed() && !savedSince;
                     for (const DeletedDocumentFacts& f : still) {
-                        DeletionResult cleared;
-                        done = done && ClearDocumentsInSet(f.internal, f.internal, false, cleared) &&
-                               ClearDocumentsInSet(f.internal, f.internal, true, cleared);
+                        DeletionResult result;
+                        done = done && ClearDocumentsInSet(f.internal, f.internal, false, result) &&
+                               ClearDocumentsInSet(f.internal, f.internal, true, result);
+                    }
+                    for (const DeletedDocumentFacts& f : cleared) {
+                        DeletionResult result;
+                        done = done && ClearDocumentsInSet(f.internal, f.internal, false, result) &&
+                               ClearDocumentsInSet(f.internal, f.internal, true, result);
                     }
                 } else {
                     done = true;  // documents saved since in the year: the year stays, as the user finds it

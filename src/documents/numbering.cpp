@@ -571,29 +571,57 @@ platform::FileResult AppendToGivenNames(const XmlRegisterRecord& record) {
     return AppendRecords(file, size / static_cast<long long>(XmlRegisterRecordSize), {record});
 }
 
-// Every name of the journal to `visit` (upper case, as stored) until it answers false; the names are
-// compared in the stored bytes, never decoded one by one. False when the journal is there but unreadable.
-template <typename Visit>
-bool ForEachGivenName(Visit&& visit) {
+// The names of the journal this process has read, and how far: the journal only grows, so each lookup
+// reads only what was appended since the previous one (a journal shorter than what was read, or another
+// company's, is read again from its start). A build costs the same beside a journal of a hundred names and
+// of a hundred thousand.
+struct GivenNamesRead {
+    std::string path;
+    long long size = 0;  // bytes read, whole records
+    std::unordered_set<std::string> names;
+};
+std::mutex g_givenNamesLock;
+GivenNamesRead g_givenNames;
+
+// The journal's names brought up to date; false when the journal is there but cannot be read. The caller
+// holds g_givenNamesLock.
+bool ReadGivenNames() {
     const std::string path = GetXmlGivenNamesPath();
     platform::RecordFile file(XmlRegisterRecordSize);
     const platform::FileResult opened = file.Open(path, platform::FileAccess::Read, platform::FileLocking::Wait);
-    if (!opened) return opened.Step() == platform::FileStep::Open && opened.Error() == ENOENT;
-    constexpr long long kBlock = 4096;
-    std::vector<uint8_t> bytes(kBlock * XmlRegisterRecordSize);
-    const long long count = file.Size() / static_cast<long long>(XmlRegisterRecordSize);
-    for (long long first = 0; first < count; first += kBlock) {
-        const long long records = std::min(kBlock, count - first);
-        if (!file.ReadAt(first * static_cast<long long>(XmlRegisterRecordSize), bytes.data(),
-                         size_t(records) * XmlRegisterRecordSize))
-            return false;
-        for (long long i = 0; i < records; ++i) {
-            const uint8_t* at = bytes.data() + i * static_cast<long long>(XmlRegisterRecordSize) + 7;
-            const size_t length = std::min<size_t>(at[0], XmlRegisterNameMax);
-            if (length > 0 && !visit(std::string_view(reinterpret_cast<const char*>(at + 1), length))) return true;
+    if (!opened) {
+        if (opened.Step() == platform::FileStep::Open && opened.Error() == ENOENT) {
+            g_givenNames = GivenNamesRead{path, 0, {}};
+            return true;
         }
+        return false;
+    }
+    const long long size = file.Size() / static_cast<long long>(XmlRegisterRecordSize) *
+                           static_cast<long long>(XmlRegisterRecordSize);
+    if (g_givenNames.path != path || size < g_givenNames.size) g_givenNames = GivenNamesRead{path, 0, {}};
+    constexpr long long kBlock = 4096 * static_cast<long long>(XmlRegisterRecordSize);
+    std::vector<uint8_t> bytes;
+    while (g_givenNames.size < size) {
+        const long long length = std::min(kBlock, size - g_givenNames.size);
+        bytes.resize(static_cast<size_t>(length));
+        if (!file.ReadAt(g_givenNames.size, bytes.data(), bytes.size())) return false;
+        for (long long at = 0; at < length; at += static_cast<long long>(XmlRegisterRecordSize)) {
+            const uint8_t* name = bytes.data() + at + 7;
+            const size_t count = std::min<size_t>(name[0], XmlRegisterNameMax);
+            if (count > 0) g_givenNames.names.emplace(reinterpret_cast<const char*>(name + 1), count);
+        }
+        g_givenNames.size += length;
     }
     return true;
+}
+
+// The name on the journal (its record appended and synced) unless it is there already.
+platform::FileResult EnsureGivenName(const XmlRegisterRecord& record) {
+    {
+        const std::lock_guard<std::mutex> hold(g_givenNamesLock);
+        if (ReadGivenNames() && g_givenNames.names.count(record.name)) return {};
+    }
+    return AppendToGivenNames(record);
 }
 
 // The interchange system rejects a file name it has already received, so a name that belongs to another
@@ -674,22 +702,16 @@ std::string GetXmlGivenNamesPath() { return core::BuildPath(core::ServerFolder, 
 bool WasXmlFileNameGiven(const std::string& rawName, bool* unreadable) {
     const std::string name = NormaliseXmlName(rawName);
     if (name.empty()) return false;
-    bool given = false;
-    const bool read = ForEachGivenName([&](std::string_view stored) {
-        given = stored == name;
-        return !given;
-    });
+    const std::lock_guard<std::mutex> hold(g_givenNamesLock);
+    const bool read = ReadGivenNames();
     if (unreadable) *unreadable = !read;
-    return given || !read;
+    return !read || g_givenNames.names.count(name) > 0;
 }
 
 std::unordered_set<std::string> XmlFileNamesGiven() {
-    std::unordered_set<std::string> names;
-    (void)ForEachGivenName([&](std::string_view stored) {
-        names.emplace(stored);
-        return true;
-    });
-    return names;
+    const std::lock_guard<std::mutex> hold(g_givenNamesLock);
+    (void)ReadGivenNames();
+    return g_givenNames.names;
 }
 
 bool RegisterXmlFileName(const std::string& rawName, int32_t year, int32_t number, int32_t series) {
@@ -742,6 +764,11 @@ bool RegisterXmlFileName(const std::string& rawName, int32_t year, int32_t numbe
     if (holder) {
         if (holder->year == static_cast<uint16_t>(year) && holder->number == number &&
             holder->series == static_cast<uint8_t>(series)) {
+            // Registered before, by a run that may have stopped before the journal took it.
+            if (const platform::FileResult journaled = EnsureGivenName(*holder); !journaled) {
+                core::ReportFileFailure(journaled, notRegistered);
+                return false;
+            }
             return true;
         }
         TellXmlNameHeld(name, *holder);
@@ -755,15 +782,16 @@ bool RegisterXmlFileName(const std::string& rawName, int32_t year, int32_t numbe
     record.name = name;
     // A name the register lost to a restore was given all the same: it is never given a second time.
     if (!TellIfXmlNameGivenBefore(name)) return false;
-    // The journal first, then the register, each on the disk before the build writes the file that bears
-    // the name: a power cut never leaves a file whose name another document could take. A name not
-    // registered is no name to build under.
-    if (const platform::FileResult journaled = AppendToGivenNames(record); !journaled) {
-        core::ReportFileFailure(journaled, notRegistered);
-        return false;
-    }
+    // The register, then the journal, each on the disk before the build writes the file that bears the name:
+    // a power cut never leaves a file whose name another document could take. A name the register holds
+    // and the journal lacks (a stop in between) is put on the journal by its next registration, which comes
+    // before any file of that name is placed. A name not registered is no name to build under.
     if (const platform::FileResult written = AppendRecords(file, count, {record}); !written) {
         core::ReportFileFailure(written, notRegistered);
+        return false;
+    }
+    if (const platform::FileResult journaled = AppendToGivenNames(record); !journaled) {
+        core::ReportFileFailure(journaled, notRegistered);
         return false;
     }
     return true;

@@ -1,0 +1,308 @@
+// A stop at any step of what changes an invoice's e-invoice: an edit that rebuilds it and is saved, a
+// deletion by range and of the whole year, a restore. The process killed at each step of the write path in
+// turn, and each state a power cut can leave (the file layer's journal replayed), then the next start: each
+// road ends with every invoice's file, copies, register entry and record equal to its saved document, no
+// name given twice, nothing sendable that no invoice names and nothing left waiting in the staging folder.
+// The roads are the calls the editor and the deletion window make (their windows are driven elsewhere).
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <csignal>
+#include <functional>
+#include <map>
+#include <set>
+#include <string>
+
+#include "admin/backup.h"
+#include "admin/document_deletion.h"
+#include "admin/restore.h"
+#include "archives/element_index.h"
+#include "core/folders.h"
+#include "core/paths.h"
+#include "documents/editing_state.h"
+#include "documents/numbering.h"
+#include "einvoice/ddt_references.h"
+#include "einvoice/docxml_session.h"
+#include "einvoice/einvoice_globals.h"
+#include "einvoice/lifecycle_record.h"
+#include "einvoice/staged_build.h"
+#include "einvoice_state_check.h"
+#include "invoice_steps.h"
+#include "platform/whole_file.h"
+#include "program_fixture.h"
+#include "support/fault_hooks.h"
+#include "support/power_cut.h"
+
+using namespace documents;
+using testing_support::PowerCutJournal;
+
+namespace {
+
+class EInvoiceCrashTest : public testing_support::ProgramTest {
+protected:
+    void SetUp() override {
+        ProgramTest::SetUp();
+        core::SetMessageBackend(&messages);
+        testing_support::ShowEveryMessage();
+        invoice_steps::TypeSeller("Ferramenta Rossi S.r.l.");
+        m_client = AddClient({{1, "Bianchi Costruzioni S.p.A."},
+                              {3, "Via Emilia 40"},
+                              {6, "40100"},
+                              {4, "Bologna"},
+                              {5, "BO"},
+                              {9, "00743110157"}});
+    }
+    void TearDown() override {
+        platform::SetFileFaultHook({});
+        platform::SetWriteJournal({});
+        ProgramTest::TearDown();
+    }
+    // The archive folder, where the documents, the register and the e-invoice folder live.
+    static std::string Root() {
+        std::string root = core::ResolveFolder(core::ArchivesFolder);
+        while (root.size() > 1 && root.back() == '/') root.pop_back();
+        return root;
+    }
+
+    // A new invoice saved, of one line described after `description` at `price`.
+    void NewInvoice(int number, const std::string& description, double price) {
+        StartNewInvoice(m_client, number, core::TodayYear);
+        FreeDocumentLines();
+        // What the header window does with the client chosen for a new document.
+        CopyRecipientToHeader(*archives::ClientsArchive, archives::FindElementByCode(*archives::ClientsArchive, m_client),
+                              true);
+        Rec_TestFatt2v& h = CurrentDocumentHeader.REC;
+        h.NUM_FATT = number;
+        h.DGG = 2;
+        h.DMM = 1;
+        h.DAA = uint16_t(core::TodayYear);
+        Rec_DettFatt2v l;
+        l.DSCR = description;
+        l.QTA1 = 2;
+        l.PRZ = price;
+        l.IVA3 = 22;
+        AppendNewDocumentLine(l);
+        RecalculateDocumentTotals();
+        ASSERT_TRUE(SaveDocument(true));
+    }
+    // What the editor does for invoice `number`: opened, its price changed, "Crea doc. Xml" (staged),
+    // "Salva" (the note, the save, the promotion).
+    static void EditRebuildAndSave(int number, double price) {
+        LoadInvoice(number);
+        NoteSessionOpenedDocument();
+        CurrentRecipientCode = CurrentDocumentHeader.REC.NOMECLIFATT;
+        DocumentEditable = true;
+        if (price > 0) {
+            CurrentDocumentLines->REC.PRZ = price;
+            DocumentModified = true;
+        }
+        RecalculateDocumentTotals();
+        einvoice::ResetEInvoiceState();
+        einvoice::EInvoiceFormData& form = einvoice::EInvoiceForm;
+        ARTC* lines = nullptr;
+        einvoice::PrepareEInvoiceData(form, lines);
+        form.RadioButton_UPA6 = false;
+        form.RadioButton_Prv6 = true;
+        if (form.Ed_CodUf1.empty() || form.Ed_CodUf1 == "0000000") form.Ed_CodUf1 = "ABC1234";
+        if (einvoice::BeginStagedBuild(form)) {
+            const bool created = einvoice::CreateEInvoiceXml(form, lines, true);
+            einvoice::EndStagedBuild(created && einvoice::EInvoiceErrorCount == 0 ? einvoice::StagedOutcome::Complete
+                                                                                   : einvoice::StagedOutcome::Failed);
+        }
+        einvoice::FreeLineCopy(lines);
+        (void)einvoice::StoreEInvoiceDataInDocument(form);
+        (void)einvoice::NoteStagedBuildBeforeSave();
+        const bool saved = SaveDocument(false);
+        (void)einvoice::SettleEInvoiceOfEditedDocument(saved);
+    }
+    // The life-cycle record of the invoice says its file was signed and sent.
+    void SignAndSend(int number) {
+        LoadInvoice(number);
+        const std::string record = einvoice::LoadCurrentLifecycleRecord();
+        const std::string signedName = einvoice::CurrentLifecycle.Ed_Fs1_File + ".p7m";
+        ASSERT_TRUE(platform::WriteTextLines(core::BuildPath(einvoice_state::YearFolder(), signedName), {"firmato"}));
+        ASSERT_TRUE(einvoice::RecordSignedFile(record, signedName));
+        ASSERT_TRUE(einvoice::RecordTransmission());
+        m_signed.insert(CurrentDocumentLines->REC.DSCR);
+    }
+    static void SetInvoiceArchive() {
+        CurrentDocumentType = 1;
+        CurrentDocumentYear = StartYear = core::TodayYear;
+        SetCurrentSeries(0);
+        LoadCurrentDocParams();
+    }
+
+    // What the next start does with what a stopped program left.
+    static void NextStart() {
+        platform::SetFileFaultHook({});
+        einvoice::ForgetEditedDocumentEInvoice();
+        ForgetShownDocuments();
+        (void)CloseXmlRegisterIndex();
+        admin::FinishInterruptedDeletions();
+        einvoice::RecoverStagedBuilds();
+    }
+    void Check() { einvoice_state::ExpectEInvoicesStateTheirInvoices(m_given, m_signed); }
+
+    // `road` killed at each step of its write path in turn (with its write torn in half too), the folder
+    // put back before each; after the next start `known` (what the test learns of the outcome), the checks,
+    // and `after` (what the user does next).
+    void KilledAtEachStep(const std::function<void()>& road, const std::function<void()>& after,
+                          const std::function<void()>& known = {}) {
+        const PowerCutJournal::Files before = PowerCutJournal::ReadFiles(Root());
+        const std::map<std::string, std::string> given = m_given;
+        const std::set<std::string> signedBefore = m_signed;
+        const int steps = testing_support::CountWriteSteps(road);
+        ASSERT_GT(steps, 0);
+        for (int step = 1; step <= steps && !HasFailure(); ++step) {
+            for (const bool tear : {false, true}) {
+                SCOPED_TRACE("ucciso al passo " + std::to_string(step) + " di " + std::to_string(steps) +
+                             (tear ? " (scrittura a met\xE0)" : ""));
+                PowerCutJournal::Put(Root(), before);
+                m_given = given;
+                m_signed = signedBefore;
+                NextStart();
+                const pid_t child = fork();
+                ASSERT_GE(child, 0);
+                if (child == 0) {
+                    platform::SetFileFaultHook(testing_support::KillingFaultHook(step, tear, true));
+                    road();
+                    _exit(0);
+                }
+                int status = 0;
+                ASSERT_EQ(waitpid(child, &status, 0), child);
+                // A folder the counted run made stays made (the folder put back keeps it): the last steps
+                // may be fewer, and the road then ends whole.
+                EXPECT_TRUE((WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) ||
+                            (WIFEXITED(status) && WEXITSTATUS(status) == 0 && step > steps / 2))
+                    << status;
+                NextStart();
+                if (known) known();
+                Check();
+                if (after) after();
+            }
+        }
+        PowerCutJournal::Put(Root(), before);
+        m_given = given;
+        m_signed = signedBefore;
+    }
+
+    // Each state a power cut during `road` can leave, put in place; after the next start the checks and
+    // `after`. The states' count.
+    size_t PowerCutAtEachStep(const std::function<void()>& road, const std::function<void()>& after) {
+        const std::map<std::string, std::string> given = m_given;
+        const std::set<std::string> signedBefore = m_signed;
+        NextStart();
+        PowerCutJournal journal(Root());
+        road();
+        journal.Stop();
+        EXPECT_GT(journal.DataSyncs(), 0u);
+        const std::vector<PowerCutJournal::Files> states = journal.States();
+        for (size_t i = 0; i < states.size() && !HasFailure(); ++i) {
+            SCOPED_TRACE("interruzione di corrente: stato " + std::to_string(i) + " di " + std::to_string(states.size()));
+            PowerCutJournal::Put(Root(), states[i]);
+            m_given = given;
+            m_signed = signedBefore;
+            NextStart();
+            Check();
+            if (after) after();
+        }
+        PowerCutJournal::Put(Root(), journal.Before());
+        m_given = given;
+        m_signed = signedBefore;
+        return states.size();
+    }
+
+    int m_client = 0;
+    einvoice_state::GivenNames m_given;
+    std::set<std::string> m_signed;
+};
+
+}  // namespace
+
+// Invoice 1 at 244.00 with its e-invoice, edited to 300 a line, rebuilt and saved; invoice 2 signed and sent
+// beside it. However the edit stops, the invoice afterwards is saved at one price or the other and its file,
+// copies, name and record state that price.
+TEST_F(EInvoiceCrashTest, AnEditThatRebuildsStoppedAtAnyStepLeavesTheInvoiceAndItsEInvoiceAlike) {
+    NewInvoice(1, "Consulenza tecnica", 100);
+    EditRebuildAndSave(1, 0);
+    NewInvoice(2, "Cavo di rete", 50);
+    EditRebuildAndSave(2, 0);
+    SignAndSend(2);
+    NextStart();
+    Check();
+    ASSERT_FALSE(HasFailure());
+    const auto road = [] { EditRebuildAndSave(1, 150); };
+    KilledAtEachStep(road, {});
+    const size_t states = PowerCutAtEachStep(road, {});
+    std::printf("[ figures  ] an edit that rebuilds: %zu power-cut states\n", states);
+    // Run whole: the new price, its file.
+    road();
+    NextStart();
+    Check();
+    LoadInvoice(1);
+    EXPECT_NEAR(CurrentDocumentLines->REC.PRZ, 150, 1e-9);
+}
+
+// The same for a rebuild of a file already sent: it is never touched, whatever the stop.
+TEST_F(EInvoiceCrashTest, ARebuildAfterSendingStoppedAtAnyStepNeverTouchesTheSentFile) {
+    NewInvoice(1, "Consulenza tecnica", 100);
+    EditRebuildAndSave(1, 0);
+    SignAndSend(1);
+    LoadInvoice(1);
+    einvoice::LoadCurrentLifecycleRecord();
+    const std::string sent = core::BuildPath(core::EInvoiceFolder, einvoice::CurrentLifecycle.Ed_Fs1_File);
+    std::string sentBytes;
+    ASSERT_TRUE(platform::ReadWholeFile(sent, 1 << 20, sentBytes));
+    const auto sentStays = [&] {
+        std::string now;
+        EXPECT_TRUE(platform::ReadWholeFile(sent, 1 << 20, now) && now == sentBytes) << sent;
+    };
+    // Once the rebuild took its place, the invoice's present file is the rebuild's, not signed.
+    const auto road = [] { EditRebuildAndSave(1, 150); };
+    KilledAtEachStep(road, sentStays, [&] {
+        LoadInvoice(1);
+        einvoice::LoadCurrentLifecycleRecord();
+        if (!einvoice::CurrentLifecycle.CheckBox_Fs2) m_signed.erase("Consulenza tecnica");
+    });
+}
+
+// Invoices 1 to 3 with their e-invoices, 2 signed and sent; invoice 2 deleted, then the whole year. A stop at
+// any step of either deletion leaves every invoice still there with its e-invoice, and none of a deleted
+// one where files are sent from or under the number of the next invoice; the next invoice of the deleted
+// number gets a name of its own.
+TEST_F(EInvoiceCrashTest, ADeletionStoppedAtAnyStepLeavesEveryInvoiceWithItsOwnEInvoice) {
+    for (int n = 1; n <= 3; ++n) {
+        NewInvoice(n, "Articolo " + std::to_string(n), 100.0 * n);
+        EditRebuildAndSave(n, 0);
+    }
+    SignAndSend(2);
+    NextStart();
+    Check();
+    ASSERT_FALSE(HasFailure());
+    const auto nextInvoiceOfTheNumber = [this](int number) {
+        return [this, number] {
+            // The deletion done (whole or finished by the start) or not: a new invoice at the number, if free.
+            SetInvoiceArchive();
+            CurrentDocumentNumber = number;
+            LoadDocumentHeader();
+            if (IsLiveDocument()) return;
+            NewInvoice(number, "Nuovo articolo " + std::to_string(number), 70);
+            EditRebuildAndSave(number, 0);
+            Check();
+        };
+    };
+    const auto range = [] {
+        SetInvoiceArchive();
+        (void)admin::DeleteDocumentRange(2, 2);
+    };
+    KilledAtEachStep(range, nextInvoiceOfTheNumber(2));
+    const size_t rangeStates = PowerCutAtEachStep(range, nextInvoiceOfTheNumber(2));
+    const auto year = [this] {
+        SetInvoiceArchive();
+        messages.answers = {core::AnswerYes};
+        (void)admin::DeleteWholeYear();
+    };
+    KilledAtEachStep(year, nextInvoiceOfTheNumber(1));
+    const size_t yearStates = PowerCutAtEachStep(year, nextInvoiceOfTheNumber(1));
+    std::printf("[ figures  ] deletions: %zu and %zu power-cut states\n", rangeStates, yearStates);
+}
