@@ -57,9 +57,10 @@ protected:
         platform::SetWriteJournal({});
         ProgramTest::TearDown();
     }
-    // The archive folder, where the documents, the register and the e-invoice folder live.
-    static std::string Root() {
-        std::string root = core::ResolveFolder(core::ArchivesFolder);
+    // The archive folder, where the documents, the register and the e-invoice folder live (the data folder
+    // for a restore, whose note and the data it keeps aside are there).
+    std::string Root() const {
+        std::string root = core::ResolveFolder(m_wholeDataFolder ? core::DataFolder : core::ArchivesFolder);
         while (root.size() > 1 && root.back() == '/') root.pop_back();
         return root;
     }
@@ -134,7 +135,7 @@ protected:
 
     // What the next start does with what a stopped program left.
     static void NextStart() {
-        platform::SetFileFaultHook({});
+        (void)admin::FinishInterruptedRestore();
         einvoice::ForgetEditedDocumentEInvoice();
         ForgetShownDocuments();
         (void)CloseXmlRegisterIndex();
@@ -147,16 +148,20 @@ protected:
     // put back before each; after the next start `known` (what the test learns of the outcome), the checks,
     // and `after` (what the user does next).
     void KilledAtEachStep(const std::function<void()>& road, const std::function<void()>& after,
-                          const std::function<void()>& known = {}) {
+                          const std::function<void()>& known = {}, bool tears = true) {
         const PowerCutJournal::Files before = PowerCutJournal::ReadFiles(Root());
         const std::map<std::string, std::string> given = m_given;
         const std::set<std::string> signedBefore = m_signed;
         const int steps = testing_support::CountWriteSteps(road);
         ASSERT_GT(steps, 0);
+        std::printf("[ figures  ] %d steps\n", steps);
         for (int step = 1; step <= steps && !HasFailure(); ++step) {
             for (const bool tear : {false, true}) {
+                if (tear && !tears) continue;
                 SCOPED_TRACE("ucciso al passo " + std::to_string(step) + " di " + std::to_string(steps) +
                              (tear ? " (scrittura a met\xE0)" : ""));
+                // The test's own side skips the syncs: a kill loses nothing a sync keeps.
+                platform::SetFileFaultHook(testing_support::SkippingSyncsHook());
                 PowerCutJournal::Put(Root(), before);
                 m_given = given;
                 m_signed = signedBefore;
@@ -181,6 +186,7 @@ protected:
                 if (after) after();
             }
         }
+        platform::SetFileFaultHook({});
         PowerCutJournal::Put(Root(), before);
         m_given = given;
         m_signed = signedBefore;
@@ -197,6 +203,7 @@ protected:
         journal.Stop();
         EXPECT_GT(journal.DataSyncs(), 0u);
         const std::vector<PowerCutJournal::Files> states = journal.States();
+        platform::SetFileFaultHook(testing_support::SkippingSyncsHook());  // the next start's syncs are not tested here
         for (size_t i = 0; i < states.size() && !HasFailure(); ++i) {
             SCOPED_TRACE("interruzione di corrente: stato " + std::to_string(i) + " di " + std::to_string(states.size()));
             PowerCutJournal::Put(Root(), states[i]);
@@ -206,6 +213,7 @@ protected:
             Check();
             if (after) after();
         }
+        platform::SetFileFaultHook({});
         PowerCutJournal::Put(Root(), journal.Before());
         m_given = given;
         m_signed = signedBefore;
@@ -213,6 +221,7 @@ protected:
     }
 
     int m_client = 0;
+    bool m_wholeDataFolder = false;
     einvoice_state::GivenNames m_given;
     std::set<std::string> m_signed;
 };
@@ -305,4 +314,43 @@ TEST_F(EInvoiceCrashTest, ADeletionStoppedAtAnyStepLeavesEveryInvoiceWithItsOwnE
     KilledAtEachStep(year, nextInvoiceOfTheNumber(1));
     const size_t yearStates = PowerCutAtEachStep(year, nextInvoiceOfTheNumber(1));
     std::printf("[ figures  ] deletions: %zu and %zu power-cut states\n", rangeStates, yearStates);
+}
+
+// Invoices 1 and 2 with their e-invoices backed up; then invoice 2 deleted and a new invoice 2 built, which
+// takes a spare name (its number's is the deleted one's); then the backup restored, stopped at any step. After
+// the next start every invoice's e-invoice is its own, and once invoice 2 is deleted again, the next new
+// invoice 2 takes a name of its own: neither the one the restore took out of the register nor the deleted
+// one's.
+TEST_F(EInvoiceCrashTest, ARestoreStoppedAtAnyStepGivesNoNameASecondTime) {
+    m_wholeDataFolder = true;
+    core::BackupFolder1LastDate = core::BackupFolder2LastDate = core::BackupFolder3LastDate = 0;
+    NewInvoice(1, "Articolo 1", 100);
+    EditRebuildAndSave(1, 0);
+    NewInvoice(2, "Articolo 2", 200);
+    EditRebuildAndSave(2, 0);
+    ASSERT_EQ(admin::RunPeriodicBackup(false), admin::BackupResult::Written);
+    admin::RestoreRequest request;
+    request.source = admin::BackupTargetFolder(3);
+    request.options.all = true;
+    SetInvoiceArchive();
+    ASSERT_EQ(admin::DeleteDocumentRange(2, 2).deleted, std::vector<int>{2});
+    NewInvoice(2, "Articolo 2 nuovo", 300);
+    EditRebuildAndSave(2, 0);
+    NextStart();
+    Check();
+    ASSERT_FALSE(HasFailure());
+    const auto deleteAndBuildAgain = [this] {
+        SetInvoiceArchive();
+        (void)admin::DeleteDocumentRange(2, 2);
+        NewInvoice(2, "Articolo 2 rifatto", 400);
+        EditRebuildAndSave(2, 0);
+        Check();
+    };
+    // Its copies are whole files renamed into place: a write torn in half is a temporary file's.
+    KilledAtEachStep([&] { (void)admin::RunRestoreCopy(request, {}); }, deleteAndBuildAgain, {}, false);
+    // Run whole: the restore-then-new-name road.
+    (void)admin::RunRestoreCopy(request, {});
+    NextStart();
+    Check();
+    deleteAndBuildAgain();
 }
