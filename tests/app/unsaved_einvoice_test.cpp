@@ -4,6 +4,8 @@
 // that the next invoice of that number starts with none of them; an invoice that another workstation's
 // save pushes to the next number at its own save takes its record along. And the lines window's linked
 // file, whatever the case of its extension.
+#include <gtest/gtest-spi.h>
+
 #include <QCheckBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -218,6 +220,142 @@ TEST_F(UnsavedEInvoiceTest, AnInvoiceLeftUnsavedTakesItsEInvoiceAwayFromTheNextO
     EXPECT_NE(CurrentDocumentHeader.REC.DestFattNom1.find("Bianchi"), std::string::npos);
     EXPECT_EQ(Phases(), "|||");
     EXPECT_FALSE(platform::FileExists(core::BuildPath(core::EInvoiceFolder, name)));
+}
+
+// The number of a deleted invoice whose e-invoice was made ("Numeri non riutilizzabili" the deletion called
+// it) typed for a new invoice: asked, with the file it had; "No" takes the number proposed, "Si" the one typed.
+TEST_F(UnsavedEInvoiceTest, ANumberTheDeletionCalledNotReusableIsAskedAboutWhenTyped) {
+    for (int n = 0; n < 2; ++n) {
+        testing_support::ModalScript s;
+        ToBuiltEInvoice(s);
+        s.Do([] { EInvoiceWindow()->Button_Salva->click(); });
+        Run(s, "&Fatture > Nuova");
+        ASSERT_TRUE(s.Finished());
+    }
+    {
+        testing_support::ModalScript s;
+        s.WaitForWindow("TFormCancDc").Do([] {
+            auto* w = ActiveModalWindowOf<admin::TFormCancDc>();
+            w->RadioGroupScelta->Button(1)->click();
+            w->SpinEditDal->setValue(1);
+            w->SpinEditAl->setValue(1);
+            w->BitBtnCancella->click();
+        });
+        Run(s, "&Fatture > Cancella");
+        ASSERT_TRUE(s.Finished());
+        EXPECT_TRUE(s.SawMessage("Numeri non riutilizzabili (fattura elettronica gi\xE0 creata): 1"));
+    }
+    for (const int answer : {core::AnswerNo, core::AnswerYes}) {
+        SCOPED_TRACE(answer == core::AnswerYes ? "Si" : "No");
+        int chosen = 0;
+        testing_support::ModalScript s;
+        s.WaitForWindow("TFormNumFat")
+            .Do([&s, answer] {
+                auto* w = ActiveModalWindow();
+                w->findChild<QCheckBox*>("CheckBox_Mod")->setChecked(true);
+                w->findChild<QSpinBox*>("SpinEdit1")->setValue(1);
+                s.Answers().push_back(answer);
+                ClickButton("BitBtn1");  // "Inserisci"
+            })
+            .WaitForWindow("FormRicer")
+            .Do([] { ClickButton("BitBtn3"); })
+            .WaitForWindow("TFormMfat1")
+            .Do([] { ClickButton("BitBtn3"); })
+            .WaitForWindow("TFormMfat3")
+            .Do([&s, &chosen] {
+                chosen = CurrentDocumentNumber;
+                s.Answers().push_back(core::AnswerNo);
+                ClickButton("BitBtn1");  // "Annulla"
+            });
+        Run(s, "&Fatture > Nuova");
+        ASSERT_TRUE(s.Finished());
+        EXPECT_TRUE(s.SawMessage("Il numero 1 era di una fattura cancellata la cui fattura elettronica (IT12345670017_" +
+                                 invoice_steps::Progressive(core::TodayYear, 1) + ") era gi\xE0 stata creata"));
+        EXPECT_EQ(chosen, answer == core::AnswerYes ? 1 : 3);
+    }
+}
+
+// "Cancella" when the folder the deleted invoice's e-invoice goes to cannot be made (a file stands at its
+// name): told once, naming it and why; nothing is deleted, the invoice keeps its file, record and name; the
+// file taken away, the deletion done once.
+TEST_F(UnsavedEInvoiceTest, ADeletionWhoseScartatiCannotBeMadeDeletesNothingAndSaysWhy) {
+    {
+        testing_support::ModalScript s;
+        ToBuiltEInvoice(s);
+        s.Do([] { EInvoiceWindow()->Button_Salva->click(); });
+        Run(s, "&Fatture > Nuova");
+        ASSERT_TRUE(s.Finished());
+    }
+    const std::string name = FileName();
+    const std::string blocking = einvoice::RefusedEInvoiceFolder();
+    ASSERT_TRUE(platform::WriteTextLines(blocking, {"non una cartella"}));
+    const auto deleteOne = [this](testing_support::ModalScript& s) {
+        s.WaitForWindow("TFormCancDc").Do([] {
+            auto* w = ActiveModalWindowOf<admin::TFormCancDc>();
+            w->RadioGroupScelta->Button(1)->click();
+            w->SpinEditDal->setValue(1);
+            w->SpinEditAl->setValue(1);
+            w->BitBtnCancella->click();
+        });
+        Run(s, "&Fatture > Cancella");
+        ASSERT_TRUE(s.Finished());
+    };
+    {
+        testing_support::ModalScript s;
+        deleteOne(s);
+        std::vector<std::string> told;
+        for (const std::string& m : s.Messages())
+            if (m.find("Cancellat") != std::string::npos || m.find(blocking) != std::string::npos) told.push_back(m);
+        ASSERT_EQ(told.size(), 1u) << (told.empty() ? "" : told.front() + " / " + told.back());
+        EXPECT_NE(told.front().find("Nessun documento cancellato"), std::string::npos) << told.front();
+        EXPECT_NE(told.front().find(blocking), std::string::npos) << told.front();
+    }
+    LoadInvoice(1);
+    EXPECT_TRUE(IsLiveDocument());
+    EXPECT_EQ(Phases(), "1|" + name + "||");
+    EXPECT_TRUE(platform::FileExists(core::BuildPath(core::EInvoiceFolder, name)));
+    EXPECT_EQ(FindRegisteredXmlFileName(core::TodayYear, 1, 0), core::FileBaseName(name));
+    ASSERT_TRUE(platform::RemoveFile(blocking));
+    {
+        testing_support::ModalScript s;
+        deleteOne(s);
+        EXPECT_TRUE(s.SawMessage("Cancellato Documento N. 1"));
+        EXPECT_TRUE(s.SawMessage(core::FileBaseName(name) + "_cancellato.xml"));
+    }
+    LoadInvoice(1);
+    EXPECT_FALSE(IsLiveDocument());
+    EXPECT_FALSE(platform::FileExists(core::BuildPath(core::EInvoiceFolder, name)));
+    EXPECT_FALSE(platform::FileExists(core::BuildPath(YearFolder(), name)));
+}
+
+// The check that nothing waits to be sent that no invoice names looks at the e-invoice folder where the
+// program keeps it (the folder setting is relative to the data folder: listed as written, from the test's
+// own working folder, it is empty), and fails on a file no invoice names.
+TEST_F(UnsavedEInvoiceTest, TheCheckOfWhatWaitsToBeSentSeesTheFolderAndCanFail) {
+    {
+        testing_support::ModalScript s;
+        ToBuiltEInvoice(s);
+        s.Do([] { EInvoiceWindow()->Button_Salva->click(); });
+        Run(s, "&Fatture > Nuova");
+        ASSERT_TRUE(s.Finished());
+    }
+    EXPECT_TRUE(platform::ListFolder(core::EInvoiceFolder).empty()) << core::EInvoiceFolder;
+    einvoice_state::GivenNames given;
+    einvoice_state::ExpectEInvoicesStateTheirInvoices(given, {});
+    ASSERT_FALSE(HasFailure());
+    const std::string stray = core::BuildPath(core::EInvoiceFolder, "IT12345670017_ZZZZZ.xml");
+    ASSERT_TRUE(platform::WriteTextLines(stray, {"<p:FatturaElettronica/>"}));
+    ::testing::TestPartResultArray failures;
+    {
+        const ::testing::ScopedFakeTestPartResultReporter reporter(
+            ::testing::ScopedFakeTestPartResultReporter::INTERCEPT_ONLY_CURRENT_THREAD, &failures);
+        einvoice_state::GivenNames again;
+        einvoice_state::ExpectEInvoicesStateTheirInvoices(again, {});
+    }
+    ASSERT_EQ(failures.size(), 1);
+    EXPECT_NE(std::string(failures.GetTestPartResult(0).message()).find("IT12345670017_ZZZZZ.xml is no invoice's file"),
+              std::string::npos)
+        << failures.GetTestPartResult(0).message();
 }
 
 // Another workstation saves invoice 1 while this one builds the e-invoice of its own new invoice 1: the save
