@@ -3,7 +3,6 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <map>
@@ -470,20 +469,17 @@ Promoted Promote(Plan& p, const std::string& folder) {
 
 // ---- The staging folder
 
-std::string SessionFolderName() {
-    const long long ms = std::chrono::duration_cast<std::chrono::milliseconds>(
-                             std::chrono::system_clock::now().time_since_epoch())
-                             .count();
-    return "postazione-" + std::to_string(core::WorkstationNumber) + "-" + std::to_string(::getpid()) + "-" +
-           std::to_string(ms);
-}
-
-// The session's staging folder, made and held; false (told) when it cannot be.
+// The session's staging folder, made and held; false (told) when it cannot be. Named after the workstation
+// and the process, which no other running program shares; one a stopped program of the same number left (the
+// start found it held, or could not take it away) is never mixed with: the next free numbered name is taken.
 bool EnsureSessionFolder() {
     if (!g_session.folder.empty() && platform::FolderExists(g_session.folder)) return true;
     g_session.folder.clear();
     const std::string root = StagingRoot();
-    const std::string folder = core::BuildPath(root, SessionFolderName());
+    const std::string base = "postazione-" + std::to_string(core::WorkstationNumber) + "-" + std::to_string(::getpid());
+    std::string folder = core::BuildPath(root, base);
+    for (int n = 2; platform::FolderExists(folder) && n < 1000; ++n)
+        folder = core::BuildPath(root, base + "-" + std::to_string(n));
     if (!platform::MakeFolder(folder)) {
         core::ReportFailure("Fattura elettronica non creata: impossibile creare la cartella " + folder);
         return false;

@@ -283,7 +283,9 @@ void TFormDocXml::ShowEInvoiceFileName() {
     Button_Firma->setVisible(core::SigningConfigured && invoice);
     Button_Firma->setEnabled(preview);
     Button1x->setVisible(false);
-    Label19->setText("Dati aggiuntivi relativi al documento elettronico  " + Edit_nfXml1->text());
+    // The file's name alone: a build waiting for the save lies in a staging folder of a long path.
+    Label19->setText("Dati aggiuntivi relativi al documento elettronico  " +
+                     Q(core::GetFileNameOfPath(platform::FromQt(Edit_nfXml1->text()))));
 }
 
 void TFormDocXml::ReloadEInvoiceTree() {
