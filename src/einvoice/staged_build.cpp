@@ -89,6 +89,9 @@ struct Plan {
     Stated stated;  // what the staged file states
     bool openedSaved = false;
     Stated opened;  // the document as the session opened it
+    // Promoted by the editor's save: a build that failed means the document was changed and has no valid
+    // e-invoice now (a build of the print window that failed leaves the saved document's as it is).
+    bool editorSave = false;
     // Decided at the promotion's first step from the record as it stood, and kept in the note.
     bool decided = false;
     std::string previousFile;    // the record's file then
@@ -131,6 +134,7 @@ std::vector<std::string> NoteLines(const Plan& p, const std::string& state, cons
         NoteLine("html", p.htmlName),
         NoteLine("etichetta", p.tag),
         NoteLine("aperto", flag(p.openedSaved)),
+        NoteLine("editor", flag(p.editorSave)),
         NoteLine("deciso", flag(p.decided)),
         NoteLine("precedente", p.previousFile),
         NoteLine("precedentefisso", flag(p.previousFixed)),
@@ -183,6 +187,7 @@ bool ReadNote(const std::string& folder, Note& note) {
     p.htmlName = values["html"];
     p.tag = values["etichetta"];
     p.openedSaved = values["aperto"] == "1";
+    p.editorSave = values["editor"] == "1";
     p.decided = values["deciso"] == "1";
     p.previousFile = values["precedente"];
     p.previousFixed = values["precedentefisso"] == "1";
@@ -320,11 +325,15 @@ Promoted Promote(Plan& p, const std::string& folder) {
     const bool invoice = documents::CurrentDocumentType == 1;
     const std::string recordPath = LoadCurrentLifecycleRecord();
     if (!p.decided) {
-        p.previousFile = CurrentLifecycle.CheckBox_Fs1 ? CurrentLifecycle.Ed_Fs1_File : std::string();
-        p.previousFixed = CurrentLifecycle.CheckBox_Fs1 && (CurrentLifecycle.CheckBox_Fs2 || CurrentLifecycle.CheckBox_Fs3);
-        p.decided = true;
-        if (!folder.empty() && Failed(WriteNote(folder, p, "salvato"), "Fattura elettronica non registrata", out))
+        Plan decided = p;
+        decided.previousFile = CurrentLifecycle.CheckBox_Fs1 ? CurrentLifecycle.Ed_Fs1_File : std::string();
+        decided.previousFixed =
+            CurrentLifecycle.CheckBox_Fs1 && (CurrentLifecycle.CheckBox_Fs2 || CurrentLifecycle.CheckBox_Fs3);
+        decided.decided = true;
+        // Nothing changes before the note that lets a stop be finished is on the disk.
+        if (!folder.empty() && Failed(WriteNote(folder, decided, "salvato"), "Fattura elettronica non registrata", out))
             return out;
+        p = decided;
     }
     const std::vector<std::string> tags = {now.Tag(), p.opened.Tag(), p.tag};
     std::vector<std::string> moved;
@@ -421,8 +430,9 @@ Promoted Promote(Plan& p, const std::string& folder) {
             out.ok = false;
             return out;
         }
-    } else if (p.built && p.outcome == StagedOutcome::Refused) {
-        // The checks refused the document as it now is: the file saved before no longer stands for it.
+    } else if (p.built && (p.outcome == StagedOutcome::Refused || p.editorSave)) {
+        // The checks refused the document as it now is, or the editor saved it after a build that failed: the
+        // file saved before no longer stands for it (told for a failed build; a refused one says so itself).
         out.notValid = true;
         const std::string previous = FileOfDocument(p, p.opened);
         if (!previous.empty() && !p.previousFixed) {
@@ -431,6 +441,11 @@ Promoted Promote(Plan& p, const std::string& folder) {
                 Failed(WithdrawEmission(recordPath, previous), "Nel salvataggio dei dati di archiviazione del documento",
                        out))
                 return out;
+            if (p.outcome == StagedOutcome::Failed)
+                core::ShowInfo("La fattura elettronica " + previous +
+                               ", creata prima delle modifiche, non vale per il documento salvato e non \xE8 da "
+                               "inviare.\n" +
+                               MovedFilesText(moved) + "Crearla di nuovo dal documento salvato (pagina \"Fattura PA\").");
         }
     } else {
         out.notValid = p.built;
@@ -530,12 +545,22 @@ void ForgetSession() {
 // The session's build promoted for the current document as saved, its folder removed once everything was
 // written; a failure leaves the note for the next start, which finishes it.
 Promoted PromoteSession() {
+    // What fails is told once, for the whole promotion.
+    core::CommandFailure failure;
     Promoted out = Promote(g_session.plan, g_session.folder);
     if (out.ok) {
         RemoveStagingFolder(g_session.folder, g_session.hold);
-    } else if (g_session.noted || g_session.plan.decided) {
-        core::ShowWarning("Il documento \xE8 salvato, ma la sua fattura elettronica non \xE8 stata completata: lo "
-                          "sar\xE0 al prossimo avvio del programma.");
+    } else if (g_session.plan.decided || g_session.noted) {
+        // Its note is on the disk: the next start finishes it, for the document as saved.
+        failure.Tell("La fattura elettronica del documento salvato non \xE8 stata completata",
+                     "Lo sar\xE0 al prossimo avvio del programma.");
+    } else {
+        // Nothing of it changed the saved e-invoice: the build goes where the user can read it, never sent.
+        const std::vector<std::string> moved = Discard(g_session.folder, g_session.plan);
+        RemoveStagingFolder(g_session.folder, g_session.hold);
+        out.notValid = true;
+        failure.Tell("La fattura elettronica del documento salvato non \xE8 stata registrata",
+                     "Crearla di nuovo dal documento salvato (pagina \"Fattura PA\").\n" + MovedFilesText(moved));
     }
     ForgetSession();
     return out;
@@ -622,6 +647,12 @@ bool StagedBuildMade() { return g_session.plan.built; }
 
 bool PromoteStagedBuild() {
     if (!g_session.plan.built) return true;
+    // A build that failed leaves the saved document's e-invoice as it is.
+    if (g_session.plan.outcome == StagedOutcome::Failed) {
+        RemoveStagingFolder(g_session.folder, g_session.hold);
+        ForgetSession();
+        return true;
+    }
     // The document as it stands saved is the one the session opened.
     g_session.plan.openedSaved = true;
     g_session.plan.opened = StatedNow();
@@ -630,6 +661,7 @@ bool PromoteStagedBuild() {
 
 bool NoteStagedBuildBeforeSave() {
     Plan& p = g_session.plan;
+    p.editorSave = true;
     p.openedSaved = documents::SessionOpenedDocument.saved;
     p.opened = StatedWhenOpened();
     const bool renumbered = p.openedSaved && documents::CurrentDocumentType == 1 && !p.opened.Same(StatedNow());
@@ -648,6 +680,7 @@ bool SettleEInvoiceOfEditedDocument(bool saved) {
     const bool copied = saved && documents::LastEditSaveOutcome == 2 && documents::SessionOpenedDocument.saved;
     Plan& p = g_session.plan;
     if (saved && !copied) {
+        p.editorSave = true;
         if (!g_session.noted) {
             p.openedSaved = documents::SessionOpenedDocument.saved;
             p.opened = StatedWhenOpened();
@@ -656,8 +689,10 @@ bool SettleEInvoiceOfEditedDocument(bool saved) {
         const Promoted out = PromoteSession();
         return out.notValid || built || !out.ok;
     }
-    // A saved document left as it was: its build states it as saved, and is kept.
-    if (!saved && p.built && documents::SessionOpenedDocument.saved && !documents::DocumentModified) {
+    // A saved document left as it was: its build states it as saved, and is kept (one that failed or was
+    // refused changes nothing of the e-invoice it has).
+    if (!saved && p.built && p.outcome == StagedOutcome::Complete && documents::SessionOpenedDocument.saved &&
+        !documents::DocumentModified) {
         p.openedSaved = true;
         p.opened = StatedWhenOpened();
         (void)PromoteSession();

@@ -7,6 +7,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cmath>
 #include <csignal>
 #include <functional>
 #include <map>
@@ -31,6 +32,7 @@
 #include "platform/whole_file.h"
 #include "program_fixture.h"
 #include "support/fault_hooks.h"
+#include "support/forked_workstation.h"
 #include "support/power_cut.h"
 
 using namespace documents;
@@ -220,6 +222,36 @@ protected:
         return states.size();
     }
 
+    // `road` with each write and sync of its path failing in turn as on a full disk: one failure told (none
+    // when what failed was mended, the road then whole: `whole`), and after the next start the checks.
+    void FailingAtEachStep(const std::function<void()>& road, const std::function<bool()>& whole) {
+        const PowerCutJournal::Files before = PowerCutJournal::ReadFiles(Root());
+        const int steps = testing_support::CountWriteSteps(road);
+        ASSERT_GT(steps, 0);
+        for (int step = 1; step <= steps && !HasFailure(); ++step) {
+            SCOPED_TRACE("disco pieno al passo " + std::to_string(step) + " di " + std::to_string(steps));
+            PowerCutJournal::Put(Root(), before);
+            NextStart();
+            messages.Clear();
+            int seen = 0;
+            platform::SetFileFaultHook([&seen, step](const platform::FileFaultPoint&) {
+                return ++seen == step ? platform::FileFault::NoSpace : platform::FileFault::None;
+            });
+            road();
+            platform::SetFileFaultHook({});
+            int told = 0;
+            for (const auto& e : messages.shown) told += e.text.find("disco pieno") != std::string::npos ? 1 : 0;
+            EXPECT_LE(told, 1);
+            NextStart();
+            Check();
+            if (told == 0) {
+                EXPECT_TRUE(whole()) << "nothing told, and the road is not whole";
+            }
+        }
+        PowerCutJournal::Put(Root(), before);
+        NextStart();
+    }
+
     int m_client = 0;
     bool m_wholeDataFolder = false;
     einvoice_state::GivenNames m_given;
@@ -242,6 +274,11 @@ TEST_F(EInvoiceCrashTest, AnEditThatRebuildsStoppedAtAnyStepLeavesTheInvoiceAndI
     ASSERT_FALSE(HasFailure());
     const auto road = [] { EditRebuildAndSave(1, 150); };
     KilledAtEachStep(road, {});
+    FailingAtEachStep(road, [] {
+        LoadInvoice(1);
+        einvoice::LoadCurrentLifecycleRecord();
+        return std::abs(CurrentDocumentLines->REC.PRZ - 150) < 1e-9 && einvoice::CurrentLifecycle.CheckBox_Fs1;
+    });
     const size_t states = PowerCutAtEachStep(road, {});
     std::printf("[ figures  ] an edit that rebuilds: %zu power-cut states\n", states);
     // Run whole: the new price, its file.
@@ -353,4 +390,55 @@ TEST_F(EInvoiceCrashTest, ARestoreStoppedAtAnyStepGivesNoNameASecondTime) {
     NextStart();
     Check();
     deleteAndBuildAgain();
+}
+
+// Two workstations edit at once: the start of one leaves alone the build the other keeps staged while its
+// program runs, and the other's save then promotes it.
+TEST_F(EInvoiceCrashTest, AStartLeavesAloneWhatAnotherWorkstationStaged) {
+    NewInvoice(1, "Articolo 1", 100);
+    EditRebuildAndSave(1, 0);
+    const std::string root = core::JoinSubfolder(core::EInvoiceFolder, "creazione-in-corso~");
+    testing_support::ForkedWorkstation other([](testing_support::ForkedWorkstation& self) {
+        core::WorkstationNumber = 2;
+        // Its edit of invoice 1: the price changed, "Crea doc. Xml"; the save waits for the word.
+        LoadInvoice(1);
+        NoteSessionOpenedDocument();
+        CurrentRecipientCode = CurrentDocumentHeader.REC.NOMECLIFATT;
+        DocumentEditable = true;
+        DocumentModified = true;
+        CurrentDocumentLines->REC.PRZ = 120;
+        RecalculateDocumentTotals();
+        einvoice::ResetEInvoiceState();
+        ARTC* lines = nullptr;
+        einvoice::PrepareEInvoiceData(einvoice::EInvoiceForm, lines);
+        einvoice::EInvoiceForm.RadioButton_UPA6 = false;
+        einvoice::EInvoiceForm.RadioButton_Prv6 = true;
+        const bool built = einvoice::BeginStagedBuild(einvoice::EInvoiceForm) &&
+                           einvoice::CreateEInvoiceXml(einvoice::EInvoiceForm, lines, true);
+        einvoice::EndStagedBuild(built && einvoice::EInvoiceErrorCount == 0 ? einvoice::StagedOutcome::Complete
+                                                                            : einvoice::StagedOutcome::Failed);
+        einvoice::FreeLineCopy(lines);
+        self.Send(built ? "staged" : "failed");
+        if (self.Receive() != "save") return false;
+        (void)einvoice::StoreEInvoiceDataInDocument(einvoice::EInvoiceForm);
+        (void)einvoice::NoteStagedBuildBeforeSave();
+        const bool saved = SaveDocument(false);
+        (void)einvoice::SettleEInvoiceOfEditedDocument(saved);
+        self.Send(saved ? "saved" : "not saved");
+        return true;
+    });
+    ASSERT_EQ(other.Receive(), "staged");
+    const PowerCutJournal::Files staged = PowerCutJournal::ReadFiles(root);
+    ASSERT_FALSE(staged.empty());
+    // This workstation starts: the other's staging is its program's, alive.
+    messages.Clear();
+    NextStart();
+    EXPECT_EQ(PowerCutJournal::ReadFiles(root), staged);
+    EXPECT_FALSE(messages.Contains("non \xE8 da inviare"));
+    ASSERT_TRUE(other.Send("save"));
+    EXPECT_EQ(other.Receive(), "saved");
+    EXPECT_TRUE(other.Finish());
+    Check();
+    LoadInvoice(1);
+    EXPECT_NEAR(CurrentDocumentLines->REC.PRZ, 120, 1e-9);
 }
