@@ -133,8 +133,10 @@ bool ReadDeletionNote(const std::string& path, DeletionNote& note) {
     for (const std::string& line : lines) {
         const size_t at = line.find('=');
         if (at == std::string::npos) continue;
-        if (line.compare(0, at, "documento") == 0) note.facts.push_back(FactsOfLine(line.substr(at + 1)));
-        else values[line.substr(0, at)] = line.substr(at + 1);
+        if (line.compare(0, at, "documento") == 0)
+            note.facts.push_back(FactsOfLine(line.substr(at + 1)));
+        else
+            values[line.substr(0, at)] = line.substr(at + 1);
     }
     note.type = std::atoi(values["tipo"].c_str());
     note.year = std::atoi(values["anno"].c_str());
@@ -184,7 +186,8 @@ bool NoteDeletion(DeletionNote& note) {
 
 // The deletion is done: its note goes, for good before the deletion says so.
 void EndDeletionNote() {
-    if (const platform::FileResult removed = platform::RemoveFileDurably(platform::FindPathCaseInsensitive(DeletionNotePath()));
+    if (const platform::FileResult removed =
+            platform::RemoveFileDurably(platform::FindPathCaseInsensitive(DeletionNotePath()));
         !removed)
         core::ReportFileFailure(removed);
 }
@@ -412,8 +415,10 @@ void FinishInterruptedDeletions() {
                 }
                 // No document in the main set: its clearing may have been stopped half-way (a record of it
                 // written, another not), and the mirror, cleared after it, may still hold the document.
-                if (!IsLiveDocument()) cleared.push_back(f);
-                else if (SameFacts(FactsOfDeletedDocument(CurrentDocumentHeader, f.internal), f)) still.push_back(f);
+                if (!IsLiveDocument())
+                    cleared.push_back(f);
+                else if (SameFacts(FactsOfDeletedDocument(CurrentDocumentHeader, f.internal), f))
+                    still.push_back(f);
             }
             FreeDocumentLines();
         } else {
@@ -461,7 +466,8 @@ void FinishInterruptedDeletions() {
         RestoreDocumentContext(context);
     }
     if (finished.empty()) return;
-    std::string text = "Il programma si \xE8 interrotto durante una cancellazione di documenti: \xE8 stata completata ora.";
+    std::string text =
+        "Il programma si \xE8 interrotto durante una cancellazione di documenti: \xE8 stata completata ora.";
     for (const std::string& what : finished) text += "\r\n" + what;
     core::ShowInfo(text);
 }

@@ -596,8 +596,8 @@ bool ReadGivenNames() {
         }
         return false;
     }
-    const long long size = file.Size() / static_cast<long long>(XmlRegisterRecordSize) *
-                           static_cast<long long>(XmlRegisterRecordSize);
+    const long long size =
+        file.Size() / static_cast<long long>(XmlRegisterRecordSize) * static_cast<long long>(XmlRegisterRecordSize);
     if (g_givenNames.path != path || size < g_givenNames.size) g_givenNames = GivenNamesRead{path, 0, {}};
     constexpr long long kBlock = 4096 * static_cast<long long>(XmlRegisterRecordSize);
     std::vector<uint8_t> bytes;

@@ -44,8 +44,10 @@ std::set<std::string> NamesOtherRecordsGive(const std::vector<platform::FolderEn
         LifecycleRecord r;
         bool wrongTag = false, badNumber = false;
         ParseLifecycleRecordLines(lines, true, r, wrongTag, badNumber);
-        for (const std::string& name : {r.Ed_Fs1_File, r.Ed_Fs2_File, r.Ed_Fs5_File}) named.insert(core::TrimUpper(name));
-        for (size_t row = 1; row < r.StringGrid_Fs4.size(); ++row) named.insert(core::TrimUpper(r.StringGrid_Fs4[row][3]));
+        for (const std::string& name : {r.Ed_Fs1_File, r.Ed_Fs2_File, r.Ed_Fs5_File})
+            named.insert(core::TrimUpper(name));
+        for (size_t row = 1; row < r.StringGrid_Fs4.size(); ++row)
+            named.insert(core::TrimUpper(r.StringGrid_Fs4[row][3]));
     }
     named.erase("");
     return named;
@@ -82,8 +84,8 @@ private:
 
 }  // namespace
 
-std::vector<std::string> TakeAwayEInvoicesOfDeletedDocuments(const std::vector<documents::DeletedDocumentFacts>& deleted,
-                                                             bool wholeYear) {
+std::vector<std::string> TakeAwayEInvoicesOfDeletedDocuments(
+    const std::vector<documents::DeletedDocumentFacts>& deleted, bool wholeYear) {
     const bool invoices = documents::CurrentDocumentType == 1;  // the only documents with names in the register
     if ((deleted.empty() && !wholeYear) || (!invoices && !platform::FolderExists(CurrentYearFolderPath()))) return {};
     if (!PrepareConservationYearFolder()) return {};
@@ -127,8 +129,10 @@ std::vector<std::string> TakeAwayEInvoicesOfDeletedDocuments(const std::vector<d
         LifecycleRecord r;
         bool wrongTag = false, badNumber = false;
         ParseLifecycleRecordLines(lines, true, r, wrongTag, badNumber);
-        for (const std::string& name : {r.Ed_Fs1_File, r.Ed_Fs2_File, r.Ed_Fs5_File}) files.insert(core::TrimUpper(name));
-        for (size_t row = 1; row < r.StringGrid_Fs4.size(); ++row) files.insert(core::TrimUpper(r.StringGrid_Fs4[row][3]));
+        for (const std::string& name : {r.Ed_Fs1_File, r.Ed_Fs2_File, r.Ed_Fs5_File})
+            files.insert(core::TrimUpper(name));
+        for (size_t row = 1; row < r.StringGrid_Fs4.size(); ++row)
+            files.insert(core::TrimUpper(r.StringGrid_Fs4[row][3]));
     }
     files.erase("");
     std::vector<std::string> names;

@@ -19,7 +19,7 @@ namespace einvoice {
 
 // Documents of the current type, year and series being deleted (every one of the year with `wholeYear`).
 // The paths moved to; a failure is reported (core::ReportFileFailure, kept by the deletion's command).
-std::vector<std::string> TakeAwayEInvoicesOfDeletedDocuments(const std::vector<documents::DeletedDocumentFacts>& deleted,
-                                                             bool wholeYear);
+std::vector<std::string> TakeAwayEInvoicesOfDeletedDocuments(
+    const std::vector<documents::DeletedDocumentFacts>& deleted, bool wholeYear);
 
 }  // namespace einvoice

@@ -829,9 +829,9 @@ std::string BuildFatturaPaText(EInvoiceFormData& form, documents::ARTC* lines, p
     // e-invoice folder holds stays as the saved document has it until the save promotes the new one.
     const bool staged = !EInvoiceStagingFolder.empty();
     const std::string path =
-        refused ? RefusedEInvoiceFileName(form)
-                : staged ? core::BuildPath(EInvoiceStagingFolder, core::GetFileNameOfPath(BuildEInvoiceFileName(form)))
-                         : BuildEInvoiceFileName(form);
+        refused  ? RefusedEInvoiceFileName(form)
+        : staged ? core::BuildPath(EInvoiceStagingFolder, core::GetFileNameOfPath(BuildEInvoiceFileName(form)))
+                 : BuildEInvoiceFileName(form);
     const auto t2 = Clock::now();
     const double c2 = CpuSeconds();
     // A file that could not be written is no file built: its failure is counted among the build's errors,

@@ -206,9 +206,9 @@ std::string AcceptableEInvoiceName(EInvoiceFormData& form) {
 
 bool RegisterEInvoiceFileName(EInvoiceFormData& form) {
     const std::string name = AcceptableEInvoiceName(form);
-    return !name.empty() && documents::RegisterXmlFileName(name, documents::CurrentDocumentYear,
-                                                           documents::CurrentDocumentHeader.REC.NUM_FATT,
-                                                           documents::GetCurrentSeries());
+    return !name.empty() &&
+           documents::RegisterXmlFileName(name, documents::CurrentDocumentYear,
+                                          documents::CurrentDocumentHeader.REC.NUM_FATT, documents::GetCurrentSeries());
 }
 
 bool CheckEInvoiceFileName(EInvoiceFormData& form, int32_t formerNumber) {

@@ -82,9 +82,9 @@ std::string NumberAndDate(const Stated& stated, bool withDate) {
 struct Plan {
     bool built = false;
     StagedOutcome outcome = StagedOutcome::Failed;
-    std::string name;         // the last build's file name (no folder)
-    std::string stagedName;   // the staged file in the staging folder (a complete build)
-    std::string htmlName;     // its HTML copy there, when one was written
+    std::string name;        // the last build's file name (no folder)
+    std::string stagedName;  // the staged file in the staging folder (a complete build)
+    std::string htmlName;    // its HTML copy there, when one was written
     std::string tag;
     Stated stated;  // what the staged file states
     bool openedSaved = false;
@@ -227,9 +227,9 @@ std::vector<std::string> CopiesOf(const std::string& name, const std::vector<std
 // The record kept beside the document's record for a file that was signed or sent before a rebuild gave
 // the document another one: "<record name>-<file base name>.cdx".
 std::string KeptRecordPath(const std::string& recordPath, const std::string& fileName) {
-    return core::BuildPath(core::GetFolderOfPath(recordPath),
-                           core::FileBaseName(recordPath) + "-" + core::FileBaseName(fileName) + "." +
-                               core::kLifecycleRecordExtension);
+    return core::BuildPath(
+        core::GetFolderOfPath(recordPath),
+        core::FileBaseName(recordPath) + "-" + core::FileBaseName(fileName) + "." + core::kLifecycleRecordExtension);
 }
 
 // Whether the file of the document (no folder) was signed or sent, by its record or by a record kept for it.
@@ -278,8 +278,8 @@ void FollowNames(int32_t from, int32_t to) {
         documents::XmlNameHolder(documents::CurrentDocumentYear, to, documents::GetCurrentSeries());
     // A document holds a name or two: each is looked for again under the number left.
     for (int guard = 0; guard < 100; ++guard) {
-        const std::string name = documents::FindRegisteredXmlFileName(documents::CurrentDocumentYear, from,
-                                                                       documents::GetCurrentSeries());
+        const std::string name =
+            documents::FindRegisteredXmlFileName(documents::CurrentDocumentYear, from, documents::GetCurrentSeries());
         if (name.empty() || !documents::MoveXmlFileName(name, was, now)) return;
     }
 }
@@ -292,8 +292,8 @@ std::string FileOfDocument(const Plan& p, const Stated& opened) {
     std::string registered;
     for (const int32_t number : {opened.printed, documents::CurrentDocumentHeader.REC.NUM_FATT})
         if (registered.empty())
-            registered =
-                documents::FindRegisteredXmlFileName(documents::CurrentDocumentYear, number, documents::GetCurrentSeries());
+            registered = documents::FindRegisteredXmlFileName(documents::CurrentDocumentYear, number,
+                                                              documents::GetCurrentSeries());
     if (registered.empty()) return {};
     const std::string name = registered + ".xml";
     return core::FileExistsAt(core::BuildPath(core::EInvoiceFolder, name)) ? name : std::string();
@@ -301,8 +301,8 @@ std::string FileOfDocument(const Plan& p, const Stated& opened) {
 
 // The outcome of a promotion for the save's message.
 struct Promoted {
-    bool ok = true;             // everything written (a failure was reported)
-    bool notValid = false;      // the document has no e-invoice made valid by the session
+    bool ok = true;         // everything written (a failure was reported)
+    bool notValid = false;  // the document has no e-invoice made valid by the session
 };
 
 bool Failed(const platform::FileResult& result, const std::string& what, Promoted& out) {
@@ -337,8 +337,8 @@ Promoted Promote(Plan& p, const std::string& folder) {
     }
     const std::vector<std::string> tags = {now.Tag(), p.opened.Tag(), p.tag};
     std::vector<std::string> moved;
-    const std::string staged = folder.empty() || p.stagedName.empty() ? std::string()
-                                                                      : core::BuildPath(folder, p.stagedName);
+    const std::string staged =
+        folder.empty() || p.stagedName.empty() ? std::string() : core::BuildPath(folder, p.stagedName);
     const std::string target = p.name.empty() ? std::string() : core::BuildPath(core::EInvoiceFolder, p.name);
     bool valid = p.built && p.outcome == StagedOutcome::Complete;
     const bool withDate = !p.stated.SameDate(now);
@@ -383,8 +383,8 @@ Promoted Promote(Plan& p, const std::string& folder) {
         // its copies; a signed or sent one stays as it is.
         if (!p.previousFile.empty() && !SameName(p.previousFile, p.name) && !p.previousFixed &&
             IsXmlName(p.previousFile) &&
-            Failed(SetFileAside(p.previousFile, "_precedente", tags, moved), "Fattura elettronica precedente non spostata",
-                   out))
+            Failed(SetFileAside(p.previousFile, "_precedente", tags, moved),
+                   "Fattura elettronica precedente non spostata", out))
             return out;
         if (!staged.empty() && platform::FileExists(staged) &&
             Failed(MoveFileSynced(staged, target), "Fattura elettronica non salvata", out))
@@ -406,14 +406,16 @@ Promoted Promote(Plan& p, const std::string& folder) {
         if (core::UseExchangeFolderForCopies) {
             const std::string exchange = core::BuildPath(core::ExchangeFolder, p.name);
             if (!core::CopyFileInBlocks(target, exchange) ||
-                (core::FileExistsAt(html) && !core::CopyFileInBlocks(html, core::MakeXmlViewHtmlPath(exchange, p.tag)))) {
+                (core::FileExistsAt(html) &&
+                 !core::CopyFileInBlocks(html, core::MakeXmlViewHtmlPath(exchange, p.tag)))) {
                 out.ok = false;
                 return out;
             }
         }
         LoadLifecycleRecord(recordPath);
         LifecycleRecord& r = CurrentLifecycle;
-        const bool replacesFixed = r.CheckBox_Fs1 && !SameName(r.Ed_Fs1_File, p.name) && (r.CheckBox_Fs2 || r.CheckBox_Fs3);
+        const bool replacesFixed =
+            r.CheckBox_Fs1 && !SameName(r.Ed_Fs1_File, p.name) && (r.CheckBox_Fs2 || r.CheckBox_Fs3);
         if (replacesFixed) {
             // What the record says of the signed or sent file is kept whole beside it, never written over.
             const std::string kept = KeptRecordPath(recordPath, r.Ed_Fs1_File);
@@ -436,16 +438,17 @@ Promoted Promote(Plan& p, const std::string& folder) {
         out.notValid = true;
         const std::string previous = FileOfDocument(p, p.opened);
         if (!previous.empty() && !p.previousFixed) {
-            if (Failed(SetFileAside(previous, "_precedente", tags, moved), "Fattura elettronica precedente non spostata",
-                       out) ||
-                Failed(WithdrawEmission(recordPath, previous), "Nel salvataggio dei dati di archiviazione del documento",
-                       out))
+            if (Failed(SetFileAside(previous, "_precedente", tags, moved),
+                       "Fattura elettronica precedente non spostata", out) ||
+                Failed(WithdrawEmission(recordPath, previous),
+                       "Nel salvataggio dei dati di archiviazione del documento", out))
                 return out;
             if (p.outcome == StagedOutcome::Failed)
                 core::ShowInfo("La fattura elettronica " + previous +
                                ", creata prima delle modifiche, non vale per il documento salvato e non \xE8 da "
                                "inviare.\n" +
-                               MovedFilesText(moved) + "Crearla di nuovo dal documento salvato (pagina \"Fattura PA\").");
+                               MovedFilesText(moved) +
+                               "Crearla di nuovo dal documento salvato (pagina \"Fattura PA\").");
         }
     } else {
         out.notValid = p.built;
@@ -455,14 +458,13 @@ Promoted Promote(Plan& p, const std::string& folder) {
             const bool withOpenedDate = !p.opened.SameDate(now);
             if (!previous.empty() && (p.previousFixed || SignedOrSent(recordPath, previous))) {
                 core::ShowWarning("La fattura elettronica " + previous + " \xE8 gi\xE0 stata " +
-                                  (CurrentLifecycle.CheckBox_Fs3 ? "trasmessa al Sistema di Interscambio"
-                                                                 : "firmata") +
+                                  (CurrentLifecycle.CheckBox_Fs3 ? "trasmessa al Sistema di Interscambio" : "firmata") +
                                   " con " + NumberAndDate(p.opened, true) + ": il documento, salvato con " +
                                   NumberAndDate(now, true) + ", non corrisponde pi\xF9 ad essa.");
             } else if (!previous.empty()) {
                 std::vector<std::string> aside;
-                if (Failed(SetFileAside(previous, "_numero_cambiato", tags, aside),
-                           "Fattura elettronica non spostata", out) ||
+                if (Failed(SetFileAside(previous, "_numero_cambiato", tags, aside), "Fattura elettronica non spostata",
+                           out) ||
                     Failed(WithdrawEmission(recordPath, previous),
                            "Nel salvataggio dei dati di archiviazione del documento", out))
                     return out;
@@ -529,7 +531,8 @@ std::vector<std::string> Discard(const std::string& folder, const Plan& p) {
     std::vector<std::string> moved;
     if (p.built && p.outcome == StagedOutcome::Complete && !p.stagedName.empty()) {
         std::string to;
-        const platform::FileResult result = MoveIntoRefusedFolder(core::BuildPath(folder, p.stagedName), "_non_salvato", to);
+        const platform::FileResult result =
+            MoveIntoRefusedFolder(core::BuildPath(folder, p.stagedName), "_non_salvato", to);
         if (!result) core::ReportFileFailure(result, "Fattura elettronica non salvata non spostata");
         if (!to.empty()) moved.push_back(to);
     }
@@ -590,8 +593,9 @@ bool BeginStagedBuild(EInvoiceFormData& form) {
             found = true;
         }
         if (!found) {
-            core::ReportFailure("Fattura elettronica non creata: il file " + name +
-                                " \xE8 gi\xE0 stato firmato o trasmesso e non resta un \"Invio\" libero per un nuovo file");
+            core::ReportFailure(
+                "Fattura elettronica non creata: il file " + name +
+                " \xE8 gi\xE0 stato firmato o trasmesso e non resta un \"Invio\" libero per un nuovo file");
             return false;
         }
         g_session.keptSignedOrSent = name;
@@ -703,14 +707,17 @@ bool SettleEInvoiceOfEditedDocument(bool saved) {
     ForgetSession();
     if (!moved.empty()) {
         if (documents::SessionOpenedDocument.saved)
-            core::ShowInfo("Le modifiche al documento non sono state salvate: la fattura elettronica creata con esse non "
-                           "\xE8 da inviare.\n" +
-                           MovedFilesText(moved) + "Il documento resta con la fattura elettronica creata prima delle "
-                                                   "modifiche.");
+            core::ShowInfo(
+                "Le modifiche al documento non sono state salvate: la fattura elettronica creata con esse non "
+                "\xE8 da inviare.\n" +
+                MovedFilesText(moved) +
+                "Il documento resta con la fattura elettronica creata prima delle "
+                "modifiche.");
         else
-            core::ShowInfo("Il documento non \xE8 stato salvato: la fattura elettronica creata per esso non \xE8 da "
-                           "inviare.\n" +
-                           MovedFilesText(moved));
+            core::ShowInfo(
+                "Il documento non \xE8 stato salvato: la fattura elettronica creata per esso non \xE8 da "
+                "inviare.\n" +
+                MovedFilesText(moved));
     }
     return false;
 }
@@ -748,8 +755,7 @@ void RecoverStagedBuilds() {
                 const Promoted out = Promote(note.plan, folder);
                 promoted = true;
                 promotedOk = out.ok;
-                if (out.ok && note.plan.built && out.notValid == false)
-                    finished.push_back(note.plan.name);
+                if (out.ok && note.plan.built && out.notValid == false) finished.push_back(note.plan.name);
             }
             documents::FreeDocumentLines();
             documents::ResetDocumentHeader();
@@ -772,15 +778,17 @@ void RecoverStagedBuilds() {
         if (!promoted || promotedOk) RemoveStagingFolder(folder, hold);
     }
     if (!finished.empty()) {
-        std::string text = "Il programma si \xE8 interrotto mentre salvava un documento: la sua fattura elettronica \xE8 "
-                           "stata completata ora.\n";
+        std::string text =
+            "Il programma si \xE8 interrotto mentre salvava un documento: la sua fattura elettronica \xE8 "
+            "stata completata ora.\n";
         for (const std::string& name : finished) text += name + "\n";
         core::ShowInfo(text);
     }
     if (!discarded.empty())
-        core::ShowInfo("Il programma si \xE8 interrotto durante la modifica di un documento non salvato: la fattura "
-                       "elettronica creata per esso non \xE8 da inviare.\n" +
-                       MovedFilesText(discarded));
+        core::ShowInfo(
+            "Il programma si \xE8 interrotto durante la modifica di un documento non salvato: la fattura "
+            "elettronica creata per esso non \xE8 da inviare.\n" +
+            MovedFilesText(discarded));
 }
 
 }  // namespace einvoice

@@ -94,8 +94,8 @@ protected:
                 out.label = platform::FromQt(w->Label_Xml->text());
                 out.errors = platform::FromQt(w->Memo_Err->toPlainText());
                 out.number = CurrentDocumentNumber;
-                out.name = "IT12345670017_" + invoice_steps::Progressive(core::TodayYear, CurrentDocumentHeader.REC.NUM_FATT) +
-                           ".xml";
+                out.name = "IT12345670017_" +
+                           invoice_steps::Progressive(core::TodayYear, CurrentDocumentHeader.REC.NUM_FATT) + ".xml";
                 w->Button_Salva->click();  // "Salva doc."
             });
         QAction* action = window->FindMenuAction("&Fatture > Nuova");
@@ -174,7 +174,8 @@ TEST_F(EInvoiceBuildFailuresTest, AnUnreadableVatTableBuildsNothingAndSaysWhy) {
     // The VAT table as the first start installs it, the one the articles' VAT field names.
     const std::string table = core::BuildPath(core::ArchivesFolder, "A_Iva.tab");
     if (!platform::FileExists(platform::FindPathCaseInsensitive(table))) {
-        ASSERT_TRUE(platform::CopyWholeFile(testing_support::SourceDir() + "/share/initial/Dati/Archivi/A_Iva.tab", table));
+        ASSERT_TRUE(
+            platform::CopyWholeFile(testing_support::SourceDir() + "/share/initial/Dati/Archivi/A_Iva.tab", table));
     }
     documents::VatTableRows rows;
     ASSERT_TRUE(documents::ReadVatTableRowsOrFail(rows));

@@ -72,8 +72,8 @@ protected:
         StartNewInvoice(m_client, number, core::TodayYear);
         FreeDocumentLines();
         // What the header window does with the client chosen for a new document.
-        CopyRecipientToHeader(*archives::ClientsArchive, archives::FindElementByCode(*archives::ClientsArchive, m_client),
-                              true);
+        CopyRecipientToHeader(*archives::ClientsArchive,
+                              archives::FindElementByCode(*archives::ClientsArchive, m_client), true);
         Rec_TestFatt2v& h = CurrentDocumentHeader.REC;
         h.NUM_FATT = number;
         h.DGG = 2;
@@ -110,7 +110,7 @@ protected:
         if (einvoice::BeginStagedBuild(form)) {
             const bool created = einvoice::CreateEInvoiceXml(form, lines, true);
             einvoice::EndStagedBuild(created && einvoice::EInvoiceErrorCount == 0 ? einvoice::StagedOutcome::Complete
-                                                                                   : einvoice::StagedOutcome::Failed);
+                                                                                  : einvoice::StagedOutcome::Failed);
         }
         einvoice::FreeLineCopy(lines);
         (void)einvoice::StoreEInvoiceDataInDocument(form);
@@ -207,7 +207,8 @@ protected:
         const std::vector<PowerCutJournal::Files> states = journal.States();
         platform::SetFileFaultHook(testing_support::SkippingSyncsHook());  // the next start's syncs are not tested here
         for (size_t i = 0; i < states.size() && !HasFailure(); ++i) {
-            SCOPED_TRACE("interruzione di corrente: stato " + std::to_string(i) + " di " + std::to_string(states.size()));
+            SCOPED_TRACE("interruzione di corrente: stato " + std::to_string(i) + " di " +
+                         std::to_string(states.size()));
             PowerCutJournal::Put(Root(), states[i]);
             m_given = given;
             m_signed = signedBefore;

@@ -98,7 +98,7 @@ inline void ExpectEInvoicesStateTheirInvoices(GivenNames& givenTo, const std::se
             continue;
         }
         if (core::UpperText(core::GetFileExtension(file)) != "XML") continue;  // a paper invoice's PDF
-        einvoice::LoadLifecycleRecord(einvoice::LifecycleRecordPath());           // as stored
+        einvoice::LoadLifecycleRecord(einvoice::LifecycleRecordPath());        // as stored
         EXPECT_EQ(einvoice::CurrentLifecycle.Ed_Fs1_Numr, GetDocumentNumberText());
         EXPECT_EQ(einvoice::CurrentLifecycle.Ed_Fs1_Data, core::FormatDateDMY(h.DGG, h.DMM, h.DAA));
         namedFiles.insert(core::UpperText(file));

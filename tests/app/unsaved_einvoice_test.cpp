@@ -269,8 +269,9 @@ TEST_F(UnsavedEInvoiceTest, ANumberTheDeletionCalledNotReusableIsAskedAboutWhenT
             });
         Run(s, "&Fatture > Nuova");
         ASSERT_TRUE(s.Finished());
-        EXPECT_TRUE(s.SawMessage("Il numero 1 era di una fattura cancellata la cui fattura elettronica (IT12345670017_" +
-                                 invoice_steps::Progressive(core::TodayYear, 1) + ") era gi\xE0 stata creata"));
+        EXPECT_TRUE(
+            s.SawMessage("Il numero 1 era di una fattura cancellata la cui fattura elettronica (IT12345670017_" +
+                         invoice_steps::Progressive(core::TodayYear, 1) + ") era gi\xE0 stata creata"));
         EXPECT_EQ(chosen, answer == core::AnswerYes ? 1 : 3);
     }
 }

@@ -126,8 +126,9 @@ TEST_F(NumberingTest, ANameGivenIsNeverGivenAgainAfterTheRegisterWentBack) {
         messages.Clear();
         EXPECT_FALSE(RegisterXmlFileName("IT01234567890_S9757", 2018, number, 0)) << number;
         EXPECT_FALSE(IsXmlFileNameFreeFor("IT01234567890_S9757", 2018, number, 0)) << number;
-        EXPECT_TRUE(messages.Contains("Nome file duplicato: IT01234567890_S9757 \xE8 gi\xE0 stato dato a una fattura "
-                                      "elettronica prima di un ripristino dei dati"));
+        EXPECT_TRUE(
+            messages.Contains("Nome file duplicato: IT01234567890_S9757 \xE8 gi\xE0 stato dato a una fattura "
+                              "elettronica prima di un ripristino dei dati"));
     }
     EXPECT_EQ(Register(), backedUp);
     // A name the register still holds for its document stays that document's.

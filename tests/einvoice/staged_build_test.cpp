@@ -119,8 +119,8 @@ TEST_F(StagedBuildTest, ATransmissionRecordedDuringTheEditIsNeverErased) {
         CurrentLifecycle.CheckBox_Fs1 = true;
         CurrentLifecycle.Ed_Fs1_File = "IT" + core::TransmitterTaxId + "_R9757.xml";
         ASSERT_TRUE(SaveLifecycleRecord(record));
-        ASSERT_TRUE(platform::RemoveFile(core::BuildPath(ConservationYearFolder,
-                                                         "IT" + core::TransmitterTaxId + "_R9757.xml.p7m")));
+        ASSERT_TRUE(platform::RemoveFile(
+            core::BuildPath(ConservationYearFolder, "IT" + core::TransmitterTaxId + "_R9757.xml.p7m")));
     }
 }
 

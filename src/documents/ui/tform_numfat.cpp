@@ -155,10 +155,11 @@ DocumentNumberChoice TFormNumFat::Checked(bool confirm) {
         const std::string name =
             DeletedEInvoiceNameOfNumber(SpinEdit2->value(), SpinEdit1->value(), std::max(RadioGroup1->ItemIndex(), 0));
         if (!name.empty() &&
-            !core::AskYesNo("Attenzione! Il numero " + std::to_string(SpinEdit1->value()) +
-                            " era di una fattura cancellata la cui fattura elettronica (" + name +
-                            ") era gi\xE0 stata creata: il numero non \xE8 riutilizzabile, perch\xE9 il Sistema di "
-                            "Interscambio potrebbe aver gi\xE0 ricevuto una fattura con questo numero. Usarlo comunque"))
+            !core::AskYesNo(
+                "Attenzione! Il numero " + std::to_string(SpinEdit1->value()) +
+                " era di una fattura cancellata la cui fattura elettronica (" + name +
+                ") era gi\xE0 stata creata: il numero non \xE8 riutilizzabile, perch\xE9 il Sistema di "
+                "Interscambio potrebbe aver gi\xE0 ricevuto una fattura con questo numero. Usarlo comunque"))
             SpinEdit1->setValue(m_proposed);
     }
     return {SpinEdit2->value(), RadioGroup1->ItemIndex(), SpinEdit1->value()};

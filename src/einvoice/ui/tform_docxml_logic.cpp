@@ -317,12 +317,14 @@ void TFormDocXml::CreateXmlDocument() {
     if (accepted && !Button_StXml->isHidden() && Button_StXml->isEnabled() && !LastEInvoiceFilePath.empty())
         ShowEInvoicePreview(LastEInvoiceFilePath, BuildDocumentTag(), false, core::EInvoiceHtmlCopy);
     const bool complete = accepted && !LastEInvoiceFilePath.empty() && !failure.Failed();
-    EndStagedBuild(complete ? StagedOutcome::Complete
-                            : accepted || LastEInvoiceFilePath.empty() ? StagedOutcome::Failed : StagedOutcome::Refused);
+    EndStagedBuild(complete                                   ? StagedOutcome::Complete
+                   : accepted || LastEInvoiceFilePath.empty() ? StagedOutcome::Failed
+                                                              : StagedOutcome::Refused);
     // Built in part is not built: the error page says what failed, never that nothing did.
     std::vector<std::string> errors = XmlErrorLines;
     if (accepted && !complete) {
-        while (!errors.empty() && (errors.back().empty() || errors.back().find("Nessun errore") == 0)) errors.pop_back();
+        while (!errors.empty() && (errors.back().empty() || errors.back().find("Nessun errore") == 0))
+            errors.pop_back();
         const platform::FileResult cause = failure.Cause();
         errors.push_back("");
         errors.push_back("La fattura elettronica non \xE8 stata creata: " +
@@ -339,16 +341,17 @@ void TFormDocXml::CreateXmlDocument() {
             PageControl1->setCurrentWidget(TabSheet3_Xml);
         // The document of the editor, changed or new (its e-invoice data too), is kept only by a save: an
         // "Annulla" now would lose it, and the file with it.
-        const bool saveLeft =
-            m_mode == 0 && !Button_Salva->isHidden() &&
-            (documents::DocumentModified ||
-             BuildEInvoiceFormState(EInvoiceForm) != documents::CurrentDocumentHeader.REC.sFattutaPa);
-        std::string text = BuildSucceededText(EInvoiceForm.RadioButton_UPA6,
-                                              core::GetFileNameOfPath(LastEInvoiceFilePath), saveLeft);
+        const bool saveLeft = m_mode == 0 && !Button_Salva->isHidden() &&
+                              (documents::DocumentModified ||
+                               BuildEInvoiceFormState(EInvoiceForm) != documents::CurrentDocumentHeader.REC.sFattutaPa);
+        std::string text =
+            BuildSucceededText(EInvoiceForm.RadioButton_UPA6, core::GetFileNameOfPath(LastEInvoiceFilePath), saveLeft);
         if (const std::string& kept = SignedOrSentFileKept(); !kept.empty())
-            text += "\n \nIl file " + kept +
-                    " \xE8 gi\xE0 stato firmato o trasmesso e resta com'\xE8: quello da firmare e inviare \xE8 il nuovo "
-                    "file " + core::GetFileNameOfPath(LastEInvoiceFilePath) + ".";
+            text +=
+                "\n \nIl file " + kept +
+                " \xE8 gi\xE0 stato firmato o trasmesso e resta com'\xE8: quello da firmare e inviare \xE8 il nuovo "
+                "file " +
+                core::GetFileNameOfPath(LastEInvoiceFilePath) + ".";
         core::ShowInfo(text);
     } else if (PageControl1->isTabVisible(PageControl1->indexOf(TabSheet2_Err))) {
         PageControl1->setCurrentWidget(TabSheet2_Err);
