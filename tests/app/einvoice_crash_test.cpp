@@ -443,3 +443,43 @@ TEST_F(EInvoiceCrashTest, AStartLeavesAloneWhatAnotherWorkstationStaged) {
     LoadInvoice(1);
     EXPECT_NEAR(CurrentDocumentLines->REC.PRZ, 120, 1e-9);
 }
+
+// A program that ends during an edit after "Crea doc. Xml", before any save: its next start discards what it
+// staged, moving the file where the user is told, and the invoice keeps the e-invoice it was saved with.
+TEST_F(EInvoiceCrashTest, TheNextStartDiscardsWhatAnEditStagedAndTellsIt) {
+    NewInvoice(1, "Articolo 1", 100);
+    EditRebuildAndSave(1, 0);
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        LoadInvoice(1);
+        NoteSessionOpenedDocument();
+        CurrentRecipientCode = CurrentDocumentHeader.REC.NOMECLIFATT;
+        DocumentEditable = DocumentModified = true;
+        CurrentDocumentLines->REC.PRZ = 300;
+        RecalculateDocumentTotals();
+        einvoice::ResetEInvoiceState();
+        ARTC* lines = nullptr;
+        einvoice::PrepareEInvoiceData(einvoice::EInvoiceForm, lines);
+        const bool built = einvoice::BeginStagedBuild(einvoice::EInvoiceForm) &&
+                           einvoice::CreateEInvoiceXml(einvoice::EInvoiceForm, lines, true);
+        einvoice::EndStagedBuild(einvoice::StagedOutcome::Complete);
+        _exit(built && einvoice::EInvoiceErrorCount == 0 ? 0 : 1);  // ends without a save
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    messages.Clear();
+    NextStart();
+    const std::string name = "IT12345670017_" + invoice_steps::Progressive(core::TodayYear, 1);
+    EXPECT_TRUE(messages.Contains("Il programma si \xE8 interrotto durante la modifica di un documento non salvato: la "
+                                  "fattura elettronica creata per esso non \xE8 da inviare."));
+    EXPECT_TRUE(messages.Contains(core::BuildPath(einvoice::RefusedEInvoiceFolder(), name + "_non_salvato.xml")));
+    std::string discarded;
+    ASSERT_TRUE(platform::ReadWholeFile(core::BuildPath(einvoice::RefusedEInvoiceFolder(), name + "_non_salvato.xml"),
+                                        1 << 20, discarded));
+    EXPECT_NE(discarded.find("<PrezzoUnitario>300.00</PrezzoUnitario>"), std::string::npos);
+    Check();
+    LoadInvoice(1);
+    EXPECT_NEAR(CurrentDocumentLines->REC.PRZ, 100, 1e-9);
+}
