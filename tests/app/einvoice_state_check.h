@@ -35,12 +35,18 @@ inline std::string YearFolder() {
     return core::JoinSubfolder(core::EInvoiceFolder, "Anno_" + std::to_string(core::TodayYear));
 }
 
+// A folder of the data folder listed as the program resolves it (a folder text is relative to the data folder,
+// not to the test's working folder: listed as it stands, it would show nothing).
+inline std::vector<platform::FolderEntry> ListDataFolder(const std::string& folder) {
+    return platform::ListFolder(core::ResolveFolder(folder));
+}
+
 // The records kept beside the current document's record for its files signed or sent before a rebuild,
 // read; their files' names (upper case) go to `files`.
 inline void KeptRecordFiles(std::set<std::string>& files) {
     const std::string record = einvoice::LifecycleRecordPath();
     const std::string prefix = core::UpperText(core::FileBaseName(record)) + "-";
-    for (const platform::FolderEntry& e : platform::ListFolder(YearFolder())) {
+    for (const platform::FolderEntry& e : ListDataFolder(YearFolder())) {
         const std::string upper = core::UpperText(e.name);
         if (e.folder || upper.rfind(prefix, 0) != 0 || !platform::MatchesFileMask(e.name, "*.cdx")) continue;
         std::vector<std::string> lines;
@@ -125,18 +131,23 @@ inline void ExpectEInvoicesStateTheirInvoices(GivenNames& givenTo, const std::se
         const auto given = givenTo.emplace(name, description).first;
         EXPECT_EQ(given->second, description) << name << " given to a second invoice";
     }
-    // Nothing waits to be sent that no invoice names: the folder as the program resolves it, and every file an
-    // invoice names seen in it (a listing that found nothing would prove nothing).
-    std::set<std::string> seen;
-    for (const platform::FolderEntry& e : platform::ListFolder(core::ResolveFolder(core::EInvoiceFolder))) {
-        if (e.folder || !platform::MatchesFileMask(e.name, "*.xml")) continue;
-        const std::string upper = core::UpperText(e.name);
-        seen.insert(upper);
-        EXPECT_TRUE(namedFiles.count(upper) || keptFiles.count(upper)) << e.name << " is no invoice's file";
+    // Nothing waits to be sent that no invoice names, in the e-invoice folder nor in the year folder, whose
+    // copies are what is signed and kept: every file an invoice names seen in each (a listing that found
+    // nothing would prove nothing).
+    for (const std::string& folder : {std::string(core::EInvoiceFolder), YearFolder()}) {
+        std::set<std::string> seen;
+        for (const platform::FolderEntry& e : ListDataFolder(folder)) {
+            if (e.folder || !platform::MatchesFileMask(e.name, "*.xml")) continue;
+            const std::string upper = core::UpperText(e.name);
+            seen.insert(upper);
+            EXPECT_TRUE(namedFiles.count(upper) || keptFiles.count(upper))
+                << core::BuildPath(folder, e.name) << " is no invoice's file";
+        }
+        for (const std::string& named : namedFiles)
+            EXPECT_TRUE(seen.count(named)) << named << " not seen in " << folder;
     }
-    for (const std::string& named : namedFiles) EXPECT_TRUE(seen.count(named)) << named << " not seen in the folder";
     // A file set aside bears the name of no other invoice's file.
-    for (const platform::FolderEntry& e : platform::ListFolder(einvoice::RefusedEInvoiceFolder())) {
+    for (const platform::FolderEntry& e : ListDataFolder(einvoice::RefusedEInvoiceFolder())) {
         if (e.folder || !platform::MatchesFileMask(e.name, "*.xml")) continue;
         const std::string base = core::UpperText(e.name.substr(0, e.name.find('_', e.name.find('_') + 1)));
         const auto live = descriptionOfName.find(base);
@@ -149,7 +160,7 @@ inline void ExpectEInvoicesStateTheirInvoices(GivenNames& givenTo, const std::se
     }
     // Nothing staged is left behind by a road that ended (or by the start after a stop).
     for (const platform::FolderEntry& e :
-         platform::ListFolder(core::JoinSubfolder(core::EInvoiceFolder, "creazione-in-corso~")))
+         ListDataFolder(core::JoinSubfolder(core::EInvoiceFolder, "creazione-in-corso~")))
         EXPECT_FALSE(e.folder) << "staging folder left: " << e.name;
 }
 

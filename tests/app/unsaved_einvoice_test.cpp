@@ -519,6 +519,7 @@ struct FollowStep {
     bool build = true;        // "Crea doc. Xml" (after the renumber)
     bool save = true;         // "Salva doc." (or "Salva"), else "Annulla" answered "No"
     bool transmit = true;     // Sign: the transmission recorded after the signature (phases 1-2-3, else 1-2)
+    std::string progressive;  // Edit: the "Progressivo file" typed before the build (empty: as it stands)
     std::vector<std::string> told;     // messages shown (fragments)
     std::vector<std::string> notTold;  // messages never shown (fragments)
 };
@@ -604,11 +605,13 @@ protected:
     }
     // From the lines window: "Fattura PA", "Crea doc. Xml" when `build`, then "Salva doc.", or back to the
     // lines with "Dettaglio".
-    static void EInvoicePage(testing_support::ModalScript& s, bool build, bool save) {
+    static void EInvoicePage(testing_support::ModalScript& s, bool build, bool save,
+                             const std::string& progressive = {}) {
         s.Do([] { Child<QPushButton>(Lines(), "Button_FtPa")->click(); }).WaitForWindow("TFormDocXml");
         if (build)
-            s.Do([] {
+            s.Do([progressive] {
                  FillEInvoicePage();
+                 if (!progressive.empty()) EInvoiceWindow()->Ed_ProgrFile1->setText(platform::ToQt(progressive));
                  EInvoiceWindow()->BitBtn1->click();  // "Crea doc. Xml"
              }).Then([] { return EInvoiceWindow() != nullptr; });
         if (save) {
@@ -674,7 +677,7 @@ protected:
                 });
             Header(s, step);
             if (step.build) {
-                EInvoicePage(s, true, step.save);
+                EInvoicePage(s, true, step.save, step.progressive);
                 if (!step.save) LeaveLines(s, false);
             } else {
                 LeaveLines(s, step.save);
@@ -719,6 +722,40 @@ protected:
             break;
         }
         }
+    }
+
+    // After an edit that typed a new "Progressivo file" and built: the invoice has one file to send, the one its
+    // record names, under the new progressive when the edit was saved and under the old one when it was left;
+    // the other name has no file where anything is sent or signed from, and the name left by a save went to
+    // "Scartati" with its copies. `first`: the invoice's file was its first build's (`FileName()`).
+    void ExpectProgressiveFollowed(const FollowStep& step, bool first) {
+        LoadInvoice(step.number);
+        einvoice::LoadCurrentLifecycleRecord();
+        const std::string recorded = core::UpperText(einvoice::CurrentLifecycle.Ed_Fs1_File);
+        const std::string typed = core::UpperText("_" + step.progressive + ".xml");
+        const std::string old = core::UpperText(FileName());
+        if (first && step.save) {
+            ASSERT_GE(recorded.size(), typed.size());
+            EXPECT_EQ(recorded.substr(recorded.size() - typed.size()), typed) << recorded;
+        } else if (first) {
+            EXPECT_EQ(recorded, old);
+        }
+        std::vector<std::string> sendable;
+        for (const std::string& folder : {std::string(core::EInvoiceFolder), YearFolder()})
+            for (const platform::FolderEntry& e : einvoice_state::ListDataFolder(folder)) {
+                const std::string upper = core::UpperText(e.name);
+                if (e.folder || !platform::MatchesFileMask(e.name, "*.xml")) continue;
+                sendable.push_back(upper);
+                EXPECT_EQ(upper, recorded) << core::BuildPath(folder, e.name) << " is a second file of the invoice";
+            }
+        EXPECT_EQ(sendable.size(), 2u) << "the file and its year-folder copy";
+        // Saved: the old file, as "<old name>_precedente"; left: the build, as "…_<progressive>_non_salvato".
+        const std::string asideMark = step.save ? core::FileBaseName(old) + "_PRECEDENTE"
+                                                : core::UpperText("_" + step.progressive + "_NON_SALVATO");
+        bool setAside = false;
+        for (const platform::FolderEntry& e : einvoice_state::ListDataFolder(einvoice::RefusedEInvoiceFolder()))
+            setAside |= !e.folder && core::UpperText(e.name).find(asideMark) != std::string::npos;
+        EXPECT_TRUE(setAside) << "the file no longer the invoice's is not in " << einvoice::RefusedEInvoiceFolder();
     }
 
     // Every live invoice's e-invoice states it as saved (einvoice_state_check.h).
@@ -779,6 +816,7 @@ TEST_P(EInvoiceFollowsDocumentTest, EveryInvoicesFileRegisterEntryAndRecordState
             }
             m_signed.erase(description);
         }
+        if (step.kind == FollowStep::Edit && !step.progressive.empty()) ExpectProgressiveFollowed(step, i == 1);
         ExpectEInvoicesStateTheirInvoices();
     }
 }
@@ -798,6 +836,18 @@ INSTANTIATE_TEST_SUITE_P(
         FollowCase{"RebuiltAtPhases123",
                    {NewInvoice(100), Step(FollowStep::Sign, 1),
                     Told(Edit(1, 300, 0, true, true), {kKeptSent, kSavedWithData}), Edit(1, 400, 0, true, true)}},
+        // A new "Progressivo file" typed in an edit and built: left, the invoice keeps its one file; saved, the
+        // file under the old name is no longer sendable beside the new one.
+        FollowCase{"ANewProgressiveBuiltAndLeft", {NewInvoice(100), [] {
+                                                       FollowStep s = Told(Edit(1, 300, 0, true, false), {kEditLeft});
+                                                       s.progressive = "00099";
+                                                       return s;
+                                                   }()}},
+        FollowCase{"ANewProgressiveBuiltAndSaved", {NewInvoice(100), [] {
+                                                        FollowStep s = Edit(1, 300, 0, true, true);
+                                                        s.progressive = "00099";
+                                                        return s;
+                                                    }()}},
         FollowCase{"RebuiltAfterSendingAndLeft",
                    {NewInvoice(100), Step(FollowStep::Sign, 1), Told(Edit(1, 300, 0, true, false), {kEditLeft})}},
         FollowCase{"RenumberedWithoutABuildThenANewInvoiceOfTheOldNumber",
