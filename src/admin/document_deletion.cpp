@@ -1,7 +1,11 @@
 #include "admin/document_deletion.h"
 
 #include <algorithm>
+#include <cstdlib>
+#include <limits>
+#include <map>
 
+#include "core/command_failure.h"
 #include "core/messages.h"
 #include "core/program_values.h"
 #include "core/slot_file.h"
@@ -10,7 +14,9 @@
 #include "documents/document_store.h"
 #include "documents/document_types.h"
 #include "documents/numbering.h"
+#include "documents/type_parameters.h"
 #include "platform/file_find.h"
+#include "platform/text_file.h"
 #include "platform/whole_file.h"
 
 namespace admin {
@@ -61,6 +67,159 @@ std::string NumberList(const std::vector<int>& numbers) {
     return text;
 }
 
+// A deletion under way: what the e-invoice subsystem made for the documents goes first, the documents
+// after, and a stop anywhere in between must not leave a document without its e-invoice, nor a deleted one
+// whose record the next document of its number takes. The note names the archive and the live documents
+// (as read before anything changed) and is on the disk before anything moves; the next start finishes what
+// it names (FinishInterruptedDeletions) and takes it away only then.
+struct DeletionNote {
+    int type = 0, year = 0, series = 0;
+    bool wholeYear = false;
+    int from = 0, to = 0;
+    std::vector<documents::DeletedDocumentFacts> facts;
+};
+
+// Beside the archive's key file, under the archive's name ("FT26A.CAN~"): a note of the program's own,
+// which backups leave out.
+std::string DeletionNotePath() {
+    const std::string key = documents::DocArchivePath("KEY", false);
+    return key.substr(0, key.size() - 3) + "CAN~";
+}
+
+std::string FactsLine(const documents::DeletedDocumentFacts& f) {
+    const auto field = [](std::string text) {
+        std::replace(text.begin(), text.end(), '\t', ' ');
+        return text + "\t";
+    };
+    return "documento=" + field(std::to_string(f.internal)) + field(std::to_string(f.printed)) + field(f.numberText) +
+           field(f.recipient) + field(std::to_string(f.day)) + field(std::to_string(f.month)) +
+           field(std::to_string(f.year)) + field(f.vatNumber) + f.fiscalCode;
+}
+
+documents::DeletedDocumentFacts FactsOfLine(const std::string& line) {
+    std::vector<std::string> fields;
+    size_t at = 0;
+    for (size_t tab; (tab = line.find('\t', at)) != std::string::npos; at = tab + 1)
+        fields.push_back(line.substr(at, tab - at));
+    fields.push_back(line.substr(at));
+    fields.resize(9);
+    documents::DeletedDocumentFacts f;
+    f.internal = std::atoi(fields[0].c_str());
+    f.printed = std::atoi(fields[1].c_str());
+    f.numberText = fields[2];
+    f.recipient = fields[3];
+    f.day = uint16_t(std::atoi(fields[4].c_str()));
+    f.month = uint16_t(std::atoi(fields[5].c_str()));
+    f.year = uint16_t(std::atoi(fields[6].c_str()));
+    f.vatNumber = fields[7];
+    f.fiscalCode = fields[8];
+    return f;
+}
+
+bool SameFacts(const documents::DeletedDocumentFacts& a, const documents::DeletedDocumentFacts& b) {
+    return a.internal == b.internal && a.printed == b.printed && a.numberText == b.numberText &&
+           a.recipient == b.recipient && a.day == b.day && a.month == b.month && a.year == b.year &&
+           a.vatNumber == b.vatNumber && a.fiscalCode == b.fiscalCode;
+}
+
+platform::FileResult WriteDeletionNote(const DeletionNote& note) {
+    std::string text = "tipo=" + std::to_string(note.type) + "\r\nanno=" + std::to_string(note.year) +
+                       "\r\nserie=" + std::to_string(note.series) + "\r\nanno intero=" + (note.wholeYear ? "1" : "0") +
+                       "\r\ndal=" + std::to_string(note.from) + "\r\nal=" + std::to_string(note.to) + "\r\n";
+    for (const documents::DeletedDocumentFacts& f : note.facts) text += FactsLine(f) + "\r\n";
+    text += "fine=1\r\n";
+    return platform::SaveWholeFile(DeletionNotePath(), text);
+}
+
+// A note written whole (its last line there).
+bool ReadDeletionNote(const std::string& path, DeletionNote& note) {
+    std::vector<std::string> lines;
+    if (!platform::ReadTextLines(path, lines) || lines.empty() || lines.back() != "fine=1") return false;
+    std::map<std::string, std::string> values;
+    for (const std::string& line : lines) {
+        const size_t at = line.find('=');
+        if (at == std::string::npos) continue;
+        if (line.compare(0, at, "documento") == 0)
+            note.facts.push_back(FactsOfLine(line.substr(at + 1)));
+        else
+            values[line.substr(0, at)] = line.substr(at + 1);
+    }
+    note.type = std::atoi(values["tipo"].c_str());
+    note.year = std::atoi(values["anno"].c_str());
+    note.series = std::atoi(values["serie"].c_str());
+    note.wholeYear = values["anno intero"] == "1";
+    note.from = std::atoi(values["dal"].c_str());
+    note.to = std::atoi(values["al"].c_str());
+    return note.type > 0;
+}
+
+// The live documents of the range as the main set holds them, before anything changes, with the numbers an
+// e-invoice was made with. False when the set cannot be read (a missing line file noted in the result).
+bool ReadDocumentsToDelete(int from, int to, DeletionResult& result) {
+    using namespace documents;
+    RecordFile keys(KeyRecordSize), headers(HeaderRecordSize), lines(LineRecordSize);
+    if (!keys.OpenRead(DocArchivePath("KEY", false)) || !headers.OpenRead(DocArchivePath("TST", false))) return false;
+    if (!lines.OpenRead(DocArchivePath("DTT", false))) {
+        result.lineFileMissing = true;
+        return false;
+    }
+    const int32_t last = std::min<int32_t>(to, keys.Count() - 1);
+    const int32_t headerCount = headers.Count();
+    for (int32_t k = std::max(from, 1); k <= last; ++k) {
+        DocumentKeyRecord key;
+        FileRec_TestFatt2v header;
+        if (!ReadKeyRecord(keys, k, key)) return false;
+        if (key.HeaderRecord < 0 || key.HeaderRecord >= headerCount) continue;
+        if (!ReadHeaderRecord(headers, key.HeaderRecord, header)) return false;
+        if (header.Stato2 == 'A' || key.Stato == 'A') continue;
+        result.facts.push_back(FactsOfDeletedDocument(header, k));
+        if (CurrentDocumentType == 1 &&
+            !FindRegisteredXmlFileName(CurrentDocumentYear, header.REC.NUM_FATT, GetCurrentSeries()).empty())
+            result.kept.push_back(k);
+    }
+    return true;
+}
+
+// The note of this deletion on the disk before anything moves; false (reported) when it is not.
+bool NoteDeletion(DeletionNote& note) {
+    note.type = documents::CurrentDocumentType;
+    note.year = documents::CurrentDocumentYear;
+    note.series = documents::GetCurrentSeries();
+    const platform::FileResult written = WriteDeletionNote(note);
+    if (!written) core::ReportFileFailure(written, "Nessun documento cancellato");
+    return written.Ok();
+}
+
+// The deletion is done: its note goes, for good before the deletion says so.
+void EndDeletionNote() {
+    if (const platform::FileResult removed =
+            platform::RemoveFileDurably(platform::FindPathCaseInsensitive(DeletionNotePath()));
+        !removed)
+        core::ReportFileFailure(removed);
+}
+
+// The archive's files erased and their folder synced: gone for good before the deletion says so. False
+// (told) when one could not be.
+bool RemoveYearFiles() {
+    using namespace documents;
+    std::vector<std::string> files;
+    for (const char* ext : {"TST", "KEY", "DTT", "DSV", "NID", "DAT"}) files.push_back(DocArchivePath(ext, false));
+    for (const char* ext : {"TST", "KEY", "DTT", "NID", "DAT"}) files.push_back(DocArchivePath(ext, true));
+    bool all = true;
+    for (const std::string& f : files) {
+        const platform::FileResult removed = platform::RemoveFile(platform::FindPathCaseInsensitive(f));
+        if (!removed) {
+            all = false;
+            core::ReportError(removed.Text());
+        }
+    }
+    if (const platform::FileResult synced = platform::SyncFolder(core::GetFolderOfPath(files.front())); !synced) {
+        all = false;
+        core::ReportError(synced.Text());
+    }
+    return all;
+}
+
 }  // namespace
 
 bool ClearDocumentsInSet(int from, int to, bool mirror, DeletionResult& result) {
@@ -86,19 +245,11 @@ bool ClearDocumentsInSet(int from, int to, bool mirror, DeletionResult& result) 
         if (key.HeaderRecord >= 0 && key.HeaderRecord < headerCount) {
             FileRec_TestFatt2v header;
             if (!ReadHeaderRecord(headers, key.HeaderRecord, header)) return false;
-            const bool wasLive = header.Stato2 != 'A' && key.Stato != 'A';
-            const int32_t printed = header.REC.NUM_FATT;
             FileRec_TestFatt2v cleared = empty;
             bool tooLong = false;
             if (!WriteHeaderRecord(headers, key.HeaderRecord, cleared, tooLong)) return false;
             core::SetWaitText("Cancello il documento N. " + std::to_string(k));
-            if (!mirror) {
-                result.deleted.push_back(k);
-                if (wasLive) result.facts.push_back(FactsOfDeletedDocument(header, k));
-                if (wasLive && CurrentDocumentType == 1 &&
-                    !FindRegisteredXmlFileName(CurrentDocumentYear, printed, GetCurrentSeries()).empty())
-                    result.kept.push_back(k);
-            }
+            if (!mirror) result.deleted.push_back(k);
         }
         // The chain is followed at most once round the file (a damaged chain may loop).
         FileRec_DettFatt2v line;
@@ -133,13 +284,40 @@ DeletionResult DeleteDocumentRange(int from, int to) {
             WarnLockRefused();
             return result;
         }
-        const bool mainDone = ClearDocumentsInSet(from, to, false, result);
+        // What the e-invoice subsystem made for the documents goes first: a move that fails stops the
+        // deletion before any document is deleted, told once.
+        bool noted = false;
+        {
+            core::CommandFailure failure;
+            (void)ReadDocumentsToDelete(from, to, result);
+            if (!result.lineFileMissing && !result.facts.empty() && TakeAwayWhatDeletedDocumentsMade) {
+                DeletionNote note;
+                note.from = from;
+                note.to = to;
+                note.facts = result.facts;
+                noted = NoteDeletion(note);
+                if (noted) result.movedAside = TakeAwayWhatDeletedDocumentsMade(result.facts, false);
+                if (noted && failure.Failed()) {
+                    EndDeletionNote();
+                    failure.Tell("Nessun documento cancellato");
+                }
+                if (!noted || failure.Failed()) {
+                    core::HideWait();
+                    result.facts.clear();
+                    result.kept.clear();
+                    result.movedAside.clear();
+                    return result;
+                }
+            }
+        }
+        const bool mainDone = !result.lineFileMissing && ClearDocumentsInSet(from, to, false, result);
         core::SetWaitText("Cancello ...");
         if (mainDone || !result.lineFileMissing) ClearDocumentsInSet(from, to, true, result);
         core::HideWait();
         if (result.lineFileMissing) {
             core::ShowInfoT("Attenzione! Archivio dettaglio documento non trovato, cancellazione annullata.");
         }
+        if (noted) EndDeletionNote();
         // The counter goes back only when the last documents went, and never below a number an
         // e-invoice was made with.
         const int saved = CurrentDocumentNumber;
@@ -157,8 +335,6 @@ DeletionResult DeleteDocumentRange(int from, int to) {
         core::ShowInfoT("Nessun documento cancellato");
         return result;
     }
-    if (TakeAwayWhatDeletedDocumentsMade && !result.facts.empty())
-        result.movedAside = TakeAwayWhatDeletedDocumentsMade(result.facts, false);
     const std::string text =
         (result.deleted.size() == 1 && from == to ? "Cancellato Documento N." : "Cancellati Documenti:") +
         NumberList(result.deleted);
@@ -181,25 +357,125 @@ bool DeleteWholeYear() {
         WarnLockRefused();
         return false;
     }
-    std::vector<std::string> files;
-    for (const char* ext : {"TST", "KEY", "DTT", "DSV", "NID", "DAT"}) files.push_back(DocArchivePath(ext, false));
-    for (const char* ext : {"TST", "KEY", "DTT", "NID", "DAT"}) files.push_back(DocArchivePath(ext, true));
-    bool all = true;
-    for (const std::string& f : files) {
-        const platform::FileResult removed = platform::RemoveFile(platform::FindPathCaseInsensitive(f));
-        if (!removed) {
-            all = false;
-            core::ReportError(removed.Text());
+    // What the e-invoice subsystem made for the year's documents goes first: a move that fails stops the
+    // deletion before any file of the archive is erased, told once. The note keeps every live document, so
+    // that a start finishing it never takes one another workstation saved since.
+    DeletionNote note;
+    note.wholeYear = true;
+    {
+        DeletionResult live;
+        (void)ReadDocumentsToDelete(1, std::numeric_limits<int>::max() - 1, live);
+        note.facts = live.facts;
+    }
+    std::string moved;
+    {
+        core::CommandFailure failure;
+        if (!NoteDeletion(note)) return false;
+        if (TakeAwayWhatDeletedDocumentsMade) moved = MovedAsideText(TakeAwayWhatDeletedDocumentsMade({}, true));
+        if (failure.Failed()) {
+            EndDeletionNote();
+            failure.Tell("Nessun documento cancellato");
+            return false;
         }
     }
+    const bool all = RemoveYearFiles();
+    // A removal that failed (told) leaves the note: the next start finishes the deletion.
+    if (all) EndDeletionNote();
     core::WriteActivityLog(2, "Cancellati tutti i documenti dell'anno " + std::to_string(CurrentDocumentYear) +
                                   GetSeriesCaptionSuffix() + " (" + GetDocumentTypeTitle() + ")");
-    // Only once the archive is gone: a year that stays keeps what belongs to its documents.
-    if (all && TakeAwayWhatDeletedDocumentsMade) {
-        const std::string moved = MovedAsideText(TakeAwayWhatDeletedDocumentsMade({}, true));
-        if (!moved.empty()) core::ShowInfo(moved.substr(2));
-    }
+    if (!moved.empty()) core::ShowInfo(moved.substr(2));
     return all;
+}
+
+void FinishInterruptedDeletions() {
+    using namespace documents;
+    const std::string folder = core::ResolveFolderOrData(core::SharedDataFolder);
+    std::vector<std::string> finished;
+    for (const platform::FolderEntry& entry : platform::ListFolder(folder)) {
+        if (entry.folder || !platform::MatchesFileMask(entry.name, "*.CAN~")) continue;
+        const std::string path = core::JoinToFolder(folder, entry.name);
+        DeletionNote note;
+        if (!ReadDeletionNote(path, note)) {
+            // Not written whole: the deletion never began.
+            (void)platform::RemoveFileDurably(path);
+            continue;
+        }
+        DocumentContext context;
+        SaveDocumentContext(context);
+        CurrentDocumentType = note.type;
+        CurrentDocumentYear = note.year;
+        SetCurrentSeries(note.series);
+        LoadCurrentDocParams();
+        // The noted documents as the archive holds them now, each read as an opening reads it (a record a stop
+        // left half-written put back from the mirror first): only those still as the deletion read them are
+        // finished; one saved since in their place stays. A document already cleared needs nothing more (what
+        // its e-invoice had was taken away before it was).
+        std::vector<DeletedDocumentFacts> still, cleared;
+        bool savedSince = false;
+        if (!note.wholeYear) {
+            for (const DeletedDocumentFacts& f : note.facts) {
+                CurrentDocumentNumber = f.internal;
+                if (!LoadDocument()) {
+                    savedSince = true;  // unreadable: left as it is, and the note kept
+                    continue;
+                }
+                // No document in the main set: its clearing may have been stopped half-way (a record of it
+                // written, another not), and the mirror, cleared after it, may still hold the document.
+                if (!IsLiveDocument())
+                    cleared.push_back(f);
+                else if (SameFacts(FactsOfDeletedDocument(CurrentDocumentHeader, f.internal), f))
+                    still.push_back(f);
+            }
+            FreeDocumentLines();
+        } else {
+            DeletionResult now;
+            (void)ReadDocumentsToDelete(1, std::numeric_limits<int>::max() - 1, now);
+            for (const DeletedDocumentFacts& f : now.facts)
+                if (std::none_of(note.facts.begin(), note.facts.end(),
+                                 [&f](const DeletedDocumentFacts& n) { return SameFacts(f, n); }))
+                    savedSince = true;
+        }
+        {
+            WriteLock lock;  // held by a workstation deleting now: its deletion, left to it
+            if (!lock.Failed() && core::SameFileName(DeletionNotePath(), path)) {
+                core::CommandFailure failure;
+                bool done = false;
+                if (note.wholeYear && !savedSince) {
+                    if (TakeAwayWhatDeletedDocumentsMade) (void)TakeAwayWhatDeletedDocumentsMade({}, true);
+                    done = !failure.Failed() && RemoveYearFiles();
+                } else if (!note.wholeYear) {
+                    if (!still.empty() && TakeAwayWhatDeletedDocumentsMade)
+                        (void)TakeAwayWhatDeletedDocumentsMade(still, false);
+                    done = !failure.Failed() && !savedSince;
+                    for (const DeletedDocumentFacts& f : still) {
+                        DeletionResult result;
+                        done = done && ClearDocumentsInSet(f.internal, f.internal, false, result) &&
+                               ClearDocumentsInSet(f.internal, f.internal, true, result);
+                    }
+                    for (const DeletedDocumentFacts& f : cleared) {
+                        DeletionResult result;
+                        done = done && ClearDocumentsInSet(f.internal, f.internal, false, result) &&
+                               ClearDocumentsInSet(f.internal, f.internal, true, result);
+                    }
+                } else {
+                    done = true;  // documents saved since in the year: the year stays, as the user finds it
+                }
+                if (done) {
+                    EndDeletionNote();
+                    finished.push_back(GetDocumentTypeTitle() + " " + std::to_string(note.year) +
+                                       GetSeriesCaptionSuffix());
+                } else {
+                    failure.Tell("Cancellazione dei documenti interrotta non completata");
+                }
+            }
+        }
+        RestoreDocumentContext(context);
+    }
+    if (finished.empty()) return;
+    std::string text =
+        "Il programma si \xE8 interrotto durante una cancellazione di documenti: \xE8 stata completata ora.";
+    for (const std::string& what : finished) text += "\r\n" + what;
+    core::ShowInfo(text);
 }
 
 }  // namespace admin

@@ -5,7 +5,10 @@
 // Deleting the last documents sets the number counter back so that their numbers are given again,
 // except the numbers of e-invoices whose file was made: those may have reached the exchange system,
 // which refuses a number it has already received. What the e-invoice subsystem made for the deleted
-// documents (life-cycle records, files, names in the register) goes with them, moved aside and told.
+// documents (life-cycle records, files, names in the register) goes with them, moved aside and told: first,
+// so that a move that fails stops the deletion before any document is deleted. A note beside the archive
+// ("<archive>.CAN~") names the documents while this happens, and the next start finishes a deletion a stop
+// left half-way.
 #include <string>
 #include <vector>
 
@@ -32,5 +35,9 @@ DeletionResult DeleteDocumentRange(int from, int to);
 // After the user's confirmation: every file of the year's archive, main and mirror, under the lock.
 // True when the files were erased.
 bool DeleteWholeYear();
+// At the start: a deletion that a stopped program left half-way (its note beside the archive) is finished,
+// for the documents it named that the archive still holds as it read them (never one saved since), and
+// the user told.
+void FinishInterruptedDeletions();
 
 }  // namespace admin

@@ -79,6 +79,10 @@ const std::vector<HookSlot>& HookSlots() {
         {"documents::EditorOutputs.OpenSignSendLauncher", HookNeed::Required,
          "editing session and summary (documents) -> the e-invoice signature and sending launcher",
          [] { return bool(documents::EditorOutputs.OpenSignSendLauncher); }},
+        {"documents::EditorOutputs.NoteEInvoiceBeforeSave", HookNeed::Required,
+         "editing session (documents) -> the note that lets a stop after the save finish what the e-invoice "
+         "page staged",
+         [] { return bool(documents::EditorOutputs.NoteEInvoiceBeforeSave); }},
         {"documents::EditorOutputs.SettleEInvoiceOfSession", HookNeed::Required,
          "editing session (documents) -> what the e-invoice page made for a document, at the session's end",
          [] { return bool(documents::EditorOutputs.SettleEInvoiceOfSession); }},

@@ -35,6 +35,7 @@
 #include "core/paths.h"
 #include "core/program_values.h"
 #include "admin/backup.h"
+#include "admin/document_deletion.h"
 #include "admin/restore.h"
 #include "admin/ui/admin_entries.h"
 #include "core/slot_file.h"
@@ -48,6 +49,7 @@
 #include "documents/ledgers.h"
 #include "documents/line_editing.h"
 #include "einvoice/einvoice_globals.h"
+#include "einvoice/staged_build.h"
 #include "platform/whole_file.h"
 #include "platform/file_find.h"
 #include "platform/cp1252.h"
@@ -435,6 +437,10 @@ void OpenProgramData() {
     for (const std::string* f : {&DocPdfFolder, &ExchangeFolder, &EInvoiceFolder}) {
         if (!TrimBlanks(*f).empty()) EnsureFolder(*f);
     }
+    // What a program stopped during a deletion or an edit left half-way is finished or discarded (and told)
+    // before any command reads the documents or their e-invoices.
+    admin::FinishInterruptedDeletions();
+    einvoice::RecoverStagedBuilds();
     const std::string photos = JoinSubfolder(ArchivesFolder, "Dati");
     if (!FolderExistsAt(photos) && platform::MakeFolder(photos)) {
         for (int i = 0; i <= 9; ++i) platform::MakeFolder(photos + "/d" + std::to_string(i));

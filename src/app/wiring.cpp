@@ -27,7 +27,8 @@
 #include "einvoice/fill_from_document.h"
 #include "einvoice/form_state.h"
 #include "einvoice/lifecycle_record.h"
-#include "einvoice/unsaved_document.h"
+#include "einvoice/deleted_einvoices.h"
+#include "einvoice/staged_build.h"
 #include "einvoice/ui/einvoice_entries.h"
 #include "printing/model_field_slots.h"
 #include "printing/print_model.h"
@@ -77,8 +78,9 @@ void WireDocuments() {
     // The editor's fourth page is the e-invoice window; "Firma digitale" saves and opens the launcher.
     EditorOutputs.OpenEInvoiceFormFromEditor = einvoice::OpenEInvoiceFormFromEditor;
     EditorOutputs.OpenSignSendLauncher = [](uint8_t mode) { return einvoice::OpenSignSendLauncher(mode); };
-    // What the e-invoice page made states the document as saved: a document never saved takes it away,
-    // an edit left unsaved puts it back, a document renumbered or redated has it set aside.
+    // What the e-invoice page made is staged: the save promotes it (its note written first), a session
+    // left unsaved discards it, a document renumbered or redated has its file set aside.
+    EditorOutputs.NoteEInvoiceBeforeSave = einvoice::NoteStagedBuildBeforeSave;
     EditorOutputs.SettleEInvoiceOfSession = einvoice::SettleEInvoiceOfEditedDocument;
     // A deleted document's e-invoice (record, file, names) goes with it.
     TakeAwayWhatDeletedDocumentsMade = einvoice::TakeAwayEInvoicesOfDeletedDocuments;

@@ -35,6 +35,14 @@ bool ReadTableFile(const std::string& path, std::vector<TableRow>& rows) {
     return true;
 }
 
+platform::FileResult ReadTableFileOrFail(const std::string& path, std::vector<TableRow>& rows) {
+    rows.clear();
+    std::vector<std::string> lines;
+    const platform::FileResult read = platform::ReadTextFile(path, lines);
+    if (read) rows = TableRowsOfLines(lines);
+    return read;
+}
+
 ImportedFile ImportTableFile(const std::string& path, std::vector<TableRow>& rows, std::string& notice) {
     std::vector<std::string> lines;
     const ImportedFile read = ReadImportedTextLines(path, lines, notice);

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "core/typed_text.h"
+#include "platform/file_result.h"
 
 namespace core {
 
@@ -15,6 +16,9 @@ using TableRow = std::pair<std::string, std::string>;  // value, comment
 std::string TableFilePath(const std::string& tableName);
 // The rows of a table file; false (no rows) when it cannot be read. An odd last line gets an empty comment.
 bool ReadTableFile(const std::string& path, std::vector<TableRow>& rows);
+// The same for a reader that cannot go on with the table used empty (an e-invoice states every rate's
+// nature from it): the failure is answered, not told; a missing file is one too (step Open, ENOENT).
+platform::FileResult ReadTableFileOrFail(const std::string& path, std::vector<TableRow>& rows);
 // The rows of a table file brought in by "Importa", which another program may have written in UTF-8
 // (ReadImportedTextLines): letters the code page lacks are kept as their Latin letters and told in `notice`,
 // a character with no Latin form refuses the file.

@@ -1,6 +1,7 @@
 #include "documents/line_helpers.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cmath>
 #include <iterator>
 
@@ -343,6 +344,19 @@ VatTableRows ReadVatTableRows() {
     if (table.empty()) return rows;
     if (!core::ReadTableFile(core::TableFilePath(table), rows)) rows.clear();
     return rows;
+}
+
+platform::FileResult ReadVatTableRowsOrFail(VatTableRows& rows) {
+    rows.clear();
+    const archives::RecArchivio* articles = archives::ArticlesArchive;
+    if (!articles) return {};
+    const int field = archives::MapPredefinedField(*articles, 5);
+    if (field <= 0 || field > archives::MaxArchiveFields) return {};
+    const std::string table = core::TrimBlanks(articles->DatiCampi[static_cast<size_t>(field)].NFTAB);
+    if (table.empty()) return {};
+    const platform::FileResult read = core::ReadTableFileOrFail(core::TableFilePath(table), rows);
+    if (!read && read.Step() == platform::FileStep::Open && read.Error() == ENOENT) return {};
+    return read;
 }
 
 namespace {

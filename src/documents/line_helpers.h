@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "core/system_settings.h"
+#include "platform/file_result.h"
 
 namespace archives {
 struct ELEM;
@@ -109,6 +110,9 @@ std::string GetVatCodeDescription(double vatCode);
 // The same from the table's rows read once, for a caller that looks up several codes.
 using VatTableRows = std::vector<std::pair<std::string, std::string>>;
 VatTableRows ReadVatTableRows();
+// The same without telling: a table that is named but cannot be read answers its failure (no rows); none
+// named, or its file not there, is success with no rows.
+platform::FileResult ReadVatTableRowsOrFail(VatTableRows& rows);
 void GetVatTableEntry(const VatTableRows& rows, double vatCode, std::string& code, std::string& description);
 // Whether the table has a row for the code (code 0: the row "0", or a blank one as tables used to keep it).
 bool HasVatTableRow(const VatTableRows& rows, double vatCode);

@@ -114,6 +114,11 @@ ChosenNumberVerdict CheckChosenNumber(int32_t number, int32_t proposed, bool con
     return verdict;
 }
 
+std::string DeletedEInvoiceNameOfNumber(int32_t year, int32_t number, int32_t series) {
+    // A deleted document's names are kept under its number made negative (RetireXmlFileNames).
+    return FindRegisteredXmlFileName(year, number > 0 ? -number : kRetiredUnnumbered, series);
+}
+
 int32_t FindDuplicateDocument(int32_t party, int32_t excludeNumber, int32_t day, int32_t month, int32_t year,
                               const std::string& numberText) {
     if (LockDocumentArchive()) return 0;
@@ -551,6 +556,101 @@ platform::FileResult EmptyRecords(platform::RecordFile& file, const std::vector<
     return file.Sync();
 }
 
+// The journal of the names given, appended with one record and synced (created, its folder synced first,
+// when missing). A torn tail a stopped workstation left is cut off by the append's own count.
+platform::FileResult AppendToGivenNames(const XmlRegisterRecord& record) {
+    platform::RecordFile file(XmlRegisterRecordSize);
+    const std::string path = GetXmlGivenNamesPath();
+    platform::FileResult opened = file.Open(path, platform::FileAccess::ReadWrite, platform::FileLocking::Wait);
+    if (!opened && opened.Step() == platform::FileStep::Open && opened.Error() == ENOENT)
+        opened = file.Open(path, platform::FileAccess::Create, platform::FileLocking::Wait);
+    if (!opened) return opened;
+    const long long size = file.Size();
+    if (size < 0) return platform::FileResult::Failure(platform::FileStep::Read, path, EIO);
+    return AppendRecords(file, size / static_cast<long long>(XmlRegisterRecordSize), {record});
+}
+
+// The names of the journal this process has read, and how far: the journal only grows, so each lookup
+// reads only what was appended since the previous one (a journal shorter than what was read, or another
+// company's, is read again from its start). A build costs the same beside a journal of a hundred names and
+// of a hundred thousand.
+struct GivenNamesRead {
+    std::string path;
+    long long size = 0;  // bytes read, whole records
+    std::unordered_set<std::string> names;
+};
+std::mutex g_givenNamesLock;
+GivenNamesRead g_givenNames;
+
+// The journal's names brought up to date; false when the journal is there but cannot be read. The caller
+// holds g_givenNamesLock.
+bool ReadGivenNames() {
+    const std::string path = GetXmlGivenNamesPath();
+    platform::RecordFile file(XmlRegisterRecordSize);
+    const platform::FileResult opened = file.Open(path, platform::FileAccess::Read, platform::FileLocking::Wait);
+    if (!opened) {
+        if (opened.Step() == platform::FileStep::Open && opened.Error() == ENOENT) {
+            g_givenNames = GivenNamesRead{path, 0, {}};
+            return true;
+        }
+        return false;
+    }
+    const long long size =
+        file.Size() / static_cast<long long>(XmlRegisterRecordSize) * static_cast<long long>(XmlRegisterRecordSize);
+    if (g_givenNames.path != path || size < g_givenNames.size) g_givenNames = GivenNamesRead{path, 0, {}};
+    constexpr long long kBlock = 4096 * static_cast<long long>(XmlRegisterRecordSize);
+    std::vector<uint8_t> bytes;
+    while (g_givenNames.size < size) {
+        const long long length = std::min(kBlock, size - g_givenNames.size);
+        bytes.resize(static_cast<size_t>(length));
+        if (!file.ReadAt(g_givenNames.size, bytes.data(), bytes.size())) return false;
+        for (long long at = 0; at < length; at += static_cast<long long>(XmlRegisterRecordSize)) {
+            const uint8_t* name = bytes.data() + at + 7;
+            const size_t count = std::min<size_t>(name[0], XmlRegisterNameMax);
+            if (count > 0) g_givenNames.names.emplace(reinterpret_cast<const char*>(name + 1), count);
+        }
+        g_givenNames.size += length;
+    }
+    return true;
+}
+
+// The name on the journal (its record appended and synced) unless it is there already.
+platform::FileResult EnsureGivenName(const XmlRegisterRecord& record) {
+    {
+        const std::lock_guard<std::mutex> hold(g_givenNamesLock);
+        if (ReadGivenNames() && g_givenNames.names.count(record.name)) return {};
+    }
+    return AppendToGivenNames(record);
+}
+
+// The interchange system rejects a file name it has already received, so a name that belongs to another
+// document (or belonged to one deleted since) is refused outright.
+void TellXmlNameHeld(const std::string& name, const XmlRegisterRecord& holder) {
+    const bool retired = holder.number < 0;
+    const int32_t number = retired ? (holder.number == kRetiredUnnumbered ? 0 : -holder.number) : holder.number;
+    core::ShowWarning("Nome file duplicato: " + name + " (anno " + std::to_string(holder.year) + " N. doc. " +
+                      std::to_string(number) + "/" + std::string(1, GetSeriesLetterOf(holder.series)) +
+                      (retired ? ", documento cancellato" : "") +
+                      "). Il documento in Xml non pu\xF2 essere creato con questo nome.");
+}
+
+// A name the register does not hold may still have been given (a restore took it out of the register):
+// false, told, when it was, or when that cannot be known.
+bool TellIfXmlNameGivenBefore(const std::string& name) {
+    bool journalUnreadable = false;
+    if (!WasXmlFileNameGiven(name, &journalUnreadable)) return true;
+    if (journalUnreadable) {
+        core::ReportFailure("Registro dei nomi dei file Xml: il nome " + name + " non \xE8 stato registrato: il file " +
+                            GetXmlGivenNamesPath() + " dei nomi gi\xE0 dati non \xE8 leggibile");
+    } else {
+        core::ShowWarning("Nome file duplicato: " + name +
+                          " \xE8 gi\xE0 stato dato a una fattura elettronica prima di un ripristino dei dati. "
+                          "Il documento in Xml non pu\xF2 essere creato con questo nome: svuotare il "
+                          "\"Progressivo File\" per averne uno libero.");
+    }
+    return false;
+}
+
 // The register open for a change under its lock, waited for: the change follows what the user did.
 bool OpenRegisterToChange(platform::RecordFile& file) {
     const std::string path = GetXmlRegisterPath();
@@ -581,8 +681,8 @@ bool Rehold(platform::RecordFile& file, long long count, const std::vector<uint3
         }
     }
     if (result) return true;
-    core::ShowWarning(result.Text() + "\nIl registro dei nomi dei file Xml non \xE8 stato aggiornato per il nome " +
-                      records.front().name + (records.size() > 1 ? " e per gli altri" : "") + ".");
+    core::ReportFileFailure(result, "Il registro dei nomi dei file Xml non \xE8 stato aggiornato per il nome " +
+                                        records.front().name + (records.size() > 1 ? " e per gli altri" : ""));
     return false;
 }
 
@@ -595,6 +695,23 @@ void DecodeXmlRegisterRecord(const uint8_t* in, XmlRegisterRecord& record) { kXm
 std::vector<platform::FieldInfo> XmlRegisterRecordFields() { return kXmlRegisterLayout.Describe(); }
 
 std::string GetXmlRegisterPath() { return core::BuildPath(core::ServerFolder, kXmlRegisterFileName); }
+
+std::string GetXmlGivenNamesPath() { return core::BuildPath(core::ServerFolder, kXmlGivenNamesFileName); }
+
+bool WasXmlFileNameGiven(const std::string& rawName, bool* unreadable) {
+    const std::string name = NormaliseXmlName(rawName);
+    if (name.empty()) return false;
+    const std::lock_guard<std::mutex> hold(g_givenNamesLock);
+    const bool read = ReadGivenNames();
+    if (unreadable) *unreadable = !read;
+    return !read || g_givenNames.names.count(name) > 0;
+}
+
+std::unordered_set<std::string> XmlFileNamesGiven() {
+    const std::lock_guard<std::mutex> hold(g_givenNamesLock);
+    (void)ReadGivenNames();
+    return g_givenNames.names;
+}
 
 bool RegisterXmlFileName(const std::string& rawName, int32_t year, int32_t number, int32_t series) {
     const std::string name = NormaliseXmlName(rawName);
@@ -646,16 +763,14 @@ bool RegisterXmlFileName(const std::string& rawName, int32_t year, int32_t numbe
     if (holder) {
         if (holder->year == static_cast<uint16_t>(year) && holder->number == number &&
             holder->series == static_cast<uint8_t>(series)) {
+            // Registered before, by a run that may have stopped before the journal took it.
+            if (const platform::FileResult journaled = EnsureGivenName(*holder); !journaled) {
+                core::ReportFileFailure(journaled, notRegistered);
+                return false;
+            }
             return true;
         }
-        // The interchange system rejects a file name it has already received, so a name that belongs
-        // to another document (or belonged to one deleted since) is refused outright.
-        const bool retired = holder->number < 0;
-        const int32_t number = retired ? (holder->number == kRetiredUnnumbered ? 0 : -holder->number) : holder->number;
-        core::ShowWarning("Nome file duplicato: " + name + " (anno " + std::to_string(holder->year) + " N. doc. " +
-                          std::to_string(number) + "/" + std::string(1, GetSeriesLetterOf(holder->series)) +
-                          (retired ? ", documento cancellato" : "") +
-                          "). Il documento in Xml non pu\xF2 essere creato con questo nome.");
+        TellXmlNameHeld(name, *holder);
         return false;
     }
 
@@ -664,13 +779,32 @@ bool RegisterXmlFileName(const std::string& rawName, int32_t year, int32_t numbe
     record.number = number;
     record.series = static_cast<uint8_t>(series);
     record.name = name;
-    // On the disk before the build writes the file that bears the name: a power cut never leaves a file
-    // whose name another document could take. A name not registered is no name to build under.
+    // A name the register lost to a restore was given all the same: it is never given a second time.
+    if (!TellIfXmlNameGivenBefore(name)) return false;
+    // The register, then the journal, each on the disk before the build writes the file that bears the name:
+    // a power cut never leaves a file whose name another document could take. A name the register holds
+    // and the journal lacks (a stop in between) is put on the journal by its next registration, which comes
+    // before any file of that name is placed. A name not registered is no name to build under.
     if (const platform::FileResult written = AppendRecords(file, count, {record}); !written) {
         core::ReportFileFailure(written, notRegistered);
         return false;
     }
+    if (const platform::FileResult journaled = AppendToGivenNames(record); !journaled) {
+        core::ReportFileFailure(journaled, notRegistered);
+        return false;
+    }
     return true;
+}
+
+bool IsXmlFileNameFreeFor(const std::string& rawName, int32_t year, int32_t number, int32_t series) {
+    const std::string name = NormaliseXmlName(rawName);
+    if (name.empty()) return true;
+    if (const std::optional<XmlRegisterRecord> holder = FindXmlFileNameHolder(name)) {
+        if (SameHolder(*holder, XmlNameHolder(year, number, series))) return true;
+        TellXmlNameHeld(name, *holder);
+        return false;
+    }
+    return TellIfXmlNameGivenBefore(name);
 }
 
 std::string FindRegisteredXmlFileName(int32_t year, int32_t number, int32_t series) {
@@ -718,22 +852,6 @@ XmlRegisterRecord XmlNameHolder(int32_t year, int32_t number, int32_t series) {
     return holder;
 }
 
-bool ReleaseXmlFileName(const std::string& rawName, int32_t year, int32_t number, int32_t series) {
-    const std::string name = NormaliseXmlName(rawName);
-    if (name.empty()) return false;
-    // Under the register's lock for the whole read-modify-write, as a registration holds it.
-    platform::RecordFile file(XmlRegisterRecordSize);
-    if (!OpenRegisterToChange(file)) return false;
-    uint32_t at = 0;
-    const std::optional<XmlRegisterRecord> holder = HolderToChange(file, name, at);
-    if (!holder || !SameHolder(*holder, XmlNameHolder(year, number, series))) return false;
-    if (const platform::FileResult emptied = EmptyRecords(file, {at}); !emptied) {
-        core::ShowWarning(emptied.Text() + "\nIl nome " + name + " resta registrato.");
-        return false;
-    }
-    return true;
-}
-
 bool MoveXmlFileName(const std::string& rawName, const XmlRegisterRecord& from, const XmlRegisterRecord& to) {
     const std::string name = NormaliseXmlName(rawName);
     if (name.empty()) return false;
@@ -768,6 +886,24 @@ bool ForEachXmlRegisterRecord(const platform::RecordFile& file,
     return true;
 }
 
+bool FindXmlFileNamesOf(int32_t year, int32_t series, const std::vector<int32_t>& numbers,
+                        std::vector<std::string>& names) {
+    names.clear();
+    platform::RecordFile file(XmlRegisterRecordSize);
+    const platform::FileResult opened =
+        file.Open(GetXmlRegisterPath(), platform::FileAccess::Read, platform::FileLocking::Wait);
+    if (!opened) return opened.Step() == platform::FileStep::Open && opened.Error() == ENOENT;
+    const std::unordered_set<int32_t> listed(numbers.begin(), numbers.end());
+    const bool read = ForEachXmlRegisterRecord(file, [&](uint32_t, const XmlRegisterRecord& stored) {
+        if (!stored.name.empty() && stored.number >= 0 && stored.year == static_cast<uint16_t>(year) &&
+            stored.series == static_cast<uint8_t>(series) && (listed.empty() || listed.count(stored.number)))
+            names.push_back(stored.name);
+        return true;
+    });
+    if (!read) names.clear();
+    return read;
+}
+
 std::vector<std::string> RetireXmlFileNames(int32_t year, int32_t series, const std::vector<int32_t>& numbers) {
     platform::RecordFile file(XmlRegisterRecordSize);
     if (!OpenRegisterToChange(file)) return {};
@@ -788,8 +924,8 @@ std::vector<std::string> RetireXmlFileNames(int32_t year, int32_t series, const 
         return true;
     });
     if (!read) {
-        core::ShowWarning("Registro dei nomi dei file Xml \"" + file.Path() +
-                          "\" non leggibile: i nomi dei file dei documenti cancellati non sono stati aggiornati.");
+        core::ReportFailure("Registro dei nomi dei file Xml \"" + file.Path() +
+                            "\" non leggibile: i nomi dei file dei documenti cancellati non sono stati aggiornati.");
         return {};
     }
     if (!Rehold(file, file.Count(), at, retired)) return {};

@@ -8,6 +8,7 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <unordered_set>
 #include <vector>
 
 namespace platform {
@@ -37,6 +38,9 @@ struct ChosenNumberVerdict {
     bool tooLarge = false;
 };
 ChosenNumberVerdict CheckChosenNumber(int32_t number, int32_t proposed, bool confirming);
+// The e-invoice file name a deleted invoice of that printed number had (the deletion called the number "non
+// riutilizzabile"): the exchange system may have received an invoice with that number. Empty when none.
+std::string DeletedEInvoiceNameOfNumber(int32_t year, int32_t number, int32_t series);
 
 // The e-invoice file-name register: 60-byte records in the server folder.
 constexpr size_t XmlRegisterRecordSize = 60;
@@ -64,10 +68,24 @@ std::string GetXmlRegisterPath();
 bool CloseXmlRegisterIndex();
 // Records of the register read into an index since the process started (none when a copy served).
 long long XmlRegisterRecordsIndexed();
+// Every name the register was ever given is also appended to a journal beside it, under a name that the
+// backups leave out and a restore never replaces ("NumDocPA.Arc.dati~"): a restore brings the register
+// back as it was saved, and a name given since (whose file the exchange system may hold) must not be free
+// again. The journal only grows; a name in it that the register no longer holds is given to no document.
+inline constexpr const char* kXmlGivenNamesFileName = "NumDocPA.Arc.dati~";
+std::string GetXmlGivenNamesPath();
+// Whether the journal holds the name; `unreadable` (when given) is set when the journal is there but could
+// not be read, which a caller takes as "given" (a name is never handed out on a guess).
+bool WasXmlFileNameGiven(const std::string& name, bool* unreadable = nullptr);
+// Every name of the journal (upper case), for a search among many; empty when there is none.
+std::unordered_set<std::string> XmlFileNamesGiven();
 // True when the name may be used for this document: newly recorded, already recorded for the same
-// document, or not recorded because the register could not be reached (reported). False when the
-// name belongs to another document.
+// document. False (told) when the name belongs to another document, was given before a restore to one
+// the register no longer knows, or could not be recorded.
 bool RegisterXmlFileName(const std::string& name, int32_t year, int32_t number, int32_t series);
+// Whether RegisterXmlFileName would accept the name for the document, the register left as it is (a build
+// staged for a document not saved yet registers its name only at the save): told as it would tell it.
+bool IsXmlFileNameFreeFor(const std::string& name, int32_t year, int32_t number, int32_t series);
 // The e-invoice file name registered for a document (year, printed number, series): a file made under
 // that number, which may have reached the exchange system. Empty when none (or no register).
 std::string FindRegisteredXmlFileName(int32_t year, int32_t number, int32_t series);
@@ -80,11 +98,6 @@ bool IsXmlFileNameRegistered(const std::string& name);
 XmlRegisterRecord XmlNameHolder(int32_t year, int32_t number, int32_t series);
 // Every change below is on the disk (synced) before it returns, as a registration is: a name given to a
 // file is never found free after a power cut.
-// Takes the name back from the document that holds it (year, printed number, series): a document never
-// saved leaves no name behind it. The register only grows, so its record stays, emptied (no name, no
-// document); every lookup reads a record again before it answers, so the name is found nowhere after.
-// True when a record was emptied; a name held by another document is left as it is.
-bool ReleaseXmlFileName(const std::string& name, int32_t year, int32_t number, int32_t series);
 // The name passes from the document `from` to the document `to` (holders, their names not read): a
 // document whose printed number changed keeps the names made for it, and the number it left takes none
 // of them. A record for `to` is appended and synced before the one of `from` is emptied: a power cut in
@@ -97,6 +110,10 @@ bool MoveXmlFileName(const std::string& name, const XmlRegisterRecord& from, con
 // `year` and `series` whose printed numbers are listed (every one of them with none listed). The names
 // retired; told when the register cannot be read or written.
 constexpr int32_t kRetiredUnnumbered = INT32_MIN;
+// The names RetireXmlFileNames would retire, the register left as it is; false (nothing in `names`) when
+// the register is there but cannot be read.
+bool FindXmlFileNamesOf(int32_t year, int32_t series, const std::vector<int32_t>& numbers,
+                        std::vector<std::string>& names);
 std::vector<std::string> RetireXmlFileNames(int32_t year, int32_t series, const std::vector<int32_t>& numbers);
 // Every record of the open register in order, with its number, to `visit` until it answers false. False
 // when a block cannot be read.

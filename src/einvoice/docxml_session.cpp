@@ -258,7 +258,13 @@ bool CreateEInvoiceXml(EInvoiceFormData& form, documents::ARTC* lines, bool mayC
         !linked.empty() && !core::AskYesNoDefaultNo(linked))
         return false;
     if (!ConfirmSellerOfBuild(form)) return false;
-    if (!RegisterEInvoiceFileName(form)) return false;
+    // A staged build's name is registered by the save that promotes it; until then it is only checked (the
+    // editor's document owning the names it held under the printed number it was opened with).
+    const int32_t formerNumber = mayChangeDocument && documents::SessionOpenedDocument.saved
+                                     ? documents::SessionOpenedDocument.printedNumber
+                                     : 0;
+    if (!(EInvoiceStagingFolder.empty() ? RegisterEInvoiceFileName(form) : CheckEInvoiceFileName(form, formerNumber)))
+        return false;
     if (mayChangeDocument) ApplyFundTypeToDocument(form);
     CheckPaymentTotal(form);
     CheckPaymentData(form);

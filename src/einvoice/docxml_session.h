@@ -67,10 +67,11 @@ void PrepareEInvoiceData(EInvoiceFormData& form, documents::ARTC*& lines);
 void PrepareEInvoiceValidation();
 
 // ---- "Crea doc. Xml"
-// Registers the file name (stops when the user refuses a name registered for another document), takes
+// Registers the file name (stops when the user refuses a name registered for another document), or, for a
+// build staged in `EInvoiceStagingFolder` (staged_build.h), only checks it (the save registers it), takes
 // into the document a fund type that changes its withholding (when `mayChangeDocument`: the window is the
 // editor's and the document not protected), checks the payment rows, builds and saves the file from
-// `lines`. True when a file was built.
+// `lines`. True when a build was made (its errors counted in `EInvoiceErrorCount`).
 bool CreateEInvoiceXml(EInvoiceFormData& form, documents::ARTC* lines, bool mayChangeDocument);
 // The question "Crea doc. Xml" asks, before anything is named or written, for a credit note (TD04) that names
 // no invoice it corrects in "Dati Fatture Collegate" (its box unticked, or no row with a document number);

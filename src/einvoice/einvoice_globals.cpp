@@ -2,7 +2,7 @@
 
 #include "einvoice/lifecycle_record.h"
 #include "einvoice/purchase_record.h"
-#include "einvoice/unsaved_document.h"
+#include "einvoice/staged_build.h"
 #include "einvoice/fatturapa_builder.h"
 #include "einvoice/xml_text_writer.h"
 
@@ -16,6 +16,7 @@ bool RecipientNotFound = false;
 std::string EInvoiceFormCaption = "Fattura Elettronica";
 bool EInvoiceLinesChanged = false;
 std::string ConservationYearFolder;
+std::string EInvoiceStagingFolder;
 std::string LastEInvoiceFilePath;
 std::string LastSupersededEInvoicePath;
 std::string LastSupersededEInvoiceName;
@@ -37,6 +38,7 @@ void ResetEInvoiceState() {
     EInvoiceFormCaption = "Fattura Elettronica";
     EInvoiceLinesChanged = false;
     ConservationYearFolder.clear();
+    EInvoiceStagingFolder.clear();
     LastEInvoiceFilePath.clear();
     LastSupersededEInvoicePath.clear();
     LastSupersededEInvoiceName.clear();

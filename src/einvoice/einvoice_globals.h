@@ -25,6 +25,10 @@ extern std::string EInvoiceFormCaption;
 extern bool EInvoiceLinesChanged;
 // Year folder of the e-invoices, where attachments are kept ("Anno_" + year under the e-invoice folder).
 extern std::string ConservationYearFolder;
+// Where an accepted file of the build under way is written instead of the e-invoice folder: the staging
+// folder of an e-invoice built for a document not saved yet (staged_build.h), from which nothing is sent.
+// Empty: the e-invoice folder itself.
+extern std::string EInvoiceStagingFolder;
 // Path of the file written by the last build; empty when none.
 extern std::string LastEInvoiceFilePath;
 // Where the last build, refused, moved the file accepted before for the same document (which no longer

@@ -800,7 +800,16 @@ std::string BuildFatturaPaText(EInvoiceFormData& form, documents::ARTC* lines, p
     StartXmlBuild();
     g_natures.clear();
     core::LoadSharedLastValues();
-    g_vatTable = documents::ReadVatTableRows();
+    // Every rate's nature comes from the VAT table: a table that is there but cannot be read builds no file
+    // (one built on an empty table would be refused, or state natures the table does not give).
+    if (const platform::FileResult vatRead = documents::ReadVatTableRowsOrFail(g_vatTable); !vatRead) {
+        AddXmlError("Tabella IVA non leggibile: " + vatRead.Text() + ". La fattura elettronica non \xE8 stata creata");
+        core::ReportFileFailure(vatRead, "Fattura elettronica non creata: tabella IVA non leggibile");
+        LastEInvoiceFilePath.clear();
+        LastSupersededEInvoicePath.clear();
+        LastSupersededEInvoiceName.clear();
+        return LastEInvoiceFilePath;
+    }
     const auto t0 = Clock::now();
     const double c0 = CpuSeconds();
     const auto& h = documents::CurrentDocumentHeader.REC;
@@ -851,7 +860,13 @@ std::string BuildFatturaPaText(EInvoiceFormData& form, documents::ARTC* lines, p
     // Only a file that the checks accept takes its name in the e-invoice folder, where files are signed
     // and sent from; a refused one is kept apart, under a name that says so, for the user to read.
     const bool refused = EInvoiceErrorCount > 0;
-    const std::string path = refused ? RefusedEInvoiceFileName(form) : BuildEInvoiceFileName(form);
+    // A build for a document not saved yet writes its accepted file into the staging folder: what the
+    // e-invoice folder holds stays as the saved document has it until the save promotes the new one.
+    const bool staged = !EInvoiceStagingFolder.empty();
+    const std::string path =
+        refused  ? RefusedEInvoiceFileName(form)
+        : staged ? core::BuildPath(EInvoiceStagingFolder, core::GetFileNameOfPath(BuildEInvoiceFileName(form)))
+                 : BuildEInvoiceFileName(form);
     const auto t2 = Clock::now();
     const double c2 = CpuSeconds();
     // A file that could not be written is no file built: its failure is counted among the build's errors,
@@ -872,7 +887,7 @@ std::string BuildFatturaPaText(EInvoiceFormData& form, documents::ARTC* lines, p
         else core::ReportFailure("Fattura elettronica non creata: " + folderProblem);
     }
     LastEInvoiceFilePath = saved ? path : "";
-    LastSupersededEInvoicePath = refused && saved ? MoveSupersededEInvoice(form) : "";
+    LastSupersededEInvoicePath = refused && saved && !staged ? MoveSupersededEInvoice(form) : "";
     LastSupersededEInvoiceName =
         LastSupersededEInvoicePath.empty() ? "" : core::GetFileNameOfPath(BuildEInvoiceFileName(form));
     LastEInvoiceBuildTimes.settings = std::chrono::duration<double>(t0 - start).count();
@@ -890,6 +905,11 @@ std::string BuildFatturaPaText(EInvoiceFormData& form, documents::ARTC* lines, p
             XmlErrorLines.push_back("Il file non \xE8 da inviare: \xE8 stato salvato per la consultazione come " +
                                     path);
         }
+        if (staged && core::FileExistsAt(BuildEInvoiceFileName(form)))
+            XmlErrorLines.push_back(
+                "Il file creato in precedenza per questo documento non vale pi\xF9 (il documento \xE8 cambiato): al "
+                "salvataggio del documento sar\xE0 spostato in " +
+                RefusedEInvoiceFolder() + ". Il documento non ha ora una fattura elettronica valida da inviare");
         if (!LastSupersededEInvoicePath.empty())
             XmlErrorLines.push_back(
                 "Il file creato in precedenza per questo documento non vale pi\xF9 (il documento "

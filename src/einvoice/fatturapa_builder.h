@@ -82,7 +82,9 @@ void CheckWrittenEInvoice(std::string_view text, bool amountsExplained = false);
 // current document's lines when none). The text is validated against the schema of its version and
 // checked as the exchange system checks it; each problem found is a numbered error. Only a build
 // without errors is saved under the file's name in the e-invoice folder (and may be recorded as
-// emitted); a refused one is saved as RefusedEInvoiceFileName. Returns the path of the file written.
+// emitted), or in `EInvoiceStagingFolder` while a staged build runs (staged_build.h); a refused one is saved
+// as RefusedEInvoiceFileName. A VAT table that is there but cannot be read builds no file (told, counted as
+// an error). Returns the path of the file written; empty when none was.
 // With a batch, the file goes to the batch (a temporary file next to it) and takes its name when the
 // batch is committed: many e-invoices then cost one sync instead of one each.
 std::string BuildFatturaPaText(EInvoiceFormData& form, documents::ARTC* lines = nullptr,

@@ -106,13 +106,17 @@ std::string PickFileProgressive(int sending) {
         });
     // A name this company gave to another document (one whose number this one took since, or one
     // deleted) is never given again: the exchange system may have received its file.
+    // A name the register lost to a restore was given all the same (the journal of the names given keeps it).
     const std::optional<documents::XmlRegisterRecord> holder = documents::FindXmlFileNameHolder(key(derived));
-    if (!elsewhere.count(key(derived)) && (!holder || ofThisDocument(*holder))) return derived;
+    if (!elsewhere.count(key(derived)) &&
+        (holder ? ofThisDocument(*holder) : !documents::WasXmlFileNameGiven(key(derived))))
+        return derived;
     std::unordered_map<std::string, bool> own;  // this company's names -> held by this document
     ForEachRegisterRecord(documents::GetXmlRegisterPath(), [&](const documents::XmlRegisterRecord& record) {
         if (!record.name.empty()) own.emplace(core::TrimUpper(record.name), ofThisDocument(record));
         return true;
     });
+    const std::unordered_set<std::string> given = documents::XmlFileNamesGiven();
     // The search starts at a place of the spare values that the document's own progressive gives, so that a
     // document asking again finds the name it took first.
     constexpr int64_t spare = kProgressiveValues - kFirstSpareValue;
@@ -123,7 +127,7 @@ std::string PickFileProgressive(int sending) {
         const std::string name = key(candidate);
         if (elsewhere.count(name)) continue;
         const auto held = own.find(name);
-        if (held == own.end() || held->second) return candidate;
+        if (held != own.end() ? held->second : !given.count(name)) return candidate;
     }
     return derived;
 }
@@ -175,12 +179,16 @@ void NormalizeFileProgressive(EInvoiceFormData& form) {
     if (form.Ed_ProgrFile1.empty()) form.Ed_ProgrFile1 = PickFileProgressive(form.SpinEdit_Inv);
 }
 
-bool RegisterEInvoiceFileName(EInvoiceFormData& form) {
+namespace {
+
+// The progressive normalised and checked, and the name refused when another company holds it: the checks
+// of a name before it is registered or staged. The name (no folder, no extension); empty when refused (told).
+std::string AcceptableEInvoiceName(EInvoiceFormData& form) {
     NormalizeFileProgressive(form);
     const std::string problem = CheckFileProgressive(form.Ed_ProgrFile1);
     if (!problem.empty()) {
         core::ShowErrorT(problem);
-        return false;
+        return {};
     }
     const std::string name = core::FileBaseName(BuildEInvoiceFileName(form));
     if (const std::string holder = CompanyHoldingEInvoiceName(name); !holder.empty()) {
@@ -189,11 +197,33 @@ bool RegisterEInvoiceFileName(EInvoiceFormData& form) {
                           "\", che invia con lo stesso trasmittente: il Sistema di Interscambio rifiuterebbe il "
                           "secondo file. Il documento in Xml non pu\xF2 essere creato con questo nome: svuotare il "
                           "\"Progressivo File\" per averne uno libero.");
-        return false;
+        return {};
     }
-    return documents::RegisterXmlFileName(name, documents::CurrentDocumentYear,
-                                          documents::CurrentDocumentHeader.REC.NUM_FATT,
-                                          documents::GetCurrentSeries());
+    return name;
+}
+
+}  // namespace
+
+bool RegisterEInvoiceFileName(EInvoiceFormData& form) {
+    const std::string name = AcceptableEInvoiceName(form);
+    return !name.empty() &&
+           documents::RegisterXmlFileName(name, documents::CurrentDocumentYear,
+                                          documents::CurrentDocumentHeader.REC.NUM_FATT, documents::GetCurrentSeries());
+}
+
+bool CheckEInvoiceFileName(EInvoiceFormData& form, int32_t formerNumber) {
+    const std::string name = AcceptableEInvoiceName(form);
+    if (name.empty()) return false;
+    // The document's own name under the printed number it had: the save takes it along to the new one.
+    if (formerNumber > 0 && formerNumber != documents::CurrentDocumentHeader.REC.NUM_FATT) {
+        const std::optional<documents::XmlRegisterRecord> holder = documents::FindXmlFileNameHolder(name);
+        if (holder && holder->year == uint16_t(documents::CurrentDocumentYear) && holder->number == formerNumber &&
+            holder->series == uint8_t(documents::GetCurrentSeries()))
+            return true;
+    }
+    return documents::IsXmlFileNameFreeFor(name, documents::CurrentDocumentYear,
+                                           documents::CurrentDocumentHeader.REC.NUM_FATT,
+                                           documents::GetCurrentSeries());
 }
 
 }  // namespace einvoice

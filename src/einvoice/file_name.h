@@ -45,5 +45,10 @@ void NormalizeFileProgressive(EInvoiceFormData& form);
 // box) for a progressive that is not 1 to 5 letters or digits, or when the user refused a name
 // already registered for another document.
 bool RegisterEInvoiceFileName(EInvoiceFormData& form);
+// The same checks without registering (a build staged for a document not saved yet: its name is registered
+// by the save that promotes it). A name the document holds under `formerNumber`, the printed number it was
+// saved with before the edit, is its own: the save takes its names along. False (told) when the name would be
+// refused.
+bool CheckEInvoiceFileName(EInvoiceFormData& form, int32_t formerNumber = 0);
 
 }  // namespace einvoice

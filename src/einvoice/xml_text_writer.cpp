@@ -8,6 +8,8 @@
 #include <cstring>
 #include <memory>
 
+#include <QString>
+
 #include "core/dates.h"
 #include "core/messages.h"
 #include "core/number_text.h"

@@ -22,6 +22,7 @@
 
 #include "core/dates.h"
 #include "core/folders.h"
+#include "core/number_text.h"
 #include "core/paths.h"
 #include "documents/document_store.h"
 #include "documents/line_editing.h"

@@ -4,6 +4,8 @@
 // that the next invoice of that number starts with none of them; an invoice that another workstation's
 // save pushes to the next number at its own save takes its record along. And the lines window's linked
 // file, whatever the case of its extension.
+#include <gtest/gtest-spi.h>
+
 #include <QCheckBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -44,6 +46,7 @@
 #include "platform/shell.h"
 #include "platform/text_file.h"
 #include "platform/whole_file.h"
+#include "einvoice_state_check.h"
 #include "invoice_steps.h"
 #include "program_fixture.h"
 #include "support/window_controls.h"
@@ -144,11 +147,13 @@ TEST_F(UnsavedEInvoiceTest, AnInvoiceLeftUnsavedTakesItsEInvoiceAwayFromTheNextO
     std::string told;
     {
         testing_support::ModalScript s;
-        bool builtRecorded = false;
-        std::string builtPhases;
+        bool builtRecorded = false, builtRegistered = true;
+        std::string builtPhases, builtShown;
         ToBuiltEInvoice(s);
         s.Do([&] {
              builtPhases = Phases(&builtRecorded);
+             builtShown = platform::FromQt(EInvoiceWindow()->Label_Xml->text());
+             builtRegistered = IsXmlFileNameRegistered(core::FileBaseName(name));
              EInvoiceWindow()->Button_Dett->click();  // back to the lines
          })
             .WaitForWindow("TFormMfat3")
@@ -158,9 +163,11 @@ TEST_F(UnsavedEInvoiceTest, AnInvoiceLeftUnsavedTakesItsEInvoiceAwayFromTheNextO
             });
         Run(s, "&Fatture > Nuova");
         ASSERT_TRUE(s.Finished());
-        // Built, the invoice had its file, its copy, its name and its emission.
-        EXPECT_EQ(builtPhases, "1|" + name + "||");
-        EXPECT_TRUE(builtRecorded);
+        // Built, the invoice's file waits for the save where nothing is sent from: no record, no name yet.
+        EXPECT_EQ(builtPhases, "|||");
+        EXPECT_FALSE(builtRecorded);
+        EXPECT_EQ(builtShown, name);
+        EXPECT_FALSE(builtRegistered);
         EXPECT_TRUE(s.SawMessage("Vuoi salvare le modifiche"));
         EXPECT_TRUE(
             s.SawMessage("Il documento non \xE8 stato salvato: la fattura elettronica creata per esso non "
@@ -213,6 +220,143 @@ TEST_F(UnsavedEInvoiceTest, AnInvoiceLeftUnsavedTakesItsEInvoiceAwayFromTheNextO
     EXPECT_NE(CurrentDocumentHeader.REC.DestFattNom1.find("Bianchi"), std::string::npos);
     EXPECT_EQ(Phases(), "|||");
     EXPECT_FALSE(platform::FileExists(core::BuildPath(core::EInvoiceFolder, name)));
+}
+
+// The number of a deleted invoice whose e-invoice was made ("Numeri non riutilizzabili" the deletion called
+// it) typed for a new invoice: asked, with the file it had; "No" takes the number proposed, "Si" the one typed.
+TEST_F(UnsavedEInvoiceTest, ANumberTheDeletionCalledNotReusableIsAskedAboutWhenTyped) {
+    for (int n = 0; n < 2; ++n) {
+        testing_support::ModalScript s;
+        ToBuiltEInvoice(s);
+        s.Do([] { EInvoiceWindow()->Button_Salva->click(); });
+        Run(s, "&Fatture > Nuova");
+        ASSERT_TRUE(s.Finished());
+    }
+    {
+        testing_support::ModalScript s;
+        s.WaitForWindow("TFormCancDc").Do([] {
+            auto* w = ActiveModalWindowOf<admin::TFormCancDc>();
+            w->RadioGroupScelta->Button(1)->click();
+            w->SpinEditDal->setValue(1);
+            w->SpinEditAl->setValue(1);
+            w->BitBtnCancella->click();
+        });
+        Run(s, "&Fatture > Cancella");
+        ASSERT_TRUE(s.Finished());
+        EXPECT_TRUE(s.SawMessage("Numeri non riutilizzabili (fattura elettronica gi\xE0 creata): 1"));
+    }
+    for (const int answer : {core::AnswerNo, core::AnswerYes}) {
+        SCOPED_TRACE(answer == core::AnswerYes ? "Si" : "No");
+        int chosen = 0;
+        testing_support::ModalScript s;
+        s.WaitForWindow("TFormNumFat")
+            .Do([&s, answer] {
+                auto* w = ActiveModalWindow();
+                w->findChild<QCheckBox*>("CheckBox_Mod")->setChecked(true);
+                w->findChild<QSpinBox*>("SpinEdit1")->setValue(1);
+                s.Answers().push_back(answer);
+                ClickButton("BitBtn1");  // "Inserisci"
+            })
+            .WaitForWindow("FormRicer")
+            .Do([] { ClickButton("BitBtn3"); })
+            .WaitForWindow("TFormMfat1")
+            .Do([] { ClickButton("BitBtn3"); })
+            .WaitForWindow("TFormMfat3")
+            .Do([&s, &chosen] {
+                chosen = CurrentDocumentNumber;
+                s.Answers().push_back(core::AnswerNo);
+                ClickButton("BitBtn1");  // "Annulla"
+            });
+        Run(s, "&Fatture > Nuova");
+        ASSERT_TRUE(s.Finished());
+        EXPECT_TRUE(
+            s.SawMessage("Il numero 1 era di una fattura cancellata la cui fattura elettronica (IT12345670017_" +
+                         invoice_steps::Progressive(core::TodayYear, 1) + ") era gi\xE0 stata creata"));
+        EXPECT_EQ(chosen, answer == core::AnswerYes ? 1 : 3);
+    }
+}
+
+// "Cancella" when the folder the deleted invoice's e-invoice goes to cannot be made (a file stands at its
+// name): told once, naming it and why; nothing is deleted, the invoice keeps its file, record and name; the
+// file taken away, the deletion done once.
+TEST_F(UnsavedEInvoiceTest, ADeletionWhoseScartatiCannotBeMadeDeletesNothingAndSaysWhy) {
+    {
+        testing_support::ModalScript s;
+        ToBuiltEInvoice(s);
+        s.Do([] { EInvoiceWindow()->Button_Salva->click(); });
+        Run(s, "&Fatture > Nuova");
+        ASSERT_TRUE(s.Finished());
+    }
+    const std::string name = FileName();
+    const std::string blocking = einvoice::RefusedEInvoiceFolder();
+    ASSERT_TRUE(platform::WriteTextLines(blocking, {"non una cartella"}));
+    const auto deleteOne = [this](testing_support::ModalScript& s) {
+        s.WaitForWindow("TFormCancDc").Do([] {
+            auto* w = ActiveModalWindowOf<admin::TFormCancDc>();
+            w->RadioGroupScelta->Button(1)->click();
+            w->SpinEditDal->setValue(1);
+            w->SpinEditAl->setValue(1);
+            w->BitBtnCancella->click();
+        });
+        Run(s, "&Fatture > Cancella");
+        ASSERT_TRUE(s.Finished());
+    };
+    {
+        testing_support::ModalScript s;
+        deleteOne(s);
+        std::vector<std::string> told;
+        for (const std::string& m : s.Messages())
+            if (m.find("Cancellat") != std::string::npos || m.find(blocking) != std::string::npos) told.push_back(m);
+        ASSERT_EQ(told.size(), 1u) << (told.empty() ? "" : told.front() + " / " + told.back());
+        EXPECT_NE(told.front().find("Nessun documento cancellato"), std::string::npos) << told.front();
+        EXPECT_NE(told.front().find(blocking), std::string::npos) << told.front();
+    }
+    LoadInvoice(1);
+    EXPECT_TRUE(IsLiveDocument());
+    EXPECT_EQ(Phases(), "1|" + name + "||");
+    EXPECT_TRUE(platform::FileExists(core::BuildPath(core::EInvoiceFolder, name)));
+    EXPECT_EQ(FindRegisteredXmlFileName(core::TodayYear, 1, 0), core::FileBaseName(name));
+    ASSERT_TRUE(platform::RemoveFile(blocking));
+    {
+        testing_support::ModalScript s;
+        deleteOne(s);
+        EXPECT_TRUE(s.SawMessage("Cancellato Documento N. 1"));
+        EXPECT_TRUE(s.SawMessage(core::FileBaseName(name) + "_cancellato.xml"));
+    }
+    LoadInvoice(1);
+    EXPECT_FALSE(IsLiveDocument());
+    EXPECT_FALSE(platform::FileExists(core::BuildPath(core::EInvoiceFolder, name)));
+    EXPECT_FALSE(platform::FileExists(core::BuildPath(YearFolder(), name)));
+}
+
+// The check that nothing waits to be sent that no invoice names looks at the e-invoice folder where the
+// program keeps it (the folder setting is relative to the data folder: listed as written, from the test's
+// own working folder, it is empty), and fails on a file no invoice names.
+TEST_F(UnsavedEInvoiceTest, TheCheckOfWhatWaitsToBeSentSeesTheFolderAndCanFail) {
+    {
+        testing_support::ModalScript s;
+        ToBuiltEInvoice(s);
+        s.Do([] { EInvoiceWindow()->Button_Salva->click(); });
+        Run(s, "&Fatture > Nuova");
+        ASSERT_TRUE(s.Finished());
+    }
+    EXPECT_TRUE(platform::ListFolder(core::EInvoiceFolder).empty()) << core::EInvoiceFolder;
+    einvoice_state::GivenNames given;
+    einvoice_state::ExpectEInvoicesStateTheirInvoices(given, {});
+    ASSERT_FALSE(HasFailure());
+    const std::string stray = core::BuildPath(core::EInvoiceFolder, "IT12345670017_ZZZZZ.xml");
+    ASSERT_TRUE(platform::WriteTextLines(stray, {"<p:FatturaElettronica/>"}));
+    ::testing::TestPartResultArray failures;
+    {
+        const ::testing::ScopedFakeTestPartResultReporter reporter(
+            ::testing::ScopedFakeTestPartResultReporter::INTERCEPT_ONLY_CURRENT_THREAD, &failures);
+        einvoice_state::GivenNames again;
+        einvoice_state::ExpectEInvoicesStateTheirInvoices(again, {});
+    }
+    ASSERT_EQ(failures.size(), 1);
+    EXPECT_NE(std::string(failures.GetTestPartResult(0).message()).find("IT12345670017_ZZZZZ.xml is no invoice's file"),
+              std::string::npos)
+        << failures.GetTestPartResult(0).message();
 }
 
 // Another workstation saves invoice 1 while this one builds the e-invoice of its own new invoice 1: the save
@@ -288,8 +432,8 @@ void UnsavedEInvoiceTest::SaveRenumbered(bool printedFollows) {
         EXPECT_TRUE(platform::FileExists(told)) << told;
         EXPECT_EQ(core::GetFileNameOfPath(told), core::FileBaseName(name) + "_numero_cambiato.xml");
         EXPECT_FALSE(platform::FileExists(file));
-        // The name stays the invoice's, under the number it was saved with: invoice 1 gets another.
-        EXPECT_EQ(FindRegisteredXmlFileName(core::TodayYear, 2, 0), core::FileBaseName(name));
+        // The file was never promoted: its name was given to no document, and neither number holds it.
+        EXPECT_EQ(FindRegisteredXmlFileName(core::TodayYear, 2, 0), "");
         EXPECT_EQ(FindRegisteredXmlFileName(core::TodayYear, 1, 0), "");
     }
     LoadInvoice(1);
@@ -374,6 +518,8 @@ struct FollowStep {
     bool buildFirst = false;  // New: "Crea doc. Xml" before the renumber too
     bool build = true;        // "Crea doc. Xml" (after the renumber)
     bool save = true;         // "Salva doc." (or "Salva"), else "Annulla" answered "No"
+    bool transmit = true;     // Sign: the transmission recorded after the signature (phases 1-2-3, else 1-2)
+    std::string progressive;  // Edit: the "Progressivo file" typed before the build (empty: as it stands)
     std::vector<std::string> told;     // messages shown (fragments)
     std::vector<std::string> notTold;  // messages never shown (fragments)
 };
@@ -387,6 +533,7 @@ const char* const kEditLeft = "Le modifiche al documento non sono state salvate"
 const char* const kBuildAgain = "Crearla di nuovo dal documento salvato";
 const char* const kDuplicate = "Nome file duplicato";
 const char* const kSavedWithData = ", con i dati della fattura elettronica.";
+const char* const kKeptSent = "\xE8 gi\xE0 stato firmato o trasmesso e resta com'\xE8";
 
 // A new invoice: at the number proposed, or at `number` typed in the number window; with its printed
 // number typed in "Testata" when `printed`.
@@ -412,6 +559,12 @@ FollowStep Step(FollowStep::Kind kind, int number, int to = 0) {
     s.kind = kind;
     s.number = number;
     s.to = to;
+    return s;
+}
+// The invoice's file recorded as signed, not sent (phases 1-2).
+FollowStep SignedOnly(int number) {
+    FollowStep s = Step(FollowStep::Sign, number);
+    s.transmit = false;
     return s;
 }
 FollowStep Told(FollowStep s, std::vector<std::string> told, std::vector<std::string> notTold = {}) {
@@ -452,11 +605,13 @@ protected:
     }
     // From the lines window: "Fattura PA", "Crea doc. Xml" when `build`, then "Salva doc.", or back to the
     // lines with "Dettaglio".
-    static void EInvoicePage(testing_support::ModalScript& s, bool build, bool save) {
+    static void EInvoicePage(testing_support::ModalScript& s, bool build, bool save,
+                             const std::string& progressive = {}) {
         s.Do([] { Child<QPushButton>(Lines(), "Button_FtPa")->click(); }).WaitForWindow("TFormDocXml");
         if (build)
-            s.Do([] {
+            s.Do([progressive] {
                  FillEInvoicePage();
+                 if (!progressive.empty()) EInvoiceWindow()->Ed_ProgrFile1->setText(platform::ToQt(progressive));
                  EInvoiceWindow()->BitBtn1->click();  // "Crea doc. Xml"
              }).Then([] { return EInvoiceWindow() != nullptr; });
         if (save) {
@@ -522,7 +677,7 @@ protected:
                 });
             Header(s, step);
             if (step.build) {
-                EInvoicePage(s, true, step.save);
+                EInvoicePage(s, true, step.save, step.progressive);
                 if (!step.save) LeaveLines(s, false);
             } else {
                 LeaveLines(s, step.save);
@@ -561,7 +716,7 @@ protected:
             }
             ASSERT_TRUE(einvoice::RecordSignedFile(recordPath, signedName));
             m_signed.insert(CurrentDocumentLines ? CurrentDocumentLines->REC.DSCR : "");
-            if (!pdf) {
+            if (!pdf && step.transmit) {
                 ASSERT_TRUE(einvoice::RecordTransmission());
             }
             break;
@@ -569,75 +724,42 @@ protected:
         }
     }
 
-    // Every live invoice's e-invoice states it as saved: its file, the file's copy, the register's holder of
-    // its name, its record (and the signature and transmission only of an invoice whose own were recorded);
-    // no file to send names no invoice; no name is given to a second invoice, one deleted included.
-    void ExpectEInvoicesStateTheirInvoices() {
-        std::map<std::string, std::string> descriptionOfName;  // file base name -> the invoice's description
-        std::set<std::string> namedFiles;
-        LoadInvoiceArchive();
-        const int last = HighestDocumentNumberInUse();
-        for (int k = 1; k <= last; ++k) {
-            LoadInvoice(k);
-            if (!IsLiveDocument()) continue;
-            SCOPED_TRACE("fattura interna " + std::to_string(k) + " N. " + GetDocumentNumberText());
-            const Rec_TestFatt2v& h = CurrentDocumentHeader.REC;
-            const std::string description = CurrentDocumentLines ? CurrentDocumentLines->REC.DSCR : "";
-            const std::string status = Phases();
-            const std::string file = status.substr(status.find('|') + 1, status.find('|', status.find('|') + 1) -
-                                                                             status.find('|') - 1);
-            const std::string phases = status.substr(0, status.find('|'));
-            EXPECT_EQ(phases.find('2') != std::string::npos, m_signed.count(description) > 0) << phases;
-            if (file.empty()) {
-                EXPECT_TRUE(phases.empty()) << "phases without a file: " << phases;
-                continue;
+    // After an edit that typed a new "Progressivo file" and built: the invoice has one file to send, the one its
+    // record names, under the new progressive when the edit was saved and under the old one when it was left;
+    // the other name has no file where anything is sent or signed from, and the name left by a save went to
+    // "Scartati" with its copies. `first`: the invoice's file was its first build's (`FileName()`).
+    void ExpectProgressiveFollowed(const FollowStep& step, bool first) {
+        LoadInvoice(step.number);
+        einvoice::LoadCurrentLifecycleRecord();
+        const std::string recorded = core::UpperText(einvoice::CurrentLifecycle.Ed_Fs1_File);
+        const std::string typed = core::UpperText("_" + step.progressive + ".xml");
+        const std::string old = core::UpperText(FileName());
+        if (first && step.save) {
+            ASSERT_GE(recorded.size(), typed.size());
+            EXPECT_EQ(recorded.substr(recorded.size() - typed.size()), typed) << recorded;
+        } else if (first) {
+            EXPECT_EQ(recorded, old);
+        }
+        std::vector<std::string> sendable;
+        for (const std::string& folder : {std::string(core::EInvoiceFolder), YearFolder()})
+            for (const platform::FolderEntry& e : einvoice_state::ListDataFolder(folder)) {
+                const std::string upper = core::UpperText(e.name);
+                if (e.folder || !platform::MatchesFileMask(e.name, "*.xml")) continue;
+                sendable.push_back(upper);
+                EXPECT_EQ(upper, recorded) << core::BuildPath(folder, e.name) << " is a second file of the invoice";
             }
-            if (core::UpperText(core::GetFileExtension(file)) != "XML") continue;  // a paper invoice's PDF
-            einvoice::LoadLifecycleRecord(einvoice::LifecycleRecordPath());           // as stored
-            EXPECT_EQ(einvoice::CurrentLifecycle.Ed_Fs1_Numr, GetDocumentNumberText());
-            EXPECT_EQ(einvoice::CurrentLifecycle.Ed_Fs1_Data, core::FormatDateDMY(h.DGG, h.DMM, h.DAA));
-            namedFiles.insert(core::UpperText(file));
-            std::string xml, copy;
-            ASSERT_TRUE(platform::ReadWholeFile(core::BuildPath(core::EInvoiceFolder, file), 1 << 20, xml)) << file;
-            EXPECT_TRUE(platform::ReadWholeFile(core::BuildPath(YearFolder(), file), 1 << 20, copy)) << file;
-            EXPECT_EQ(copy, xml);
-            char total[32];
-            std::snprintf(total, sizeof total, "%.2f", h.TOT_FATTURA);
-            char date[40];
-            std::snprintf(date, sizeof date, "%04d-%02d-%02d", int(h.DAA), int(h.DMM), int(h.DGG));
-            EXPECT_NE(xml.find("<Numero>" + GetDocumentNumberText() + "</Numero>"), std::string::npos) << xml;
-            EXPECT_NE(xml.find(std::string("<Data>") + date + "</Data>"), std::string::npos);
-            EXPECT_NE(xml.find(std::string("<ImportoTotaleDocumento>") + total + "</ImportoTotaleDocumento>"),
-                      std::string::npos);
-            EXPECT_NE(xml.find(description), std::string::npos);
-            const std::string name = core::UpperText(core::FileBaseName(file));
-            const auto holder = FindXmlFileNameHolder(name);
-            ASSERT_TRUE(holder.has_value()) << name;
-            EXPECT_EQ(holder->number, h.NUM_FATT) << name;
-            EXPECT_EQ(holder->year, core::TodayYear);
-            EXPECT_TRUE(descriptionOfName.emplace(name, description).second) << name << " named twice";
-            // A name once given stays with its invoice, after a deletion too.
-            const auto given = m_givenTo.emplace(name, description).first;
-            EXPECT_EQ(given->second, description) << name << " given to a second invoice";
-        }
-        // Nothing waits to be sent that no invoice names.
-        for (const platform::FolderEntry& e : platform::ListFolder(core::EInvoiceFolder)) {
-            if (e.folder || !platform::MatchesFileMask(e.name, "*.xml")) continue;
-            EXPECT_TRUE(namedFiles.count(core::UpperText(e.name))) << e.name << " is no invoice's file";
-        }
-        // A file set aside bears the name of no other invoice's file.
-        for (const platform::FolderEntry& e : platform::ListFolder(einvoice::RefusedEInvoiceFolder())) {
-            if (e.folder || !platform::MatchesFileMask(e.name, "*.xml")) continue;
-            const std::string base = core::UpperText(e.name.substr(0, e.name.find('_', e.name.find('_') + 1)));
-            const auto live = descriptionOfName.find(base);
-            if (live == descriptionOfName.end()) continue;
-            std::string bytes;
-            ASSERT_TRUE(platform::ReadWholeFile(core::BuildPath(einvoice::RefusedEInvoiceFolder(), e.name), 1 << 20,
-                                                bytes));
-            EXPECT_NE(bytes.find(live->second), std::string::npos)
-                << e.name << " was another invoice's file under the name " << base;
-        }
+        EXPECT_EQ(sendable.size(), 2u) << "the file and its year-folder copy";
+        // Saved: the old file, as "<old name>_precedente"; left: the build, as "…_<progressive>_non_salvato".
+        const std::string asideMark = step.save ? core::FileBaseName(old) + "_PRECEDENTE"
+                                                : core::UpperText("_" + step.progressive + "_NON_SALVATO");
+        bool setAside = false;
+        for (const platform::FolderEntry& e : einvoice_state::ListDataFolder(einvoice::RefusedEInvoiceFolder()))
+            setAside |= !e.folder && core::UpperText(e.name).find(asideMark) != std::string::npos;
+        EXPECT_TRUE(setAside) << "the file no longer the invoice's is not in " << einvoice::RefusedEInvoiceFolder();
     }
+
+    // Every live invoice's e-invoice states it as saved (einvoice_state_check.h).
+    void ExpectEInvoicesStateTheirInvoices() { einvoice_state::ExpectEInvoicesStateTheirInvoices(m_givenTo, m_signed); }
     std::map<std::string, std::string> m_givenTo;  // every file name given in the case -> the invoice's description
     std::set<std::string> m_signed;                // invoices whose signature the user recorded
 
@@ -659,6 +781,21 @@ TEST_P(EInvoiceFollowsDocumentTest, EveryInvoicesFileRegisterEntryAndRecordState
         SCOPED_TRACE("passo " + std::to_string(i));
         testing_support::ModalScript s;
         if (step.kind == FollowStep::DeleteYear) s.Answers().push_back(core::AnswerYes);
+        // A rebuild of a signed (or sent) invoice: its file and copies as they stand, never written over.
+        std::map<std::string, std::string> sentFiles;
+        std::string sentName, description;
+        if (step.kind == FollowStep::Edit && step.build) {
+            LoadInvoice(step.number);
+            description = CurrentDocumentLines ? CurrentDocumentLines->REC.DSCR : "";
+            einvoice::LoadCurrentLifecycleRecord();
+            if (m_signed.count(description)) {
+                sentName = einvoice::CurrentLifecycle.Ed_Fs1_File;
+                for (const std::string& path :
+                     {core::BuildPath(core::EInvoiceFolder, sentName), core::BuildPath(YearFolder(), sentName),
+                      core::BuildPath(YearFolder(), einvoice::CurrentLifecycle.Ed_Fs2_File)})
+                    ASSERT_TRUE(platform::ReadWholeFile(path, 1 << 20, sentFiles[path])) << path;
+            }
+        }
         RunStep(step, i, s);
         if (step.kind != FollowStep::Sign && step.kind != FollowStep::PdfPhases) {
             ASSERT_TRUE(s.Finished());
@@ -666,6 +803,20 @@ TEST_P(EInvoiceFollowsDocumentTest, EveryInvoicesFileRegisterEntryAndRecordState
         for (const std::string& text : step.told) EXPECT_TRUE(s.SawMessage(text)) << text;
         for (const std::string& text : step.notTold) EXPECT_FALSE(s.SawMessage(text)) << text;
         EXPECT_FALSE(s.SawMessage(kDuplicate));
+        if (step.kind == FollowStep::Edit && step.build && step.save) {
+            for (const auto& [path, bytes] : sentFiles) {
+                std::string now;
+                EXPECT_TRUE(platform::ReadWholeFile(path, 1 << 20, now) && now == bytes) << path << " changed";
+            }
+            // The invoice's file now is the rebuild's, under another name than the sent one; not signed.
+            LoadInvoice(step.number);
+            einvoice::LoadCurrentLifecycleRecord();
+            if (!sentName.empty()) {
+                EXPECT_NE(core::UpperText(einvoice::CurrentLifecycle.Ed_Fs1_File), core::UpperText(sentName));
+            }
+            m_signed.erase(description);
+        }
+        if (step.kind == FollowStep::Edit && !step.progressive.empty()) ExpectProgressiveFollowed(step, i == 1);
         ExpectEInvoicesStateTheirInvoices();
     }
 }
@@ -676,7 +827,29 @@ INSTANTIATE_TEST_SUITE_P(
         FollowCase{"EditedRebuiltAndLeft",
                    {NewInvoice(100), Told(Edit(1, 300, 0, true, false), {"Vuoi salvare le modifiche", kEditLeft,
                                                                          "_non_salvato.xml"})}},
-        FollowCase{"EditedRebuiltAndSaved", {NewInvoice(100), Edit(1, 300, 0, true, true)}},
+        // A rebuild of an invoice at each phase of its life: only a file never signed nor sent is written over;
+        // a signed or sent one stays as it is, and the rebuild takes the name of a new sending, told.
+        FollowCase{"RebuiltAtPhase1",
+                   {NewInvoice(100), Told(Edit(1, 300, 0, true, true), {kSavedWithData}, {kKeptSent})}},
+        FollowCase{"RebuiltAtPhases12",
+                   {NewInvoice(100), SignedOnly(1), Told(Edit(1, 300, 0, true, true), {kKeptSent, kSavedWithData})}},
+        FollowCase{"RebuiltAtPhases123",
+                   {NewInvoice(100), Step(FollowStep::Sign, 1),
+                    Told(Edit(1, 300, 0, true, true), {kKeptSent, kSavedWithData}), Edit(1, 400, 0, true, true)}},
+        // A new "Progressivo file" typed in an edit and built: left, the invoice keeps its one file; saved, the
+        // file under the old name is no longer sendable beside the new one.
+        FollowCase{"ANewProgressiveBuiltAndLeft", {NewInvoice(100), [] {
+                                                       FollowStep s = Told(Edit(1, 300, 0, true, false), {kEditLeft});
+                                                       s.progressive = "00099";
+                                                       return s;
+                                                   }()}},
+        FollowCase{"ANewProgressiveBuiltAndSaved", {NewInvoice(100), [] {
+                                                        FollowStep s = Edit(1, 300, 0, true, true);
+                                                        s.progressive = "00099";
+                                                        return s;
+                                                    }()}},
+        FollowCase{"RebuiltAfterSendingAndLeft",
+                   {NewInvoice(100), Step(FollowStep::Sign, 1), Told(Edit(1, 300, 0, true, false), {kEditLeft})}},
         FollowCase{"RenumberedWithoutABuildThenANewInvoiceOfTheOldNumber",
                    {NewInvoice(100), Told(Edit(1, 0, 5, false, true), {kBuildAgain, "_numero_cambiato.xml"}),
                     NewInvoice(50, 0, 1)}},

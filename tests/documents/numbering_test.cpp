@@ -108,33 +108,33 @@ TEST_F(NumberingTest, NameOfAnotherDocumentIsRefused) {
     EXPECT_TRUE(messages.Contains("Nome file duplicato: IT01234567890_R9757 (anno 2018 N. doc. 15/A)"));
 }
 
-// A name taken back from the document that held it (one never saved) is found nowhere: not by the index of
-// this run, nor by the copy of the index the next start reads, nor for its document; the record stays,
-// emptied, and the name may be given to another document. A name is taken back only from its own document.
-TEST_F(NumberingTest, ANameTakenBackFromItsDocumentIsFoundNowhere) {
+// A name once given is never given again: the register brought back as a backup held it (a restore) no
+// longer knows the names given since, and the journal of the names given beside it, which no backup holds
+// and no restore replaces, still refuses them, to any document; the derived name of a document whose name
+// the journal holds gives way to a spare one.
+TEST_F(NumberingTest, ANameGivenIsNeverGivenAgainAfterTheRegisterWentBack) {
     ASSERT_TRUE(RegisterXmlFileName("IT01234567890_R9757", 2018, 15, 0));
+    const std::string backedUp = Register();
     ASSERT_TRUE(RegisterXmlFileName("IT01234567890_S9757", 2018, 16, 0));
-    ASSERT_TRUE(RegisterXmlFileName("IT01234567890_T9757", 2018, 17, 0));
-    for (auto [year, number, series] : {std::tuple{2019, 16, 0}, {2018, 15, 0}, {2018, 16, 1}})
-        EXPECT_FALSE(ReleaseXmlFileName("IT01234567890_S9757", year, number, series));
-    EXPECT_FALSE(ReleaseXmlFileName("IT01234567890_X9757", 2018, 16, 0));
-    EXPECT_TRUE(IsXmlFileNameRegistered("it01234567890_s9757"));
-    const std::string before = Register();
-
-    EXPECT_TRUE(ReleaseXmlFileName("it01234567890_s9757", 2018, 16, 0));
-    EXPECT_EQ(Register().size(), before.size());
-    EXPECT_EQ(Register().substr(60, 60), std::string(60, '\0'));
-    EXPECT_FALSE(IsXmlFileNameRegistered("IT01234567890_S9757"));
-    EXPECT_EQ(FindRegisteredXmlFileName(2018, 16, 0), "");
-    EXPECT_TRUE(IsXmlFileNameRegistered("IT01234567890_R9757"));
-    EXPECT_TRUE(IsXmlFileNameRegistered("IT01234567890_T9757"));
-    // The next start reads the index's copy: the emptied record is read again there too.
+    EXPECT_TRUE(WasXmlFileNameGiven("it01234567890_s9757"));
+    EXPECT_FALSE(WasXmlFileNameGiven("IT01234567890_T9757"));
+    // The restore: the register as it was saved, the index's copy too.
     CloseXmlRegisterIndex();
+    ASSERT_TRUE(platform::SaveWholeFile(GetXmlRegisterPath(), backedUp));
     EXPECT_FALSE(IsXmlFileNameRegistered("IT01234567890_S9757"));
-    EXPECT_TRUE(IsXmlFileNameRegistered("IT01234567890_T9757"));
-    EXPECT_TRUE(RegisterXmlFileName("IT01234567890_S9757", 2018, 99, 0));
-    EXPECT_EQ(FindRegisteredXmlFileName(2018, 99, 0), "IT01234567890_S9757");
-    EXPECT_FALSE(messages.Contains("Nome file duplicato"));
+    for (const int number : {16, 17}) {
+        messages.Clear();
+        EXPECT_FALSE(RegisterXmlFileName("IT01234567890_S9757", 2018, number, 0)) << number;
+        EXPECT_FALSE(IsXmlFileNameFreeFor("IT01234567890_S9757", 2018, number, 0)) << number;
+        EXPECT_TRUE(
+            messages.Contains("Nome file duplicato: IT01234567890_S9757 \xE8 gi\xE0 stato dato a una fattura "
+                              "elettronica prima di un ripristino dei dati"));
+    }
+    EXPECT_EQ(Register(), backedUp);
+    // A name the register still holds for its document stays that document's.
+    EXPECT_TRUE(RegisterXmlFileName("IT01234567890_R9757", 2018, 15, 0));
+    EXPECT_TRUE(RegisterXmlFileName("IT01234567890_T9757", 2018, 17, 0));
+    EXPECT_TRUE(WasXmlFileNameGiven("IT01234567890_T9757"));
 }
 
 // A document renumbered keeps the names made for it (the number it left finds none), a deleted one's names
@@ -170,7 +170,6 @@ TEST_F(NumberingTest, ANameFollowsItsDocumentAndStaysTakenWhenTheDocumentIsDelet
     messages.Clear();
     EXPECT_FALSE(RegisterXmlFileName(s, 2018, 16, 0));
     EXPECT_TRUE(messages.Contains("Nome file duplicato: " + s + " (anno 2018 N. doc. 16/A, documento cancellato)"));
-    EXPECT_FALSE(ReleaseXmlFileName(s, 2018, 16, 0));
     EXPECT_TRUE(RetireXmlFileNames(2018, 0, {}).empty());  // retired once
     EXPECT_EQ(RetireXmlFileNames(2019, 0, {}), std::vector<std::string>{t});
 }
@@ -179,6 +178,7 @@ TEST_F(NumberingTest, ANameFollowsItsDocumentAndStaysTakenWhenTheDocumentIsDelet
 // register, which is left as it was (the name with its old holder, no record added), and the move asked
 // again succeeds.
 TEST_F(NumberingTest, AMoveThatCannotWriteLeavesTheRegisterAsItWasAndIsTold) {
+    testing_support::ShowEveryMessage();  // the same failure, met again at the next step, is told again
     const std::string r = "IT01234567890_R9757";
     ASSERT_TRUE(RegisterXmlFileName(r, 2018, 15, 0));
     for (int failing = 0;; ++failing) {

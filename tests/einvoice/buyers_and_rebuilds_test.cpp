@@ -16,7 +16,7 @@
 #include "einvoice/fatturapa_builder.h"
 #include "einvoice/file_name.h"
 #include "einvoice/lifecycle_record.h"
-#include "einvoice/unsaved_document.h"
+#include "einvoice/staged_build.h"
 #include "einvoice/year_folder.h"
 #include "exchange_ready_fixture.h"
 
@@ -309,7 +309,7 @@ TEST_F(ExchangeReadyTest, AnInvoiceRenumberedWithoutABuildHasItsFileSetAsideAndO
         if (*c.told) {
             EXPECT_TRUE(messages.Contains(c.told));
         } else {
-            EXPECT_TRUE(messages.shown.empty());
+            EXPECT_TRUE(messages.shown.empty()) << messages.shown.front().text;
         }
         EXPECT_EQ(documents::FindRegisteredXmlFileName(2018, c.type == 1 ? 16 : 15, 0), name);
         LoadCurrentLifecycleRecord();

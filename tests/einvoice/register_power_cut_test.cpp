@@ -1,8 +1,7 @@
 // The register of e-invoice file names under a power cut: the file layer's journal replays a build, and each
-// change a document's names go through (taken back, following the document, retired with it), as a cut at
-// each step may leave the disk. A file on the disk always has its name in the register; a name changing
-// holder always has one of the two, never none; a name taken back is held or free, never torn. Without
-// the register's syncs the same build leaves files whose names are free.
+// change a document's names go through (following the document, retired with it), as a cut at each step may
+// leave the disk. A file on the disk always has its name in the register; a name changing holder always has
+// one of the two, never none. Without the register's syncs the same build leaves files whose names are free.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -14,6 +13,7 @@
 #include "einvoice/file_name.h"
 #include "exchange_ready_fixture.h"
 #include "platform/file_result.h"
+#include "platform/whole_file.h"
 #include "support/power_cut.h"
 
 using exchange_ready::ExchangeReadyTest;
@@ -101,13 +101,17 @@ TEST_F(RegisterPowerCutTest, ABuiltFilesNameIsOnTheDiskBeforeTheFile) {
     AddLine("Consulenza", 2, 100, 22);
     documents::RecalculateDocumentTotals();
     EXPECT_EQ(FilesWithoutTheirName(true), 0);
-    // Again with the register missing its last name, the syncs skipped.
-    ASSERT_TRUE(documents::ReleaseXmlFileName(kName, 2018, 15, 0));
+    // Again on a folder without the name nor its file (no register, no journal of the names given), the
+    // syncs skipped.
+    documents::CloseXmlRegisterIndex();
+    for (const std::string& path : {documents::GetXmlRegisterPath(), documents::GetXmlGivenNamesPath(),
+                                    core::BuildPath(core::EInvoiceFolder, std::string(kName) + ".xml")})
+        ASSERT_TRUE(platform::RemoveFile(path)) << path;
     EXPECT_GT(FilesWithoutTheirName(false), 0);
 }
 
-// A name moving to the invoice's new number, retired with the deleted invoice, taken back from an invoice
-// never saved: after a cut at any step the register holds it for the old holder or the new, whole.
+// A name moving to the invoice's new number, retired with the deleted invoice: after a cut at any step the
+// register holds it for the old holder or the new, whole.
 TEST_F(RegisterPowerCutTest, ANameChangingHolderHasTheOldOrTheNewAfterACutAtAnyStep) {
     // 68 records before it: its own lies across the register's first page boundary (bytes 4080 to 4140), where
     // a cut may tear the write that empties it.
@@ -130,8 +134,4 @@ TEST_F(RegisterPowerCutTest, ANameChangingHolderHasTheOldOrTheNewAfterACutAtAnyS
                                              std::vector<std::string>{kName});
                                }),
               (std::set<std::string>{"2018/5/0", "2018/-5/0"}));
-
-    const std::string other = "IT12345670017_A1040";
-    EXPECT_EQ(HoldersAfterACut(other, [&] { ASSERT_TRUE(documents::ReleaseXmlFileName(other, 2018, 140, 0)); }),
-              (std::set<std::string>{"2018/140/0", "nessuno"}));
 }

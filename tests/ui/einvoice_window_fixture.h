@@ -27,6 +27,7 @@
 #include "core/paths.h"
 #include "einvoice/file_name.h"
 #include "einvoice/lifecycle_record.h"
+#include "einvoice/staged_build.h"
 #include "einvoice/ui/einvoice_entries.h"
 #include "einvoice/ui/tform_docxml.h"
 #include "einvoice/ui/tform_vsxml3.h"
@@ -90,5 +91,8 @@ protected:
         if (exists) *exists = core::FileExistsAt(path);
         return einvoice::CurrentLifecycle;
     }
+    // The editor's save of the document the window built for: what the window staged takes its place in the
+    // e-invoice folder, with its copy, its name and its record.
+    static void SaveBuiltDocument() { (void)einvoice::SettleEInvoiceOfEditedDocument(true); }
     std::vector<std::string> previews;
 };

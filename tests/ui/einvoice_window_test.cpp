@@ -129,6 +129,7 @@ TEST_F(EInvoiceWindowTest, ACreditNoteNamesTheInvoiceItCorrectsOrTheUserIsTold) 
         EXPECT_EQ(messages.Contains("Nota di credito (Tipo Documento TD04) che non indica la fattura a cui si "
                                     "riferisce"),
                   c.told);
+        SaveBuiltDocument();
         const std::string xml = ReadFile("Xml/IT12345670017_R9757.xml");
         EXPECT_NE(xml.find("<TipoDocumento>TD04</TipoDocumento>"), std::string::npos);
         EXPECT_EQ(xml.find("<IdDocumento>12</IdDocumento>") != std::string::npos, !c.told);
@@ -202,8 +203,17 @@ TEST_F(EInvoiceWindowTest, CreaDocXmlWritesAValidFileTheErrorListAndRecordsTheEm
         w.BitBtn2->click();
     });
     EXPECT_TRUE(built);
+    // Shown from where it waits for the document's save; nothing of it where files are sent from yet.
     const std::string path = Base() + "Xml/IT12345670017_R9757.xml";
-    EXPECT_EQ(shownPath, path);
+    EXPECT_NE(shownPath.find("/Xml/creazione-in-corso~/"), std::string::npos) << shownPath;
+    EXPECT_EQ(core::GetFileNameOfPath(shownPath), "IT12345670017_R9757.xml");
+    EXPECT_FALSE(Exists("Xml/IT12345670017_R9757.xml"));
+    EXPECT_FALSE(StoredLifecycle().CheckBox_Fs1);
+    EXPECT_EQ(previews, std::vector<std::string>{shownPath});
+    const std::string staged = ReadFile(shownPath.substr(Base().size()));
+    SaveBuiltDocument();
+    EXPECT_EQ(ReadFile("Xml/IT12345670017_R9757.xml"), staged);
+    EXPECT_FALSE(Exists(shownPath.substr(Base().size())));
     EXPECT_EQ(ValidateEInvoiceFile(path, 2), "");
     const auto& h = documents::CurrentDocumentHeader.REC;
     EXPECT_EQ(CheckFileAddsUp(path, h.TOT_IMPONIBILE, h.TOT_IMPOSTA), "");
@@ -215,8 +225,6 @@ TEST_F(EInvoiceWindowTest, CreaDocXmlWritesAValidFileTheErrorListAndRecordsTheEm
     EXPECT_EQ(emitted.Ed_Fs1_File, "IT12345670017_R9757.xml");
     EXPECT_EQ(ReadFile("Xml/Anno_2018/IT12345670017_R9757.xml"), ReadFile("Xml/IT12345670017_R9757.xml"));
     EXPECT_EQ(einvoice::BuildDocumentTag(), "Fat__2018");
-    // The new file was shown through its stylesheet when asked.
-    EXPECT_EQ(previews, std::vector<std::string>{path});
     const std::string errors = ErrorFile();
     EXPECT_EQ(errors.rfind("Documento Elettronico in formato Xml -> Fattura N. 15 del 03/04/2018\r\n\r\n\r\n", 0), 0u)
         << errors;
@@ -277,14 +285,13 @@ TEST_F(EInvoiceWindowTest, ABuildWithErrorsShowsThemRecordsNothingAndTheListIsHi
 
 // A build the checks refuse leaves nothing that looks fit to send: no file of the document's name in the
 // e-invoice folder (its buttons for preview, check and signature disabled), no preview; the refused
-// text is kept apart, and the error page says where. A file accepted before for the document no longer
-// stands for it once the document has changed: it is moved aside, and the window and the life cycle say
-// the document has no valid e-invoice.
+// text is kept apart, and the error page says where. A file accepted and saved before for the document no
+// longer stands for it once the document has changed: the error page says so, and the save moves it aside
+// and the life cycle says the document has no valid e-invoice.
 TEST_F(EInvoiceWindowTest, ARefusedBuildLeavesNoFileToSendAndSaysWhereItIsKept) {
     core::SigningConfigured = true;
     const std::string sendable = "Xml/IT12345670017_R9757.xml";
     const std::string refused = "Xml/Scartati/IT12345670017_R9757_scartato.xml";
-    std::string accepted;
     Open(0, [&](TFormDocXml& w) {
         ChoosePrivate(w, "AB1");  // too short a recipient code
         w.BitBtn1->click();
@@ -297,18 +304,21 @@ TEST_F(EInvoiceWindowTest, ARefusedBuildLeavesNoFileToSendAndSaysWhereItIsKept) 
         EXPECT_TRUE(Qs(w.Memo_Err->toPlainText()).find("Il file non \xE8 da inviare: \xE8 stato salvato per la "
                                                        "consultazione come " + Base() + refused) != std::string::npos)
             << Qs(w.Memo_Err->toPlainText());
-
-        // Accepted, recorded as emitted, then refused: the accepted file leaves the e-invoice folder.
+        // Accepted, then saved with the document ("Salva doc."): recorded as emitted.
         w.Ed_CodUf1->setText("ABC1234");
         w.BitBtn1->click();
         ASSERT_EQ(EInvoiceErrorCount, 0) << Qs(w.Memo_Err->toPlainText());
-        accepted = ReadFile(sendable);
-        EXPECT_TRUE(StoredLifecycle().CheckBox_Fs1);
+        EXPECT_EQ(Qs(w.Label_Xml->text()), "IT12345670017_R9757.xml");
+        w.Button_Salva->click();
+    });
+    SaveBuiltDocument();
+    const std::string accepted = ReadFile(sendable);
+    EXPECT_TRUE(StoredLifecycle().CheckBox_Fs1);
+    Open(0, [&](TFormDocXml& w) {
         EXPECT_EQ(Qs(w.Label_Xml->text()), "IT12345670017_R9757.xml");
         w.Ed_CodUf1->setText("AB2");
         w.BitBtn1->click();
         EXPECT_GT(EInvoiceErrorCount, 0);
-        EXPECT_FALSE(Exists(sendable));
         EXPECT_EQ(Qs(w.Label_Xml->text()), "");
         EXPECT_FALSE(w.Button_StXml->isEnabled());
         EXPECT_FALSE(w.Button_Firma->isEnabled());
@@ -316,14 +326,19 @@ TEST_F(EInvoiceWindowTest, ARefusedBuildLeavesNoFileToSendAndSaysWhereItIsKept) 
                         .find("Il documento non ha ora una fattura elettronica valida da "
                               "inviare") != std::string::npos)
             << Qs(w.Memo_Err->toPlainText());
-        w.BitBtn2->click();
+        w.Button_Salva->click();
     });
+    // Until the document is saved it keeps the file it was saved with; the save moves it aside.
+    EXPECT_EQ(ReadFile(sendable), accepted);
+    SaveBuiltDocument();
+    EXPECT_FALSE(Exists(sendable));
     EXPECT_NE(ReadFile(refused).find("<CodiceDestinatario>AB2</CodiceDestinatario>"), std::string::npos);
     EXPECT_EQ(ReadFile("Xml/Scartati/IT12345670017_R9757_precedente.xml"), accepted);
     EXPECT_TRUE(previews.empty());  // the viewer opens only on "Anteprima"
     const einvoice::LifecycleRecord record = StoredLifecycle();
     EXPECT_FALSE(record.CheckBox_Fs1);
     EXPECT_EQ(record.Ed_Fs1_File, "");
+    EXPECT_FALSE(Exists("Xml/Anno_2018/IT12345670017_R9757.xml"));
     // Nothing in the e-invoice folder but the folders.
     std::vector<std::string> names;
     for (const QString& n : QDir(QString::fromStdString(Base() + "Xml")).entryList(QDir::Files | QDir::Hidden))
@@ -357,6 +372,7 @@ TEST_F(EInvoiceWindowTest, AFundTypeChosenInTheWindowIsTheOneTheFileStatesAtOnce
     });
     EXPECT_NEAR(h.TotaleRitAcc, 208, 1e-9);
     EXPECT_TRUE(documents::DocumentModified);
+    SaveBuiltDocument();
     const std::string xml = ReadFile("Xml/IT12345670017_R9757.xml");
     EXPECT_NE(xml.find("<ImportoRitenuta>208.00</ImportoRitenuta>"), std::string::npos) << xml;
     EXPECT_NE(xml.find("<TipoCassa>TC22</TipoCassa>"), std::string::npos);
@@ -924,6 +940,16 @@ TEST_F(EInvoiceWindowTest, TheSuccessMessageSaysWhatIsLeftForThisKindOfFile) {
         SCOPED_TRACE(c.code);
         messages.Clear();
         previews.clear();
+        if (!c.unsaved) {
+            // The document saved with these e-invoice data already: nothing but the file is left to keep.
+            Open(0, [&](TFormDocXml& w) {
+                w.CheckBox_Altre6x->setChecked(true);
+                (c.publicAdministration ? w.RadioButton_UPA6 : w.RadioButton_Prv6)->click();
+                w.Ed_CodUf1->setText(c.code);
+                w.BitBtn2->click();
+            });
+            messages.Clear();
+        }
         Open(0, [&](TFormDocXml& w) {
             documents::DocumentModified = c.unsaved;
             w.CheckBox_Altre6x->setChecked(true);
@@ -1039,6 +1065,7 @@ TEST_F(EInvoiceWindowTest, AnAttachmentIsCopiedBesideTheInvoicesAndEmbeddedInThe
     EXPECT_EQ(ReadFile("Xml/Anno_2018/IT12345670017_R9757_Capitolato tecnico.pdf"),
               ReadFile("Documenti/Capitolato tecnico.pdf"));
     EXPECT_FALSE(Exists("Xml/Anno_2018/IT12345670017_R9757_archivio.db"));
+    SaveBuiltDocument();
     const std::string xml = ReadFile("Xml/IT12345670017_R9757.xml");
     EXPECT_NE(xml.find("<NomeAttachment>Capitolato tecnico</NomeAttachment>"), std::string::npos);
     EXPECT_NE(xml.find("<Attachment>JVBERi0xLjQgY2FwaXRvbGF0bw"), std::string::npos);
@@ -1138,15 +1165,17 @@ TEST_F(EInvoiceWindowTest, TheTextOfAMadeFileIsEditedAsUtf8AndStaysAcceptable) {
         w.BitBtn1->click();
         ASSERT_EQ(EInvoiceErrorCount, 0) << Qs(w.Memo_Err->toPlainText());
         w.PageControl1->setCurrentWidget(w.TabSheet5_Txt);
+        // The file the build made, where it waits for the document's save.
+        const std::string file = Qs(w.Edit_nfXml1->text()).substr(Base().size());
         testing_support::WhenShown<core::TFormAgg>([&](core::TFormAgg* v) {
             shown = v->Memo1->toPlainText();
-            const std::string built = ReadFile("Xml/IT12345670017_R9757.xml");
+            const std::string built = ReadFile(file);
             // The closing tag of the seller's name deleted: refused, the file kept, the text left in the window.
             v->Memo1->setTextCursor(v->Memo1->document()->find("</Denominazione>"));
             QTest::keyClick(v->Memo1, Qt::Key_Backspace);
             v->BitBtn2->click();
             refusedStaysOpen = v->isVisible() && v->Memo1->toPlainText().count("</Denominazione>") == 1 &&
-                               ReadFile("Xml/IT12345670017_R9757.xml") == built;
+                               !built.empty() && ReadFile(file) == built;
             // Put back, and a description lengthened with accented letters: saved.
             testing_support::TypeText(v->Memo1, "</Denominazione>");
             PutCursorAfter(v->Memo1, "Manuale di posa");
@@ -1166,6 +1195,7 @@ TEST_F(EInvoiceWindowTest, TheTextOfAMadeFileIsEditedAsUtf8AndStaysAcceptable) {
     EXPECT_TRUE(afterSave.contains(QString::fromUtf8("Manuale di posa, è già più facile")));
     EXPECT_TRUE(afterSave.contains(seller));
 
+    SaveBuiltDocument();
     const std::string path = Base() + "Xml/IT12345670017_R9757.xml";
     const std::string bytes = ReadFile("Xml/IT12345670017_R9757.xml");
     EXPECT_TRUE(IsLatin1Utf8(bytes));
@@ -1199,7 +1229,10 @@ TEST_F(EInvoiceWindowTest, APastedTextIsBoundedAsAFileFromOutside) {
         ChoosePrivate(w, "ABC1234");
         w.BitBtn1->click();
         ASSERT_EQ(EInvoiceErrorCount, 0) << Qs(w.Memo_Err->toPlainText());
-        built = ReadFile("Xml/IT12345670017_R9757.xml");
+        // The file the build made, where it waits for the document's save.
+        const std::string file = Qs(w.Edit_nfXml1->text()).substr(Base().size());
+        built = ReadFile(file);
+        ASSERT_FALSE(built.empty());
         w.PageControl1->setCurrentWidget(w.TabSheet5_Txt);
         testing_support::WhenShown<core::TFormAgg>([&](core::TFormAgg* v) {
             const QString invoice = v->Memo1->toPlainText();
@@ -1213,7 +1246,7 @@ TEST_F(EInvoiceWindowTest, APastedTextIsBoundedAsAFileFromOutside) {
                 EXPECT_LT(testing_support::ThreadCpuSeconds() - from, 60.0);
                 EXPECT_TRUE(v->isVisible());
                 EXPECT_EQ(v->Memo1->toPlainText(), pasted);
-                EXPECT_EQ(ReadFile("Xml/IT12345670017_R9757.xml"), built);
+                EXPECT_EQ(ReadFile(file), built);
                 ASSERT_EQ(messages.shown.size(), 1u);
                 EXPECT_EQ(messages.shown[0].text.rfind("Errore: Il file non \xE8 stato salvato: " + c.refusal, 0), 0u)
                     << messages.shown[0].text;
@@ -1224,7 +1257,8 @@ TEST_F(EInvoiceWindowTest, APastedTextIsBoundedAsAFileFromOutside) {
         w.Button6->click();
         w.BitBtn2->click();
     });
-    // Saved as it was shown: line ends written as the editor writes them.
+    // Saved as it was shown (line ends written as the editor writes them), and so promoted by the save.
+    SaveBuiltDocument();
     std::string expected = built;
     for (size_t at = 0; (at = expected.find("\r\n", at)) != std::string::npos;) expected.erase(at, 1);
     std::string saved = ReadFile("Xml/IT12345670017_R9757.xml");

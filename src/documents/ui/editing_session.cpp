@@ -198,7 +198,8 @@ void SaveSequence(int type, int page, bool& saved, const DocumentContext& loaded
     CommitLineBillsOfMaterials();
     // 35.
     if (!variant) RestoreDocumentContext(loaded);
-    // 36.
+    // 36. What the e-invoice page staged is noted first: a stop after the save then finishes its promotion.
+    if (EditorOutputs.NoteEInvoiceBeforeSave) (void)EditorOutputs.NoteEInvoiceBeforeSave();
     if (!SaveDocument(DocumentIsNew)) {
         LastEditSaveOutcome = 0;
         return;

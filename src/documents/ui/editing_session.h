@@ -26,6 +26,9 @@ struct EditorOutputRoutines {
     // current document the one saved (before it is printed or signed), else left without a save. True
     // when the document's e-invoice no longer stands (its file set aside, the user told to create it again).
     std::function<bool(bool saved)> SettleEInvoiceOfSession;
+    // Right before the document's save: what the e-invoice page staged is noted, so that a stop after the
+    // save finishes it at the next start.
+    std::function<bool()> NoteEInvoiceBeforeSave;
 };
 extern EditorOutputRoutines EditorOutputs;
 // Empties the hooks (tests that wired the program call it).

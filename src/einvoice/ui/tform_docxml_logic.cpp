@@ -54,7 +54,7 @@
 #include "einvoice/launcher_settings.h"
 #include "einvoice/outside_xml.h"
 #include "einvoice/xml_schema.h"
-#include "einvoice/unsaved_document.h"
+#include "einvoice/staged_build.h"
 #include "einvoice/xml_text_writer.h"
 #include "einvoice/ui/einvoice_entries.h"
 #include "einvoice/ui/einvoice_widgets.h"
@@ -225,7 +225,8 @@ void TFormDocXml::SetEInvoiceFormCaption() {
 
 void TFormDocXml::LoadEInvoiceErrorListIntoPage() {
     SetMemoLines(Memo_Err, LoadEInvoiceErrorList(EInvoiceFormCaption));
-    SetXmlText(ReadFileLines(BuildEInvoiceFileName(EInvoiceForm)));
+    const std::string shown = EInvoiceFileShown(EInvoiceForm);
+    SetXmlText(shown.empty() ? std::vector<std::string>{} : ReadFileLines(shown));
     ReloadEInvoiceTree();
     ShowXmlLineText();
 }
@@ -298,12 +299,16 @@ void TFormDocXml::CreateXmlDocument() {
     ReadData();
     EInvoiceFormCaption = platform::FromQt(windowTitle());
     core::EInvoiceHtmlCopy = CheckBox1->isChecked();
-    // What fails in the build, its copies, its register entry or its life-cycle record is told once, with
-    // its file and its cause; success is said only when all of them were written.
+    // What fails in the build or its copies is told once, with its file and its cause; success is said
+    // only when all of them were written.
     core::CommandFailure failure;
-    // What the build makes for a document of the editor not saved yet belongs to it: noted for its session.
-    if (m_mode == 0) NoteBeforeEditorBuild(EInvoiceForm);
-    if (!CreateEInvoiceXml(EInvoiceForm, m_lines, m_mode == 0 && documents::DocumentEditable)) {
+    // The file is staged: what the e-invoice folder, the register and the record hold stays as the saved
+    // document has it until a save promotes the build (the print window's documents are saved: at once).
+    if (!BeginStagedBuild(EInvoiceForm)) return;
+    const bool created = CreateEInvoiceXml(EInvoiceForm, m_lines, m_mode == 0 && documents::DocumentEditable);
+    if (!created) {
+        EInvoiceStagingFolder.clear();
+        WriteData();
         // A credit note left without the invoice it corrects: the user is taken to where it is typed.
         if (!MissingLinkedInvoiceWarning(EInvoiceForm).empty() &&
             PageControl1->isTabVisible(PageControl1->indexOf(TabSheet1_Test)))
@@ -314,30 +319,52 @@ void TFormDocXml::CreateXmlDocument() {
     WriteData();
     ArrangeEInvoicePage();
     SetXmlText(XmlOutputLines());
-    SetMemoLines(Memo_Err, XmlErrorLines);
-    ShowXmlLineText();
-    ReloadEInvoiceTree();
     // A file not written counts among the build's errors.
-    const bool clean = EInvoiceErrorCount < 1;
+    const bool accepted = EInvoiceErrorCount < 1;
     // A refused file gets no HTML copy under the document's name. The viewer is not opened over the work:
     // "Anteprima" shows the file when the user asks; only the HTML copy, when kept, is written now.
-    if (clean && !Button_StXml->isHidden() && Button_StXml->isEnabled() && !LastEInvoiceFilePath.empty())
+    if (accepted && !Button_StXml->isHidden() && Button_StXml->isEnabled() && !LastEInvoiceFilePath.empty())
         ShowEInvoicePreview(LastEInvoiceFilePath, BuildDocumentTag(), false, core::EInvoiceHtmlCopy);
-    // Each failure below is told by this command, once.
-    if (!failure.Failed()) (void)RecordEmissionAfterBuild();
-    (void)WithdrawEmissionAfterRefusedBuild();
-    if (m_mode == 0) NoteAfterEditorBuild();
-    if (clean && !failure.Failed()) {
+    const bool complete = accepted && !LastEInvoiceFilePath.empty() && !failure.Failed();
+    EndStagedBuild(complete                                   ? StagedOutcome::Complete
+                   : accepted || LastEInvoiceFilePath.empty() ? StagedOutcome::Failed
+                                                              : StagedOutcome::Refused);
+    // Built in part is not built: the error page says what failed, never that nothing did.
+    std::vector<std::string> errors = XmlErrorLines;
+    if (accepted && !complete) {
+        while (!errors.empty() && (errors.back().empty() || errors.back().find("Nessun errore") == 0))
+            errors.pop_back();
+        const platform::FileResult cause = failure.Cause();
+        errors.push_back("");
+        errors.push_back("La fattura elettronica non \xE8 stata creata: " +
+                         (cause.Ok() ? std::string("vedere il messaggio mostrato") : cause.Text()) +
+                         ". Ripetere \"Crea doc. Xml\"");
+    }
+    SetMemoLines(Memo_Err, errors);
+    ShowXmlLineText();
+    ReloadEInvoiceTree();
+    // The print window's document is saved as it stands: its build takes its place now.
+    if (m_mode == 1) (void)PromoteStagedBuild();
+    if (complete && !failure.Failed()) {
         // A file built with warnings (a linked invoice the archive lacks, a type that contradicts the seller)
         // opens on their list, and the message says so: they are what the user has to look at before sending.
         const long warnings = std::count_if(XmlErrorLines.begin(), XmlErrorLines.end(),
                                             [](const std::string& l) { return l.rfind("Attenzione!", 0) == 0; });
         QWidget* page = warnings > 0 ? TabSheet2_Err : TabSheet3_Xml;
         if (PageControl1->isTabVisible(PageControl1->indexOf(page))) PageControl1->setCurrentWidget(page);
-        // The document of the editor, changed or new, is kept only by a save: an "Annulla" now would lose it.
-        const bool saveLeft = m_mode == 0 && documents::DocumentModified && !Button_Salva->isHidden();
+        // The document of the editor, changed or new (its e-invoice data too), is kept only by a save: an
+        // "Annulla" now would lose it, and the file with it.
+        const bool saveLeft = m_mode == 0 && !Button_Salva->isHidden() &&
+                              (documents::DocumentModified ||
+                               BuildEInvoiceFormState(EInvoiceForm) != documents::CurrentDocumentHeader.REC.sFattutaPa);
         std::string text =
             BuildSucceededText(EInvoiceForm.RadioButton_UPA6, core::GetFileNameOfPath(LastEInvoiceFilePath), saveLeft);
+        if (const std::string& kept = SignedOrSentFileKept(); !kept.empty())
+            text +=
+                "\n \nIl file " + kept +
+                " \xE8 gi\xE0 stato firmato o trasmesso e resta com'\xE8: quello da firmare e inviare \xE8 il nuovo "
+                "file " +
+                core::GetFileNameOfPath(LastEInvoiceFilePath) + ".";
         if (warnings > 0)
             text += "\n \nAttenzione: prima di inviarla controllare " +
                     (warnings == 1 ? std::string("l'avviso") : "i " + std::to_string(warnings) + " avvisi") +
@@ -346,10 +373,10 @@ void TFormDocXml::CreateXmlDocument() {
     } else if (PageControl1->isTabVisible(PageControl1->indexOf(TabSheet2_Err))) {
         PageControl1->setCurrentWidget(TabSheet2_Err);
     }
-    // The file was written, but a copy or its record was not: it is not ready to send until a new build
-    // writes them.
-    if (clean && failure.Failed())
-        failure.Tell("La fattura elettronica " + core::GetFileNameOfPath(LastEInvoiceFilePath) +
+    // The file was written, but its copy or its promotion was not: it is not ready to send until a new
+    // build writes them.
+    if (accepted && failure.Failed())
+        failure.Tell("La fattura elettronica " + core::GetFileNameOfPath(BuildEInvoiceFileName(EInvoiceForm)) +
                      " non \xE8 completa: ripetere \"Crea doc. Xml\"");
 }
 

@@ -32,6 +32,7 @@
 #include "einvoice/einvoice_settings.h"
 #include "einvoice/fatturapa_builder.h"
 #include "einvoice/file_name.h"
+#include "einvoice/staged_build.h"
 #include "einvoice/fill_from_document.h"
 #include "einvoice/xml_tree.h"
 #include "einvoice/ui/einvoice_widgets.h"
@@ -258,8 +259,10 @@ void TFormDocXml::ShowRecipientLabel() {
 void TFormDocXml::ShowEInvoiceFileName() {
     EInvoiceForm.Ed_ProgrFile1 = core::EditText(Ed_ProgrFile1);
     EInvoiceForm.SpinEdit_Inv = SpinEdit_Inv->value();
-    const std::string name = BuildEInvoiceFileName(EInvoiceForm);
-    if (!core::IsBlank(name) && platform::FileExists(name)) {
+    // The file the session's last build staged, or the one saved for the document: never a file that does
+    // not state what the last build made.
+    const std::string name = EInvoiceFileShown(EInvoiceForm);
+    if (!name.empty()) {
         Edit_nfXml1->setToolTip("File Xml del documento");
         Edit_nfXml1->setText(Q(name));
         Edit_nfXml1->setVisible(true);
@@ -280,13 +283,14 @@ void TFormDocXml::ShowEInvoiceFileName() {
     Button_Firma->setVisible(core::SigningConfigured && invoice);
     Button_Firma->setEnabled(preview);
     Button1x->setVisible(false);
-    Label19->setText("Dati aggiuntivi relativi al documento elettronico  " + Edit_nfXml1->text());
+    // The file's name alone: a build waiting for the save lies in a staging folder of a long path.
+    Label19->setText("Dati aggiuntivi relativi al documento elettronico  " +
+                     Q(core::GetFileNameOfPath(platform::FromQt(Edit_nfXml1->text()))));
 }
 
 void TFormDocXml::ReloadEInvoiceTree() {
-    const std::string name = BuildEInvoiceFileName(EInvoiceForm);
     m_treePending = true;
-    m_treePath = !core::IsBlank(name) && platform::FileExists(name) ? name : std::string();
+    m_treePath = EInvoiceFileShown(EInvoiceForm);
     FillShownPage();
     ShowEInvoiceFileName();
 }

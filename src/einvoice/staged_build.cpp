@@ -1,0 +1,793 @@
+#include "einvoice/staged_build.h"
+
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <map>
+#include <memory>
+#include <set>
+#include <vector>
+
+#include "core/command_failure.h"
+#include "core/dates.h"
+#include "core/file_names.h"
+#include "core/folders.h"
+#include "core/messages.h"
+#include "core/param_files.h"
+#include "core/paths.h"
+#include "core/program_values.h"
+#include "core/system_settings.h"
+#include "core/text_lists.h"
+#include "documents/current_document.h"
+#include "documents/document_digest.h"
+#include "documents/document_store.h"
+#include "documents/editing_state.h"
+#include "documents/numbering.h"
+#include "documents/type_parameters.h"
+#include "einvoice/einvoice_globals.h"
+#include "einvoice/file_name.h"
+#include "einvoice/lifecycle_record.h"
+#include "einvoice/set_aside.h"
+#include "einvoice/year_folder.h"
+#include "platform/file_find.h"
+#include "platform/liveness.h"
+#include "platform/text_file.h"
+#include "platform/whole_file.h"
+
+namespace einvoice {
+
+namespace {
+
+constexpr const char* kStagingRootName = "creazione-in-corso~";
+constexpr const char* kHoldName = "in-uso~";
+constexpr const char* kNoteName = "nota.txt";
+// The sendings a document's file may be numbered with (the window's "Invio").
+constexpr int kMaxSending = 30;
+
+std::string StagingRoot() { return core::JoinSubfolder(core::EInvoiceFolder, kStagingRootName); }
+
+bool SameName(const std::string& a, const std::string& b) { return core::TrimUpper(a) == core::TrimUpper(b); }
+
+bool IsXmlName(const std::string& name) { return core::UpperText(core::GetFileExtension(name)) == "XML"; }
+
+// What a document's file states of it: its printed number and date (and the tag its HTML copies are named
+// with, which the number makes).
+struct Stated {
+    int32_t printed = 0;
+    std::string text;
+    std::string alphanumeric;
+    uint16_t day = 0, month = 0, year = 0;
+    bool SameDate(const Stated& o) const { return day == o.day && month == o.month && year == o.year; }
+    bool Same(const Stated& o) const { return printed == o.printed && text == o.text && SameDate(o); }
+    std::string Date() const { return core::FormatDateDMY(day, month, year); }
+    std::string Tag() const { return BuildDocumentTagOf(alphanumeric, year); }
+};
+
+Stated StatedNow() {
+    const auto& h = documents::CurrentDocumentHeader.REC;
+    return {h.NUM_FATT, documents::GetDocumentNumberText(), h.ALFN_FATT2, h.DGG, h.DMM, h.DAA};
+}
+
+Stated StatedWhenOpened() {
+    const documents::OpenedDocument& o = documents::SessionOpenedDocument;
+    return {o.printedNumber, o.numberText, o.alphanumericNumber, o.day, o.month, o.year};
+}
+
+std::string NumberAndDate(const Stated& stated, bool withDate) {
+    return "il numero " + stated.text + (withDate ? " del " + stated.Date() : "");
+}
+
+// Everything a promotion needs, in memory for a session and in its note for a finish after a stop.
+struct Plan {
+    bool built = false;
+    StagedOutcome outcome = StagedOutcome::Failed;
+    std::string name;        // the last build's file name (no folder)
+    std::string stagedName;  // the staged file in the staging folder (a complete build)
+    std::string htmlName;    // its HTML copy there, when one was written
+    std::string tag;
+    Stated stated;  // what the staged file states
+    bool openedSaved = false;
+    Stated opened;  // the document as the session opened it
+    // Promoted by the editor's save: a build that failed means the document was changed and has no valid
+    // e-invoice now (a build of the print window that failed leaves the saved document's as it is).
+    bool editorSave = false;
+    // Decided at the promotion's first step from the record as it stood, and kept in the note.
+    bool decided = false;
+    std::string previousFile;    // the record's file then
+    bool previousFixed = false;  // signed or sent then
+};
+
+// The session of the editor (or of the print window's build): its staging folder and its last build.
+struct Session {
+    std::string folder;
+    std::unique_ptr<platform::LivenessHold> hold;
+    bool noted = false;  // a note was written before the save
+    Plan plan;
+    std::string keptSignedOrSent;
+};
+Session g_session;
+
+// ---- The note
+
+std::string NoteLine(const std::string& key, const std::string& value) { return key + "=" + value; }
+
+std::vector<std::string> NoteLines(const Plan& p, const std::string& state, const std::string& digest) {
+    const auto flag = [](bool on) { return std::string(on ? "1" : "0"); };
+    const auto stated = [](const std::string& key, const Stated& s) {
+        return std::vector<std::string>{NoteLine(key + "numero", std::to_string(s.printed)),
+                                        NoteLine(key + "testo", s.text), NoteLine(key + "alfa", s.alphanumeric),
+                                        NoteLine(key + "data", std::to_string(s.day) + "/" + std::to_string(s.month) +
+                                                                   "/" + std::to_string(s.year))};
+    };
+    std::vector<std::string> lines = {
+        NoteLine("stato", state),
+        NoteLine("tipo", std::to_string(documents::CurrentDocumentType)),
+        NoteLine("anno", std::to_string(documents::CurrentDocumentYear)),
+        NoteLine("serie", std::to_string(documents::GetCurrentSeries())),
+        NoteLine("documento", std::to_string(documents::CurrentDocumentNumber)),
+        NoteLine("impronta", digest),
+        NoteLine("creato", flag(p.built)),
+        NoteLine("esito", std::to_string(static_cast<int>(p.outcome))),
+        NoteLine("nome", p.name),
+        NoteLine("file", p.stagedName),
+        NoteLine("html", p.htmlName),
+        NoteLine("etichetta", p.tag),
+        NoteLine("aperto", flag(p.openedSaved)),
+        NoteLine("editor", flag(p.editorSave)),
+        NoteLine("deciso", flag(p.decided)),
+        NoteLine("precedente", p.previousFile),
+        NoteLine("precedentefisso", flag(p.previousFixed)),
+    };
+    for (const auto& part : {stated("file", p.stated), stated("aperto", p.opened)})
+        lines.insert(lines.end(), part.begin(), part.end());
+    return lines;
+}
+
+struct Note {
+    std::string state;
+    int type = 0, year = 0, series = 0, number = 0;
+    std::string digest;
+    Plan plan;
+};
+
+bool ReadNote(const std::string& folder, Note& note) {
+    std::vector<std::string> lines;
+    if (!platform::ReadTextLines(core::BuildPath(folder, kNoteName), lines)) return false;
+    std::map<std::string, std::string> values;
+    for (const std::string& line : lines) {
+        const size_t at = line.find('=');
+        if (at != std::string::npos) values[line.substr(0, at)] = line.substr(at + 1);
+    }
+    const auto number = [&values](const std::string& key) { return std::atoi(values[key].c_str()); };
+    const auto stated = [&](const std::string& key) {
+        Stated s;
+        s.printed = number(key + "numero");
+        s.text = values[key + "testo"];
+        s.alphanumeric = values[key + "alfa"];
+        int d = 0, m = 0, y = 0;
+        if (std::sscanf(values[key + "data"].c_str(), "%d/%d/%d", &d, &m, &y) == 3) {
+            s.day = uint16_t(d);
+            s.month = uint16_t(m);
+            s.year = uint16_t(y);
+        }
+        return s;
+    };
+    note.state = values["stato"];
+    note.type = number("tipo");
+    note.year = number("anno");
+    note.series = number("serie");
+    note.number = number("documento");
+    note.digest = values["impronta"];
+    Plan& p = note.plan;
+    p.built = values["creato"] == "1";
+    p.outcome = static_cast<StagedOutcome>(std::clamp(number("esito"), 0, 2));
+    p.name = values["nome"];
+    p.stagedName = values["file"];
+    p.htmlName = values["html"];
+    p.tag = values["etichetta"];
+    p.openedSaved = values["aperto"] == "1";
+    p.editorSave = values["editor"] == "1";
+    p.decided = values["deciso"] == "1";
+    p.previousFile = values["precedente"];
+    p.previousFixed = values["precedentefisso"] == "1";
+    p.stated = stated("file");
+    p.opened = stated("aperto");
+    // A note written whole names its document and what it is for.
+    return !note.state.empty() && note.number > 0 && !note.digest.empty();
+}
+
+// The note on the disk (the staging folder synced) before what it guards goes on.
+platform::FileResult WriteNote(const std::string& folder, const Plan& p, const std::string& state) {
+    std::string text;
+    for (const std::string& line : NoteLines(p, state, documents::CurrentDocumentDigest())) text += line + "\r\n";
+    return platform::SaveWholeFile(core::BuildPath(folder, kNoteName), text);
+}
+
+// ---- Files of a document's e-invoice
+
+platform::CopyOptions KeepExisting() {
+    platform::CopyOptions options;
+    options.keepExisting = true;
+    return options;
+}
+
+// The copies of the e-invoice file `name` (no folder): its HTML copy beside it, the copies in the year
+// folder and in the exchange folder, and theirs; `tags` the tags its HTML copies may carry.
+std::vector<std::string> CopiesOf(const std::string& name, const std::vector<std::string>& tags) {
+    const std::string xml = core::BuildPath(core::EInvoiceFolder, name);
+    const std::string year = core::BuildPath(ConservationYearFolder, name);
+    const std::string exchange = core::BuildPath(core::ExchangeFolder, name);
+    std::vector<std::string> copies = {year, exchange};
+    for (const std::string& tag : tags)
+        for (const std::string& of : {xml, year, exchange}) copies.push_back(core::MakeXmlViewHtmlPath(of, tag));
+    return copies;
+}
+
+// The record kept beside the document's record for a file that was signed or sent before a rebuild gave
+// the document another one: "<record name>-<file base name>.cdx".
+std::string KeptRecordPath(const std::string& recordPath, const std::string& fileName) {
+    return core::BuildPath(
+        core::GetFolderOfPath(recordPath),
+        core::FileBaseName(recordPath) + "-" + core::FileBaseName(fileName) + "." + core::kLifecycleRecordExtension);
+}
+
+// Whether the file of the document (no folder) was signed or sent, by its record or by a record kept for it.
+bool SignedOrSent(const std::string& recordPath, const std::string& fileName) {
+    const LifecycleRecord& r = CurrentLifecycle;
+    if (r.CheckBox_Fs1 && SameName(r.Ed_Fs1_File, fileName) && (r.CheckBox_Fs2 || r.CheckBox_Fs3)) return true;
+    return core::FileExistsAt(KeptRecordPath(recordPath, fileName));
+}
+
+// A file of the document that no longer stands for it is moved aside with `suffix`, and its copies go: from
+// where it could still be signed or sent, nothing stays. The path it took goes to `moved`.
+platform::FileResult SetFileAside(const std::string& name, const std::string& suffix,
+                                  const std::vector<std::string>& tags, std::vector<std::string>& moved) {
+    std::string to;
+    if (platform::FileResult result = MoveIntoRefusedFolder(core::BuildPath(core::EInvoiceFolder, name), suffix, to);
+        !result)
+        return result;
+    if (!to.empty()) moved.push_back(to);
+    for (const std::string& copy : CopiesOf(name, tags))
+        if (platform::FileResult removed = RemoveFileSynced(copy); !removed) return removed;
+    return {};
+}
+
+// The record no longer says the file `name` was emitted (nor signed): the file was set aside.
+platform::FileResult WithdrawEmission(const std::string& recordPath, const std::string& name) {
+    LifecycleRecord& r = CurrentLifecycle;
+    if (!r.CheckBox_Fs1 || !SameName(r.Ed_Fs1_File, name)) return {};
+    r.CheckBox_Fs1 = false;
+    r.Ed_Fs1_File.clear();
+    r.CheckBox_Fs2 = false;
+    r.Ed_Fs2_File.clear();
+    r.Ed_Fs2_Data.clear();
+    const platform::FailureWatch watch;
+    if (SaveLifecycleRecord(recordPath)) return {};
+    return watch.Cause().Ok() ? platform::FileResult::Failure(platform::FileStep::Write, recordPath, EIO)
+                              : watch.Cause();
+}
+
+// The names a document took under the printed number it had follow it to the one it is saved with: the
+// number it left takes none of them (a later document of that number gets a spare name).
+void FollowNames(int32_t from, int32_t to) {
+    if (from == to) return;
+    const documents::XmlRegisterRecord was =
+        documents::XmlNameHolder(documents::CurrentDocumentYear, from, documents::GetCurrentSeries());
+    const documents::XmlRegisterRecord now =
+        documents::XmlNameHolder(documents::CurrentDocumentYear, to, documents::GetCurrentSeries());
+    // A document holds a name or two: each is looked for again under the number left.
+    for (int guard = 0; guard < 100; ++guard) {
+        const std::string name =
+            documents::FindRegisteredXmlFileName(documents::CurrentDocumentYear, from, documents::GetCurrentSeries());
+        if (name.empty() || !documents::MoveXmlFileName(name, was, now)) return;
+    }
+}
+
+// The file the document had before its session: its record's, else the one its register entry names when
+// the e-invoice folder holds it.
+std::string FileOfDocument(const Plan& p, const Stated& opened) {
+    if (!p.previousFile.empty()) return IsXmlName(p.previousFile) ? p.previousFile : std::string();
+    // Its names have followed it to the number it is saved with.
+    std::string registered;
+    for (const int32_t number : {opened.printed, documents::CurrentDocumentHeader.REC.NUM_FATT})
+        if (registered.empty())
+            registered = documents::FindRegisteredXmlFileName(documents::CurrentDocumentYear, number,
+                                                              documents::GetCurrentSeries());
+    if (registered.empty()) return {};
+    const std::string name = registered + ".xml";
+    return core::FileExistsAt(core::BuildPath(core::EInvoiceFolder, name)) ? name : std::string();
+}
+
+// The outcome of a promotion for the save's message.
+struct Promoted {
+    bool ok = true;         // everything written (a failure was reported)
+    bool notValid = false;  // the document has no e-invoice made valid by the session
+};
+
+bool Failed(const platform::FileResult& result, const std::string& what, Promoted& out) {
+    if (result) return false;
+    core::ReportFileFailure(result, what);
+    out.ok = false;
+    return true;
+}
+
+// The staged build takes its place for the current document, as saved: see the file's opening comment.
+// `folder` holds the staged files and the note (empty: no staging folder).
+Promoted Promote(Plan& p, const std::string& folder) {
+    Promoted out;
+    if (!PrepareConservationYearFolder()) {
+        out.ok = false;
+        return out;
+    }
+    const Stated now = StatedNow();
+    const bool invoice = documents::CurrentDocumentType == 1;
+    const std::string recordPath = LoadCurrentLifecycleRecord();
+    if (!p.decided) {
+        Plan decided = p;
+        decided.previousFile = CurrentLifecycle.CheckBox_Fs1 ? CurrentLifecycle.Ed_Fs1_File : std::string();
+        decided.previousFixed =
+            CurrentLifecycle.CheckBox_Fs1 && (CurrentLifecycle.CheckBox_Fs2 || CurrentLifecycle.CheckBox_Fs3);
+        decided.decided = true;
+        // Nothing changes before the note that lets a stop be finished is on the disk.
+        if (!folder.empty() && Failed(WriteNote(folder, decided, "salvato"), "Fattura elettronica non registrata", out))
+            return out;
+        p = decided;
+    }
+    const std::vector<std::string> tags = {now.Tag(), p.opened.Tag(), p.tag};
+    std::vector<std::string> moved;
+    const std::string staged =
+        folder.empty() || p.stagedName.empty() ? std::string() : core::BuildPath(folder, p.stagedName);
+    const std::string target = p.name.empty() ? std::string() : core::BuildPath(core::EInvoiceFolder, p.name);
+    bool valid = p.built && p.outcome == StagedOutcome::Complete;
+    const bool withDate = !p.stated.SameDate(now);
+    if (valid && !p.stated.Same(now)) {
+        // Built with another number or date than the document was saved with: the file would tell the
+        // exchange system what the document does not say.
+        valid = false;
+        out.notValid = true;
+        std::string to;
+        if (Failed(MoveIntoRefusedFolder(staged, "_numero_cambiato", to), "Fattura elettronica non spostata", out))
+            return out;
+        if (!to.empty()) moved.push_back(to);
+    }
+    if (valid && SameName(p.previousFile, p.name) && p.previousFixed) {
+        // Signed or sent meanwhile (another workstation): that file is never replaced.
+        valid = false;
+        out.notValid = true;
+        std::string to;
+        if (Failed(MoveIntoRefusedFolder(staged, "_non_salvato", to), "Fattura elettronica non spostata", out))
+            return out;
+        core::ShowWarning("La fattura elettronica " + p.name +
+                          " \xE8 stata firmata o trasmessa mentre il documento era in modifica: il file creato non la "
+                          "sostituisce. Crearla di nuovo dal documento salvato (pagina \"Fattura PA\").");
+    }
+    // The names the document held under the printed number it had go with it first (only sales invoices hold
+    // names in the register, which knows no type): its own name is then its own under the number it is saved with.
+    if (invoice && p.openedSaved) FollowNames(p.opened.printed, now.printed);
+    if (valid && invoice &&
+        !documents::RegisterXmlFileName(core::FileBaseName(p.name), documents::CurrentDocumentYear, now.printed,
+                                        documents::GetCurrentSeries())) {
+        // Taken meanwhile by another document (told by the register): no file is sent under a second holder.
+        valid = false;
+        out.notValid = true;
+        std::string to;
+        if (Failed(MoveIntoRefusedFolder(staged, "_non_salvato", to), "Fattura elettronica non spostata", out))
+            return out;
+        out.ok = false;
+        return out;
+    }
+    if (valid) {
+        // The file the record named, superseded under another name and never signed nor sent, leaves with
+        // its copies; a signed or sent one stays as it is.
+        if (!p.previousFile.empty() && !SameName(p.previousFile, p.name) && !p.previousFixed &&
+            IsXmlName(p.previousFile) &&
+            Failed(SetFileAside(p.previousFile, "_precedente", tags, moved),
+                   "Fattura elettronica precedente non spostata", out))
+            return out;
+        if (!staged.empty() && platform::FileExists(staged) &&
+            Failed(MoveFileSynced(staged, target), "Fattura elettronica non salvata", out))
+            return out;
+        const std::string html = core::MakeXmlViewHtmlPath(target, p.tag);
+        if (!p.htmlName.empty() && platform::FileExists(core::BuildPath(folder, p.htmlName)) &&
+            Failed(MoveFileSynced(core::BuildPath(folder, p.htmlName), html), "Copia Html non salvata", out))
+            return out;
+        // The copies follow the file: the year folder's, which the record names, then the exchange folder's.
+        const std::string yearCopy = core::BuildPath(ConservationYearFolder, p.name);
+        if (!core::CopyFileInBlocks(target, yearCopy)) {
+            out.ok = false;
+            return out;
+        }
+        if (core::FileExistsAt(html) && !core::CopyFileInBlocks(html, core::MakeXmlViewHtmlPath(yearCopy, p.tag))) {
+            out.ok = false;
+            return out;
+        }
+        if (core::UseExchangeFolderForCopies) {
+            const std::string exchange = core::BuildPath(core::ExchangeFolder, p.name);
+            if (!core::CopyFileInBlocks(target, exchange) ||
+                (core::FileExistsAt(html) &&
+                 !core::CopyFileInBlocks(html, core::MakeXmlViewHtmlPath(exchange, p.tag)))) {
+                out.ok = false;
+                return out;
+            }
+        }
+        LoadLifecycleRecord(recordPath);
+        LifecycleRecord& r = CurrentLifecycle;
+        const bool replacesFixed =
+            r.CheckBox_Fs1 && !SameName(r.Ed_Fs1_File, p.name) && (r.CheckBox_Fs2 || r.CheckBox_Fs3);
+        if (replacesFixed) {
+            // What the record says of the signed or sent file is kept whole beside it, never written over.
+            const std::string kept = KeptRecordPath(recordPath, r.Ed_Fs1_File);
+            if (!core::FileExistsAt(kept) &&
+                Failed(platform::CopyWholeFile(platform::FindPathCaseInsensitive(recordPath), kept, KeepExisting()),
+                       "Nel salvataggio dei dati di archiviazione del documento", out))
+                return out;
+            ClearLifecycleRecord(r);
+        }
+        r.CheckBox_Fs1 = true;
+        FillEmissionFromDocument();
+        r.Ed_Fs1_File = p.name;
+        if (!SaveLifecycleRecord(recordPath)) {
+            out.ok = false;
+            return out;
+        }
+    } else if (p.built && (p.outcome == StagedOutcome::Refused || p.editorSave)) {
+        // The checks refused the document as it now is, or the editor saved it after a build that failed: the
+        // file saved before no longer stands for it (told for a failed build; a refused one says so itself).
+        out.notValid = true;
+        const std::string previous = FileOfDocument(p, p.opened);
+        if (!previous.empty() && !p.previousFixed) {
+            if (Failed(SetFileAside(previous, "_precedente", tags, moved),
+                       "Fattura elettronica precedente non spostata", out) ||
+                Failed(WithdrawEmission(recordPath, previous),
+                       "Nel salvataggio dei dati di archiviazione del documento", out))
+                return out;
+            if (p.outcome == StagedOutcome::Failed)
+                core::ShowInfo("La fattura elettronica " + previous +
+                               ", creata prima delle modifiche, non vale per il documento salvato e non \xE8 da "
+                               "inviare.\n" +
+                               MovedFilesText(moved) +
+                               "Crearla di nuovo dal documento salvato (pagina \"Fattura PA\").");
+        }
+    } else {
+        out.notValid = p.built;
+        if (p.openedSaved && invoice && !p.opened.Same(now)) {
+            // Saved with another number or date than the file made before states.
+            const std::string previous = FileOfDocument(p, p.opened);
+            const bool withOpenedDate = !p.opened.SameDate(now);
+            if (!previous.empty() && (p.previousFixed || SignedOrSent(recordPath, previous))) {
+                core::ShowWarning("La fattura elettronica " + previous + " \xE8 gi\xE0 stata " +
+                                  (CurrentLifecycle.CheckBox_Fs3 ? "trasmessa al Sistema di Interscambio" : "firmata") +
+                                  " con " + NumberAndDate(p.opened, true) + ": il documento, salvato con " +
+                                  NumberAndDate(now, true) + ", non corrisponde pi\xF9 ad essa.");
+            } else if (!previous.empty()) {
+                std::vector<std::string> aside;
+                if (Failed(SetFileAside(previous, "_numero_cambiato", tags, aside), "Fattura elettronica non spostata",
+                           out) ||
+                    Failed(WithdrawEmission(recordPath, previous),
+                           "Nel salvataggio dei dati di archiviazione del documento", out))
+                    return out;
+                out.notValid = true;
+                core::ShowInfo("Il documento \xE8 stato salvato con " + NumberAndDate(now, withOpenedDate) +
+                               ": la fattura elettronica creata con " + NumberAndDate(p.opened, withOpenedDate) +
+                               " non vale per esso e non \xE8 da inviare.\n" + MovedFilesText(aside) +
+                               "Crearla di nuovo dal documento salvato (pagina \"Fattura PA\").");
+            }
+        }
+    }
+    if (p.built && p.outcome == StagedOutcome::Complete && !valid && !moved.empty() && !p.stated.Same(now))
+        core::ShowInfo("Il documento \xE8 stato salvato con " + NumberAndDate(now, withDate) +
+                       ": la fattura elettronica creata con " + NumberAndDate(p.stated, withDate) +
+                       " non vale per esso e non \xE8 da inviare.\n" + MovedFilesText(moved) +
+                       "Crearla di nuovo dal documento salvato (pagina \"Fattura PA\").");
+    return out;
+}
+
+// ---- The staging folder
+
+// The session's staging folder, made and held; false (told) when it cannot be. Named after the workstation
+// and the process, which no other running program shares; one a stopped program of the same number left (the
+// start found it held, or could not take it away) is never mixed with: the next free numbered name is taken.
+bool EnsureSessionFolder() {
+    if (!g_session.folder.empty() && platform::FolderExists(g_session.folder)) return true;
+    g_session.folder.clear();
+    const std::string root = StagingRoot();
+    const std::string base = "postazione-" + std::to_string(core::WorkstationNumber) + "-" + std::to_string(::getpid());
+    std::string folder = core::BuildPath(root, base);
+    for (int n = 2; platform::FolderExists(folder) && n < 1000; ++n)
+        folder = core::BuildPath(root, base + "-" + std::to_string(n));
+    if (!platform::MakeFolder(folder)) {
+        core::ReportFailure("Fattura elettronica non creata: impossibile creare la cartella " + folder);
+        return false;
+    }
+    auto hold = std::make_unique<platform::LivenessHold>();
+    // A folder whose file system keeps no locks goes on unheld: a start then leaves it to its program.
+    (void)hold->Hold(core::BuildPath(folder, kHoldName), 0);
+    g_session.folder = folder;
+    g_session.hold = std::move(hold);
+    return true;
+}
+
+// Every file of a staging folder but its sign of life and those `kept`.
+void RemoveStagedFiles(const std::string& folder, const std::set<std::string>& kept) {
+    for (const platform::FolderEntry& e : platform::ListFolder(folder)) {
+        if (e.folder || e.name == kHoldName || kept.count(e.name)) continue;
+        (void)platform::RemoveFile(core::BuildPath(folder, e.name));
+    }
+}
+
+// The staging folder gone (its sign of life dropped first).
+void RemoveStagingFolder(const std::string& folder, std::unique_ptr<platform::LivenessHold>& hold) {
+    if (folder.empty()) return;
+    if (hold) hold->Drop();
+    hold.reset();
+    (void)platform::RemoveFolderTree(folder);
+    (void)platform::SyncFolder(StagingRoot());
+}
+
+// A build never promoted: its file goes where the user is told, so that nothing of it is sent.
+std::vector<std::string> Discard(const std::string& folder, const Plan& p) {
+    std::vector<std::string> moved;
+    if (p.built && p.outcome == StagedOutcome::Complete && !p.stagedName.empty()) {
+        std::string to;
+        const platform::FileResult result =
+            MoveIntoRefusedFolder(core::BuildPath(folder, p.stagedName), "_non_salvato", to);
+        if (!result) core::ReportFileFailure(result, "Fattura elettronica non salvata non spostata");
+        if (!to.empty()) moved.push_back(to);
+    }
+    return moved;
+}
+
+void ForgetSession() {
+    if (g_session.hold) g_session.hold->Drop();
+    g_session = Session{};
+    EInvoiceStagingFolder.clear();
+}
+
+// The session's build promoted for the current document as saved, its folder removed once everything was
+// written; a failure leaves the note for the next start, which finishes it.
+Promoted PromoteSession() {
+    // What fails is told once, for the whole promotion.
+    core::CommandFailure failure;
+    Promoted out = Promote(g_session.plan, g_session.folder);
+    if (out.ok) {
+        RemoveStagingFolder(g_session.folder, g_session.hold);
+    } else if (g_session.plan.decided || g_session.noted) {
+        // Its note is on the disk: the next start finishes it, for the document as saved.
+        failure.Tell("La fattura elettronica del documento salvato non \xE8 stata completata",
+                     "Lo sar\xE0 al prossimo avvio del programma.");
+    } else {
+        // Nothing of it changed the saved e-invoice: the build goes where the user can read it, never sent.
+        const std::vector<std::string> moved = Discard(g_session.folder, g_session.plan);
+        RemoveStagingFolder(g_session.folder, g_session.hold);
+        out.notValid = true;
+        failure.Tell("La fattura elettronica del documento salvato non \xE8 stata registrata",
+                     "Crearla di nuovo dal documento salvato (pagina \"Fattura PA\").\n" + MovedFilesText(moved));
+    }
+    ForgetSession();
+    return out;
+}
+
+}  // namespace
+
+// ---- Around "Crea doc. Xml"
+
+bool BeginStagedBuild(EInvoiceFormData& form) {
+    g_session.keptSignedOrSent.clear();
+    EInvoiceStagingFolder.clear();
+    if (!EnsureSessionFolder()) return false;
+    NormalizeFileProgressive(form);
+    const std::string name = core::GetFileNameOfPath(BuildEInvoiceFileName(form));
+    const std::string recordPath = LoadCurrentLifecycleRecord();
+    if (SignedOrSent(recordPath, name)) {
+        // A new sending's name: the signed or sent file stays as it is, and the user is told which to send.
+        bool found = false;
+        for (int k = std::max(form.SpinEdit_Inv, 1) + 1; k <= kMaxSending && !found; ++k) {
+            EInvoiceFormData trial = form;
+            trial.SpinEdit_Inv = k;
+            trial.Ed_ProgrFile1 = PickFileProgressive(k);
+            if (SignedOrSent(recordPath, core::GetFileNameOfPath(BuildEInvoiceFileName(trial)))) continue;
+            form.SpinEdit_Inv = trial.SpinEdit_Inv;
+            form.Ed_ProgrFile1 = trial.Ed_ProgrFile1;
+            found = true;
+        }
+        if (!found) {
+            core::ReportFailure(
+                "Fattura elettronica non creata: il file " + name +
+                " \xE8 gi\xE0 stato firmato o trasmesso e non resta un \"Invio\" libero per un nuovo file");
+            return false;
+        }
+        g_session.keptSignedOrSent = name;
+    }
+    EInvoiceStagingFolder = g_session.folder;
+    return true;
+}
+
+void EndStagedBuild(StagedOutcome outcome) {
+    EInvoiceStagingFolder.clear();
+    Plan& p = g_session.plan;
+    p.built = true;
+    p.outcome = outcome;
+    p.name = core::GetFileNameOfPath(BuildEInvoiceFileName(EInvoiceForm));
+    p.tag = BuildDocumentTag();
+    p.stated = StatedNow();
+    p.stagedName.clear();
+    p.htmlName.clear();
+    std::set<std::string> kept;
+    if (outcome == StagedOutcome::Complete && !LastEInvoiceFilePath.empty()) {
+        p.stagedName = core::GetFileNameOfPath(LastEInvoiceFilePath);
+        kept.insert(p.stagedName);
+        const std::string html = core::MakeXmlViewHtmlPath(LastEInvoiceFilePath, p.tag);
+        if (platform::FileExists(html)) {
+            p.htmlName = core::GetFileNameOfPath(html);
+            kept.insert(p.htmlName);
+        }
+    } else if (outcome == StagedOutcome::Complete) {
+        p.outcome = StagedOutcome::Failed;
+    }
+    // What an earlier build of the session or this incomplete one left is no build any more.
+    if (!g_session.folder.empty()) RemoveStagedFiles(g_session.folder, kept);
+}
+
+const std::string& SignedOrSentFileKept() { return g_session.keptSignedOrSent; }
+
+std::string EInvoiceFileShown(const EInvoiceFormData& form) {
+    const std::string saved = BuildEInvoiceFileName(form);
+    const Plan& p = g_session.plan;
+    if (p.built && SameName(p.name, core::GetFileNameOfPath(saved))) {
+        if (p.outcome != StagedOutcome::Complete || p.stagedName.empty()) return {};
+        const std::string staged = core::BuildPath(g_session.folder, p.stagedName);
+        return platform::FileExists(staged) ? staged : std::string();
+    }
+    return !core::IsBlank(saved) && platform::FileExists(saved) ? saved : std::string();
+}
+
+bool StagedBuildComplete() { return g_session.plan.built && g_session.plan.outcome == StagedOutcome::Complete; }
+
+bool StagedBuildMade() { return g_session.plan.built; }
+
+// ---- Promotion and discarding
+
+bool PromoteStagedBuild() {
+    if (!g_session.plan.built) return true;
+    // A build that failed leaves the saved document's e-invoice as it is.
+    if (g_session.plan.outcome == StagedOutcome::Failed) {
+        RemoveStagingFolder(g_session.folder, g_session.hold);
+        ForgetSession();
+        return true;
+    }
+    // The document as it stands saved is the one the session opened.
+    g_session.plan.openedSaved = true;
+    g_session.plan.opened = StatedNow();
+    return PromoteSession().ok;
+}
+
+bool NoteStagedBuildBeforeSave() {
+    Plan& p = g_session.plan;
+    p.editorSave = true;
+    p.openedSaved = documents::SessionOpenedDocument.saved;
+    p.opened = StatedWhenOpened();
+    const bool renumbered = p.openedSaved && documents::CurrentDocumentType == 1 && !p.opened.Same(StatedNow());
+    if (!p.built && !renumbered) return true;
+    if (!EnsureSessionFolder()) return false;
+    if (const platform::FileResult written = WriteNote(g_session.folder, p, "salvataggio"); !written) {
+        core::ReportFileFailure(written, "Fattura elettronica non registrata");
+        return false;
+    }
+    g_session.noted = true;
+    return true;
+}
+
+bool SettleEInvoiceOfEditedDocument(bool saved) {
+    // A copy saved as a new document leaves the document edited as it was saved before.
+    const bool copied = saved && documents::LastEditSaveOutcome == 2 && documents::SessionOpenedDocument.saved;
+    Plan& p = g_session.plan;
+    if (saved && !copied) {
+        p.editorSave = true;
+        if (!g_session.noted) {
+            p.openedSaved = documents::SessionOpenedDocument.saved;
+            p.opened = StatedWhenOpened();
+        }
+        const bool built = p.built && p.outcome != StagedOutcome::Complete;
+        const Promoted out = PromoteSession();
+        return out.notValid || built || !out.ok;
+    }
+    // A saved document left as it was: its build states it as saved, and is kept (one that failed or was
+    // refused changes nothing of the e-invoice it has).
+    if (!saved && p.built && p.outcome == StagedOutcome::Complete && documents::SessionOpenedDocument.saved &&
+        !documents::DocumentModified) {
+        p.openedSaved = true;
+        p.opened = StatedWhenOpened();
+        (void)PromoteSession();
+        return false;
+    }
+    const std::vector<std::string> moved = Discard(g_session.folder, p);
+    RemoveStagingFolder(g_session.folder, g_session.hold);
+    ForgetSession();
+    if (!moved.empty()) {
+        if (documents::SessionOpenedDocument.saved)
+            core::ShowInfo(
+                "Le modifiche al documento non sono state salvate: la fattura elettronica creata con esse non "
+                "\xE8 da inviare.\n" +
+                MovedFilesText(moved) +
+                "Il documento resta con la fattura elettronica creata prima delle "
+                "modifiche.");
+        else
+            core::ShowInfo(
+                "Il documento non \xE8 stato salvato: la fattura elettronica creata per esso non \xE8 da "
+                "inviare.\n" +
+                MovedFilesText(moved));
+    }
+    return false;
+}
+
+void ForgetEditedDocumentEInvoice() { ForgetSession(); }
+
+// ---- The next start
+
+void RecoverStagedBuilds() {
+    const std::string root = StagingRoot();
+    if (!platform::FolderExists(root)) return;
+    std::vector<std::string> discarded, finished;
+    for (const platform::FolderEntry& e : platform::ListFolder(root)) {
+        if (!e.folder) continue;
+        const std::string folder = core::BuildPath(root, e.name);
+        if (folder == g_session.folder) continue;
+        // Held by a running program (another workstation's edit), or on a folder that cannot tell: left alone.
+        auto hold = std::make_unique<platform::LivenessHold>();
+        if (!hold->Hold(core::BuildPath(folder, kHoldName), 0)) continue;
+        Note note;
+        const bool noted = ReadNote(folder, note);
+        bool promoted = false, promotedOk = false;
+        if (noted) {
+            // The document the note names, as the archive holds it now (a save stopped half-way undone first).
+            documents::DocumentContext context;
+            documents::SaveDocumentContext(context);
+            documents::CurrentDocumentType = note.type;
+            documents::CurrentDocumentYear = note.year;
+            documents::SetCurrentSeries(note.series);
+            documents::LoadCurrentDocParams();
+            documents::CurrentDocumentNumber = note.number;
+            if (documents::LoadDocument() && documents::IsLiveDocument() &&
+                documents::CurrentDocumentDigest() == note.digest) {
+                const Promoted out = Promote(note.plan, folder);
+                promoted = true;
+                promotedOk = out.ok;
+                if (out.ok && note.plan.built && out.notValid == false) finished.push_back(note.plan.name);
+            }
+            documents::FreeDocumentLines();
+            documents::ResetDocumentHeader();
+            documents::RestoreDocumentContext(context);
+        }
+        if (!promoted) {
+            const std::vector<std::string> moved = noted ? Discard(folder, note.plan) : std::vector<std::string>{};
+            discarded.insert(discarded.end(), moved.begin(), moved.end());
+            // A folder without a note (an edit never saved): its files, whatever build they were.
+            if (!noted)
+                for (const platform::FolderEntry& f : platform::ListFolder(folder)) {
+                    if (f.folder || !IsXmlName(f.name)) continue;
+                    std::string to;
+                    const platform::FileResult result =
+                        MoveIntoRefusedFolder(core::BuildPath(folder, f.name), "_non_salvato", to);
+                    if (!result) core::ReportFileFailure(result, "Fattura elettronica non salvata non spostata");
+                    if (!to.empty()) discarded.push_back(to);
+                }
+        }
+        if (!promoted || promotedOk) RemoveStagingFolder(folder, hold);
+    }
+    if (!finished.empty()) {
+        std::string text =
+            "Il programma si \xE8 interrotto mentre salvava un documento: la sua fattura elettronica \xE8 "
+            "stata completata ora.\n";
+        for (const std::string& name : finished) text += name + "\n";
+        core::ShowInfo(text);
+    }
+    if (!discarded.empty())
+        core::ShowInfo(
+            "Il programma si \xE8 interrotto durante la modifica di un documento non salvato: la fattura "
+            "elettronica creata per esso non \xE8 da inviare.\n" +
+            MovedFilesText(discarded));
+}
+
+}  // namespace einvoice

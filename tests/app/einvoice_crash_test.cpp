@@ -1,0 +1,485 @@
+// A stop at any step of what changes an invoice's e-invoice: an edit that rebuilds it and is saved, a
+// deletion by range and of the whole year, a restore. The process killed at each step of the write path in
+// turn, and each state a power cut can leave (the file layer's journal replayed), then the next start: each
+// road ends with every invoice's file, copies, register entry and record equal to its saved document, no
+// name given twice, nothing sendable that no invoice names and nothing left waiting in the staging folder.
+// The roads are the calls the editor and the deletion window make (their windows are driven elsewhere).
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cmath>
+#include <csignal>
+#include <functional>
+#include <map>
+#include <set>
+#include <string>
+
+#include "admin/backup.h"
+#include "admin/document_deletion.h"
+#include "admin/restore.h"
+#include "archives/element_index.h"
+#include "core/folders.h"
+#include "core/paths.h"
+#include "documents/editing_state.h"
+#include "documents/numbering.h"
+#include "einvoice/ddt_references.h"
+#include "einvoice/docxml_session.h"
+#include "einvoice/einvoice_globals.h"
+#include "einvoice/lifecycle_record.h"
+#include "einvoice/staged_build.h"
+#include "einvoice_state_check.h"
+#include "invoice_steps.h"
+#include "platform/whole_file.h"
+#include "program_fixture.h"
+#include "support/fault_hooks.h"
+#include "support/forked_workstation.h"
+#include "support/power_cut.h"
+
+using namespace documents;
+using testing_support::PowerCutJournal;
+
+namespace {
+
+class EInvoiceCrashTest : public testing_support::ProgramTest {
+protected:
+    void SetUp() override {
+        ProgramTest::SetUp();
+        core::SetMessageBackend(&messages);
+        testing_support::ShowEveryMessage();
+        invoice_steps::TypeSeller("Ferramenta Rossi S.r.l.");
+        m_client = AddClient({{1, "Bianchi Costruzioni S.p.A."},
+                              {3, "Via Emilia 40"},
+                              {6, "40100"},
+                              {4, "Bologna"},
+                              {5, "BO"},
+                              {9, "00743110157"}});
+    }
+    void TearDown() override {
+        platform::SetFileFaultHook({});
+        platform::SetWriteJournal({});
+        ProgramTest::TearDown();
+    }
+    // The archive folder, where the documents, the register and the e-invoice folder live (the data folder
+    // for a restore, whose note and the data it keeps aside are there).
+    std::string Root() const {
+        std::string root = core::ResolveFolder(m_wholeDataFolder ? core::DataFolder : core::ArchivesFolder);
+        while (root.size() > 1 && root.back() == '/') root.pop_back();
+        return root;
+    }
+
+    // A new invoice saved, of one line described after `description` at `price`.
+    void NewInvoice(int number, const std::string& description, double price) {
+        StartNewInvoice(m_client, number, core::TodayYear);
+        FreeDocumentLines();
+        // What the header window does with the client chosen for a new document.
+        CopyRecipientToHeader(*archives::ClientsArchive,
+                              archives::FindElementByCode(*archives::ClientsArchive, m_client), true);
+        Rec_TestFatt2v& h = CurrentDocumentHeader.REC;
+        h.NUM_FATT = number;
+        h.DGG = 2;
+        h.DMM = 1;
+        h.DAA = uint16_t(core::TodayYear);
+        Rec_DettFatt2v l;
+        l.DSCR = description;
+        l.QTA1 = 2;
+        l.PRZ = price;
+        l.IVA3 = 22;
+        AppendNewDocumentLine(l);
+        RecalculateDocumentTotals();
+        ASSERT_TRUE(SaveDocument(true));
+    }
+    // What the editor does for invoice `number`: opened, its price changed, "Crea doc. Xml" (staged),
+    // "Salva" (the note, the save, the promotion).
+    static void EditRebuildAndSave(int number, double price) {
+        LoadInvoice(number);
+        NoteSessionOpenedDocument();
+        CurrentRecipientCode = CurrentDocumentHeader.REC.NOMECLIFATT;
+        DocumentEditable = true;
+        if (price > 0) {
+            CurrentDocumentLines->REC.PRZ = price;
+            DocumentModified = true;
+        }
+        RecalculateDocumentTotals();
+        einvoice::ResetEInvoiceState();
+        einvoice::EInvoiceFormData& form = einvoice::EInvoiceForm;
+        ARTC* lines = nullptr;
+        einvoice::PrepareEInvoiceData(form, lines);
+        form.RadioButton_UPA6 = false;
+        form.RadioButton_Prv6 = true;
+        if (form.Ed_CodUf1.empty() || form.Ed_CodUf1 == "0000000") form.Ed_CodUf1 = "ABC1234";
+        if (einvoice::BeginStagedBuild(form)) {
+            const bool created = einvoice::CreateEInvoiceXml(form, lines, true);
+            einvoice::EndStagedBuild(created && einvoice::EInvoiceErrorCount == 0 ? einvoice::StagedOutcome::Complete
+                                                                                  : einvoice::StagedOutcome::Failed);
+        }
+        einvoice::FreeLineCopy(lines);
+        (void)einvoice::StoreEInvoiceDataInDocument(form);
+        (void)einvoice::NoteStagedBuildBeforeSave();
+        const bool saved = SaveDocument(false);
+        (void)einvoice::SettleEInvoiceOfEditedDocument(saved);
+    }
+    // The life-cycle record of the invoice says its file was signed and sent.
+    void SignAndSend(int number) {
+        LoadInvoice(number);
+        const std::string record = einvoice::LoadCurrentLifecycleRecord();
+        const std::string signedName = einvoice::CurrentLifecycle.Ed_Fs1_File + ".p7m";
+        ASSERT_TRUE(platform::WriteTextLines(core::BuildPath(einvoice_state::YearFolder(), signedName), {"firmato"}));
+        ASSERT_TRUE(einvoice::RecordSignedFile(record, signedName));
+        ASSERT_TRUE(einvoice::RecordTransmission());
+        m_signed.insert(CurrentDocumentLines->REC.DSCR);
+    }
+    static void SetInvoiceArchive() {
+        CurrentDocumentType = 1;
+        CurrentDocumentYear = StartYear = core::TodayYear;
+        SetCurrentSeries(0);
+        LoadCurrentDocParams();
+    }
+
+    // What the next start does with what a stopped program left.
+    static void NextStart() {
+        (void)admin::FinishInterruptedRestore();
+        einvoice::ForgetEditedDocumentEInvoice();
+        ForgetShownDocuments();
+        (void)CloseXmlRegisterIndex();
+        admin::FinishInterruptedDeletions();
+        einvoice::RecoverStagedBuilds();
+    }
+    void Check() { einvoice_state::ExpectEInvoicesStateTheirInvoices(m_given, m_signed); }
+
+    // `road` killed at each step of its write path in turn (with its write torn in half too), the folder
+    // put back before each; after the next start `known` (what the test learns of the outcome), the checks,
+    // and `after` (what the user does next).
+    void KilledAtEachStep(const std::function<void()>& road, const std::function<void()>& after,
+                          const std::function<void()>& known = {}, bool tears = true) {
+        const PowerCutJournal::Files before = PowerCutJournal::ReadFiles(Root());
+        const std::map<std::string, std::string> given = m_given;
+        const std::set<std::string> signedBefore = m_signed;
+        const int steps = testing_support::CountWriteSteps(road);
+        ASSERT_GT(steps, 0);
+        std::printf("[ figures  ] %d steps\n", steps);
+        for (int step = 1; step <= steps && !HasFailure(); ++step) {
+            for (const bool tear : {false, true}) {
+                if (tear && !tears) continue;
+                SCOPED_TRACE("ucciso al passo " + std::to_string(step) + " di " + std::to_string(steps) +
+                             (tear ? " (scrittura a met\xE0)" : ""));
+                // The test's own side skips the syncs: a kill loses nothing a sync keeps.
+                platform::SetFileFaultHook(testing_support::SkippingSyncsHook());
+                PowerCutJournal::Put(Root(), before);
+                m_given = given;
+                m_signed = signedBefore;
+                NextStart();
+                const pid_t child = fork();
+                ASSERT_GE(child, 0);
+                if (child == 0) {
+                    platform::SetFileFaultHook(testing_support::KillingFaultHook(step, tear, true));
+                    road();
+                    _exit(0);
+                }
+                int status = 0;
+                ASSERT_EQ(waitpid(child, &status, 0), child);
+                // A folder the counted run made stays made (the folder put back keeps it): the last steps
+                // may be fewer, and the road then ends whole.
+                EXPECT_TRUE((WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) ||
+                            (WIFEXITED(status) && WEXITSTATUS(status) == 0 && step > steps / 2))
+                    << status;
+                NextStart();
+                if (known) known();
+                Check();
+                if (after) after();
+            }
+        }
+        platform::SetFileFaultHook({});
+        PowerCutJournal::Put(Root(), before);
+        m_given = given;
+        m_signed = signedBefore;
+    }
+
+    // Each state a power cut during `road` can leave, put in place; after the next start the checks and
+    // `after`. The states' count.
+    size_t PowerCutAtEachStep(const std::function<void()>& road, const std::function<void()>& after) {
+        const std::map<std::string, std::string> given = m_given;
+        const std::set<std::string> signedBefore = m_signed;
+        NextStart();
+        PowerCutJournal journal(Root());
+        road();
+        journal.Stop();
+        EXPECT_GT(journal.DataSyncs(), 0u);
+        const std::vector<PowerCutJournal::Files> states = journal.States();
+        platform::SetFileFaultHook(testing_support::SkippingSyncsHook());  // the next start's syncs are not tested here
+        for (size_t i = 0; i < states.size() && !HasFailure(); ++i) {
+            SCOPED_TRACE("interruzione di corrente: stato " + std::to_string(i) + " di " +
+                         std::to_string(states.size()));
+            PowerCutJournal::Put(Root(), states[i]);
+            m_given = given;
+            m_signed = signedBefore;
+            NextStart();
+            Check();
+            if (after) after();
+        }
+        platform::SetFileFaultHook({});
+        PowerCutJournal::Put(Root(), journal.Before());
+        m_given = given;
+        m_signed = signedBefore;
+        return states.size();
+    }
+
+    // `road` with each write and sync of its path failing in turn as on a full disk: one failure told (none
+    // when what failed was mended, the road then whole: `whole`), and after the next start the checks.
+    void FailingAtEachStep(const std::function<void()>& road, const std::function<bool()>& whole) {
+        const PowerCutJournal::Files before = PowerCutJournal::ReadFiles(Root());
+        const int steps = testing_support::CountWriteSteps(road);
+        ASSERT_GT(steps, 0);
+        for (int step = 1; step <= steps && !HasFailure(); ++step) {
+            SCOPED_TRACE("disco pieno al passo " + std::to_string(step) + " di " + std::to_string(steps));
+            PowerCutJournal::Put(Root(), before);
+            NextStart();
+            messages.Clear();
+            int seen = 0;
+            platform::SetFileFaultHook([&seen, step](const platform::FileFaultPoint&) {
+                return ++seen == step ? platform::FileFault::NoSpace : platform::FileFault::None;
+            });
+            road();
+            platform::SetFileFaultHook({});
+            int told = 0;
+            for (const auto& e : messages.shown) told += e.text.find("disco pieno") != std::string::npos ? 1 : 0;
+            EXPECT_LE(told, 1);
+            NextStart();
+            Check();
+            if (told == 0) {
+                EXPECT_TRUE(whole()) << "nothing told, and the road is not whole";
+            }
+        }
+        PowerCutJournal::Put(Root(), before);
+        NextStart();
+    }
+
+    int m_client = 0;
+    bool m_wholeDataFolder = false;
+    einvoice_state::GivenNames m_given;
+    std::set<std::string> m_signed;
+};
+
+}  // namespace
+
+// Invoice 1 at 244.00 with its e-invoice, edited to 300 a line, rebuilt and saved; invoice 2 signed and sent
+// beside it. However the edit stops, the invoice afterwards is saved at one price or the other and its file,
+// copies, name and record state that price.
+TEST_F(EInvoiceCrashTest, AnEditThatRebuildsStoppedAtAnyStepLeavesTheInvoiceAndItsEInvoiceAlike) {
+    NewInvoice(1, "Consulenza tecnica", 100);
+    EditRebuildAndSave(1, 0);
+    NewInvoice(2, "Cavo di rete", 50);
+    EditRebuildAndSave(2, 0);
+    SignAndSend(2);
+    NextStart();
+    Check();
+    ASSERT_FALSE(HasFailure());
+    const auto road = [] { EditRebuildAndSave(1, 150); };
+    KilledAtEachStep(road, {});
+    FailingAtEachStep(road, [] {
+        LoadInvoice(1);
+        einvoice::LoadCurrentLifecycleRecord();
+        return std::abs(CurrentDocumentLines->REC.PRZ - 150) < 1e-9 && einvoice::CurrentLifecycle.CheckBox_Fs1;
+    });
+    const size_t states = PowerCutAtEachStep(road, {});
+    std::printf("[ figures  ] an edit that rebuilds: %zu power-cut states\n", states);
+    // Run whole: the new price, its file.
+    road();
+    NextStart();
+    Check();
+    LoadInvoice(1);
+    EXPECT_NEAR(CurrentDocumentLines->REC.PRZ, 150, 1e-9);
+}
+
+// The same for a rebuild of a file already sent: it is never touched, whatever the stop.
+TEST_F(EInvoiceCrashTest, ARebuildAfterSendingStoppedAtAnyStepNeverTouchesTheSentFile) {
+    NewInvoice(1, "Consulenza tecnica", 100);
+    EditRebuildAndSave(1, 0);
+    SignAndSend(1);
+    LoadInvoice(1);
+    einvoice::LoadCurrentLifecycleRecord();
+    const std::string sent = core::BuildPath(core::EInvoiceFolder, einvoice::CurrentLifecycle.Ed_Fs1_File);
+    std::string sentBytes;
+    ASSERT_TRUE(platform::ReadWholeFile(sent, 1 << 20, sentBytes));
+    const auto sentStays = [&] {
+        std::string now;
+        EXPECT_TRUE(platform::ReadWholeFile(sent, 1 << 20, now) && now == sentBytes) << sent;
+    };
+    // Once the rebuild took its place, the invoice's present file is the rebuild's, not signed.
+    const auto road = [] { EditRebuildAndSave(1, 150); };
+    KilledAtEachStep(road, sentStays, [&] {
+        LoadInvoice(1);
+        einvoice::LoadCurrentLifecycleRecord();
+        if (!einvoice::CurrentLifecycle.CheckBox_Fs2) m_signed.erase("Consulenza tecnica");
+    });
+}
+
+// Invoices 1 to 3 with their e-invoices, 2 signed and sent; invoice 2 deleted, then the whole year. A stop at
+// any step of either deletion leaves every invoice still there with its e-invoice, and none of a deleted
+// one where files are sent from or under the number of the next invoice; the next invoice of the deleted
+// number gets a name of its own.
+TEST_F(EInvoiceCrashTest, ADeletionStoppedAtAnyStepLeavesEveryInvoiceWithItsOwnEInvoice) {
+    for (int n = 1; n <= 3; ++n) {
+        NewInvoice(n, "Articolo " + std::to_string(n), 100.0 * n);
+        EditRebuildAndSave(n, 0);
+    }
+    SignAndSend(2);
+    NextStart();
+    Check();
+    ASSERT_FALSE(HasFailure());
+    const auto nextInvoiceOfTheNumber = [this](int number) {
+        return [this, number] {
+            // The deletion done (whole or finished by the start) or not: a new invoice at the number, if free.
+            SetInvoiceArchive();
+            CurrentDocumentNumber = number;
+            LoadDocumentHeader();
+            if (IsLiveDocument()) return;
+            NewInvoice(number, "Nuovo articolo " + std::to_string(number), 70);
+            EditRebuildAndSave(number, 0);
+            Check();
+        };
+    };
+    const auto range = [] {
+        SetInvoiceArchive();
+        (void)admin::DeleteDocumentRange(2, 2);
+    };
+    KilledAtEachStep(range, nextInvoiceOfTheNumber(2));
+    const size_t rangeStates = PowerCutAtEachStep(range, nextInvoiceOfTheNumber(2));
+    const auto year = [this] {
+        SetInvoiceArchive();
+        messages.answers = {core::AnswerYes};
+        (void)admin::DeleteWholeYear();
+    };
+    KilledAtEachStep(year, nextInvoiceOfTheNumber(1));
+    const size_t yearStates = PowerCutAtEachStep(year, nextInvoiceOfTheNumber(1));
+    std::printf("[ figures  ] deletions: %zu and %zu power-cut states\n", rangeStates, yearStates);
+}
+
+// Invoices 1 and 2 with their e-invoices backed up; then invoice 2 deleted and a new invoice 2 built, which
+// takes a spare name (its number's is the deleted one's); then the backup restored, stopped at any step. After
+// the next start every invoice's e-invoice is its own, and once invoice 2 is deleted again, the next new
+// invoice 2 takes a name of its own: neither the one the restore took out of the register nor the deleted
+// one's.
+TEST_F(EInvoiceCrashTest, ARestoreStoppedAtAnyStepGivesNoNameASecondTime) {
+    m_wholeDataFolder = true;
+    core::BackupFolder1LastDate = core::BackupFolder2LastDate = core::BackupFolder3LastDate = 0;
+    NewInvoice(1, "Articolo 1", 100);
+    EditRebuildAndSave(1, 0);
+    NewInvoice(2, "Articolo 2", 200);
+    EditRebuildAndSave(2, 0);
+    ASSERT_EQ(admin::RunPeriodicBackup(false), admin::BackupResult::Written);
+    admin::RestoreRequest request;
+    request.source = admin::BackupTargetFolder(3);
+    request.options.all = true;
+    SetInvoiceArchive();
+    ASSERT_EQ(admin::DeleteDocumentRange(2, 2).deleted, std::vector<int>{2});
+    NewInvoice(2, "Articolo 2 nuovo", 300);
+    EditRebuildAndSave(2, 0);
+    NextStart();
+    Check();
+    ASSERT_FALSE(HasFailure());
+    const auto deleteAndBuildAgain = [this] {
+        SetInvoiceArchive();
+        (void)admin::DeleteDocumentRange(2, 2);
+        NewInvoice(2, "Articolo 2 rifatto", 400);
+        EditRebuildAndSave(2, 0);
+        Check();
+    };
+    // Its copies are whole files renamed into place: a write torn in half is a temporary file's.
+    KilledAtEachStep([&] { (void)admin::RunRestoreCopy(request, {}); }, deleteAndBuildAgain, {}, false);
+    // Run whole: the restore-then-new-name road.
+    (void)admin::RunRestoreCopy(request, {});
+    NextStart();
+    Check();
+    deleteAndBuildAgain();
+}
+
+// Two workstations edit at once: the start of one leaves alone the build the other keeps staged while its
+// program runs, and the other's save then promotes it.
+TEST_F(EInvoiceCrashTest, AStartLeavesAloneWhatAnotherWorkstationStaged) {
+    NewInvoice(1, "Articolo 1", 100);
+    EditRebuildAndSave(1, 0);
+    const std::string root = core::JoinSubfolder(core::EInvoiceFolder, "creazione-in-corso~");
+    testing_support::ForkedWorkstation other([](testing_support::ForkedWorkstation& self) {
+        core::WorkstationNumber = 2;
+        // Its edit of invoice 1: the price changed, "Crea doc. Xml"; the save waits for the word.
+        LoadInvoice(1);
+        NoteSessionOpenedDocument();
+        CurrentRecipientCode = CurrentDocumentHeader.REC.NOMECLIFATT;
+        DocumentEditable = true;
+        DocumentModified = true;
+        CurrentDocumentLines->REC.PRZ = 120;
+        RecalculateDocumentTotals();
+        einvoice::ResetEInvoiceState();
+        ARTC* lines = nullptr;
+        einvoice::PrepareEInvoiceData(einvoice::EInvoiceForm, lines);
+        einvoice::EInvoiceForm.RadioButton_UPA6 = false;
+        einvoice::EInvoiceForm.RadioButton_Prv6 = true;
+        const bool built = einvoice::BeginStagedBuild(einvoice::EInvoiceForm) &&
+                           einvoice::CreateEInvoiceXml(einvoice::EInvoiceForm, lines, true);
+        einvoice::EndStagedBuild(built && einvoice::EInvoiceErrorCount == 0 ? einvoice::StagedOutcome::Complete
+                                                                            : einvoice::StagedOutcome::Failed);
+        einvoice::FreeLineCopy(lines);
+        self.Send(built ? "staged" : "failed");
+        if (self.Receive() != "save") return false;
+        (void)einvoice::StoreEInvoiceDataInDocument(einvoice::EInvoiceForm);
+        (void)einvoice::NoteStagedBuildBeforeSave();
+        const bool saved = SaveDocument(false);
+        (void)einvoice::SettleEInvoiceOfEditedDocument(saved);
+        self.Send(saved ? "saved" : "not saved");
+        return true;
+    });
+    ASSERT_EQ(other.Receive(), "staged");
+    const PowerCutJournal::Files staged = PowerCutJournal::ReadFiles(root);
+    ASSERT_FALSE(staged.empty());
+    // This workstation starts: the other's staging is its program's, alive.
+    messages.Clear();
+    NextStart();
+    EXPECT_EQ(PowerCutJournal::ReadFiles(root), staged);
+    EXPECT_FALSE(messages.Contains("non \xE8 da inviare"));
+    ASSERT_TRUE(other.Send("save"));
+    EXPECT_EQ(other.Receive(), "saved");
+    EXPECT_TRUE(other.Finish());
+    Check();
+    LoadInvoice(1);
+    EXPECT_NEAR(CurrentDocumentLines->REC.PRZ, 120, 1e-9);
+}
+
+// A program that ends during an edit after "Crea doc. Xml", before any save: its next start discards what it
+// staged, moving the file where the user is told, and the invoice keeps the e-invoice it was saved with.
+TEST_F(EInvoiceCrashTest, TheNextStartDiscardsWhatAnEditStagedAndTellsIt) {
+    NewInvoice(1, "Articolo 1", 100);
+    EditRebuildAndSave(1, 0);
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        LoadInvoice(1);
+        NoteSessionOpenedDocument();
+        CurrentRecipientCode = CurrentDocumentHeader.REC.NOMECLIFATT;
+        DocumentEditable = DocumentModified = true;
+        CurrentDocumentLines->REC.PRZ = 300;
+        RecalculateDocumentTotals();
+        einvoice::ResetEInvoiceState();
+        ARTC* lines = nullptr;
+        einvoice::PrepareEInvoiceData(einvoice::EInvoiceForm, lines);
+        const bool built = einvoice::BeginStagedBuild(einvoice::EInvoiceForm) &&
+                           einvoice::CreateEInvoiceXml(einvoice::EInvoiceForm, lines, true);
+        einvoice::EndStagedBuild(einvoice::StagedOutcome::Complete);
+        _exit(built && einvoice::EInvoiceErrorCount == 0 ? 0 : 1);  // ends without a save
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    messages.Clear();
+    NextStart();
+    const std::string name = "IT12345670017_" + invoice_steps::Progressive(core::TodayYear, 1);
+    EXPECT_TRUE(messages.Contains("Il programma si \xE8 interrotto durante la modifica di un documento non salvato: la "
+                                  "fattura elettronica creata per esso non \xE8 da inviare."));
+    EXPECT_TRUE(messages.Contains(core::BuildPath(einvoice::RefusedEInvoiceFolder(), name + "_non_salvato.xml")));
+    std::string discarded;
+    ASSERT_TRUE(platform::ReadWholeFile(core::BuildPath(einvoice::RefusedEInvoiceFolder(), name + "_non_salvato.xml"),
+                                        1 << 20, discarded));
+    EXPECT_NE(discarded.find("<PrezzoUnitario>300.00</PrezzoUnitario>"), std::string::npos);
+    Check();
+    LoadInvoice(1);
+    EXPECT_NEAR(CurrentDocumentLines->REC.PRZ, 100, 1e-9);
+}
