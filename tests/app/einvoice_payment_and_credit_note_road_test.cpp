@@ -29,6 +29,7 @@
 #include "documents/type_parameters.h"
 #include "documents/ui/tform_mfat1.h"
 #include "documents/ui/tform_mfat3.h"
+#include "einvoice/einvoice_globals.h"
 #include "einvoice/ui/tform_docxml.h"
 #include "invoice_steps.h"
 #include "platform/cp1252.h"
@@ -81,6 +82,13 @@ protected:
             1 << 20, bytes));
         return bytes;
     }
+    // The file the window's last "Crea doc. Xml" made, where it waits for the document's save.
+    static std::string BuiltFile() {
+        std::string bytes;
+        EXPECT_TRUE(platform::ReadWholeFile(einvoice::LastEInvoiceFilePath, 1 << 20, bytes))
+            << einvoice::LastEInvoiceFilePath;
+        return bytes;
+    }
     static void ChoosePrivate(einvoice::TFormDocXml& w) {
         w.CheckBox_Altre6x->setChecked(true);
         w.RadioButton_Prv6->click();
@@ -129,12 +137,12 @@ TEST_F(EInvoiceRoadTest, EachBuildPaysTheDueDatesOfTheNetToPayAfterTheFundTypeAn
             ChoosePrivate(*w);
             w->CheckBox_24->setChecked(true);
             w->BitBtn1->click();  // "Crea doc. Xml"
-            paid.push_back(RoadPaymentCents(EInvoiceFile(1)));
+            paid.push_back(RoadPaymentCents(BuiltFile()));
             netToPay.push_back(std::llround(CurrentDocumentHeader.REC.TOT_FATTURA * 100));
             // INPS "rivalsa" (TC22): the withholding takes the contribution too.
             w->Cb_TpCas4->setCurrentIndex(21);
             w->BitBtn1->click();
-            paid.push_back(RoadPaymentCents(EInvoiceFile(1)));
+            paid.push_back(RoadPaymentCents(BuiltFile()));
             netToPay.push_back(std::llround(CurrentDocumentHeader.REC.TOT_FATTURA * 100));
             w->Button_Dett->click();  // back to the lines
         })
@@ -148,7 +156,7 @@ TEST_F(EInvoiceRoadTest, EachBuildPaysTheDueDatesOfTheNetToPayAfterTheFundTypeAn
         .Do([&] {
             auto* w = EInvoiceWindow();
             w->BitBtn1->click();
-            paid.push_back(RoadPaymentCents(EInvoiceFile(1)));
+            paid.push_back(RoadPaymentCents(BuiltFile()));
             netToPay.push_back(std::llround(CurrentDocumentHeader.REC.TOT_FATTURA * 100));
             w->Button_Salva->click();  // "Salva doc."
         });

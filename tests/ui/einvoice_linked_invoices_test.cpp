@@ -141,7 +141,7 @@ TEST_F(LinkedInvoicesTest, EveryLinkedRowIsReadAndAnInvoiceThatIsNotThereIsTold)
         SCOPED_TRACE(c.name);
         messages.Clear();
         documents::CurrentDocumentHeader.REC.sFattutaPa.clear();
-        std::string errors;
+        std::string errors, built;
         Open(0, [&](TFormDocXml& w) {
             ChoosePrivate(w);
             EXPECT_TRUE(w.CheckBox_216->isChecked());
@@ -152,11 +152,12 @@ TEST_F(LinkedInvoicesTest, EveryLinkedRowIsReadAndAnInvoiceThatIsNotThereIsTold)
             }
             w.BitBtn1->click();
             errors = platform::FromQt(w.Memo_Err->toPlainText());
+            if (!*c.refused) built = BuiltFile();
             w.BitBtn2->click();
         });
         EXPECT_FALSE(messages.Contains(kNamesNone)) << "a link is there";
         // A refused file is kept aside for the user to read, never where files are sent from.
-        EXPECT_EQ(LinkedInFile(ReadFile(*c.refused ? "Xml/Scartati/IT12345670017_R9757_scartato.xml" : kLinkedFile)),
+        EXPECT_EQ(LinkedInFile(*c.refused ? ReadFile("Xml/Scartati/IT12345670017_R9757_scartato.xml") : built),
                   c.inFile);
         if (*c.told) {
             EXPECT_NE(errors.find(c.told), std::string::npos) << errors;
@@ -176,6 +177,7 @@ TEST_F(LinkedInvoicesTest, EveryLinkedRowIsReadAndAnInvoiceThatIsNotThereIsTold)
 // writes nothing and takes the user to the first row's "N. documento"; "Sì" builds it, the error page saying
 // what it lacks.
 TEST_F(LinkedInvoicesTest, ACreditNoteThatNamesNoInvoiceIsAskedAboutBeforeTheFileIsWritten) {
+    std::string built;
     Open(0, [&](TFormDocXml& w) {
         ChoosePrivate(w);
         w.CheckBox_216->setChecked(false);
@@ -194,14 +196,17 @@ TEST_F(LinkedInvoicesTest, ACreditNoteThatNamesNoInvoiceIsAskedAboutBeforeTheFil
         messages.answers = {core::AnswerYes};
         w.BitBtn1->click();
         EXPECT_TRUE(messages.Contains(kNamesNone));
-        EXPECT_TRUE(Exists(kLinkedFile));
+        built = BuiltFile();
         EXPECT_EQ(EInvoiceErrorCount, 0) << platform::FromQt(w.Memo_Err->toPlainText());
         EXPECT_NE(platform::FromQt(w.Memo_Err->toPlainText())
                       .find("nota di credito che non indica la fattura a cui si riferisce"),
                   std::string::npos);
-        w.BitBtn2->click();
+        w.Button_Salva->click();
     });
-    EXPECT_TRUE(LinkedInFile(ReadFile(kLinkedFile)).empty());
+    EXPECT_NE(built.find("<TipoDocumento>TD04</TipoDocumento>"), std::string::npos) << built;
+    EXPECT_TRUE(LinkedInFile(built).empty());
+    SaveBuiltDocument();
+    EXPECT_EQ(ReadFile(kLinkedFile), built);
 }
 
 // Data kept from before the document was marked a credit note (or copied with the invoice it was made from)
@@ -231,6 +236,7 @@ TEST_F(LinkedInvoicesTest, ACreditNoteCarryingAnInvoicesDataIsProposedAsTd04With
 // The user clicks beside the grid's rows or reaches it with Tab, types the invoice's number, Tab, its date and
 // Enter: the first row's "N. documento" and "Data" take them, and the file states them. Delete empties a cell.
 TEST_F(LinkedInvoicesTest, TheLinkedInvoiceTypedAtTheKeyboardLandsInRowOneAndInTheFile) {
+    std::string built;
     using testing_support::PressAtKeyboard;
     using testing_support::TypeAtKeyboard;
     Open(0, [&](TFormDocXml& w) {
@@ -257,16 +263,18 @@ TEST_F(LinkedInvoicesTest, TheLinkedInvoiceTypedAtTheKeyboardLandsInRowOneAndInT
         EXPECT_EQ(core::GridCell(g, 1, 3), "");
         w.BitBtn1->click();
         EXPECT_EQ(EInvoiceErrorCount, 0) << platform::FromQt(w.Memo_Err->toPlainText());
+        built = BuiltFile();
         w.BitBtn2->click();
     });
     EXPECT_FALSE(messages.Contains(kNamesNone));
-    EXPECT_EQ(LinkedInFile(ReadFile(kLinkedFile)), std::vector<std::string>{"12 2018-03-15"});
+    EXPECT_EQ(LinkedInFile(built), std::vector<std::string>{"12 2018-03-15"});
 }
 
 // A double-click on "N. documento" opens the row table. Empty, it opens ready to type, in the column clicked:
 // the keys go into the table, not into "Cerca", and the row chosen fills row 1. A table with rows takes the
 // keys in "Cerca"; its "Modifica" neither widens the window nor moves the columns.
 TEST_F(LinkedInvoicesTest, TheRowTableTakesTheTypingInTheColumnClickedAndModificaMovesNothing) {
+    std::string built;
     using testing_support::PressAtKeyboard;
     using testing_support::TypeAtKeyboard;
     SetTabGloTestDriver([&](TFormTabGlo& t) {
@@ -310,9 +318,10 @@ TEST_F(LinkedInvoicesTest, TheRowTableTakesTheTypingInTheColumnClickedAndModific
         DoubleClickCell(w.StringGrid_216, 1, 1);
         w.BitBtn1->click();
         EXPECT_EQ(EInvoiceErrorCount, 0) << platform::FromQt(w.Memo_Err->toPlainText());
+        built = BuiltFile();
         w.BitBtn2->click();
     });
-    EXPECT_EQ(LinkedInFile(ReadFile(kLinkedFile)), std::vector<std::string>{"12 2018-03-15"});
+    EXPECT_EQ(LinkedInFile(built), std::vector<std::string>{"12 2018-03-15"});
     std::vector<LookupTableRow> saved;
     ASSERT_TRUE(ReadLookupTable(LookupTablePath("Tab_Int_216"), 7, saved));
     ASSERT_EQ(saved.size(), 1u);

@@ -79,8 +79,9 @@ protected:
             during(w);
             w.BitBtn1->click();
             EXPECT_EQ(EInvoiceErrorCount, 0) << platform::FromQt(w.Memo_Err->toPlainText());
-            w.BitBtn2->click();
+            w.Button_Salva->click();
         });
+        SaveBuiltDocument();
     }
 };
 
@@ -194,7 +195,7 @@ TEST_F(EInvoicePaymentsTest, EveryPaymentRowIsReadAndARowWithoutAmountIsNoPaymen
         core::SetGridCell(g, 4, 6, "Banca Uno");
         w.BitBtn1->click();
         EXPECT_EQ(EInvoiceErrorCount, 0) << platform::FromQt(w.Memo_Err->toPlainText());
-        EXPECT_EQ(PaymentAmounts(ReadFile(kPaymentFile)), (std::vector<long long>{60000, 62000}));
+        EXPECT_EQ(PaymentAmounts(BuiltFile()), (std::vector<long long>{60000, 62000}));
         // A method without its amount: left out, and told.
         core::SetGridCell(g, 4, 1, "MP05");
         w.BitBtn1->click();
@@ -203,7 +204,7 @@ TEST_F(EInvoicePaymentsTest, EveryPaymentRowIsReadAndARowWithoutAmountIsNoPaymen
                       .find("\"Dati Pagamenti\", riga 4: modalit\xE0 di pagamento senza importo"),
                   std::string::npos)
             << platform::FromQt(w.Memo_Err->toPlainText());
-        EXPECT_EQ(PaymentAmounts(ReadFile(kPaymentFile)), (std::vector<long long>{60000, 62000}));
+        EXPECT_EQ(PaymentAmounts(BuiltFile()), (std::vector<long long>{60000, 62000}));
         // A due date without its amount: refused.
         core::SetGridCell(g, 4, 4, "30/06/2018");
         w.BitBtn1->click();

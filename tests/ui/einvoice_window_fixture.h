@@ -33,6 +33,7 @@
 #include "einvoice/ui/tform_vsxml3.h"
 #include "support/window_controls.h"
 #include "platform/cp1252.h"
+#include "platform/whole_file.h"
 
 class EInvoiceWindowFixture : public EInvoiceTest {
 protected:
@@ -94,5 +95,11 @@ protected:
     // The editor's save of the document the window built for: what the window staged takes its place in the
     // e-invoice folder, with its copy, its name and its record.
     static void SaveBuiltDocument() { (void)einvoice::SettleEInvoiceOfEditedDocument(true); }
+    // The text of the file the window's last "Crea doc. Xml" made, where it waits for the document's save.
+    static std::string BuiltFile() {
+        std::string text;
+        EXPECT_TRUE(platform::ReadWholeFile(einvoice::LastEInvoiceFilePath, 64u << 20, text).Ok()) << einvoice::LastEInvoiceFilePath;
+        return text;
+    }
     std::vector<std::string> previews;
 };

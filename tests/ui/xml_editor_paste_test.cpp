@@ -45,7 +45,7 @@ TEST_F(XmlEditorPasteTest, APasteTheFileCouldNotHoldIsRefusedBeforeItIsLaidOut) 
         w.Ed_CodUf1->setText("ABC1234");
         w.BitBtn1->click();
         ASSERT_EQ(EInvoiceErrorCount, 0);
-        built = ReadFile("Xml/IT12345670017_R9757.xml");
+        built = BuiltFile();
         w.PageControl1->setCurrentWidget(w.TabSheet5_Txt);
         testing_support::WhenShown<core::TFormAgg>([&](core::TFormAgg* v) {
             const QString invoice = v->Memo1->toPlainText();
@@ -79,7 +79,7 @@ TEST_F(XmlEditorPasteTest, APasteTheFileCouldNotHoldIsRefusedBeforeItIsLaidOut) 
             v->BitBtn2->click();
         });
         w.Button6->click();
-        saved = ReadFile("Xml/IT12345670017_R9757.xml");
+        saved = BuiltFile();
         w.BitBtn2->click();
     });
     EXPECT_NE(saved.find("Manuale di posa, \xC3\xA8 gi\xC3\xA0 pi\xC3\xB9 facile</Descrizione>\r\n"),
