@@ -315,6 +315,9 @@ TEST_F(SecondCompanyTest, ACompanyCopiedByAnEarlierVersionIsAskedAboutBeforeItsS
               std::string::npos)
         << rebuilt;
     std::map<std::string, std::string> files = EInvoicesOfCompany();
+    // The file built under the other company's seller is no longer one to send beside the new one.
+    ASSERT_FALSE(files.empty());
+    for (const auto& [name, xml] : files) EXPECT_EQ(name.rfind("IT07643520567_", 0), std::string::npos) << name;
     bool ownAccount = false;
     for (const auto& [name, xml] : files)
         if (Has(xml, "<IdCodice>05678120402</IdCodice>"))
