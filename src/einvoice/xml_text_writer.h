@@ -14,7 +14,7 @@
 // kept; the few Windows-1252 characters outside Latin-1 become their nearest Latin-1 text (the euro sign "EUR"); an
 // element whose schema type allows basic Latin only (kBasicLatinFields) takes its value through
 // core::TypedTextForRecord with that rule, each notice once per build, and its messages name the field as the notice
-// does ("Campo \"Unità di misura\" della riga 2"). Lengths are counted in characters, as the schema counts them.
+// does (Campo "Unità di misura" della riga 2). Lengths are counted in characters, as the schema counts them.
 #include <cstddef>
 #include <cstdint>
 #include <string>
