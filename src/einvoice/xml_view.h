@@ -13,6 +13,9 @@
 // (share/Help/fatturapa_v1.N.xsl and the notification ones, thin files including fatturapa_comune.xsl /
 // notifiche_comune.xsl): a group's values are gathered by walking from sibling to sibling (a run over 500 split),
 // never by counting preceding siblings, and no match pattern carries a condition, so their work grows with the file.
+//
+// Tests of the stylesheets' growth: XmlViewTest.AGroupOfFortyNineThousandValuesIsShownWholeWithoutHanging,
+// XmlViewTest.ManySiblingGroupsShowWithoutHanging; bench/einvoice_viewer_bench.cpp runs them beside xsltproc.
 #include <mutex>
 #include <string>
 #include <vector>
