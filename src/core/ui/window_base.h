@@ -5,7 +5,7 @@
 // Escape. A window states what it wants in a WindowFrame given to the constructor; what a window does
 // on top (sizing its grids, focusing a field) stays in its own showEvent, after the base's.
 //
-// Every window names there what F1 opens: its manual page (HelpPage("vendite\\fattura_pa.html")) or what its "Guida"
+// Every window names there what F1 opens: its manual page (HelpPage) or what its "Guida"
 // button runs; the survey's EveryWindowAnswersTheHelpKeyWithItsOwnPage presses F1 in every window and tab.
 // CentreWhenUnplaced keeps a window's own size, centred, until the user placed it. The main window (a QMainWindow)
 // calls ShowFrame. Windows that keep a placement of their own because no option says what they do: the element
