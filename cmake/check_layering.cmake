@@ -8,6 +8,10 @@
 # include each other, directly or through others, are reported too.
 # With EXPECTED the check instead passes exactly when it reports the lines of that file (one
 # "<file>:<line>: <include>" a line): that is how the check itself is tested on a small fixture tree.
+#
+# A listed exception whose include is gone fails the check, so the list of cmake/layering_window_exceptions.txt only
+# shrinks. When the check learns a new case, add a line to both the fixture tree tests/fixtures/layering/ and its
+# expected.txt.
 cmake_minimum_required(VERSION 3.22)
 if(NOT SOURCE_ROOT OR NOT RULES)
   message(FATAL_ERROR "check_layering: SOURCE_ROOT and RULES are required")

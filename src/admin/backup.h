@@ -4,6 +4,26 @@
 // files) go into one of up to three backup folders, chosen by how many days passed since each
 // folder's last backup. A folder's last date is set only after its whole set was copied; a failed
 // copy leaves the folder's previous set as it was (see file_copy.h) and is reported.
+//
+// A set is the archive folder's top level (and the working folder's when it differs), the photos "Dati/d0".."d9",
+// "Xml" with this year's and last year's "Anno_yyyy" (older years are not copied: the window and the README say so),
+// "DocPdf" and the settings files at the top. Every file of those folders is copied whatever its extension
+// (IsBackupSkippedExtension): left out are program files, "DB" thumbnails and the program's own temporaries and
+// notes ("...~"), one rule, core::IsLeftOutOfBackups, and the program takes no such file from the user into its
+// folders (einvoice::CopyIntoYearFolder refuses it, core::FileRefusedAsUnsaved). Sets of earlier versions held only
+// names with a two- or three-character extension (WasLeftOutByEarlierBackups): a restore from a list naming no such
+// file leaves such files where they are. The workstations' shared files ("InfoMu.dat", core::IsWorkstationsFile) are
+// never copied. A pipe or a device among the data files fails the set, told for what it is.
+//
+// The record files are copied under SharedDataHold: every lock slot of archives, documents and ledgers taken shared
+// in one step, all or none (core::LockSlotGroup), so the copy is a picture of one moment; a user who gives up that
+// wait ends the run there (BackupResult::Refused), told once. Each company's backups stay its own: a "." folder
+// resolves with the company's suffix (core::ResolveBackupFolder, CompanyBackupSuffix: "Altri/Salva1_01"), and the
+// exchange folder is "Scambio" with the same suffix (DefaultExchangeFolder). RunPeriodicBackup runs at the main
+// window's creation, from its timer (app::CheckTimedBackup) and at close before CloseProgramData; a failed folder is
+// reported and the next one tried. A backup the user asks for is made in the folder chosen whatever the date of its
+// last backup, and the window stays open after a failure. With BackupNewerFilesOnly a copy with the source's time
+// and size is kept. bench/backup_bench.cpp compares a set with cp -r + sync.
 #include <string>
 #include <vector>
 

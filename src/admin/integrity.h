@@ -4,6 +4,14 @@
 // mirror copy disagree are listed in "ErrArch.txt" (mirror differences are repaired under the
 // document archive's write lock). The check keeps the multi-workstation locks on: another workstation
 // that saves meanwhile waits for the repair, never writes over it.
+//
+// The documents' part is documents/document_integrity.cpp. It also compares each document's header totals with those
+// its lines give, recomputed as the editor does on opening (documents::StoredTotalsMatchLines, one StoredTotalsWork
+// reused for every document, the discounts in money left out of the amounts); each type's parameters are read with
+// ParamsReading::LookOnly, so a check that finds nothing writes nothing. An archive's duplicate codes are found in
+// one sort (archives::RepairDuplicateElementCodes): the first holder keeps its code, the others take new ones above
+// every code in the list. A document put back by the recovery of a stopped save is not counted as one more checked;
+// an archive it could not lock stops the check (IntegrityOutcome::refused).
 #include <string>
 
 namespace admin {

@@ -3,6 +3,12 @@
 // values, the merge of a letter's paragraphs, the template files of the four binders and the file
 // filters of the letter editor. The editor window works on QTextDocument; the rules here see the letter
 // through `MergeText`, one paragraph at a time, so they stay free of the windows.
+//
+// The letter editor (TEditorMainForm, one for the run, EditorMainForm(), freed by ResetAdminWindows) adapts its
+// QTextDocument to MergeText. What the merge writes is no change of the user's; a letter the user changed asks
+// "Salvare le modifiche" (with "Annulla") before it is closed, replaced or merged. The templates window opens only
+// from the e-mail composer's "Modelli": ShowLetterTemplates returns true for "Scegli testo x email", and the body is
+// then LetterPlainText(). Links in letters open only as http, https or mailto.
 #include <array>
 #include <cstdint>
 #include <functional>

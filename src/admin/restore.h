@@ -11,6 +11,19 @@
 // told either way. On several workstations a run goes ahead only while no other workstation runs, and
 // holds the shared data (core::HoldRestoreRun) so that none starts until it ends; a sign in the folder
 // restored into keeps every workstation away until the run is finished or undone.
+//
+// A set without a list (backup_checks.h) has every archive, document and settings file read as the load reads it and
+// must hold every file that belongs with those it holds, or it is refused naming the file. A set whose list names
+// another company asks first, naming both (ConfirmOtherCompanySet). "Ripristina tutti gli archivi" gives the data
+// back as they were: files of the restored folders the set does not hold are removed by the commit, after being kept
+// aside. The present files go to "Altri/Prima del ripristino <date time>/"; the note's second state is written only
+// once the batch is sealed. The company data, settings and system files are read through their readers and written
+// with this installation's folders and workstation part (working with others, into the shared copy too); the shared
+// set-up files (core::IsSharedSetUpFile: "InfoMu*.dat", "BRndkey_Multi.DAT", "tbSysMul.dat" with their copies) are
+// neither put back nor removed. Other workstations running refuse the run, checked again when "Ripristina" is
+// pressed. It needs the modify right on "Parametri"; afterwards the main window closes as its close button does
+// (app::ClosingAfterRestore) without the exit backup or the run's last values. An archive structure restored with
+// another layout gets its note (archives::RestoredLayoutNotes).
 #include <functional>
 #include <string>
 

@@ -3,6 +3,15 @@
 // saving the settings files around an editing session, the fiscal-code check of the e-invoice sender
 // data, the document-line column order and what follows a change of shared folder or of the
 // multi-workstation mode. The windows only move values between their controls and the globals.
+//
+// The windows are "Dati Sistema" (TFormDatSys) and "Dati Azienda" (TFormSysAzi) in admin/ui; both open with the view
+// right of module 4 and save only with its modify right. They load every value from the files and write every value
+// back, so nothing they do not show is reset; values kept for the run only (ReservedCommandsEnabled) survive their
+// reloads. "OK" refuses a server folder without the archives, and a workstation other than the server on a folder
+// whose server has not yet started the shared files ("InfoMu.dat"). The program opens the system window through
+// app::ShowSystemSettingsAndApply: a change of mode, of the number of workstations, of this workstation's number or
+// of the server folder takes effect at once, as a restart would. Logos are replaced through the whole-file layer,
+// the old one copied whole to its "sav" name first. Their information panes load through printing::LoadFormHelpPage.
 #include <string>
 #include <vector>
 

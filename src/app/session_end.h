@@ -2,6 +2,10 @@
 // The end of a desktop session (log-out, shutdown, kill): SIGTERM, SIGHUP and SIGINT close the open
 // modal windows as "Annulla"/"No" would, then the main window as its close button does, so the data
 // are saved. A second signal ends the program at once.
+//
+// The modal windows are closed first and the main window only once the code that opened them is back in the main
+// loop. A main window that never showed runs nothing of its closing; the program's run ends with the main window
+// (also when it closed during its first showing).
 
 class QObject;
 class QWidget;

@@ -20,6 +20,10 @@ namespace app {
 
 // The main window: its creation, first showing, activation and closing run the program's spine;
 // its menus and tool buttons reach every window of the program through their entry routines.
+// Every command and button passes through RunCommand, which begins a user action (core::BeginUserAction)
+// and first finishes the archives' load left for after the first paint (LoadArchivesIfPending). The first
+// activation asks a new business for its data (the business window, on its "Fattura PA" page) while the
+// seller's data are missing (core::SellerDataMissing).
 class TForm1 : public QMainWindow {
     Q_OBJECT
 public:

@@ -1,6 +1,10 @@
 #pragma once
 // Checks of codes that users type: Italian VAT numbers and fiscal codes, EAN barcodes, the check
 // letter of numeric codes, and the province-to-region table used when a postcode is filled in.
+//
+// A VAT number of another country (its prefix, or the client's "Prefisso fiscale paese") is kept as that country
+// writes it and checked only for letters and digits (IsForeignVatNumber); a field too short for it refuses it with a
+// message and keeps its value. A new installation gives the VAT field 30 characters.
 #include <string>
 #include <string_view>
 

@@ -5,6 +5,12 @@
 // and deleting of an element with their locks, log lines and stock movements.
 //
 // Values are handled as a vector indexed by field number (1..Arita; entry 0 unused).
+//
+// An element is read from file only once its named lock is held (a workstation that waited at "Riprovare" sees what
+// the holder saved or deleted); on several workstations a save is written only while the record on file is still the
+// one shown (UpdateElementIfUnchanged), otherwise the user is offered the record as now saved. A new element's codes
+// are checked under the archive's exclusive slot (element_codes.h AppendNewElementRecord): a code another record
+// holds is never stored.
 #include <functional>
 #include <string>
 #include <vector>

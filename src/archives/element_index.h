@@ -7,6 +7,18 @@
 // keeps the codes for the list loaded when it holds what the last one held (or the same and a few more),
 // and a field whose place, width or kind changed is built again when asked for. A look-up answers what a
 // walk of the list from its first element would: the first element, in list order, that matches.
+//
+// Every look-up of an article by a field goes through here (documents::FindArticle, SelectArticleByAnyCode, and a
+// document line's documents::ResolveLineArticle: code, then start of the description); a line caches what it
+// resolved to, none included (ARTC::ArticleSought), so a new line is looked up again. Code that links or rewrites
+// elements outside InsertNewElement, DeleteEditedElement and StoreElementRecordText tells the index
+// (NoteElementAppended, NoteElementRemoving, NoteElementTextChanging, NoteElementCodeChanging, ForgetElementIndex).
+//
+// The code table has no map of every element: codes held twice or out of the table's range go to a vector sorted by
+// their digits only when out of order. Tables keep their room across numberings, and from 256 KB on are whole large
+// pages filled at once (platform::LargeFilledTableAllocator): on a virtual machine the first write to each fresh 4
+// KB page of a million elements' tables cost three times the walk. bench/element_lookup_bench.cpp times the first
+// look-up against the walk.
 #include <string_view>
 
 #include "archives/archive_model.h"

@@ -9,6 +9,10 @@
 // (ApplyStructureChange), the field attributes window, a category's new name (RenameArchiveField), a
 // structure put back from its safety copy (LayoutChange, during the load) and a restore that brings back
 // another layout (restored_layouts.h: what the restore did not bring back follows at the next load).
+//
+// The print models' slots come through the hook ArchiveServices.PrintModelFields, which the wiring fills with
+// printing::ModelFieldSlotsKeeper; the column widths are "LarCol<n>.DAT". A formula naming what the archive lacks,
+// or a numeric formula that does not evaluate, leaves the field's value as it is (EvaluateFieldFormula).
 #include <functional>
 #include <string>
 #include <vector>

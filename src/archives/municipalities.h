@@ -3,6 +3,12 @@
 // with postal codes and one with cadastral codes, both of 56-byte records sorted by search key.
 // A typed town name is found by binary search; the list window (archives/ui/tform_aggcap.h) lets
 // the user pick a row when it is not found.
+//
+// A typed town (element editor, document header) goes through LookUpTownOfAddress (ui/tform_aggcap.h): every record
+// of the town is collected (MunicipalityMatches), SettleMunicipality keeps a typed CAP or province that is the
+// town's, a town with several CAPs gets one only from the user's pick, and the question before replacing typed
+// values defaults to "No" (core::AskYesNoDefaultNo). A counterpart whose fiscal country prefix is not "IT" gets no
+// look-up.
 #include <array>
 #include <string>
 #include <vector>

@@ -2,6 +2,10 @@
 // Reading and writing the archives' one-value-per-line files: integers in plain decimal, Booleans
 // as 1/0, strings cleaned of outer blanks and control characters, reals in the fixed exponent form.
 // A bad number reads as 0 and sets the reader's flag; the caller reports it once per file.
+//
+// Option files (".DAT", ".NCD", "_m.Dat") are read through LoadOptionFile with the settings files' check (the reader
+// tells how many lines it takes and which did not read as a number) and saved with safety copies named after the
+// whole file name ("CLIENTI.DAT.Old", OptionLineWriter::SaveOptions).
 #include <functional>
 #include <string>
 #include <vector>

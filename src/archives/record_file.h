@@ -7,6 +7,13 @@
 // The file is opened under the archive's multi-workstation lock slot with a nesting count
 // (NUM_APRI): really opened at 0 -> 1 and closed at 1 -> 0. Readers open shared, writers exclusive;
 // only the release of an exclusive use tells the other workstations to reload the archive.
+//
+// A record rewritten in place may cross a page that a power cut tears: its new bytes go first into the note
+// "<base>.A1N" (synced with its folder), which the next open for writing finishes and the close takes away once the
+// records are synced; the close syncs the records and puts back what the writes replaced when the sync fails. A
+// command that rewrites or deletes many records ("Cancella tutti") holds the file once: the records wait in memory
+// (read back from it meanwhile) until their note is written and synced once, so the command costs one sync and the
+// list changes only once the disk did.
 #include <functional>
 #include <string>
 #include <string_view>

@@ -11,6 +11,12 @@
 //
 // The restore commits the note with its files, in the same batch: a run undone leaves none, a run
 // finished at the next start leaves it whole.
+//
+// The note "<base>.A1K.ripristino~" holds the layout in use before, the hash of the restored structure and the files
+// the restore put back; the next load removes the note first, then follows the change, leaving as they are the files
+// that came back with the layout (FieldChange::cameWithLayout: roles ".NCD", options, a model or a search). A note
+// that does not read or belongs to another structure file is told and dropped; a second restore before any load
+// carries the first note's layout on.
 #include <string>
 #include <string_view>
 #include <vector>

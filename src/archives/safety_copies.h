@@ -13,6 +13,15 @@
 // structure would read the records with a wrong size and make junk of them). A damaged one is told and
 // its newest whole copy ".Sk0".."Sk2" offered, the damaged file kept as "<base>.Dak"; without a whole
 // structure the archive is not loaded.
+//
+// A whole rewrite (SaveArchive) works under the exclusive slot from the record file as it is then, not only the
+// list: elements found by record number or code, records another workstation added kept. The disk's room is checked
+// first (platform::AvailableDiskBytes, replaced in tests by SetDiskSpaceHook); a sort keeps the file before it as
+// its only copy (SafetyCopies::OnlyThis), so an archive sorted at every start does not fill the disk with copies of
+// itself. A sound record has a status of live or deleted, a code within 0..99,999,999 and its chunks in order
+// (IsSoundArchiveRecord). A start made while no other workstation works removes what killed processes left in the
+// archive folder: temporaries of whole-file saves (platform::IsTemporaryFileName) and a layout change stopped before
+// its marker (RemoveArchiveFolderLeftovers).
 #include <cstdint>
 #include <string>
 #include <vector>

@@ -3,6 +3,13 @@
 // over the archive in memory, the fourteen conditions, the per-element search history, the saved
 // search configurations and the lists of recently searched values. Results live in the elements:
 // ValidoGrd marks a hit.
+//
+// With "Ricerca solo lettere e numeri" both sides are reduced alike for every comparison of texts (PreparePattern
+// reduces the typed value once; MatchValue reduces each element into one buffer per search): every Windows-1252
+// letter is kept, accented ones too (core::IsLetterOrDigit); a typed value with no letter or digit is compared as
+// typed; a numeric field is never reduced, and its "uguali a", "diversi da" and "contenuti nella lista" (items split
+// on ";") compare numbers. A row whose position is none of the search fields returns -1 from
+// RunSearchRows/RunSearchCriterion with the hits untouched; only position 0 means every field.
 #include <array>
 #include <string>
 #include <string_view>

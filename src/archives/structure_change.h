@@ -9,6 +9,14 @@
 // the load's repair (which reads ".Sr*" copies with the present record size) never takes their records,
 // and the structure's older copies from ".Sk*" to ".Sl*", so that a damaged structure is never offered
 // one of another layout (the new structure gets a ".Sk" copy of its own).
+//
+// The records go to "<base>.A1R.nuovo" and the structure to "<base>.A1K.nuovo" under the exclusive slot, and the
+// marker is "<base>.A1K.cambio"; while it is there no record file is opened for writing, and files of a change
+// stopped before it are removed by the next start. The records are converted as they are read and streamed through
+// the whole-file writer, never held whole, so the change's memory stays near the loaded archive's
+// (bench/field_change_bench.cpp). Shortening a field asks first, naming how many stored values it would cut.
+// Structure, attribute, correspondence and activation changes need the right to change module 3 "Archivi", the
+// parameters module 4; their windows share archives/ui/layout_window_kit.h.
 #include <string>
 #include <string_view>
 #include <vector>

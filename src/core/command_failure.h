@@ -5,6 +5,13 @@
 // and the command tells it once, in its own words, naming the file and the cause ("disco pieno",
 // "accesso negato", "non è un file ordinario", "file non trovato"). A command whose run saw a failure
 // says nothing of success.
+//
+// Routines that write are [[nodiscard]]; a command inside another tells the outer one. A whole-file save whose
+// folder sync fails names the file, not its folder; where the file took its place before that failure, a window
+// follows the file (the conservation index, ConservationFileHolds). A settings save never replaces a pipe, a device
+// or a folder at its name (SaveRefusedFor); a backup fails on a folder under a data file's name
+// (admin::IsDataFileName). tests/app/failing_commands_test.cpp runs every command that writes with each write and
+// sync failing in turn, and each file it reads replaced by a pipe, a folder, a device and an unreadable file.
 #include <string>
 
 #include "platform/file_result.h"

@@ -3,6 +3,13 @@
 // "ParamAziende.Dat" of the system folder, the default folder of each company's position, the
 // creation of a new company's folder from the template "Archivi2", and the choice of a company (the
 // switch itself belongs to the spine). The company windows live in core/ui and register themselves.
+//
+// The switch (app::SwitchCompany) keeps the files of CompanySettingsFiles as this workstation's copies in the
+// company's folder (WorkstationCopyName: "BRndkey_01.DAT") and brings back the new company's (its copy, else its
+// common file); the title, status bar and next start read the position and name saved in "ParamAziende.Dat". A
+// company added with "Crea una nuova Azienda" gets its folder only when "Dati Azienda" is confirmed ("Annulla"
+// leaves nothing); a folder at its place that no company works in is renamed aside ("Archivi_01 non usata <date>"),
+// the user told.
 #include <functional>
 #include <string>
 #include <vector>

@@ -6,6 +6,16 @@
 // comment after each global gives its line in BRndkey.DAT. The bank account (lines 91-92) came after the
 // other lines: a file written before has 90 lines and reads as no account, and a reader of 90 lines
 // leaves the last two alone.
+//
+// A company file that does not read whole is told and its newest whole safety copy offered ("BRndkey.Old",
+// ".Sv0"..".Sv9", param_files.h); neither a damaged file nor a copy taken in its place switches multi-workstation
+// mode off: at start on a folder that holds a slot file the workstation goes on in that mode
+// (app::KeepSharingDespiteDamagedCompanyFile). A workstation of several writes its own company file only at its
+// set-up (SaveCompanyWorkstationPart, which also leaves a ".Old" copy when it has none whole). The bank and IBAN
+// (SellerBankName, SellerIban, also in the shared copy) are typed once in "Dati Azienda" and taken by every
+// bank-transfer payment row whose bank and IBAN are empty (einvoice::FillSellerAccount); loading a file forgets the
+// account read before. A new company starts with its name only (StartNewCompanyData): its seller is typed, never
+// copied from the company worked on.
 #include <array>
 #include <string>
 

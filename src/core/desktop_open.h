@@ -3,6 +3,9 @@
 // layer), with the user told when nothing took them: a missing file or folder, a link of a kind the
 // program never opens, or a desktop with no application for it (no browser, no file manager). Nothing
 // here is only written to the error output.
+//
+// xdg-open's verdict is awaited for folders as for documents; the window kit's OpenWithShell and ExploreFolder call
+// these. Messages name a folder as it is on disk (FolderAsShown).
 #include <string>
 
 namespace core {

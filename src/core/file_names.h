@@ -9,6 +9,14 @@
 // builders of core/paths.h and the platform layer's readers find a file whatever its case
 // (platform::FindPathCaseInsensitive), and its writers replace the file of that name whatever its case,
 // never adding a second one beside it (platform::WholeFileWriter, ReplaceFile, RecordFile).
+//
+// A name only one file of one subsystem builds stays a constant or routine of that file (DocArchivePath for the
+// document sets, the conservation batch names, the backup's "0-Contenuto.txt"). RenameToFreeName (copies that keep
+// existing files) counts another spelling as taken; platform::SetSpellingObserver hears every name answered under
+// another spelling, and in a folder the program made itself hears nothing
+// (FirstDayTest.EveryFileOfADaysWorkIsReadUnderTheSpellingItWasWrittenWith). The installation's data carry the
+// program's spellings ("CLIENTI.A1R"), and the build's copy of the share folder drops files the source no longer
+// holds (cmake/prune_share_copy.cmake).
 #include <string>
 #include <vector>
 

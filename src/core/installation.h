@@ -1,5 +1,13 @@
 #pragma once
 // The first start of an installation: what a fresh base folder receives from the program's share folder.
+//
+// A fresh base folder receives share/initial/ (copied next to the executable as build/share/): the print models, the
+// municipalities and the tables a business needs on day one (VAT codes with today's natures "A_Iva.tab", due-date
+// codes "C_CodiceScadenze.tab", payment methods "C_TipoIncasso.tab", also in "Archivi2/", the template of new
+// companies). A base folder that already holds "Dati" gets nothing; "Dati" is filled as "Dati.nuova~" and renamed
+// last, so a first start stopped half-way is begun again. The program folder (core::ProgramFolder) is that read-only
+// share folder: everything the program writes goes under the base folder. The end-to-end tests start from the same
+// copy (BaseFolderTest::InstallShippedData) and change only the row they are about.
 #include <string>
 
 namespace core {

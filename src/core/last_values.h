@@ -3,6 +3,13 @@
 // system folder (506 lines), and the values common to every workstation in "tbuMulti.dat" of the
 // shared data folder (122 lines). The comment after each global gives its line; the initial value is
 // the default that SetDefaultLastValues / SetDefaultSharedLastValues assign.
+//
+// Values the other subsystems expect among the last values but no line holds are kept for the run only (reset by
+// SetDefaultLastValues): the archive, grid and text print choices, EmailHandOverMode, SigningConfigured,
+// PecSendingConfigured, ShowSlotFrames, GridExportSettings and the like, marked below. ShowCompanyMasterDataPanel
+// and ShowCompanyExtraPanel are declared with the company data and also stored (the first inverted) in lines
+// 469-470; AccessControlActive (tbuMulti.dat line 25) is declared here. The names used for values that other code
+// calls otherwise are listed in system_settings.h.
 #include <array>
 #include <functional>
 #include <string>

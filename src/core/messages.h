@@ -2,6 +2,17 @@
 // Every message, question and wait notice of the program goes through these routines. The engine
 // does not know the windows: the user interface registers a MessageBackend at start; without one
 // (tests, start-up before the windows exist) the recording backend answers.
+//
+// A file the user names is settled before it is written (the kind's extension put in place or added; the spelling of
+// an existing file that differs only in case) and "Confermi riscrittura" + that name asked before it is replaced
+// (ConfirmFileNameToWrite); every save dialog of such a file is AskFileNameToWrite (a "No" offers the dialog again
+// on the settled name), except a caller that adds to the file (appends). Windows that take a name in an edit ask at
+// the write. tests/ui/replacing_files_test.cpp holds one row per caller.
+//
+// Every question reaches the backend ending with "?" (AsQuestion), and ShowWarning does not prefix "Attenzione: " to
+// a text that begins with the word. BREVORIA_MESSAGE_LOG makes the program log messages to a file, answer every
+// question with its default and confirm the login as proposed; BREVORIA_WINDOW_LOG keeps the real windows and notes
+// each modal window that opens (for the tests that run the program).
 #include <functional>
 #include <string>
 #include <string_view>

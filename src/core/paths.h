@@ -2,6 +2,10 @@
 // Every file name of the program is built here from one of the folders and a bare name.
 // Folder texts end with "/"; "\" written by Windows installations is accepted everywhere and
 // becomes "/" in the paths built.
+//
+// Texts that start with "." are relative to DataFolder and are resolved only here; a blank folder is DataFolder, and
+// a folder written without a root is inside it: nothing is ever resolved against the folder the program was started
+// from. The builders also find files whose case differs (platform/file_find.h).
 #include <string>
 #include <string_view>
 

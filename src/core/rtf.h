@@ -6,6 +6,8 @@
 //
 // Text in the model is UTF-8, not Windows-1252 like the rest of the engine: RTF carries characters
 // outside the code page (\uN) and they must survive a load and save.
+//
+// Only the letter editor enforces protected text (admin::LetterEdit).
 #include <cstdint>
 #include <string>
 #include <string_view>

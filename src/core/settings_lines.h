@@ -3,6 +3,14 @@
 // their shared copies). A file's layout is written once, as a sequence of calls in line order that
 // name each value with its default; the same sequence then assigns the defaults, reads the file or
 // writes it, so the three can never disagree about a line.
+//
+// Reserved lines are kept by number (SystemSettingsReserved, LastValuesReserved, SharedLastValuesReserved) and
+// written back. In check mode the same list judges a file: shorter than its layout (or an earlier layout's length,
+// given in its SettingsShape) is damage, read only as the user chooses, each missing line keeping its default. Reals
+// go through FormatNumber(26) with the chosen thousands separator; the reader accepts every separator. A default is
+// written only in its layout: the globals of system_settings.cpp, last_values.cpp and company_data.cpp have no
+// initial values of their own and take the layout's defaults at start and at every reset. "tbSysMul.dat" is no
+// second layout: it is the list of the "tbSys.dat" lines it holds (kSharedLines).
 #include <string>
 #include <vector>
 

@@ -4,6 +4,17 @@
 // folder (67 lines), read after tbSys.dat and overriding it. The comment after each global gives its
 // tbSys.dat line; its default is written once, in the file's layout (system_settings.cpp), and assigned
 // by SetDefaultSystemSettings at start-up and at every reset.
+//
+// One name per value: where the services of e-invoicing, printing and administration name a value differently, the
+// code uses the first name; never add a second global for the other. CalculatorOption (CalculatorScientific),
+// CalculatorDecimalsChoice (CalculatorDecimalsIndex), DateCalculatorSetting1 (DateCalcUnitIndex),
+// DateCalculatorSetting2 (DateCalcQuickAmountIndex), DateCalculatorOption line 451 (InterestCapitalised),
+// DateCalculatorValue line 452 (InterestRatePercent), LetterWriterSetting line 423 (LetterBinderIndex),
+// IntegrityCheckLastDate (LastIntegrityCheckDate), IntegrityCheckLastTime (LastIntegrityCheckDuration),
+// BackupIncludesPhotos (BackupPhotosEnabled), QuoteKindName (QuoteKindCustomName), RestoreFolder1, RestoreFolder2,
+// RestoreText (the restore's source folder, system data folder and options text); most are in last_values.h.
+// ReservedCommandsEnabled, OrderKindName and FillMissingDatePartsFromToday are kept for the run only.
+// WorkstationNumber, WorkstationUserName and IsServerWorkstation are declared here.
 #include <array>
 #include <functional>
 #include <string>

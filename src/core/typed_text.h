@@ -4,6 +4,17 @@
 // naming the field; a character with no Latin form is refused, naming the field, and so is a character
 // the record keeps for itself (the "~" between the texts of a document line). Nothing typed turns into
 // "?" or a blank without a word.
+//
+// Typed text is checked where it enters, once for all windows: the program's cell editor
+// (GridCellDelegate::setModelData, the field named by the column title or FieldName) and the kit's edits
+// (MakeEdit/WatchTypedText, editable combos through their line edit; EditText and FinishGridEdits check an edit a
+// command reads before it was left); messages are queued (ShowWarningLater). Multi-line boxes whose text goes to a
+// record take it with TypedLinesOf/TypedLinesForRecord at "OK": refused, the window stays open on the text. A field
+// of basic Latin only (the e-invoice's units, codes, references) uses TextRule::BasicLatin ("m²" as "m2"). A window
+// whose record keeps its texts in a "~"-list declares "~" with ReserveCharacters. Paths from the desktop go through
+// core::ChosenPath (window_kit.h) instead: a name with a letter the code page lacks is refused, since written as its
+// Latin letter (platform::ConvertToCp1252: Ł as L) it would name another file. UTF-8 text files from other programs
+// ("Importa", a text dropped on a letter) are decoded and told like typed text.
 #include <string>
 #include <string_view>
 #include <vector>

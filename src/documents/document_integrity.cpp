@@ -4,6 +4,15 @@
 // nothing (the main set's whole copy also brings an older mirror up to date), never over one it could not
 // read. An archive whose files cannot be read is told and left as it is. Also the mirror set made again
 // from the main set, without the documents the main set holds damaged.
+//
+// A main key record that is zero-filled, missing, or a filler the next save wrote over the place of one lost
+// (IsFillerKey) is damage the mirror's copy repairs, never a deletion to copy over the mirror. The main set wins a
+// tie (ChooseRepair). A damaged document nothing could repair is listed with what is wrong ("non riparato"), also
+// when both sets hold the same damage. Each set's files are read once, in blocks; a document whose two copies hold
+// the same bytes and read in the ordinary way is sound as it stands, any other is read again record by record by the
+// readers that report and repair. The check takes each archive's write lock for its whole scan (a save interrupted
+// there finished first), so another workstation's save is never taken for damage; an archive it could not lock stops
+// the check, which then shows and dates nothing.
 #include <algorithm>
 #include <cerrno>
 #include <chrono>

@@ -1,5 +1,11 @@
 #pragma once
 // Lists of documents collected from the key files for the summaries, and their lines.
+//
+// Listed records of one year and series are read in runs of neighbouring records (up to 64, across gaps of up to 7
+// unlisted ones), one read a run, under the archive's read lock; the credit-note flags take the same runs. Dates of
+// digits and slashes and plain amount texts take a short path in ParseDateText and ParseNumber. A summary never
+// shows, nor refreshes into, a list that lacks an archive it could not lock (its window ends instead), and a refused
+// LoadDocumentHeader empties the current key and header so no other document's data stand in their place.
 #include <cstdint>
 #include <functional>
 #include <string>

@@ -1,6 +1,11 @@
 // The numbers of the document archive: the named lock of one document's number and the questions when
 // another workstation holds or has saved it, the activity log's reference to a document, and the counter
 // of internal numbers (".NID") with its rebuilding from the key file.
+//
+// A damaged key keeps its number until the document is deleted, and a main key file that lost its last records never
+// sends a new document over the mirror's copy. An unreadable ".NID" counter is rebuilt from the key file.
+// Zero-filled key records at the end (a power cut's tail) hold no document: they are not walked
+// (KeyCountWithoutZeroTail, holes of a sparse file skipped), and the next number's proposal tells them once a run.
 #include "documents/document_store.h"
 
 #include <algorithm>

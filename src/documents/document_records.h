@@ -3,6 +3,14 @@
 // header and line records with their codecs, a checked record-file handle, and the small counter
 // text files. Record layouts are fixed by files already in use: every offset below is part of the
 // format and is checked by golden tests.
+//
+// A line's texts fit its record or are not saved: FindLineTextExcess / LineTextRoom measure code, description, unit
+// and extra columns against their own limits and the 162 characters of the record's text stream, and find a "~" (the
+// stream's separator) in any of them. The lines window says so when a cell is committed and refuses to leave for a
+// save or to "Copia"; the session goes back to the lines when a save from another page meets such a line;
+// SaveDocument and SaveLinesToFile refuse it as the last guard. Nothing is ever cut. A field kept in four bytes
+// reads back as the decimal it was written from (platform::WidenStoredFloat: 2.3, never 2.2999999523), so a
+// document's totals after a reload are those it gave when typed.
 #include <cstddef>
 #include <cstdint>
 #include <memory>

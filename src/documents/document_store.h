@@ -2,6 +2,31 @@
 // Loading and saving the current document: key, header and line chain, main set then mirror set,
 // under the multi-workstation archive lock; repair of the main set from the mirror; the line history;
 // the named lock of one document; the internal-number counter; the archive integrity check.
+//
+// A document's main and mirror sets are written under one write lock, each at the record numbers its own key gives.
+// Durable order of a save: a rewrite of an existing document is noted in "<archive>.SAL" (synced with its folder
+// before the main set changes; once made the note stays between saves and is written over in place within one
+// sector, platform::OverwriteSmallFile, the number twice while a rewrite is under way, none after, so a save pays
+// one write and one sync for it); each file of a set synced after it is written, header and lines before the key
+// that makes them a document's; the note cleared and synced before the mirror changes. A save that cannot sync
+// answers failure and leaves the version before (PutMainSetBackAfter). A failed or stopped rewrite is recovered from
+// the mirror at once or at the next load, save or integrity check, only when the mirror is at least as whole as the
+// main set; a whole main set mends the mirror instead; what neither holds whole is told.
+//
+// An existing document is written only while its main set still holds it as this run read or saved it
+// (document_change_check.cpp). A save encodes each line once for the main set, the mirror and the history; opens
+// each archive file once (OpenFilesMemo: later opens borrow the descriptor, RecordFile::ShareOpen, and what is read
+// is kept, RecordFile::KeepWhatIsRead, so the check's reads serve the writer); keeps its buffers' room from one save
+// to the next; and looks only the folder and the main key file's name up on disk. bench/document_bench.cpp measures
+// it.
+//
+// A document opened damaged stays in memory as the main set holds it, read-only (CurrentDocumentReadOnly): the
+// session shows it as to a user who may only view it ("<<<Doc. Protetto>>>"), asks nothing of its recipient, and
+// "Salva" says why it is not saved (ReportReadOnlyDocumentNotSaved); the print and the e-invoice refuse it. A new
+// document's number is reserved under its named lock and its key checked again under the lock
+// (ReserveNewDocumentNumber), so a number another workstation saved meanwhile is never opened. A number whose key is
+// in use in either set is never given again (FirstFreeDocumentNumber under NextDocumentId, the reservation and
+// RenumberIfTaken).
 #include <cstdint>
 #include <functional>
 #include <string>

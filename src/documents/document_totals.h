@@ -2,6 +2,15 @@
 // Totals of the current document: goods, discounts, the 4-slot VAT summary, not-subject amounts,
 // withholding, contribution, stamp duty, weight, advances, gifts and the document total, all stored
 // in `CurrentDocumentHeader`; and the discount texts ("10+5") of lines and headers.
+//
+// With prices that include VAT (ArePricesVatInclusive) the client pays what was typed: each line's gross amount is
+// rounded, the rate's taxable amount is taken out of their sum once and its VAT is what is left; the cent by which
+// that differs from the rate times the rounded taxable amount is kept per slot (InclusiveVatCents, bytes the header
+// held reserved) and added by SlotVat. A header charge is one value everywhere: RoundedCharge rounds it once
+// (transport as a share kept in TotTrasportoDoc, charges per weight, stamp duty per thousand), and the print and the
+// file's AC line read that value. Whether the withholding takes the contribution is asked of the e-invoice's fund
+// type (ContributionWithholdingHook; only TC22, the INPS rivalsa, is part of the fee), and the builder refuses a
+// fund type that disagrees with the one the totals used.
 #include <cstdint>
 #include <functional>
 #include <string>

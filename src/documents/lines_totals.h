@@ -3,6 +3,13 @@
 // shown while the user types, and the assignment of a wanted document total ("Assegna il totale
 // uguale a ..."), which changes the lines' prices or discounts until the document total reaches it.
 // The window hands in what its grid holds and shows what these return.
+//
+// The window reads its grid into lines, calls these and shows or writes back what they return. Where a running
+// figure keeps a rule of its own (the quick totals' withholding base, which never takes the stamp duty) the routine
+// says why. With "Calcola il totale complessivo" ticked the window shows the full totals, whose discounts in money
+// (TOT_SCONTOF) are the page's (printed_discounts.h). When the stamp duty is due (stamp_duty.h) is told by the
+// header field's help and by a warning of "Crea doc. Xml", outside the file builder. A choice left to chance (the
+// random line of the total assignment) is passed in, so tests fix it.
 #include <functional>
 #include <string>
 #include <vector>

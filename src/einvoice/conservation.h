@@ -7,6 +7,14 @@
 // The writers build the lines the window shows and the file holds; the XML forms are well-formed
 // whatever the values hold: UTF-8 declared and written, every value and attribute escaped, the real
 // offset of the local time zone in the time stamp.
+//
+// FileSha256Hex reads the file once in blocks (upper-case hexadecimal); SHA-1 is never used. The cut lengths (40,
+// 16, 100) count characters before escaping, control characters become blanks, and the time reference carries
+// "+01:00" or "+02:00". Only the base name the user typed counts, so a name never leaves the year folder. The window
+// (TFormShaXml, ui/tform_shaxml.h) shows an index and goes on only once the file holds it, proposes
+// NextFreeConservationBatch, and asks "Confermi riscrittura" before a writer replaces a batch's file; a batch with
+// no signed file present writes nothing. The year's manual "Manuale_Conservazione_<year>.rtf" is made from
+// "Help/Iso_NX.tpc". bench/conservation_bench.cpp compares with sha256sum.
 #include <QDateTime>
 #include <string>
 #include <vector>

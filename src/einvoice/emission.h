@@ -2,6 +2,12 @@
 // Phase 1 of an e-invoice's life cycle (emission) says that a file fit to be signed and sent exists.
 // A file whose build recorded numbered errors is written all the same, for the user to read and fix,
 // but it is not such a file: emission is recorded only after a build with no errors.
+//
+// Only a file the checks accept takes its name in the e-invoice folder and may be recorded as emitted; a refused one
+// is saved as "Scartati/<name>_scartato.xml", never among the files to sign and send. A refused rebuild moves the
+// file accepted before to "Scartati/<name>_precedente.xml" (after the refused one is saved), and
+// WithdrawEmissionAfterRefusedBuild takes phases 1 and 2 out of its record unless it was transmitted; the error list
+// says the document has no valid e-invoice now.
 #include <string>
 
 namespace einvoice {

@@ -3,6 +3,11 @@
 // nothing but the file: a file that fails one of them is refused ("scartato") even when it is valid
 // against the schema. Each problem names the FatturaPA block and starts with the exchange system's
 // own error code ("Codice 00422 - ..."); the few coherence checks of our own have no code.
+//
+// The sums add up as the exchange system adds them (00422: ImponibileImporto = the lines' PrezzoTotale +
+// ImportoContributoCassa + Arrotondamento), the same way invoice_body.h works them out; where the build already
+// named the cause of amounts that cannot add up (a fifth VAT code, a deducted contribution) the sums that only
+// follow from it are not listed.
 #include <libxml/tree.h>
 
 #include <string>

@@ -1,5 +1,15 @@
 // The header of the e-invoice file: its root, the transmission, and each party (seller, representative,
 // recipient, intermediary) with the names, addresses and tax ids the schema and the exchange checks want.
+//
+// A private buyer without a recipient code gets "0000000" (with PECDestinatario when it has a PEC address); a buyer
+// outside Italy (its country, or its VAT prefix) gets "XXXXXXX", a business of San Marino its tax office's "2R4GTO8"
+// (a code typed wins), and its own VAT number under its own IdPaese. Country and number are read once
+// (archives::ReadCountryTaxId): the ISO country of the number's own prefix (a client in Monaco with "FR..." is FR),
+// else the address's, which Nazione always keeps ("EL" and "XI" are GR and GB, core::VatPrefixRules). A buyer abroad
+// with no identifier is refused with 00417 naming the field to type; a public office without its code with one
+// message (kMissingOfficeCode). An address abroad keeps its postcode beside the street, or beside the town; a street
+// or town over 60 characters is refused naming the field. The seller is read from the company data at each build
+// (seller_checks.h).
 #include "einvoice/fatturapa_parties.h"
 
 #include <algorithm>

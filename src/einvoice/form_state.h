@@ -4,6 +4,11 @@
 // the e-invoice window shows them, and their "~"-list form `EInvoiceFormState`: 98 fields beginning
 // with "$1", kept in the header field `sFattutaPa` and, as defaults, in "ParDocXml9.dat".
 // Members keep the window's control names so that the window binds them one to one.
+//
+// The withholding type of a document without e-invoice data of its own follows the seller (DefaultWithholdingType:
+// RT01 for a natural person, RT02 for a company); a type that contradicts the seller is a warning of the build.
+// "Crea doc. Xml" from the editor stores a fund type that changes the withholding in the document and works the
+// totals out again first.
 #include <array>
 #include <string>
 #include <vector>

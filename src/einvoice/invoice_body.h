@@ -7,6 +7,21 @@
 // of their own (the charges of kind AC, accessory charges), and every code that the lines use gets its
 // summary, not-subject codes included. Amounts are kept in units of 1e-8 (the finest decimals of the
 // schema) so that the written texts add up digit for digit.
+//
+// A charge's VAT code: the stamp duty, outside VAT, goes under the first of the not-subject codes 0 and 100 that the
+// VAT table gives a nature (documents::StampDutyVatCode; the installed table gives 100 the nature N1), charges are
+// named by their captions (documents::ChargeCaption), and no SpeseAccessorie is written. A line with an amount is
+// written even without a description (the build names it). The document's lines are walked once into a compact array
+// of what the writer needs, which never reads the line records again; the shared settings and the VAT table are read
+// again at the start of every build.
+//
+// Where one value serves every line, the file states it line by line: split payment ("S") only on a summary with a
+// rate, "I" on one without (00420), no S and a warning when nothing is taxed (CheckVatChargeability); Ritenuta SI on
+// the lines the withholding was taken on, by the totals' rule (documents::IsVatCodeWithheld; gifts not when their
+// value is left out, GiftVatEnabled); the stamp duty declared paid virtually (DatiBollo) from format 1.1 on, the
+// window's box opening ticked with its amount, a difference a warning; the fund's Natura the one the VAT table gives
+// its code. A line or summary of rate 0 without a nature names the code and what the table lacks
+// (documents::MissingVatCodeText).
 #include <cstdint>
 #include <string>
 #include <string_view>

@@ -5,6 +5,10 @@
 // it: a path written into the shared file from another workstation is asked about once before it is
 // ever run here (the confirmed paths live in the workstation's own system folder). Programs get an
 // argument list, never a shell line; links open only when they are http or https addresses.
+//
+// A program is started only when it is an existing executable this workstation confirmed (the confirmed paths kept
+// in "tbF23XmlPostazione.dat" of the workstation's system folder), always with an argument list; links open only
+// when http or https.
 #include <string>
 #include <vector>
 

@@ -3,6 +3,10 @@
 // HTTP POST of form fields whose answer (a JSON text) is read by position, cut at fixed markers, as
 // the program always read it. This part builds the request body and scans the answer; the window
 // sends the request.
+//
+// It speaks HTTPS with the certificate checked (plain HTTP only to this computer, for tests), a time limit and a
+// size limit; the token is a setting, never shown or logged. Only offices with a code are listed; the first is
+// selected after a search, and "Riporta" carries the selected office's code, never a blank.
 #include <string>
 #include <vector>
 

@@ -12,6 +12,17 @@
 // read ends at the first fatal error, keeping a few of the parser's messages. The counts keep any file
 // within the size limit to a tree of bounded memory, read or refused in a fraction of a second.
 // Whatever is refused gets an Italian message that names the file, and the caller goes on.
+//
+// ReadOutsideFile refuses a file over 10 MB before reading it (CheckOutsideFile tells the same without reading). The
+// encoding: a byte-order mark, else the first characters (UTF-16 by its "<?"), then the declaration read by its
+// grammar, which must agree; UTF-8, UTF-16 and the single-byte Western encodings are read, UTF-32, EBCDIC, UTF-7 and
+// a declaration at odds with the start refused naming the encoding. The parser gets the text a few kilobytes at a
+// time (xmlCtxtReadIO, XML_PARSE_IGNORE_ENC), nothing after the first fatal error, at most 20 messages kept. The
+// attribute and namespace counts and the texts' lengths are taken from the text itself before the parse (a scan of
+// the start tags), the others in the SAX callbacks; a text past libxml2's 10,000,000 bytes was told as lack of
+// memory. A file begun with a byte-order mark is told as XML wherever its start is looked at (XmlTextStart,
+// StartsWithXmlDeclaration, DetectFatturaVersion). Trees are walked through their links (WalkBelow,
+// BuildElementTree), never by recursion. bench/outside_xml_bench.cpp runs each shape through every reader.
 #include <climits>
 #include <cstddef>
 #include <string>

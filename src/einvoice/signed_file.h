@@ -4,6 +4,14 @@
 // PEM), never by picking bytes out of it: the document comes out byte for byte, accented letters
 // included, and the signature is checked, so the user sees whether the file was changed after it was
 // signed and who signed it.
+//
+// A UTF-8 byte-order mark before a text form is skipped; a file of blanks is told "Il file firmato è vuoto". The
+// container's type is read first: anything but signed data is refused for its type, since OpenSSL decodes a
+// container whole before its type can be asked. The counts of signatures, digest algorithms (OpenSSL chains a digest
+// for each: 60,000 overran its stack), certificates, revocation lists, attributes, name sizes and RSA exponents are
+// measured in the encoding before OpenSSL decodes anything. The check: one CMS_verify without the certificates for
+// the document's integrity, then for an intact document each distinct signer's certificate once against this
+// computer's authorities (X509_verify_cert), ending at the first fault. A file signed twice is told (contentSigned).
 #include <string>
 #include <string_view>
 

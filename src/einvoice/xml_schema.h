@@ -2,6 +2,11 @@
 // Reading XML with libxml2 the safe way (no network, no DTD loading, no entity expansion) and
 // validating it against the public FatturaPA schema of its format version. The schemas are kept in
 // the program folder ("fatturapa/" next to the executable) and each is parsed once per run.
+//
+// The blanks that only lay the elements out are not kept as nodes (a value of blanks is). The schemas live in
+// share/fatturapa/ and are parsed as the e-invoice window opens (PrepareEInvoiceValidation), not at its first "Crea
+// doc. Xml"; the tests read the same copies through core::ProgramFolder. The program's own file read back after a
+// build goes through the outside reader's parser (ParseXmlSafely, kOwnXmlLimits).
 #include <libxml/tree.h>
 
 #include <cstdint>

@@ -8,6 +8,13 @@
 // The file is built in one buffer kept from build to build (its memory reused), each line ended by
 // CR LF as it is written: values are cleaned straight into it and numbers formatted in place, so a
 // long invoice costs no allocation per line and is saved with one write.
+//
+// The blocks repeated for every line and rate write their tags from XmlTag/XmlFixedLine constants made at compile
+// time and their labels through XmlLabel; numbers are formatted in place (XmlNumber). Every Latin-1 character is
+// kept; the few Windows-1252 characters outside Latin-1 become their nearest Latin-1 text (the euro sign "EUR"); an
+// element whose schema type allows basic Latin only (kBasicLatinFields) takes its value through
+// core::TypedTextForRecord with that rule, each notice once per build, and its messages name the field as the notice
+// does (Campo "Unità di misura" della riga 2). Lengths are counted in characters, as the schema counts them.
 #include <cstddef>
 #include <cstdint>
 #include <string>

@@ -4,6 +4,18 @@
 // (libxslt) and the readable HTML copy. Files come from outside (received invoices, notifications),
 // so they are read as outside XML (einvoice/outside_xml.h: no network, DTD or entities, limits on
 // size and nesting), and the stylesheet runs with file writes and network denied.
+//
+// A transformation reads a document's first kTransformedElements at most, the nodes after them unhooked for its time
+// and hooked back after (DocumentPrefix). The shown page cuts any text longer than 2,000 characters, saying its
+// length (ShownText), and stops after its first 20,000 elements in page order, each table of lines counted as one
+// (pageCut); the HTML copy keeps it whole. The viewer transforms on a thread of its own behind the wait window,
+// whose "Annulla" stops libxslt at its next step (XmlTransformStop). The stylesheets are our own
+// (share/Help/fatturapa_v1.N.xsl and the notification ones, thin files including fatturapa_comune.xsl /
+// notifiche_comune.xsl): a group's values are gathered by walking from sibling to sibling (a run over 500 split),
+// never by counting preceding siblings, and no match pattern carries a condition, so their work grows with the file.
+//
+// Tests of the stylesheets' growth: XmlViewTest.AGroupOfFortyNineThousandValuesIsShownWholeWithoutHanging,
+// XmlViewTest.ManySiblingGroupsShowWithoutHanging; bench/einvoice_viewer_bench.cpp runs them beside xsltproc.
 #include <mutex>
 #include <string>
 #include <vector>

@@ -5,6 +5,10 @@
 // (and never with a program: no executable is copied into a data folder). This file also holds the
 // twelve notification outcomes with their file-name codes and stylesheets, and the way a file of the
 // year folder is handed to the desktop.
+//
+// A chosen file is copied by CopyIntoYearFolder, which never replaces a file of the year folder (another document's
+// record may name it): the copy takes the first free name ("fattura_2.pdf"), the record keeps that name, and a file
+// with the same bytes is reused. The desktop gets only xml, p7m and pdf files from here.
 #include <string>
 #include <vector>
 

@@ -6,6 +6,11 @@
 // The write path also has one fault-injection point: every write, truncation, sync and rename of the
 // record files and of the whole-file saves asks the hook first, so tests can fail (or tear) each write
 // in turn and show that nothing saved before is lost.
+//
+// Tests fail or tear each write, sync and rename in turn through the fault hook, or kill the process there
+// (tests/support/fault_hooks.h); the write journal, off in the program, hears every step done, and
+// tests/support/power_cut.h replays a save from it as a power cut at each step may leave the disk
+// (tests/documents/power_cut_test.cpp opens every such state).
 #include <cstddef>
 #include <functional>
 #include <string>

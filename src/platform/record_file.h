@@ -13,6 +13,11 @@
 //   fault-injection hook of file_result.h.
 //
 // Whole files are never rewritten here: they go through WholeFileWriter (whole_file.h).
+//
+// Every file is opened through file_detail::OpenRegularFile (record files, whole-file reads and copies, text files,
+// appends, fingerprints, derived copies), which never waits and refuses at once, naming it, whatever is no regular
+// file (a pipe named like a file waited for a writer forever: kNotRegularFile). Nothing else opens a file for
+// writing: no QFile, QSaveFile, fopen or raw open elsewhere.
 #include <cstddef>
 #include <cstdint>
 #include <memory>

@@ -3,6 +3,13 @@
 // folder, is flushed (and by default synced to the disk), and only then renamed over the old file.
 // A crash, a full disk or a failed write at any point leaves the old file exactly as it was; a reader
 // sees either the old file or the new one, never a part. The new file keeps the old one's permissions.
+//
+// Durability::Sync (the default) syncs the file, renames it and syncs its folder; OnClose only flushes; Batch leaves
+// the sync to a later pass. TextWriter and core::SaveParameterFile sit on top. Many files written together go
+// through WholeFileBatch: every temporary written, one pass syncs them all, then the renames and one sync per
+// folder, nothing renamed before every temporary is on disk. A copy that must never replace a file
+// (CopyOptions::keepExisting) lands with a rename that refuses an existing name (RenameToFreeName: EEXIST, also when
+// another workstation took the name meanwhile).
 #include <functional>
 #include <string>
 #include <string_view>

@@ -3,6 +3,12 @@
 // prints: A4 in millimetres, letterhead, recipient, document data, detail and totals. The files in
 // share/initial are written from these builders (scripts/make_print_models.cpp); a test keeps the two
 // equal.
+//
+// The models print under the totals the payment (header slots 35 and 36: method and IBAN from the document's
+// e-invoice data, through documents::GetDocumentPayment, a hook the e-invoice engine answers), the nature and law of
+// exempt VAT codes and the due dates; the letterhead placeholders take core::LetterheadLines (the typed lines, or
+// the seller's e-invoice data while they are all empty). The print tests read PDFs with poppler-utils and barcodes
+// with zbar-tools, installed by scripts/setup with the fonts (DejaVu, Liberation).
 #include <string>
 #include <vector>
 

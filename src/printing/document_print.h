@@ -1,6 +1,11 @@
 #pragma once
 // The rules of the document print window that do not need a window: which model file a module slot
 // names, loading a document of a range for output, and marking it printed, sent as PDF or e-mailed.
+//
+// The window (ui/tform_fattst.h, OpenDocumentPrint / OpenDocumentPrintFromMenu; the session reaches it through
+// documents::EditorOutputs.OpenDocumentPrint) opens the e-invoice window in build-only mode for "Fattura PA"
+// (einvoice::OpenEInvoiceForm(1)) and the composer once per document for "E-mail"; a document is marked e-mailed
+// only when the mail client took the message (LastEmailHandedOver).
 #include <string>
 
 namespace printing {

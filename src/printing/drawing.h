@@ -2,6 +2,10 @@
 // The drawing primitives of one rendering, shared by the renderer, the page composition and the
 // shapes, pictures and barcodes. They draw on the canvas of the active target; outside a rendering
 // they do nothing.
+//
+// The preview bitmap is sized from the screen (an A4 width at most 1024 x 0.92 pixels), never from the model's unit,
+// at a resolution where a point is as large, relative to the sheet, as on the PDF page; fonts are unhinted
+// everywhere, so the preview breaks lines and pages where the PDF does.
 #include <QPainter>
 #include <functional>
 #include <map>

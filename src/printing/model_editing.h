@@ -3,6 +3,9 @@
 // texts of one grid row and read back, the extent of the placed data, the tools that move, scale or
 // clear everything inside a rectangle of the sheet, the default picture boxes, and the search for the
 // slot or shape under a point of the page.
+//
+// The editor (ui/tform_modpdp.h) is one window kept for the run (FormModPdP()) and needs the right to modify the
+// parameters (module 4).
 #include <array>
 #include <string>
 #include <vector>

@@ -4,6 +4,11 @@
 // Positions and lengths are in the model's own unit (millimetres or tenths), X from the sheet's left
 // edge to the start of the datum, Y from the top edge to the centre of its line. Slot numbers are
 // 1-based in every routine; the arrays below are 0-based.
+//
+// One model is loaded at a time (CurrentPrintModel); every default is a member initialiser, so ClearPrintModel is
+// PrintModel{}. The file is print_model_file.h: ParsePrintModelText (bytes in, model out, no file and no message) is
+// a fuzz target, and the writer saves through the whole-file layer, so a failed save keeps the old model and is
+// reported.
 #include <array>
 #include <cstdint>
 #include <string>

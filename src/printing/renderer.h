@@ -3,6 +3,16 @@
 // onto one of three targets: the preview page image (`PageBitmap`), the printer, or a PDF file. The
 // engine knows no printer class: the window layer installs a provider of printer devices (QPrinter
 // lives in Qt PrintSupport), and the engine draws on whatever paged device it is given.
+//
+// Three files over drawing.h: drawing.cpp (the canvas, fonts, device units, slots), page_composition.cpp (pages,
+// rows, the document's end) and renderer.cpp (targets and the run); neither of the other two calls the renderer.
+// Printer and PDF draw on the same sheet (TargetPageLayout: A4, full page, no margins), the PDF at
+// kPdfDrawingResolution (1200 dpi, fonts take whole device pixels); every target uses the same font sizes (the
+// model's FontSizeDelta included) and places in unrounded device units, the fixed amounts being units of the PDF
+// page (DeviceUnits). A text's width is measured once per rendering, font and text (RenderCanvas::widths). Every
+// print reaches the printer and writes PDFs through print_targets.h (a PDF drawn in memory and saved whole by
+// platform::SaveWholeFile, so a failed print never replaces an earlier PDF). bench/print_bench.cpp; a test prints
+// through the printer into a file and finds every word where the PDF has it.
 #include <functional>
 #include <memory>
 #include <string>

@@ -5,6 +5,9 @@
 // pass that draws no text counts the pages of the preview. A page carries, from the top: the heading
 // (optional, optionally on every page), table blocks (title line with the page label, column titles,
 // rows) and the final notes.
+//
+// A column without a rounding code totals with the decimals its cells show, so amounts keep their cents; the
+// window's "Rinumera", row insertion and deletion and "Ordina" keep the totals row last and marked.
 #include <QImage>
 #include <string>
 

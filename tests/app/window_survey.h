@@ -4,6 +4,11 @@
 // the size it opened with and at the least size its layout lets a user drag it to, then closed (or
 // first worked by a step the route gave for it, which may open further windows: those are surveyed
 // the same way, inside the first one's modal loop). The checks themselves are the tests' own.
+//
+// Every window is opened on a new installation by the main menu, a button or its entry routine, at its opening and
+// least size, in every tab page: it may draw no control over another, cut none, squeeze no text, and shows no
+// English word. The survey reads the window classes the sources declare and fails on one no road opens: a new window
+// gets its road in window_survey_test.cpp. A scrolled page never scrolls sideways (core::KeepScrolledPageWhole).
 #include <QObject>
 #include <QPointer>
 #include <QString>

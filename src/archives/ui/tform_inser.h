@@ -3,6 +3,12 @@
 // shown as rows of field number, name and value, edited in place. The rules of confirming, checking
 // and saving live in archives/element_editor.h; this window reads the element into its grids and
 // writes it back through them.
+//
+// Parts: tform_inser_grid.cpp (rows of field and value), tform_inser_lookups.cpp (help pane, colours, value tables,
+// notes, folder, fiscal code), tform_inser_save.cpp (save and delete), tform_inser_entries.cpp (entry routines),
+// tform_inser_menu.cpp (menu bar). The help text of a field (archives/field_help.h) shows above its pane as the
+// field is chosen, in the pane itself when the field has no information file; a value brought back from a calculator
+// goes through the field's own rules, as a typed one.
 #include <array>
 #include <functional>
 #include <string>

@@ -2,6 +2,12 @@
 // The search window "Ricerca": finds and picks elements of any archive. One window for the whole
 // run; SearchArchive and PickArchiveElement show it modally and leave their results in the elements
 // (ValidoSel, ValidoGrd) and in the archive's PElemtr.
+//
+// The count of marked rows changes with each mark (SetRowMark, the one way a row is marked), so a drag over a long
+// list costs the same per row as a short one (bench/search_marking_bench.cpp). A stored search or history step
+// naming a field the field box lacks leaves the box at no item with the name as its placeholder and the condition
+// kept; "Carica" tells which field is missing (UnknownSearchFieldText), and the searches run nothing until a field
+// is chosen (MissingFieldTexts).
 #include <array>
 #include <functional>
 #include <string>

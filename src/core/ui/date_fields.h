@@ -4,6 +4,11 @@
 // a click elsewhere); a text that is no date, or names a day that does not exist ("31/02/2026"), is
 // refused with the error that names the field (core::CheckTypedDate), and the field shows again what
 // it held. Qt's QDateEdit is not used: its editing silently turns "31/02" into another day.
+//
+// A date that must be there is a DateEdit (MakeDateEdit: a line edit with a calendar button,
+// date()/setDate/dateChanged as on QDateEdit); a text field that may hold a date is watched with WatchDateField
+// before its own handlers are connected, and a date cell checks its text as the cell editor commits it. One check
+// for all (DateTextProblem): 'Data "..." errata nel campo "<field>": <reason>'.
 #include <QDate>
 #include <QLineEdit>
 #include <functional>

@@ -13,6 +13,14 @@
 // in the editor is a double click on its cell, once the editor has closed. A grid that opens the editor
 // of a selected cell on a click opens it on the click itself, not after the double-click time, so no key
 // typed right after the click is lost.
+//
+// The document lists turn on SetQuickPaint; the layouts drawn are kept by font, text, area, wrapping, alignment and
+// elide mode (about 1.5 KB each; all let go past 12,000, a font met after eight others taking the oldest's place),
+// and tests/ui/grid_cell_paint_test.cpp compares the result with the style's pixel for pixel. SetTextColour reuses
+// the palettes made for the grid's palette. A grid whose edit triggers hold SelectedClicked opens the editor on the
+// click itself (a filter on the viewport of every table view): Qt would give the keys typed meanwhile to its
+// keyboard search. Tests click and type as a user does with testing_support::ClickCell, DoubleClickCell and
+// TypeAtKeyboard (tests/support/window_controls.h).
 #include <QStyledItemDelegate>
 #include <QPalette>
 #include <QPersistentModelIndex>

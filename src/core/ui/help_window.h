@@ -1,5 +1,12 @@
 #pragma once
 // The help window: the manual's topic tree and its HTML pages (folder "Manuale" of the program folder).
+//
+// Help pages are named by whole literals in the code (the folder, a backslash, the page):
+// tests/ui/manual_pages_test.cpp finds them in the sources and opens each, and clicks every node of "IndiceHelp.txt"
+// (node numbers are unique) against its page; the index follows the page shown however it was reached
+// (SelectNodeOfPage). Pages write a menu path in bold with " > " between levels ("Utilità > Salvataggio Dati"),
+// which tests/app/help_pages_test.cpp finds in the menus. The updates list "tbAggiorX.rtf" ships in the program
+// folder ("Guida > Elenco Aggiornamenti").
 #include <QDialog>
 #include <functional>
 #include <string>

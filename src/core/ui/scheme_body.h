@@ -1,5 +1,11 @@
 #pragma once
 // The body of a window in the colour scheme.
+//
+// The style keys its cached drawings (a button's face above all) by the palette's identity, and a palette set on a
+// window is copied into each direct control, so each button of each opening was drawn anew. Controls standing on a
+// SchemeBody (the window's only child, on the scheme's palette registered once for its class; the window made with
+// NoColours) share one palette across openings and are drawn from the cache
+// (WindowBaseTest.SchemeBodiesShareOnePaletteAcrossWindows).
 #include <QMargins>
 #include <QWidget>
 

@@ -5,6 +5,11 @@
 // (window_kit.h): row 0 holds the column titles, the "fixedRows" and "fixedCols" properties tell the
 // heading rows and columns, which take the fixed colour and are not editable; the shared grid helpers
 // (sizing, saved widths, search, print copies, GridCell) take either kind of grid.
+//
+// Reshape changes the size (columns, then rows, added or removed at the end, every cell told it changed, so the
+// current cell stays). The document summary's list (documents::SummaryRowsModel) is one: an item per cell cost 1.4
+// us a row. The sizing reads views of the kept texts (Cp1252CellView), and an empty cell or one repeating the
+// sampled cell above is not looked up.
 #include <QAbstractTableModel>
 #include <QTableView>
 #include <string>

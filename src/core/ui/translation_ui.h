@@ -2,6 +2,12 @@
 // Translators of the controls of a window: each replaces the listed texts of its control by their
 // translation. Windows call TranslateWindowControls from their show handler; it returns at once
 // while translation is off, so captions stay exactly as designed (no padding either).
+//
+// InstallQtItalian (called by main() and the windows' tests' entry point) installs Qt's Italian catalogue (Debian's
+// qt6-translations-l10n, installed by scripts/setup), the few texts it lacks and the Italian locale for dates. The
+// help is "Guida" wherever a user reads it, a field's help text "Aiuto"; the survey counts "Help" among the English
+// words. core::ProgramName ("Brevoria", program_values.h) is the main window's title and the suffix of every title
+// bar; stored names data folders rely on keep their spelling ("TamberPkey.dat", "Dizionario_Tamber.dat").
 class QAbstractButton;
 class QAbstractSpinBox;
 class QAction;

@@ -4,6 +4,14 @@
 // the placement when they close, stay no taller than the screen and answer the help key, Return and
 // Escape. A window states what it wants in a WindowFrame given to the constructor; what a window does
 // on top (sizing its grids, focusing a field) stays in its own showEvent, after the base's.
+//
+// Every window names there what F1 opens: its manual page (HelpPage) or what its "Guida"
+// button runs; the survey's EveryWindowAnswersTheHelpKeyWithItsOwnPage presses F1 in every window and tab.
+// CentreWhenUnplaced keeps a window's own size, centred, until the user placed it. The main window (a QMainWindow)
+// calls ShowFrame. Windows that keep a placement of their own because no option says what they do: the element
+// editor (its panel split), the search groups (a least width and this run's geometry), the model chooser (a size
+// from the page when nothing is stored), the look-up table (a placement named after the table), and the settings
+// windows, which take their colours before their fields are filled.
 #include <QDialog>
 #include <QWidget>
 #include <functional>

@@ -8,6 +8,14 @@
 // are drawn in the fixed colour and are not editable. A list of thousands of rows whose texts are kept
 // elsewhere is a TextGridView (text_grid.h) instead: the helpers that take a QTableView read the cells
 // of either kind through its model.
+//
+// A caption outside the code page (an arrow) is set with setText after the kit made the control. TabPages (used by
+// the summary window) paints its frame through PaintInRowBands, 16 rows at a time (tests/ui/tab_pages_test.cpp;
+// 23-row bands measured slower). A window's menu entry that stands for one of its buttons follows it
+// (FollowControl), so its shortcut works exactly when the button would; commands run from a menu first commit an
+// open cell editor (CommitOpenCellEditor). Lists of thousands of rows are written with GridFiller (the view
+// refreshes once) and take their style first; windows that write cells themselves do it inside a QuietGrid, adding
+// rows and columns outside it.
 #include <QBrush>
 #include <QFontMetrics>
 #include <QHash>

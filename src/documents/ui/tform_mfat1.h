@@ -1,6 +1,9 @@
 #pragma once
 // The header window "Dati testata documento" (page 1 of the editing session) and the routines the
 // session uses around it: filling and reading the header, the editability rule, the counterpart change.
+//
+// Parts: this file (the window), tform_mfat1_form.cpp (filling and reading it), tform_mfat1_counterpart.cpp (the
+// recipient and the pickers).
 #include <string>
 #include <utility>
 #include <vector>

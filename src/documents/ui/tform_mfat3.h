@@ -4,6 +4,18 @@
 // "Parametri" show the totals while typing, the totals lock and rounding, the instalments, the
 // questions and the options. The grid is the working copy of the lines while the session runs; the
 // line list is rebuilt from it whenever the totals are computed in full and when the session saves.
+//
+// The window's parts: this file (the window and its commands), tform_mfat3_grid.cpp (the line grid), one file a tab
+// (_totals, _various, _due_dates, _questions for "Testata 2", _parameters), _list (the lines in the summary grid),
+// shared pieces in tform_mfat3_parts.h.
+//
+// It serves one document after another: PrepareLinesWindow resets what the last one left (the grid opens at its
+// first column, titles shown, scrolled only as far as its current row needs). Typing starts at the first column of
+// the user's order (kFirstTypedColumn; the description in the installed order), never at the code column wherever it
+// stands. The long description ("Lunga") takes back only the rows it wrote, marked in the hidden column
+// LineGridContinuationColumn; a row the user typed under a line is a line of its own, and "OK" on the text as it
+// opened changes nothing; a document read back has no marks. Ticking "Fattura Elettronica" names every answer the
+// save will empty (the header's three, the second header's or "Testata 2"'s) before the tick is kept.
 #include <cstdint>
 #include <functional>
 #include <string>

@@ -3,6 +3,16 @@
 // lines of the current row below; the totals page with the analysis by period; the commands that
 // open, print, sort, group and thin the list. The rows are those of a `DocumentSummary`; every
 // command calls its routine and shows the rows again.
+//
+// Beyond the computation the window's time hardly grows with the rows: its grid answers from the summary's cells
+// (SummaryRowsModel), the grids take their widths within the show itself (doItemsLayout, then the scroll bars'
+// queued show-or-hide delivered) so the first frame is the settled one, its pages are core::TabPages, its controls
+// stand on a core::SchemeBody, it fills its own background in bands of 64 rows (paintEvent), and the current row's
+// lines go into a quiet grid (ListDocumentLines). bench/summary_bench.cpp times the computation and the window until
+// painted against the reading of the same keys and headers. The e-invoice state comes through
+// documents::SummaryServices.GetEInvoiceLifecycleStatus; "Archiviazione" opens einvoice::EditEInvoiceLifecycle and
+// the signature launcher comes through EditorOutputs.OpenSignSendLauncher. The windows print by copying their grid
+// into the print grid (printing::CopyGridForPrint, TextPrintGrid).
 #include <functional>
 #include <string>
 

@@ -3,6 +3,10 @@
 // buttons, checks, edits and labels): radio buttons and combos built the same way (named for the tests
 // and the help pages, Windows-1252 captions), the block number a data control carries, and what the
 // windows that show an XML file share: its element tree filled as it is opened, its text with long lines cut.
+//
+// The source page shows a line longer than 100,000 characters cut, each line keeping its number (ShownSourceText);
+// the tree's items and values are cut as the page's texts are, and "Espandi" opens the tree level by level as far as
+// 20,000 items allow.
 #include <QString>
 #include <functional>
 #include <string>

@@ -4,6 +4,12 @@
 // stylesheet, and the recording of the signed file the user chooses. Every choice is first looked at by
 // TakenFileRefusal (its name, what stands at it, its size for what the program does with it) before a
 // byte of it is read or copied; a signed file of an issued invoice must also sign the invoice's own file.
+//
+// The signed file of every window (issued, received, the launcher) is chosen through ChooseSignedLifecycleFile: a
+// file the signed-file reader would refuse (CheckOutsideFile) is told before anything is copied. A notification is
+// taken only when it reads as one (CheckNotificationFile), is about the invoice's phase-1 file and is in no other
+// row. Each window edits a copy of the record, written when the window closes after "Salva" or "Si"; a record that
+// cannot be written makes the entry routine return false.
 #include <string>
 
 #include "einvoice/year_folder.h"

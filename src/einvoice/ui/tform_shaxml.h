@@ -4,6 +4,12 @@
 // report; "Indice Pacchetto di Archiviazione" writes the index, hands it to the user's signing and
 // time-stamp tools and records the time validation in every ticked document's life-cycle record;
 // "Manuale di Conservazione" keeps the year's conservation manual.
+//
+// Its search uses documents::CollectDocuments and ForEachListedHeader (the archive's read lock per series) and asks
+// each listed document's record through the life-cycle engine (GetConservationInfo, GetPurchaseConservationInfo);
+// "Archivia Indice" records phase 5 with RecordTimeValidation / RecordPurchaseTimeValidation, and a record that
+// cannot be saved is named among the rows not updated. The index goes to the launcher in modes 4 and 5 with its full
+// path in LauncherIndexFileName; "Help/Info_Manuale_Cons.rtf" is shown while the year has no manual.
 #include <functional>
 #include <string>
 #include <vector>

@@ -3,6 +3,11 @@
 // when the stylesheet writes something else), with the file's text and a line inspector, its element
 // tree and the stylesheet's text; on request the page is kept as a readable HTML copy beside the file.
 // The rules (reading, transforming, the version of a file) live in einvoice/xml_view.h.
+//
+// A file it cannot read shows its refusal above the pages (Label_Errore) and its text as far as it was decoded. Each
+// table of lines is drawn as one text object (xml_lines_table.h), only the rows on screen painted; the source and
+// tree pages are filled when first shown. bench/einvoice_viewer_bench.cpp; tests
+// ViewerTest.InvoicesOfSomeMegabytesShowAtOnce and EInvoiceWindowTest.AFileOfSomeMegabytesShowsItsTreeAndTextAtOnce.
 #include <QDialog>
 #include <functional>
 #include <string>

@@ -1,6 +1,13 @@
 #pragma once
 // Entry routines of the e-mail composer (tform_email.cpp), the one window through which the program
 // sends anything by e-mail.
+//
+// The hand-over waits for xdg-email's exit code however long it takes, behind the wait window with "Annulla"
+// (core::ShowWaitWithCancel, platform::StopMailClientWait): only code 0 is a hand-over; a failure is the error box
+// with the client's own reason, a stopped wait counts as not sent. Attached files are never moved or deleted.
+// "Modelli" reaches admin::ShowLetterTemplates and takes the text from admin::LetterPlainText. Tests put a stand-in
+// xdg-email first on PATH (tests/support/fake_mail_client.h) that can be held on a named pipe until the test
+// releases it.
 #include <string>
 
 #include "archives/archive_model.h"

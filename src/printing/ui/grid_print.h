@@ -3,6 +3,12 @@
 // string grid (the tabular print, a ruled table; the text print, fixed-width text in the text print
 // window) and remembers for each calling screen the kind used last. The user can switch kind from
 // either window; the print then starts again in the other kind.
+//
+// The kind of print (tabular or text) is remembered per screen in core::GridPrintKindByScreen. Callers that print a
+// copy use CopyGridForPrint / CopyFieldListForPrint into TextPrintGrid(), the hidden grid of the text print window
+// (one for the run, FormAnteprimaSt(), deleted by ResetPrintingWindows). The print and printer set-up dialogs go
+// through RunGridPrintDialog / RunGridPrinterSetup, answered in tests with SetGridPrintDialogHook. Writing a file
+// from a print or export window needs the right on module 6 "Esporta Archivi".
 #include <QTableWidget>
 #include <cstdint>
 #include <functional>

@@ -4,6 +4,11 @@
 // of the control under the mouse or of the page being shown. Each pane remembers the page it shows, so a
 // page asked again is not reloaded, while the pane of another window asking for the same number still
 // gets it. core::HelpPaneTopic is the page last asked for by any pane.
+//
+// The windows below printing reach it through core::WindowEntries.LoadFormHelpPage: the kit's WatchInfoPages shows
+// the page of the control the mouse enters (its "tag" or its nearest parent's). The pages are short Italian RTF
+// files in share/Help/; the window tests walk each pane's window (tests/support/info_pages.h) and require a file for
+// every page asked for.
 #include <functional>
 #include <string>
 

@@ -3,6 +3,10 @@
 // with or without half an inch of margins. The page preview shows these pages and every print of a rich
 // text draws them, so the pages a user prints are the pages the preview showed: the same count, each
 // starting on the same line.
+//
+// The preview and the text window's own "Stampa" lay the text out from the same "Anteprima.rtf", so every print of a
+// rich text gives the pages its preview shows; the printer's sheet takes the preview's, so the range offered is the
+// range printed.
 #include <functional>
 #include <memory>
 #include <string>

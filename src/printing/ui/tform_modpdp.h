@@ -4,6 +4,15 @@
 // window shows a copy of the model; "OK" checks every number, puts the shown values back into the model
 // and writes the ".Pdp" file and the type's question labels. Values the window does not show, and
 // cells the user did not touch, keep exactly what the file held.
+//
+// The window keeps the model it filled its controls from: on "OK" a cell or field whose text is still the one shown
+// gives back the exact value it was filled from, values no control shows stay as read, and a number that does not
+// parse is refused with its cell focused, so a model saved unchanged is rewritten byte for byte. The coordinate
+// tools first read the window into the model. Typed cells are finished ("+" repeat, trimming, number re-formatting,
+// the line rule) from the event loop after the cell editor committed them, so a message opens with no editor alive.
+// The page preview (ShowPrintPreview) saves the page as a Windows bitmap of 1, 8, 16 or 32 bits (bitmap_file.h, our
+// own layout), asking about the ".bmp" written. The chooser returns names without extension; a model deleted there
+// is never returned.
 #include <QDialog>
 #include <array>
 #include <functional>
