@@ -16,6 +16,19 @@
 //
 // Every copy keeps its source's modification time and is fingerprinted (SHA-256) as it is made, in the
 // same pass: a backup lists what it holds, a restore checks what it takes against that list.
+//
+// The staging folder is ".salvataggio-in-corso~" inside each target folder (with the workstation number when several
+// share the folder), each file written there under its own name: no temporary file, no rename. A backup gives the batch
+// its set's folder as root (SetRoot): every folder of the set is staged inside the root's one staging folder, so one
+// note decides for every file; a staged folder whose target holds no file goes into place in one rename. The note is
+// "pronto.tmp~" (naming what the commit removes, RemoveOnCommit); the sync pass is platform::FileSystemSync (syncfs on
+// a descriptor opened before the copies, so it reports their write-back errors). Copies are written with
+// platform::Durability::Batch (a file of 1 MB or more starts its writing at once, small ones wait for the pass). The
+// staging folder's hold is a platform::LivenessHold on "in-uso.tmp~"; a batch meeting another workstation's batch at
+// work in the same folder fails instead of mixing the two. Stopped batches of the backup folders the program knows (the
+// three periodic ones, the exchange folder and its "Salvataggio ..." folders) are finished at start
+// (FinishStoppedBackups). A backup folder is made one level only: a drive that is not mounted is never recreated on the
+// local disk. bench/backup_bench.cpp measures a set against cp -r + sync.
 #include <functional>
 #include <memory>
 #include <string>

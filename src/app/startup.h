@@ -2,6 +2,28 @@
 // The program's spine: opening and closing all program data, the start check, the company switch
 // and the timed backup. The main window calls these in the order of its creation, showing,
 // activation and closing.
+//
+// The steps run in a fixed order: the single-copy lock (one copy per data folder: a byte of "copia-in-esecuzione.lck"
+// in the base folder, platform::SingleCopyLock), folders (InitProgramFolders), OpenProgramData (an interrupted restore
+// finished first, company data, last values, settings and the folder list, the archive folder check, where a clients
+// archive file that is a folder or a device is named as such, a probe write in each folder the program saves into, the
+// claim of the archive folder, the slot file, the archives), the start check (RunStartCheck), and at the end
+// CloseProgramData; each step calls the routine of the subsystem that owns it. With DeferArchiveLoadAtStart (set by
+// main()) OpenProgramData allocates the four archives and leaves their load pending until the main window is painted
+// (StartArchiveLoad); every road from the main window to the elements calls LoadArchivesIfPending first
+// (TForm1::RunCommand, the integrity check at start, the business settings at first activation), and a new road that
+// does not pass through RunCommand must call it too. Closing the window or the company data stops a load under way
+// (DropArchiveLoad). Without the switch (tests, benchmarks) the archives load at once.
+//
+// One folder, one set-up: ClaimArchiveFolder stops on an unfinished or running restore and on a program alone on the
+// folder, and tells a workstation number held by another running program, or workstations running on the folder of a
+// program alone, then offers the workstation tab of "Dati Sistema" (a confirmed set-up is opened as a start would;
+// "Annulla" ends the program). A program alone holds byte 999 of "InfoMuPs.dat" (core::HoldSingleUse). Another program
+// holding this workstation's number counts as another workstation, and its locks are never taken for this one's own
+// left-overs. The server's start asks about locks left behind only after the login and only a user with the right of
+// "Sblocca Archivi" (AskAboutLocksLeftBehind); a workstation other than the server frees them without a question
+// (FreeLocksAtStart). A damaged company file never switches multi-workstation mode off
+// (KeepSharingDespiteDamagedCompanyFile).
 #include <string>
 
 namespace app {

@@ -3,6 +3,18 @@
 // payment, due dates, e-invoice state), filtered by the summary parameters, totalled and analysed by
 // month, quarter or half-year, sorted, grouped by recipient and thinned row by row. The window shows
 // the rows of a `DocumentSummary` and calls these routines for every command.
+//
+// The rules of the summaries live in the documents engine and the windows only show rows and call them:
+// summary_parameters.h (the parameters' choice, the proposed range, the "~17" configuration files), this file (collect,
+// filter, write one row per document, totals, the analysis by period, sort, group, hide, rewrite a row; the header
+// changes made from the list, each behind the right to modify documents and logged), detail_summary.h, line_history.h.
+// Unless a text filter or the e-invoice list needs the whole header, each listed header is decoded only as far as its
+// rows read it (DecodeSummaryHeaderFields); a stream held by its first chunk is read in place, the rows' amounts are
+// written through one number buffer into their cells, and the collection reads each key without its filler text
+// (DecodeKeyRecordForList). Windows: TFormRiepDt (AskSummaryParameters), TFormRiepil (RunSummaryGrid), TFormRpDettRic
+// and TFormRiepDett (ShowDetailSummary), TFormStorDett (ShowLineHistory); RunDocumentSummary is the main menu's entry.
+// bench/summary_bench.cpp times the computation and the window's first opening against the reading of the same keys and
+// headers.
 #include <array>
 #include <cstdint>
 #include <functional>

@@ -2,6 +2,15 @@
 // Series of the current type beyond the basic ones of the document in memory, the numbering checks
 // (gaps, duplicates) and the register of e-invoice file names "NumDocPA.Arc" with the base-36
 // progressive that makes those names unique.
+//
+// The register is read-modified-written under an fcntl lock besides the program's slot protocol. A lookup
+// (RegisterXmlFileName, FindRegisteredXmlFileName) goes through an index the process keeps of names and documents by
+// record: each lookup reads only the records appended since the previous one, a register whose first or last indexed
+// record changed (a restore, another register) is indexed again, and every record found is read again and compared
+// before it is answered. The index copy beside the register ("NumDocPA.Arc.indice~") is a derived copy
+// (platform/derived_copy.h): marked, checksummed, written without a sync, best-effort, left out of backups, taken only
+// while the register's state is the one it records. Deleting the last documents sets the ".NID" counter back, never
+// below a number whose e-invoice name is in the register (FindRegisteredXmlFileName).
 #include <array>
 #include <climits>
 #include <cstdint>

@@ -5,6 +5,11 @@
 //
 // The window never changes the document by being opened: the delivery-note import and the merging of
 // description-only lines work on a copy of the document's lines, the copy that the build writes.
+//
+// The window binds its controls to EInvoiceForm through tables of member pointers (ReadData, WriteData) and names its
+// controls as the data do; the state goes into the document only when the window is left from the editor (not for a
+// protected document nor in build-only mode). What "Crea doc. Xml" makes during an edit is staged (staged_build.h) and
+// settled by the editing session through EditorOutputs when it saves or ends.
 #include <string>
 #include <vector>
 

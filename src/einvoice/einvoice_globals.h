@@ -2,6 +2,15 @@
 // Program-wide state of the e-invoice writer: the output and error lists of the current build, its
 // counters and flags, and the e-invoice window's data (`EInvoiceForm`) that the builder reads. The
 // window (a later addition) shows and edits these; the engine never touches a widget.
+//
+// Names the e-invoice side used for things the core and the documents already name: EInvoiceFormState is
+// einvoice::EInvoiceFormData / EInvoiceForm (its text form built by BuildEInvoiceFormState); ConservationYearFolder and
+// EInvoiceLinesChanged are here; FindDocumentRecipient is the recipient found by internal code in
+// ClientsArchive/SuppliersArchive; ShowXmlLineText is XmlLineText; WithholdingOnNegativeVatCodes is
+// documents::WithholdingIncludesExemptLines; BuildXmlFileProgressive, BuildXmlTransmissionProgressive and
+// RegisterXmlFileName are documents:: (numbering.h); GetVatCodeDescription is documents:: (line_helpers.h);
+// RegisterEmission is RecordEmissionAfterBuild (emission.h); the packing into sFattutaPa is StoreEInvoiceFormState
+// (header_state.h). Do not add a second global under the other name.
 #include <string>
 #include <vector>
 

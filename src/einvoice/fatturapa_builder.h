@@ -4,6 +4,13 @@
 // seller, representative, recipient, intermediary) and the body (general data, linked documents,
 // transport, lines, VAT summary, payments, attachments); then the file is checked and saved, whatever
 // errors were recorded: a refused file apart from the files to send.
+//
+// BuildFatturaPaText works the lines and summaries out first (invoice_body.h) and reads the shared settings and the VAT
+// table again at the start of every build, before any text is written; the header parties are fatturapa_parties.cpp.
+// Only a file the checks accept takes its name in the e-invoice folder (through the staged build, staged_build.h) and
+// may be recorded as emitted (emission.h). bench/einvoice_bench.cpp times a session's first build against repeated ones
+// at a user's pace, in e-invoice folders and registers of two sizes, and a shared folder's first build while another
+// workstation builds.
 #include <string>
 #include <string_view>
 

@@ -2,6 +2,11 @@
 // The e-invoice file is named after the transmitter and a five-character progressive derived from
 // the document (year, series, number), so the same document always gets the same name and a new
 // sending of it can get another one: country + code + "_" + progressive + ".xml".
+//
+// Every routine that fills the file progressive takes it from PickFileProgressive. The companies come from the list as
+// the process last read or wrote it (core::KnownCompanyList, renewed by SaveCompanyList), so a build reads no system
+// folder for them; with one company no other register is read. RegisterEInvoiceFileName refuses a name another company
+// holds, naming it (CompanyHoldingEInvoiceName).
 #include <cstdint>
 #include <string>
 

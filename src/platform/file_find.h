@@ -12,6 +12,13 @@
 // writes thousands of files into a folder of fifty thousand (a backup, a year of e-invoices) lists it
 // once, and so does a session, unless someone else changes the folder meanwhile. A file system whose
 // times lag (a network client's cached status) shows another's change only once its times do.
+//
+// The lookup is used by core::BuildPath, RecordFile::Open and the readers on top of them (ReadWholeFile, and
+// ReadTextLines, which reads through it with one open, status and read, no Qt file engine); the writers
+// (WholeFileWriter, WholeFileBatch, ReplaceFile, RecordFile, AppendToFile) replace or extend the file of that name
+// whatever its case, and RenameToFreeName counts another spelling as taken. The installation's own files carry the
+// program's spellings, so in a folder the program made nothing is heard by the SpellingObserver
+// (FirstDayTest.EveryFileOfADaysWorkIsReadUnderTheSpellingItWasWrittenWith).
 #include <functional>
 #include <string>
 #include <vector>
