@@ -1,9 +1,10 @@
 #include "printing/bitmap_file.h"
 
-#include <QSaveFile>
+#include <cerrno>
 
 #include "platform/byte_codec.h"
 #include "platform/text_file.h"
+#include "platform/whole_file.h"
 
 namespace printing {
 
@@ -76,16 +77,10 @@ std::string EncodeBitmapFile(const QImage& source, int bits) {
     return out;
 }
 
-bool WriteBitmapFile(const QImage& image, int bits, const std::string& path) {
+platform::FileResult WriteBitmapFile(const QImage& image, int bits, const std::string& path) {
     const std::string bytes = EncodeBitmapFile(image, bits);
-    if (bytes.empty()) return false;
-    QSaveFile file(platform::ToQtPath(path));
-    if (!file.open(QIODevice::WriteOnly)) return false;
-    if (file.write(bytes.data(), qint64(bytes.size())) != qint64(bytes.size())) {
-        file.cancelWriting();
-        return false;
-    }
-    return file.commit();
+    if (bytes.empty()) return platform::FileResult::Failure(platform::FileStep::Write, path, EINVAL);
+    return platform::SaveWholeFile(platform::NativePath(path), bytes);
 }
 
 }  // namespace printing

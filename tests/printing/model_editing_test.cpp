@@ -293,6 +293,31 @@ TEST_F(ModelEditingTest, PageImagesAreWindowsBitmapsOfTheChosenDepth) {
     EXPECT_TRUE(EncodeBitmapFile(image, 24).empty());
 }
 
+// A page image saved over an earlier one: a failing write or sync leaves the earlier file whole and says
+// which file; the retry writes the new one.
+TEST_F(ModelEditingTest, APageImageThatCannotBeSavedKeepsTheOldFileAndSaysWhy) {
+    QImage image(3, 2, QImage::Format_RGB32);
+    image.fill(Qt::white);
+    const std::string path = Base() + "pagina.bmp";
+    ASSERT_TRUE(WriteBitmapFile(image, 8, path));
+    const std::string before = ReadFile("pagina.bmp");
+    image.fill(Qt::black);
+    for (const platform::FileStep step : {platform::FileStep::Write, platform::FileStep::Sync}) {
+        platform::SetFileFaultHook([step](const platform::FileFaultPoint& p) {
+            return p.step == step ? platform::FileFault::NoSpace : platform::FileFault::None;
+        });
+        const platform::FileResult saved = WriteBitmapFile(image, 8, path);
+        platform::SetFileFaultHook({});
+        EXPECT_FALSE(saved);
+        EXPECT_NE(saved.Text().find("pagina.bmp"), std::string::npos) << saved.Text();
+        EXPECT_EQ(ReadFile("pagina.bmp"), before);
+    }
+    ASSERT_TRUE(WriteBitmapFile(image, 8, path));
+    EXPECT_EQ(ReadFile("pagina.bmp"), EncodeBitmapFile(image, 8));
+    EXPECT_FALSE(WriteBitmapFile(image, 24, path));  // a depth no bitmap has: nothing written
+    EXPECT_EQ(ReadFile("pagina.bmp"), EncodeBitmapFile(image, 8));
+}
+
 TEST_F(ModelEditingTest, ModelFileOfTheSelectedSlot) {
     documents::PrintModelFile1 = "Fattura Def";
     documents::PrintModelFile2 = "Fattura Differita";

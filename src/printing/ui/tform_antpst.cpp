@@ -11,6 +11,7 @@
 #include <QScrollArea>
 #include <QVBoxLayout>
 
+#include "core/command_failure.h"
 #include "core/messages.h"
 #include "core/paths.h"
 #include "core/program_values.h"
@@ -124,12 +125,12 @@ void TFormAntpSt::SavePreviewImage(int bits) {
                                  "All (*.jpg;*.bmp)|*.jpg;*.bmp;|JPEG Image File (*.jpg)|*.jpg|Bitmaps (*.bmp)|*.bmp",
                                  "bmp", core::SavedExtension::Replaced, &chosen);
     if (target.empty()) return;
-    bool ok;
+    platform::FileResult saved;
     {
         BusyCursor busy;
-        ok = WriteBitmapFile(PageBitmap, bits, target);
+        saved = WriteBitmapFile(PageBitmap, bits, target);
     }
-    if (!ok) core::ReportError("Nel salvataggio del file: " + target);
+    if (!saved) core::ReportFileFailure(saved, "Immagine non salvata");
     PreviewImageFileName = chosen;
 }
 
