@@ -195,8 +195,10 @@ protected:
     }
 
     // Each state a power cut during `road` can leave, put in place; after the next start the checks and
-    // `after`. The states' count.
-    size_t PowerCutAtEachStep(const std::function<void()>& road, const std::function<void()>& after) {
+    // `after`. A road of thousands of states is sampled: only the cuts after the steps `sampledCuts` takes,
+    // and of their states every `stride`th. The states' count.
+    size_t PowerCutAtEachStep(const std::function<void()>& road, const std::function<void()>& after,
+                              const std::function<bool(size_t)>& sampledCuts = {}, size_t stride = 1) {
         const std::map<std::string, std::string> given = m_given;
         const std::set<std::string> signedBefore = m_signed;
         NextStart();
@@ -204,9 +206,9 @@ protected:
         road();
         journal.Stop();
         EXPECT_GT(journal.DataSyncs(), 0u);
-        const std::vector<PowerCutJournal::Files> states = journal.States();
+        const std::vector<PowerCutJournal::Files> states = journal.States(sampledCuts);
         platform::SetFileFaultHook(testing_support::SkippingSyncsHook());  // the next start's syncs are not tested here
-        for (size_t i = 0; i < states.size() && !HasFailure(); ++i) {
+        for (size_t i = 0; i < states.size() && !HasFailure(); i += stride) {
             SCOPED_TRACE("interruzione di corrente: stato " + std::to_string(i) + " di " +
                          std::to_string(states.size()));
             PowerCutJournal::Put(Root(), states[i]);
@@ -251,6 +253,35 @@ protected:
         }
         PowerCutJournal::Put(Root(), before);
         NextStart();
+    }
+
+    // Invoices 1 and 2 with their e-invoices backed up (`request` restores that backup whole); then invoice 2
+    // deleted and a new invoice 2 built, which takes a spare name.
+    void PrepareRestoreRoad(admin::RestoreRequest& request) {
+        m_wholeDataFolder = true;
+        core::BackupFolder1LastDate = core::BackupFolder2LastDate = core::BackupFolder3LastDate = 0;
+        NewInvoice(1, "Articolo 1", 100);
+        EditRebuildAndSave(1, 0);
+        NewInvoice(2, "Articolo 2", 200);
+        EditRebuildAndSave(2, 0);
+        ASSERT_EQ(admin::RunPeriodicBackup(false), admin::BackupResult::Written);
+        request.source = admin::BackupTargetFolder(3);
+        request.options.all = true;
+        SetInvoiceArchive();
+        ASSERT_EQ(admin::DeleteDocumentRange(2, 2).deleted, std::vector<int>{2});
+        NewInvoice(2, "Articolo 2 nuovo", 300);
+        EditRebuildAndSave(2, 0);
+        NextStart();
+        Check();
+    }
+    // After a restore, whole or stopped: invoice 2 deleted again, and the next new invoice 2 takes a name of
+    // its own.
+    void DeleteAndBuildAgain() {
+        SetInvoiceArchive();
+        (void)admin::DeleteDocumentRange(2, 2);
+        NewInvoice(2, "Articolo 2 rifatto", 400);
+        EditRebuildAndSave(2, 0);
+        Check();
     }
 
     int m_client = 0;
@@ -360,30 +391,10 @@ TEST_F(EInvoiceCrashTest, ADeletionStoppedAtAnyStepLeavesEveryInvoiceWithItsOwnE
 // invoice 2 takes a name of its own: neither the one the restore took out of the register nor the deleted
 // one's.
 TEST_F(EInvoiceCrashTest, ARestoreStoppedAtAnyStepGivesNoNameASecondTime) {
-    m_wholeDataFolder = true;
-    core::BackupFolder1LastDate = core::BackupFolder2LastDate = core::BackupFolder3LastDate = 0;
-    NewInvoice(1, "Articolo 1", 100);
-    EditRebuildAndSave(1, 0);
-    NewInvoice(2, "Articolo 2", 200);
-    EditRebuildAndSave(2, 0);
-    ASSERT_EQ(admin::RunPeriodicBackup(false), admin::BackupResult::Written);
     admin::RestoreRequest request;
-    request.source = admin::BackupTargetFolder(3);
-    request.options.all = true;
-    SetInvoiceArchive();
-    ASSERT_EQ(admin::DeleteDocumentRange(2, 2).deleted, std::vector<int>{2});
-    NewInvoice(2, "Articolo 2 nuovo", 300);
-    EditRebuildAndSave(2, 0);
-    NextStart();
-    Check();
+    PrepareRestoreRoad(request);
     ASSERT_FALSE(HasFailure());
-    const auto deleteAndBuildAgain = [this] {
-        SetInvoiceArchive();
-        (void)admin::DeleteDocumentRange(2, 2);
-        NewInvoice(2, "Articolo 2 rifatto", 400);
-        EditRebuildAndSave(2, 0);
-        Check();
-    };
+    const auto deleteAndBuildAgain = [this] { DeleteAndBuildAgain(); };
     // Its copies are whole files renamed into place: a write torn in half is a temporary file's.
     KilledAtEachStep([&] { (void)admin::RunRestoreCopy(request, {}); }, deleteAndBuildAgain, {}, false);
     // Run whole: the restore-then-new-name road.
@@ -391,6 +402,21 @@ TEST_F(EInvoiceCrashTest, ARestoreStoppedAtAnyStepGivesNoNameASecondTime) {
     NextStart();
     Check();
     deleteAndBuildAgain();
+}
+
+// The same road cut by a power cut. The restore leaves thousands of states, too many to replay each in the
+// suite: the cuts after every 5th step, and every 8th of their states, cover its staging, the note that it is
+// replacing the data (the staged files and their notes are on the disk before it), the moves into place and
+// the notes' going.
+TEST_F(EInvoiceCrashTest, ARestoreCutByAPowerCutGivesNoNameASecondTime) {
+    admin::RestoreRequest request;
+    PrepareRestoreRoad(request);
+    ASSERT_FALSE(HasFailure());
+    const size_t states =
+        PowerCutAtEachStep([&] { (void)admin::RunRestoreCopy(request, {}); }, [this] { DeleteAndBuildAgain(); },
+                           [](size_t cut) { return cut % 5 == 0; }, 8);
+    std::printf("[ figures  ] a restore: %zu power-cut states, every 8th replayed\n", states);
+    EXPECT_GT(states, 100u);
 }
 
 // Two workstations edit at once: the start of one leaves alone the build the other keeps staged while its

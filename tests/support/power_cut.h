@@ -1,11 +1,11 @@
 #pragma once
 // A power cut replayed: the file layer's write journal (platform::SetWriteJournal) records what a save
 // does below one folder, and the states a power cut at each step can leave are made from it, as ext4 may
-// leave them: a write is on the disk only once its file was synced, and until then each one may be kept
-// or lost, or torn across a page; names created, renamed and removed reach the disk in their order, all
-// of them up to the last sync of a folder and any further part of the rest. Files are followed through
-// their renames (a temporary file's data belong to the name it is renamed to). Each distinct state is
-// given once.
+// leave them: a write is on the disk only once its file, or its whole file system (a backup's or a restore's
+// one pass; the root is taken for one file system), was synced, and until then each one may be kept or
+// lost, or torn across a page; names created, renamed and removed reach the disk in their order, all of
+// them up to the last sync of a folder and any further part of the rest. Files are followed through their
+// renames (a temporary file's data belong to the name it is renamed to). Each distinct state is given once.
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -39,17 +39,19 @@ public:
     // How many of them are syncs of data (a save that syncs nothing has none).
     size_t DataSyncs() const {
         size_t n = 0;
-        for (const Event& e : m_events) n += e.kind == Kind::SyncData ? 1 : 0;
+        for (const Event& e : m_events) n += e.kind == Kind::SyncData || e.kind == Kind::SyncAll ? 1 : 0;
         return n;
     }
 
-    // Every distinct state a cut after each step (0 to all of them) can leave below the root.
-    std::vector<Files> States() const {
+    // Every distinct state a cut after each step (0 to all of them) can leave below the root; with `atCut`,
+    // only the cuts it takes (a road of thousands of states sampled).
+    std::vector<Files> States(const std::function<bool(size_t)>& atCut = {}) const {
         std::vector<Files> states;
         std::set<Files> seen;
         for (size_t cut = 0; cut <= m_events.size(); ++cut)
-            for (Files& state : StatesAt(cut))
-                if (seen.insert(state).second) states.push_back(std::move(state));
+            if (!atCut || atCut(cut))
+                for (Files& state : StatesAt(cut))
+                    if (seen.insert(state).second) states.push_back(std::move(state));
         return states;
     }
 
@@ -82,7 +84,8 @@ public:
     }
 
 private:
-    enum class Kind { Name, Data, SyncData, SyncNames };
+    // SyncAll: a whole file system synced (the data of every file and every name written before it).
+    enum class Kind { Name, Data, SyncData, SyncNames, SyncAll };
     enum class NameOp { Create, Rename, Remove, Link };
     struct Event {
         Kind kind = Kind::Name;
@@ -142,8 +145,8 @@ private:
         case JournalStep::SyncData:
             m_events.push_back(Make(Kind::SyncData, NameOp::Create, path, "", InodeOf(path)));
             break;
-        case JournalStep::SyncNames:
-        case JournalStep::SyncAll: m_events.push_back(Make(Kind::SyncNames, NameOp::Create, path, "", -1)); break;
+        case JournalStep::SyncNames: m_events.push_back(Make(Kind::SyncNames, NameOp::Create, path, "", -1)); break;
+        case JournalStep::SyncAll: m_events.push_back(Make(Kind::SyncAll, NameOp::Create, path, "", -1)); break;
         case JournalStep::Rename:
         case JournalStep::Link: {
             const std::string from = Below(*e.from);
@@ -166,17 +169,18 @@ private:
 
     // The states of a cut after the first `cut` events.
     std::vector<Files> StatesAt(size_t cut) const {
-        // Data events after their inode's last sync before the cut are the unsynced ones.
+        // Data events after their inode's last sync (and the file system's) before the cut are the unsynced ones.
         std::map<int, size_t> lastSync;
-        size_t namesDurable = 0, names = 0;
+        size_t namesDurable = 0, names = 0, allSynced = 0;  // allSynced: the events before it are all on the disk
         for (size_t i = 0; i < cut; ++i) {
             const Event& e = m_events[i];
             if (e.kind == Kind::SyncData) lastSync[e.inode] = i;
             if (e.kind == Kind::Name) ++names;
-            if (e.kind == Kind::SyncNames) namesDurable = names;
+            if (e.kind == Kind::SyncNames || e.kind == Kind::SyncAll) namesDurable = names;
+            if (e.kind == Kind::SyncAll) allSynced = i;
         }
         std::vector<size_t> unsynced;
-        for (size_t i = 0; i < cut; ++i) {
+        for (size_t i = allSynced; i < cut; ++i) {
             const Event& e = m_events[i];
             if (e.kind != Kind::Data) continue;
             const auto synced = lastSync.find(e.inode);
