@@ -211,6 +211,7 @@ void SaveCompanyParams() {
     const std::vector<std::string> lines = {AskCompanyEachStart ? "1" : "0", std::to_string(CurrentCompanyIndex),
                                             KeepCommonLetterhead ? "1" : "0", KeepCommonCustomisation ? "1" : "0",
                                             CleanText(CurrentCompanyName)};
+    // A failure is told by SaveCompanyLines; the choices stay in memory for this run only, as the user sees.
     (void)SaveCompanyLines(GetCompanyParamsPath(), lines, "Nel salvataggio parametri Aziende");
 }
 

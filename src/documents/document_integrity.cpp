@@ -76,17 +76,7 @@ public:
     // Document k into `out` (the key, the header record and the line records as stored; the same fields
     // the judge and the comparison look at). False when it is not an ordinary one.
     bool Take(int32_t k, StoredDocument& out) {
-        out.number = k;
-        out.keyFile = out.headerFile = out.lineFile = FileReading{};
-        out.live = out.zeroKey = out.keyMissing = out.fillerKey = out.headerHeld = false;
-        out.headerNumber = 0;
-        out.headerParty = -1;
-        out.lines.clear();
-        out.lineCount = 0;
-        out.chain = ChainBreak::None;
-        out.lineError.clear();
-        out.totalsChecked = false;
-        out.totalsAgree = true;
+        out.Reset(k);
         if (!m_keyReader) return false;
         if (k >= m_keyReader->Count()) {
             out.keyMissing = true;  // past the end: no document, unless the other set holds one
@@ -313,6 +303,7 @@ bool CheckDocumentArchives(int type, int firstYear, int lastYear, bool& errorFou
             if (InterruptedSaveNoted()) {
                 // The document a stopped save put back is no more document checked.
                 const int counted = IntegrityDocumentsChecked;
+                // Not put back, the note stays and its document is left unrepaired just below.
                 (void)RecoverInterruptedSave();
                 IntegrityDocumentsChecked = counted;
             }

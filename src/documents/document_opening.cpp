@@ -123,6 +123,7 @@ bool LoadDocument() {
     const int32_t number = CurrentDocumentNumber;
     std::string pending;
     if (InterruptedSaveNoted() && !LockDocumentArchiveForWrite()) {
+        // Not put back, the note stays: the document it names is not opened below and `pending` says why.
         (void)RecoverInterruptedSave(&pending);
         UnlockDocumentArchive();
     }

@@ -122,21 +122,7 @@ void ReadChainOf(bool mirror, int32_t first, int32_t keyNumber, StoredDocument& 
 }  // namespace
 
 void ReadStoredDocument(bool mirror, int32_t number, StoredDocument& out, ReadDepth depth) {
-    out.number = number;
-    out.keyFile = out.headerFile = out.lineFile = FileReading{};
-    out.keyMissing = out.zeroKey = out.fillerKey = out.live = false;
-    out.key = DocumentKeyRecord{};
-    out.headerHeld = false;
-    out.header.clear();
-    out.headerNumber = 0;
-    out.headerParty = -1;
-    out.lines.clear();
-    out.lineCount = 0;
-    out.chain = ChainBreak::None;
-    out.lineError.clear();
-    out.totalsChecked = false;
-    out.totalsAgree = true;
-    out.storedTotal = out.linesTotal = 0;
+    out.Reset(number);
 
     RecordFile keys(KeyRecordSize);
     if (const platform::FileResult opened = keys.OpenRead(DocArchivePath("KEY", mirror)); !opened) {

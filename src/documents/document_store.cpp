@@ -678,6 +678,7 @@ bool PutBackFromMirror(int32_t number, std::string* why = nullptr) {
         return false;
     }
     if (main.Linked()) {
+        // The main set is whole and opens; a mirror left as it was is listed by the next check, not lost.
         if (main.Whole() && mirror.live) (void)CopyDocumentToOtherSet(main, true, false);
         return true;
     }

@@ -80,6 +80,25 @@ struct StoredDocument {
     bool totalsAgree = true;
     double storedTotal = 0, linesTotal = 0;
 
+    // Back to nothing read for document `n`; the buffers keep their room, for a reader taking one copy after
+    // another.
+    void Reset(int32_t n) {
+        number = n;
+        keyFile = headerFile = lineFile = FileReading{};
+        keyMissing = zeroKey = fillerKey = live = headerHeld = false;
+        key = DocumentKeyRecord{};
+        header.clear();
+        headerNumber = 0;
+        headerParty = -1;
+        lines.clear();
+        lineCount = 0;
+        chain = ChainBreak::None;
+        lineError.clear();
+        totalsChecked = false;
+        totalsAgree = true;
+        storedTotal = linesTotal = 0;
+    }
+
     const uint8_t* HeaderRecord() const { return reinterpret_cast<const uint8_t*>(header.data()); }
     const uint8_t* LineRecord(size_t i) const {
         return reinterpret_cast<const uint8_t*>(lines.data()) + i * LineRecordSize;
