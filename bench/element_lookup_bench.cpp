@@ -1,12 +1,15 @@
 // The look-up of a client by its internal code (a document's recipient, a letter's addressee) in the clients
 // archive of data folders made by make_bench_data, against the walk of the list it replaced (every element's
 // code compared, for a code nobody holds: the whole list). Timed, processor time beside wall:
-//   - the first look-up after a start, with no index yet, as at the session's first window: each in a fresh
-//     process of its own (the program's data opened as a start opens them, nothing else done before), beside
-//     the walk in the same process, the two in alternate order from one process to the next; on the list in
-//     the file's order (codes ascending, as elements are added) and on the list in name order (as an archive
-//     kept sorted by name is at every start: codes in no order). Per process, the first look-up against its
-//     walk; the median and the range of those ratios;
+//   - the first look-up after a start, as at the session's first window: each in a fresh process of its own
+//     (the program's data opened as a start opens them, nothing else done before), beside the walk in the
+//     same process, the two in alternate order from one process to the next; on the list in the file's
+//     order (codes ascending, as elements are added; the load numbered it as it read it) and on the list in
+//     name order (as an archive kept sorted by name is at every start: codes in no order, the list numbered
+//     again at the first look-up). Per process, the first look-up against its walk; the median and the range
+//     of those ratios;
+//   - what the load's numbering added to the start: the same numbering again, in fresh tables, against the
+//     walk and against the start (every archive loaded) of the same process;
 //   then, in one process per folder, in rounds whose order of sides changes every round:
 //   - the first look-up after a reload that changed nothing (the archive loaded again, not timed);
 //   - the first look-up after another workstation added a client (a record appended to the file, then the
@@ -131,13 +134,16 @@ int MeasureFolder(const std::string& base, int rounds) {
     return found ? 0 : 1;
 }
 
-// One start of the program on `base`: its data opened (the clients loaded; sorted by name when `byName`, as
-// an archive kept in name order is at every start), then the walk and the first look-up by code, in the
-// order `walkFirst` says. Prints "fresh <walk wall> <walk processor> <first wall> <first processor>" (ms).
+// One start of the program on `base`: its data opened (the clients loaded, numbered as they are read;
+// sorted by name when `byName`, as an archive kept in name order is at every start), then the walk and the
+// first look-up by code, in the order `walkFirst` says; then the numbering the load did, again in fresh
+// tables, to show what it added to the start. Prints "fresh <walk wall> <walk processor> <first wall>
+// <first processor> <numbering wall> <numbering processor> <start wall>" (ms).
 int MeasureFreshStart(const std::string& base, bool byName, bool walkFirst) {
     core::RecordingMessageBackend messages;
     core::SetMessageBackend(&messages);
-    bench::OpenProgramDataIn(base);
+    Runs start;
+    start.Time([&] { bench::OpenProgramDataIn(base); });
     RecArchivio& clients = *ClientsArchive;
     if (clients.NUM_EL_ARCH < 2) return 1;
     bool found = true;
@@ -147,12 +153,20 @@ int MeasureFreshStart(const std::string& base, bool byName, bool walkFirst) {
     }
     const int absent = clients.MAX_NUMCOD_EL + 1000000;
     const int code = clients.MAX_NUMCOD_EL / 2 + 1;  // a client of the middle of the codes handed out
-    Runs walk, first;
+    Runs walk, first, numbering;
     const auto timeWalk = [&] { walk.Time([&] { found = !Walk(clients, absent) && found; }); };
     if (walkFirst) timeWalk();
     first.Time([&] { found = FindElementByCode(clients, code) && found; });
     if (!walkFirst) timeWalk();
-    std::printf("fresh %.3f %.3f %.3f %.3f\n", walk.wall[0], walk.cpu[0], first.wall[0], first.cpu[0]);
+    // What the read adds for each element it makes, in tables as fresh as the load's.
+    numbering.Time([&] {
+        ListNumberingPtr list = BeginListNumbering(clients.NUM_EL_ARCH, clients.MAX_NUMCOD_EL);
+        for (PuntElem e = clients.PE; e; e = e->Psucc) NumberReadElement(*list, e);
+        AdoptListNumbering(clients, std::move(list));
+    });
+    found = FindElementByCode(clients, code) && found;
+    std::printf("fresh %.3f %.3f %.3f %.3f %.3f %.3f %.3f\n", walk.wall[0], walk.cpu[0], first.wall[0], first.cpu[0],
+                numbering.wall[0], numbering.cpu[0], start.wall[0]);
     std::fflush(stdout);
     core::SetMessageBackend(nullptr);
     return found ? 0 : 1;
@@ -170,7 +184,7 @@ bool RunChild(const QStringList& arguments, QByteArray& output) {
 
 // The first look-ups in fresh processes on one folder and one order of the list.
 struct FreshStarts {
-    std::vector<double> walk, first, ratio, walkCpu, firstCpu, ratioCpu;
+    std::vector<double> walk, first, ratio, walkCpu, firstCpu, ratioCpu, numbering, numberingRatio, start, share;
 };
 
 bool MeasureFreshStarts(const std::string& folder, bool byName, int rounds, FreshStarts& out) {
@@ -180,7 +194,7 @@ bool MeasureFreshStarts(const std::string& folder, bool byName, int rounds, Fres
             return false;
         for (const QByteArray& text : output.split('\n')) {
             const QList<QByteArray> words = text.split(' ');
-            if (words.size() != 5 || words[0] != "fresh") continue;
+            if (words.size() != 8 || words[0] != "fresh") continue;
             const double walk = words[1].toDouble(), walkCpu = words[2].toDouble();
             const double first = words[3].toDouble(), firstCpu = words[4].toDouble();
             out.walk.push_back(walk);
@@ -189,6 +203,11 @@ bool MeasureFreshStarts(const std::string& folder, bool byName, int rounds, Fres
             out.walkCpu.push_back(walkCpu);
             out.firstCpu.push_back(firstCpu);
             out.ratioCpu.push_back(firstCpu / walkCpu);
+            const double numbering = words[5].toDouble(), start = words[7].toDouble();
+            out.numbering.push_back(numbering);
+            out.numberingRatio.push_back(numbering / walk);
+            out.start.push_back(start);
+            out.share.push_back(100 * numbering / start);
         }
     }
     return !out.ratio.empty();
@@ -205,6 +224,17 @@ void PrintFreshStarts(const char* order, const FreshStarts& f) {
         "first %s ms, %s x\n",
         order, range(f.walk).c_str(), range(f.first).c_str(), range(f.ratio).c_str(), range(f.walkCpu).c_str(),
         range(f.firstCpu).c_str(), range(f.ratioCpu).c_str());
+}
+
+// What the load's numbering of the list added to the start (measured on the list in the file's order).
+void PrintNumberingShare(const FreshStarts& f) {
+    std::printf(
+        "  the numbering a load does as it reads, fresh tables: %.2f ms (%.2f-%.2f), %.2f x the walk; "
+        "the start (every archive loaded) %.0f ms, of which the numbering %.1f %% (%.1f-%.1f)\n",
+        bench::Median(f.numbering), *std::min_element(f.numbering.begin(), f.numbering.end()),
+        *std::max_element(f.numbering.begin(), f.numbering.end()), bench::Median(f.numberingRatio),
+        bench::Median(f.start), bench::Median(f.share), *std::min_element(f.share.begin(), f.share.end()),
+        *std::max_element(f.share.begin(), f.share.end()));
 }
 
 }  // namespace
@@ -233,6 +263,7 @@ int main(int argc, char** argv) {
             folder.c_str(), rounds);
         PrintFreshStarts("file order:", fresh[k].first);
         PrintFreshStarts("name order:", fresh[k].second);
+        PrintNumberingShare(fresh[k].first);
         for (const QByteArray& text : output.split('\n')) {
             const QList<QByteArray> words = text.split(' ');
             if (words.size() == 8 && words[0] == "figures") {

@@ -74,6 +74,7 @@ std::string RecordFileProblem(const std::string& folder, const std::string& name
     source.file = &file;
     source.sizeClass = sizeClass;
     source.total = static_cast<int>(size / recordSize);
+    source.number = false;
     archives::ArchiveRecordsRead records = archives::ReadArchiveRecords(source);
     const bool sound = records.read && records.invalid == 0 && !records.damaged;
     archives::FreeArchiveRecordsRead(records);

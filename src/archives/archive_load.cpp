@@ -236,6 +236,7 @@ void ReadRecordBlocks(const ArchiveRecordsToRead& source, int recordSize, const 
     const int perBlock = std::max(1, kLoadBlockBytes / recordSize);
     const std::vector<int>& chunks = GetChunkCapacities(source.sizeClass);
     PuntElem tail = nullptr;
+    if (source.number) records.numbering = BeginListNumbering(source.total, source.highestCode);
     std::string block;
     for (int first = 0; first < source.total; first += perBlock) {
         if (goOn && !goOn()) return;
@@ -266,6 +267,7 @@ void ReadRecordBlocks(const ArchiveRecordsToRead& source, int recordSize, const 
             if (tail) tail->Psucc = element;
             else records.first = element;
             tail = element;
+            if (records.numbering) NumberReadElement(*records.numbering, element);
             ++records.count;
         }
     }
@@ -286,6 +288,7 @@ ArchiveRecordsRead ReadArchiveRecords(const ArchiveRecordsToRead& source, const 
 }
 
 void FreeArchiveRecordsRead(ArchiveRecordsRead& records) {
+    records.numbering.reset();
     DeleteElementList(records.first);
     records.first = nullptr;
     records.count = 0;
@@ -339,6 +342,7 @@ bool BeginArchiveLoad(RecArchivio& archive, const std::string& baseName, bool sh
     source.file = ArchiveRecordFileOf(archive);
     source.sizeClass = archive.TP_ARC;
     source.total = CountArchiveRecords(archive);
+    source.highestCode = heldCode;
     return true;
 }
 
@@ -360,6 +364,7 @@ bool FinishArchiveLoad(RecArchivio& archive, const std::string& baseName, bool c
         again.file = ArchiveRecordFileOf(archive);
         again.sizeClass = archive.TP_ARC;
         again.total = CountArchiveRecords(archive);
+        again.highestCode = archive.MAX_NUMCOD_EL;
         records = ReadArchiveRecords(again);
         CloseArchiveRecordFile(archive);
         if (!records.read) {
@@ -370,6 +375,7 @@ bool FinishArchiveLoad(RecArchivio& archive, const std::string& baseName, bool c
     }
     archive.PE = std::exchange(records.first, nullptr);
     archive.NUM_EL_ARCH = records.count;
+    AdoptListNumbering(archive, std::move(records.numbering));
     const bool damaged = records.damaged || records.invalid > 0;
     if (damaged) core::ShowErrorFramed("Archivio ", baseName, ": alcuni record sono danneggiati");
 

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "archives/archive_model.h"
+#include "archives/element_index.h"
 #include "archives/safety_copies.h"
 
 namespace platform {
@@ -24,6 +25,8 @@ struct ArchiveRecordsToRead {
     const platform::RecordFile* file = nullptr;  // the archive's open record file
     int sizeClass = 0;
     int total = -1;  // records in the file; -1 when it could not be counted
+    int highestCode = 0;  // the highest code the file's checks saw (0: none), for the numbering's room
+    bool number = true;   // the list numbered as it is read (a list no archive takes needs none)
 };
 struct ArchiveRecordsRead {
     PuntElem first = nullptr;  // the live records as elements, in file order: a list no archive holds yet
@@ -35,6 +38,7 @@ struct ArchiveRecordsRead {
     bool damaged = false;  // a record's chunk lengths did not fit its chunks (it is kept, cut to them)
     int invalid = 0;       // records that cannot be records (their status is neither live nor deleted):
                            // left out of the list
+    ListNumberingPtr numbering;  // the list numbered as it was read (element_index.h), if asked
 };
 // A pending change of layout finished, the structure checked (a damaged one offered its whole copy, or
 // the archive is not loaded) and read, the record file checked against its safety copies

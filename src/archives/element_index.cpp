@@ -49,10 +49,10 @@ struct CodeEntry {
 
 bool operator<(const CodeEntry& a, const CodeEntry& b) { return a.code != b.code ? a.code < b.code : a.place < b.place; }
 
-// The index's tables are filled whole as soon as they are made: on large pages mapped at once, since a
-// fault for each 4 KB page of a list's tables costs more than numbering the list.
+// The index's tables are filled whole as soon as they are made (their pages mapped at once, exactly as
+// many as they need), since a fault for each 4 KB page of a list's tables costs more than numbering it.
 template <typename T>
-using Table = std::vector<T, platform::LargeFilledTableAllocator<T>>;
+using Table = std::vector<T, platform::LargeTableAllocator<T>>;
 
 // Room for the list and some elements more, added later without moving the tables.
 size_t RoomFor(size_t elements) { return elements + elements / 16 + 16; }
@@ -204,9 +204,38 @@ private:
     bool m_othersInOrder = true;
 };
 
+// The codes' table covers the codes handed out so far and some more, unless they are spread far wider
+// than the list is long (then the codes past twice the list's length stand in the sorted vector).
+size_t CodeSlots(size_t elements, int highestCode) {
+    return std::min(size_t(std::max(highestCode, 0)) + 1, 2 * elements + 4096);
+}
+
 }  // namespace element_index_parts
 
 using namespace element_index_parts;
+
+// A list numbered in list order: each element's place, and where each code stands.
+struct ListNumbering {
+    // Empty, with room for `elements` and codes up to `highestCode` (the tables kept when they have it).
+    void Begin(size_t elements, int highestCode) {
+        byPlace.clear();
+        Reserve(byPlace, elements);
+        codes.Clear(CodeSlots(elements, highestCode));
+        first = last = nullptr;
+    }
+    void Add(PuntElem e) {
+        codes.Add(e->CodiceInt, static_cast<uint32_t>(byPlace.size()));
+        byPlace.push_back(e);
+        if (!first) first = e;
+        last = e;
+    }
+
+    Table<PuntElem> byPlace;  // the element at each place; nullptr where one left
+    CodeTable codes;          // where each code stands
+    PuntElem first = nullptr, last = nullptr;  // the list's ends as numbered
+};
+
+void ListNumberingDeleter::operator()(ListNumbering* numbering) const { delete numbering; }
 
 struct ElementIndex {
     explicit ElementIndex(RecArchivio& owner);
@@ -214,89 +243,19 @@ struct ElementIndex {
     ElementIndex(const ElementIndex&) = delete;
     ElementIndex& operator=(const ElementIndex&) = delete;
 
-    // The list as it stands, numbered in one walk: each element's place and where its code stands. A list
-    // freed for a reload is compared with the one loaded instead, and the codes follow what changed
-    // (TakeReloadedList).
+    // The list as it stands, numbered in one walk unless it is the list numbered (as a load reads it, or
+    // since the last walk).
     void NumberAsItStands() {
-        if (detached) TakeReloadedList();
-        if (!numbered || archive.PE != first || (last && last->Psucc)) Number();
-    }
-    // The codes' table covers the codes handed out so far and some more, unless they are spread far wider
-    // than the list is long (then the codes past twice the list's length stand in the sorted vector).
-    size_t CodeSlots(size_t elements) const {
-        const size_t highest = size_t(std::max(archive.MAX_NUMCOD_EL, 0));
-        return std::min(highest + 1, 2 * elements + 4096);
+        if (!numbered || archive.PE != list.first || (list.last && list.last->Psucc)) Number();
     }
     void Number() {
         ++ElementIndexBuilds;
         fields.clear();
-        const size_t expected = size_t(std::max(archive.NUM_EL_ARCH, 0));
-        byPlace.clear();
-        Reserve(byPlace, expected);
-        codes.Clear(CodeSlots(expected));
-        first = last = archive.PE;
-        for (PuntElem e = archive.PE; e; e = e->Psucc) {
-            codes.Add(e->CodiceInt, static_cast<uint32_t>(byPlace.size()));
-            byPlace.push_back(e);
-            last = e;
-        }
-        codes.Finish();
+        list.Begin(size_t(std::max(archive.NUM_EL_ARCH, 0)), archive.MAX_NUMCOD_EL);
+        for (PuntElem e = archive.PE; e; e = e->Psucc) list.Add(e);
+        list.codes.Finish();
         numbered = true;
         holes = false;
-    }
-    // The list was freed for a reload (every element is new): the codes of the old one, place by place, are
-    // compared with the new list in the one walk that numbers it. A list with the same code at each place,
-    // however its records came, keeps where its codes stand; one that holds the same and a few more (another
-    // workstation added them: a load lists records in the file's order, and new records go at its end)
-    // takes those few in. Any other change places every code again.
-    void TakeReloadedList() {
-        detached = false;
-        fields.clear();
-        const size_t before = codeAt.size();
-        size_t place = 0;
-        // A place an element left holds no code any more: every code is placed again.
-        bool same = !holes;
-        byPlace.clear();
-        Reserve(byPlace, std::max(before, size_t(std::max(archive.NUM_EL_ARCH, 0))));
-        first = last = archive.PE;
-        for (PuntElem e = archive.PE; e; e = e->Psucc, ++place) {
-            byPlace.push_back(e);
-            last = e;
-            if (place < before) {
-                if (same && codeAt[place] == e->CodiceInt) continue;
-                same = false;
-                codeAt[place] = e->CodiceInt;
-            } else {
-                codeAt.push_back(e->CodiceInt);
-            }
-        }
-        codeAt.resize(place);
-        constexpr size_t kMostTakenIn = 64;
-        if (!same || place < before || place - before > kMostTakenIn) {
-            ++ElementIndexBuilds;
-            codes.Clear(CodeSlots(place));
-            for (uint32_t at = 0; at < place; ++at) codes.Add(codeAt[at], at);
-            codes.Finish();
-            holes = false;
-        } else {
-            for (size_t added = before; added < place; ++added)
-                codes.Insert(codeAt[added], static_cast<uint32_t>(added));
-        }
-        codeAt = {};
-        numbered = true;
-    }
-    // The list freed: what a reload is compared with, each place's code, is kept (made from where the codes
-    // stand, once: the index keeps no such table while the list stands).
-    void Detach() {
-        if (!numbered) return;
-        numbered = false;
-        detached = true;
-        fields.clear();
-        Reserve(codeAt, byPlace.size());
-        codeAt.assign(byPlace.size(), 0);
-        codes.ForEach([this](int32_t code, uint32_t place) { codeAt[place] = code; });
-        byPlace.clear();
-        first = last = nullptr;
     }
 
     FieldIndex& Field(int field, FieldMatch match) {
@@ -315,20 +274,21 @@ struct ElementIndex {
     // The element holding the code first in the list; nullptr when none does.
     PuntElem ByCode(int32_t code) {
         NumberAsItStands();
-        const uint32_t place = codes.First(code);
-        return place == kNoPlace ? nullptr : byPlace[place];
+        const uint32_t place = list.codes.First(code);
+        return place == kNoPlace ? nullptr : list.byPlace[place];
     }
     // The place of an element of this list; kNoPlace for another list's (found among the places of its code:
     // an element's code changes only as the index is told).
     uint32_t PlaceOf(PuntElem e) const {
         if (!numbered) return kNoPlace;
-        return codes.Find(e->CodiceInt, [this, e](uint32_t place) { return byPlace[place] == e; });
+        return list.codes.Find(e->CodiceInt, [this, e](uint32_t place) { return list.byPlace[place] == e; });
     }
     // False when the list holds an element the numbering does not (the list changed without telling).
     bool Build(FieldIndex& index, const Layout& layout, FieldMatch match) {
         ++ElementIndexBuilds;
         index.layout = layout;
         index.entries.clear();
+        const Table<PuntElem>& byPlace = list.byPlace;
         index.entries.reserve(byPlace.size());
         uint32_t place = 0;
         for (PuntElem e = archive.PE; e; e = e->Psucc, ++place) {
@@ -351,20 +311,16 @@ struct ElementIndex {
         index.entries.erase(at);
         return true;
     }
-    // Whatever was kept is no longer trusted: numbered again at the next look-up.
+    // Whatever was kept is no longer trusted: numbered again at the next look-up (the tables kept).
     void Drop() {
-        numbered = detached = false;
+        numbered = false;
         fields.clear();
     }
 
     RecArchivio& archive;
-    bool numbered = false;  // byPlace and codes follow the list
+    bool numbered = false;  // list follows the archive's list
     bool holes = false;     // an element left its place since the list was numbered
-    bool detached = false;  // the list was freed: codeAt and codes are the old list's, byPlace is empty
-    PuntElem first = nullptr, last = nullptr;  // the list's ends as numbered
-    Table<PuntElem> byPlace;   // the element at each place; nullptr where one left
-    Table<int32_t> codeAt;     // while detached, the code of each place of the list freed
-    CodeTable codes;           // where each code stands
+    ListNumbering list;
     std::map<std::pair<int, FieldMatch>, FieldIndex> fields;
 };
 
@@ -396,14 +352,14 @@ PuntElem FindElementByField(RecArchivio& archive, int field, std::string_view up
         std::string key = core::FitWidthLeft(upperText, found.layout.length);
         while (!key.empty() && key.back() == ' ') key.pop_back();
         const auto at = std::lower_bound(entries.begin(), entries.end(), Entry{key, 0});
-        return at != entries.end() && at->key == key ? index.byPlace[at->place] : nullptr;
+        return at != entries.end() && at->key == key ? index.list.byPlace[at->place] : nullptr;
     }
     // Every key that starts with the text stands in one run from the text's place: the first in the list.
     const Entry* best = nullptr;
     for (auto at = std::lower_bound(entries.begin(), entries.end(), Entry{std::string(upperText), 0});
          at != entries.end() && at->key.starts_with(upperText); ++at)
         if (!best || at->place < best->place) best = &*at;
-    return best ? index.byPlace[best->place] : nullptr;
+    return best ? index.list.byPlace[best->place] : nullptr;
 }
 
 PuntElem FindElementByCode(RecArchivio& archive, int code) { return IndexOf(archive).ByCode(code); }
@@ -411,12 +367,13 @@ PuntElem FindElementByCode(RecArchivio& archive, int code) { return IndexOf(arch
 void NoteElementAppended(RecArchivio& archive, PuntElem element) {
     ElementIndex* index = archive.m_elementIndex.get();
     if (!index || !index->numbered || !element) return;
-    const auto place = static_cast<uint32_t>(index->byPlace.size());
-    index->byPlace.push_back(element);
-    if (!index->first) index->first = element;
-    index->last = element;
+    ListNumbering& list = index->list;
+    const auto place = static_cast<uint32_t>(list.byPlace.size());
+    list.byPlace.push_back(element);
+    if (!list.first) list.first = element;
+    list.last = element;
     for (auto& [which, field] : index->fields) index->Insert(field, which.second, place, element->STR_ELEM.s);
-    index->codes.Insert(element->CodiceInt, place);
+    list.codes.Insert(element->CodiceInt, place);
 }
 
 void NoteElementRemoving(RecArchivio& archive, PuntElem element) {
@@ -427,25 +384,26 @@ void NoteElementRemoving(RecArchivio& archive, PuntElem element) {
         index->Drop();
         return;
     }
-    index->byPlace[place] = nullptr;
+    ListNumbering& list = index->list;
+    list.byPlace[place] = nullptr;
     index->holes = true;
-    if (index->first == element) index->first = element->Psucc;
-    if (index->last == element) index->last = element->Pprec;
+    if (list.first == element) list.first = element->Psucc;
+    if (list.last == element) list.last = element->Pprec;
     bool sound = true;
     for (auto& [which, field] : index->fields) sound = sound && index->Erase(field, which.second, place, element->STR_ELEM.s);
     if (!sound) index->fields.clear();  // built again when next asked for
-    (void)index->codes.Erase(element->CodiceInt, place);
+    (void)list.codes.Erase(element->CodiceInt, place);
 }
 
 void NoteElementCodeChanging(RecArchivio& archive, PuntElem element, int newCode) {
     ElementIndex* index = archive.m_elementIndex.get();
     if (!index || !index->numbered || !element || element->CodiceInt == newCode) return;
     const uint32_t place = index->PlaceOf(element);
-    if (place == kNoPlace || !index->codes.Erase(element->CodiceInt, place)) {
+    if (place == kNoPlace || !index->list.codes.Erase(element->CodiceInt, place)) {
         index->Drop();
         return;
     }
-    index->codes.Insert(newCode, place);
+    index->list.codes.Insert(newCode, place);
 }
 
 void NoteElementTextChanging(PuntElem element, std::string_view newText) {
@@ -466,10 +424,33 @@ void NoteElementTextChanging(PuntElem element, std::string_view newText) {
     }
 }
 
-void NoteElementListFreed(RecArchivio& archive) {
-    if (archive.m_elementIndex) archive.m_elementIndex->Detach();
+void NoteElementListFreed(RecArchivio& archive) { ForgetElementIndex(archive); }
+
+void ForgetElementIndex(RecArchivio& archive) {
+    if (archive.m_elementIndex) archive.m_elementIndex->Drop();
 }
 
-void ForgetElementIndex(RecArchivio& archive) { archive.m_elementIndex.reset(); }
+ListNumberingPtr BeginListNumbering(int records, int highestCode) {
+    ListNumberingPtr numbering(new ListNumbering);
+    // The file's highest code is not always known before it is read: codes are handed out one after the
+    // other, so its records' count is about as high (those past it stand in the sorted vector).
+    const size_t count = size_t(std::max(records, 0));
+    numbering->Begin(count, std::max(highestCode, int(std::min<size_t>(RoomFor(count), INT32_MAX))));
+    return numbering;
+}
+
+void NumberReadElement(ListNumbering& numbering, PuntElem element) { numbering.Add(element); }
+
+void AdoptListNumbering(RecArchivio& archive, ListNumberingPtr numbering) {
+    ElementIndex& index = IndexOf(archive);
+    index.Drop();
+    if (!numbering) return;
+    numbering->codes.Finish();
+    std::swap(index.list, *numbering);
+    // A list that is not the one numbered (a read stopped half way) is numbered again when asked.
+    index.numbered = index.list.first == archive.PE && (!index.list.last || !index.list.last->Psucc) &&
+                     index.list.byPlace.size() == size_t(std::max(archive.NUM_EL_ARCH, 0));
+    index.holes = false;
+}
 
 }  // namespace archives

@@ -1,11 +1,11 @@
 #pragma once
 // Elements of a loaded archive found by a field's value, or by their internal code, without walking the
-// list. The list is numbered in one walk when first asked (each element's place, and where each code
-// stands: a table addressed by the code for the codes handed out, nothing to sort); for each field asked
-// for, the elements' values are kept sorted. Both are kept current as elements are added, changed (text or
-// code) and deleted; a sort or a rewrite of the list drops them (built again at the next look-up), a reload
-// keeps the codes for the list loaded when it holds what the last one held (or the same and a few more),
-// and a field whose place, width or kind changed is built again when asked for. A look-up answers what a
+// list. The list is numbered as a load reads it (each element's place, and where each code stands: a table
+// addressed by the code for the codes handed out, nothing to sort), or in one walk at the first look-up when
+// the list changed without telling; for each field asked for, the elements' values are kept sorted. Both are
+// kept current as elements are added, changed (text or code) and deleted; a sort or a rewrite of the list
+// drops them (built again at the next look-up), and a field whose place, width or kind changed is built
+// again when asked for. A look-up answers what a
 // walk of the list from its first element would: the first element, in list order, that matches.
 //
 // Every look-up of an article by a field goes through here (documents::FindArticle, SelectArticleByAnyCode, and a
@@ -15,10 +15,12 @@
 // (NoteElementAppended, NoteElementRemoving, NoteElementTextChanging, NoteElementCodeChanging, ForgetElementIndex).
 //
 // The code table has no map of every element: codes held twice or out of the table's range go to a vector sorted by
-// their digits only when out of order. Tables keep their room across numberings, and from 256 KB on are whole large
-// pages filled at once (platform::LargeFilledTableAllocator): on a virtual machine the first write to each fresh 4
-// KB page of a million elements' tables cost three times the walk. bench/element_lookup_bench.cpp times the first
-// look-up against the walk.
+// their digits only when out of order. Tables keep their room across numberings, and from 128 KB on are mapped and
+// filled at once (platform::LargeTableAllocator): on a virtual machine the first write to each fresh 4 KB page of a
+// million elements' tables costs as much as the walk, a cost the load pays among its own fresh pages rather than
+// the first look-up. bench/element_lookup_bench.cpp times the first look-up against the walk, and the
+// numbering's share of the load.
+#include <memory>
 #include <string_view>
 
 #include "archives/archive_model.h"
@@ -48,12 +50,26 @@ void NoteElementRemoving(RecArchivio& archive, PuntElem element);
 void NoteElementTextChanging(PuntElem element, std::string_view newText);
 // An element whose internal code is about to become `newCode`:
 void NoteElementCodeChanging(RecArchivio& archive, PuntElem element, int newCode);
-// The list about to be freed, its elements every one (a load follows): the codes kept are compared with
-// the next list at its first look-up, which then costs a walk of it and no sort when the list holds what it
-// held, each place the same record of the same code (or the same and a few records more).
+// The list about to be freed, its elements every one (a load follows, bringing its own numbering):
 void NoteElementListFreed(RecArchivio& archive);
-// The list reordered or rewritten (its record numbers changed): whatever was kept is dropped.
+// The list reordered or rewritten (its record numbers changed): whatever was kept is dropped (numbered
+// again at the next look-up, in the tables it had).
 void ForgetElementIndex(RecArchivio& archive);
+
+// A list numbered as a load reads it, element by element in list order: the first look-up after a load
+// then walks nothing, the numbering costing the read a few writes per element it has at hand.
+struct ListNumbering;
+struct ListNumberingDeleter {
+    void operator()(ListNumbering* numbering) const;
+};
+using ListNumberingPtr = std::unique_ptr<ListNumbering, ListNumberingDeleter>;
+// Room for `records` elements with codes up to `highestCode` (more are taken, at some cost).
+ListNumberingPtr BeginListNumbering(int records, int highestCode);
+// The next element of the list read (on the read's thread: it touches nothing else).
+void NumberReadElement(ListNumbering& numbering, PuntElem element);
+// The archive's list is the one numbered (its first element and its count, as read): the index takes it.
+// A list that is not (an empty numbering, a read stopped) is numbered at its first look-up.
+void AdoptListNumbering(RecArchivio& archive, ListNumberingPtr numbering);
 
 // The number of times an index of any field was built from the whole list since the start (the tests
 // see through it that a look-up after a change did not have to build it again).

@@ -3,12 +3,14 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <map>
 #include <mutex>
 #include <set>
 #include <thread>
 
 #include "archive_fixture.h"
 #include "archives/archive_load.h"
+#include "archives/element_index.h"
 #include "archives/element_memory.h"
 #include "archives/record_file.h"
 #include "platform/file_find.h"
@@ -119,6 +121,15 @@ TEST_F(BackgroundLoadTest, RecordsAreReadOnAThreadOfTheirOwnIntoTheListsLoadArch
     EXPECT_FALSE(readers.empty());
     EXPECT_EQ(readers.count(mainThread), 0u);
     EXPECT_TRUE(messages.shown.empty());
+    // The reader numbered the list as it read it: every code is found as a walk finds it, with no walk.
+    const long long builds = ElementIndexBuilds;
+    std::map<int, PuntElem> first;
+    for (PuntElem e = ClientsArchive->PE; e; e = e->Psucc) first.try_emplace(e->CodiceInt, e);
+    int wrong = 0;
+    for (const auto& [code, element] : first) wrong += FindElementByCode(*ClientsArchive, code) != element;
+    EXPECT_EQ(wrong, 0);
+    EXPECT_EQ(FindElementByCode(*ClientsArchive, ClientsArchive->MAX_NUMCOD_EL + 1), nullptr);
+    EXPECT_EQ(ElementIndexBuilds, builds);
 }
 
 TEST_F(BackgroundLoadTest, WhatNeedsTheArchivesWaitsForTheReadAndFinishesTheLoad) {
@@ -187,6 +198,7 @@ TEST_F(BackgroundLoadTest, AStoppedLoadKeepsNothingItReadAndClosesTheFile) {
             for (RecArchivio* a : {ClientsArchive, SuppliersArchive}) {
                 EXPECT_EQ(a->PE, nullptr);
                 EXPECT_EQ(a->NUM_APRI, 0);
+                EXPECT_EQ(FindElementByCode(*a, 1), nullptr);  // nothing of the stopped read numbered
             }
         } else {
             EXPECT_EQ(ClientsArchive, nullptr);

@@ -230,9 +230,9 @@ TEST_F(ElementCodesTest, ArchivedFilesFolderNameStaysInsideItsFolder) {
 
 // The look-up by internal code answers what a walk of the list answers (the first element of a code in
 // list order, none for a code nobody holds), on a list long enough to be sorted by its codes' digits, in
-// no order of its codes, with codes shared and codes below zero. A reload that changed nothing, or after
-// another workstation added a record, keeps the codes sorted as they were; one after a record was deleted
-// or given another code elsewhere, and a sort, sort them again.
+// no order of its codes, with codes shared and codes below zero. Every load numbers the list as it reads
+// it, whatever changed on file (nothing, a record added, deleted or given another code elsewhere): no
+// look-up after a reload walks the list; a sort does, once, at the next look-up.
 TEST_F(ElementCodesTest, TheLookupByCodeAgreesWithAWalkAndOutlivesAReload) {
     testing_support::WriteAndLoadArchive(A(), {});
     const int count = 20000;
@@ -255,8 +255,9 @@ TEST_F(ElementCodesTest, TheLookupByCodeAgreesWithAWalkAndOutlivesAReload) {
             wrong += FindElementByCode(A(), code) != (first.count(code) ? first[code] : nullptr);
         EXPECT_EQ(wrong, 0) << step;
     };
-    agreesWithAWalk("loaded");
     const long long builds = ElementIndexBuilds;
+    agreesWithAWalk("loaded");
+    EXPECT_EQ(ElementIndexBuilds, builds) << "the first look-up after a load walked the list";
     const auto onFile = [&](const std::function<void()>& change) {
         ASSERT_TRUE(OpenArchiveRecordFile(A(), true, false));
         change();
@@ -293,7 +294,7 @@ TEST_F(ElementCodesTest, TheLookupByCodeAgreesWithAWalkAndOutlivesAReload) {
     onFile([&] { ASSERT_TRUE(UpdateArchiveRecord(A(), 9000, MakeRecord(A(), {"Ricodificato"}), 123457, false)); });
     ASSERT_NE(FindElementByCode(A(), 123457), nullptr);
     agreesWithAWalk("a record given another code elsewhere");
-    EXPECT_EQ(ElementIndexBuilds, builds + 3);
+    EXPECT_EQ(ElementIndexBuilds, builds) << "a look-up after a reload numbered the list again";
     // Codes below zero (as damage may leave them), told to the index, then sorted with the others.
     for (PuntElem e : {A().PE->Psucc, FindLastElement(A().PE)}) {
         const int code = e == A().PE->Psucc ? -3 : -70000;
@@ -301,8 +302,8 @@ TEST_F(ElementCodesTest, TheLookupByCodeAgreesWithAWalkAndOutlivesAReload) {
         e->CodiceInt = code;
     }
     agreesWithAWalk("codes below zero");
-    EXPECT_EQ(ElementIndexBuilds, builds + 3);
+    EXPECT_EQ(ElementIndexBuilds, builds);
     ASSERT_TRUE(SortArchiveElements(A(), 1, 1, false));
     agreesWithAWalk("sorted by name");
-    EXPECT_EQ(ElementIndexBuilds, builds + 4);
+    EXPECT_EQ(ElementIndexBuilds, builds + 1);
 }

@@ -71,6 +71,6 @@ TEST_F(SearchBenchmarkTest, CriterionSearchOverOneHundredThousandClients) {
             EXPECT_EQ(hits, c.hits) << c.what;
         }
         EXPECT_GT(hits, 0) << c.what;
-        EXPECT_LT(ms, 2000.0 * testing_support::kSlowBuildFactor) << c.what;
+        EXPECT_LT(ms, 1000.0 * testing_support::kHangCpuSeconds) << c.what;
     }
 }

@@ -192,6 +192,7 @@ TEST_F(LineArticlesTest, LineArticleIsLookedUpByCodeThenDescriptionAndCached) {
 TEST_F(LineArticlesTest, LookupsFollowArticlesAddedChangedDeletedSortedAndReloaded) {
     testing_support::WriteAndLoadArchive(*ArticlesArchive, Rows());  // VITE4, dado, VITE
     // "VITE" shares the internal code of "VITE4" behind it, as a list with duplicate codes has it.
+    archives::NoteElementCodeChanging(*ArticlesArchive, Nth(2), Nth(0)->CodiceInt);
     Nth(2)->CodiceInt = Nth(0)->CodiceInt;
     const std::vector<std::pair<std::string, int>> asked = {
         {"VITE4", 1}, {"dado", 1}, {"DADO8", 1}, {"VITE", 1}, {"BULL", 1}, {"vite", 4},

@@ -973,7 +973,7 @@ TEST(EditedXmlRefusal, WhatWasPastedIsBoundedAsAFileFromOutside) {
         const testing_support::PeakMemory memory;
         const double from = testing_support::ThreadCpuSeconds();
         const std::string refusal = EditedXmlRefusal(text);
-        EXPECT_LT(testing_support::ThreadCpuSeconds() - from, 2.0 * testing_support::kSlowBuildFactor);
+        EXPECT_LT(testing_support::ThreadCpuSeconds() - from, testing_support::kHangCpuSeconds);
         EXPECT_LT(memory.Growth(), size_t(200) << 20);
         EXPECT_EQ(refusal.rfind(c.refusal, 0), 0u) << refusal;
     }

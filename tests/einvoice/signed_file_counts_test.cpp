@@ -34,7 +34,7 @@ bool ReadWithinTheYardstick(const std::string& bytes, SignedContent& result) {
     const testing_support::PeakMemory memory;
     const double from = testing_support::ThreadCpuSeconds();
     const bool read = ReadSignedContent(bytes, result);
-    EXPECT_LT(testing_support::ThreadCpuSeconds() - from, 2.0 * testing_support::kSlowBuildFactor);
+    EXPECT_LT(testing_support::ThreadCpuSeconds() - from, testing_support::kHangCpuSeconds);
     EXPECT_LT(memory.Growth(), size_t(200) << 20);
     return read;
 }

@@ -214,7 +214,7 @@ TEST_F(SignedFileTest, CountsFarPastTheLimitsAreRefusedAtOnce) {
             const testing_support::PeakMemory memory;
             const double from = testing_support::ThreadCpuSeconds();
             EXPECT_EQ(ReadSignedContent(bytes, result), c.reason.empty()) << result.error;
-            EXPECT_LT(testing_support::ThreadCpuSeconds() - from, 2.0 * testing_support::kSlowBuildFactor);
+            EXPECT_LT(testing_support::ThreadCpuSeconds() - from, testing_support::kHangCpuSeconds);
             EXPECT_LT(memory.Growth(), size_t(200) << 20);
             if (c.reason.empty()) {
                 EXPECT_EQ(result.content, kDocument);

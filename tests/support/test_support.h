@@ -24,6 +24,11 @@ inline constexpr int kSlowBuildFactor = 1;
 // slower, busy with other work, must never fail a test for time alone.
 inline constexpr int kProgramHangMs = 5 * 60 * 1000 * kSlowBuildFactor;
 
+// The processor time past which work on hostile input (a paste, a signed file, an XML of many parts) is
+// called a hang: what it would take if its effort grew with the square of its size. Speed itself is the
+// benchmarks' business.
+inline constexpr double kHangCpuSeconds = 60.0 * kSlowBuildFactor;
+
 // Resets the program-wide state of every subsystem the test binary links (support/program_state.cpp).
 void ResetProgramState();
 

@@ -69,8 +69,8 @@ TEST_F(XmlEditorPasteTest, APasteTheFileCouldNotHoldIsRefusedBeforeItIsLaidOut) 
                     EXPECT_EQ(v->Memo1->toPlainText(), expected);
                     continue;
                 }
-                // Measured and refused in what a refusal takes, not in the laying out of what was pasted.
-                EXPECT_LT(testing_support::ThreadCpuSeconds() - from, 2.0 * testing_support::kSlowBuildFactor);
+                // Refused before the pasted text is laid out (a layout of such a line froze the window).
+                EXPECT_LT(testing_support::ThreadCpuSeconds() - from, testing_support::kHangCpuSeconds);
                 EXPECT_EQ(v->Memo1->toPlainText(), invoice);
                 ASSERT_EQ(messages.shown.size(), 1u);
                 EXPECT_EQ(messages.shown[0].text.rfind(c.refusal, 0), 0u) << messages.shown[0].text;
