@@ -6,6 +6,7 @@
 #include "documents/document_records.h"
 #include "documents/document_store.h"
 #include "documents/document_types.h"
+#include "documents/stored_document.h"
 #include "archives/field_values.h"
 #include "archives/predefined_fields.h"
 #include "core/dates.h"
@@ -96,6 +97,12 @@ bool CollectOneSeries(DocumentListEntry*& list, int32_t firstNumber, int32_t las
                     for (int32_t n = last; n >= first; --n) {
                         DecodeKeyRecordForList(keys.data() + static_cast<size_t>(n - first) * KeyRecordSize, key);
                         if (IsFreeKey(key)) continue;
+                        // A key a stopped save left holds no document: nothing to list (the check tells it).
+                        if (key.PartyCode <= 0 && key.FirstLineRecord == NoRecord) {
+                            StoredDocument held;
+                            ReadStoredDocument(false, n, held, ReadDepth::KeyAndHeader);
+                            if (held.HoldsNothingSaved()) continue;
+                        }
                         if (key.DateKey < firstDateKey || key.DateKey > lastDateKey) continue;
                         if (!core::PassesFlagFilter(printedFilter, key.Stampato != 0) ||
                             !core::PassesFlagFilter(transferredFilter, key.Trasferito != 0) ||

@@ -7,6 +7,7 @@
 // (a key in use over a blank header) is told, never spread, and its number goes to the next invoice.
 #include <QApplication>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QSpinBox>
 #include <QTableWidget>
 #include <QPlainTextEdit>
@@ -23,6 +24,8 @@
 #include "documents/line_editing.h"
 #include "documents/type_parameters.h"
 #include "documents/ui/tform_mfat3.h"
+#include "documents/ui/tform_riepdt.h"
+#include "documents/ui/tform_riepil.h"
 #include "platform/cp1252.h"
 #include "platform/file_result.h"
 #include "program_fixture.h"
@@ -218,7 +221,7 @@ TEST_F(StoredDamageWindowTest, ModificaTellsAndProtectsTheCheckSpreadsNothingAnd
 // The data folder an interrupted save of an earlier build left (invoices 1-3 whole, key 4 of the main set in
 // use over a header blank but for its number, no lines, none in the mirror), as this year's invoices:
 // "Fatture > Modifica" on 4 tells it is no saved invoice and protects it; the check lists it and copies
-// nothing; "Fatture > Nuova" proposes 4 for a new invoice and saves it there, in both sets.
+// nothing; "Fatture > Riepilogo" has no row for it; "Fatture > Nuova" proposes 4 for a new invoice and saves it there, in both sets.
 TEST_F(StoredDamageWindowTest, AKeyThatHoldsNoSavedInvoiceIsToldAndItsNumberGoesToTheNextInvoice) {
     ToThisYearsInvoices();
     const std::string fixture =
@@ -264,6 +267,21 @@ TEST_F(StoredDamageWindowTest, AKeyThatHoldsNoSavedInvoiceIsToldAndItsNumberGoes
     EXPECT_NE(listed.find("k=4 la chiave \xE8 in uso ma non indica alcun destinatario"), std::string::npos) << listed;
     EXPECT_EQ(ReadSet(false), mainBefore);
     EXPECT_EQ(ReadSet(true), mirrorBefore) << "never copied into the mirror";
+
+    // "Fatture > Riepilogo" of every invoice lists the three saved ones, no row for the key.
+    std::vector<std::string> summarized;
+    SetRiepDtTestDriver([](TFormRiepDt& w) {
+        w.RadioButton_tutti->setChecked(true);
+        w.BitBtn1->click();
+    });
+    SetRiepilTestDriver([&summarized](TFormRiepil& w) {
+        for (int row = 0; row < w.Summary().RowCount(); ++row) summarized.push_back(w.Summary().Row(row)[1]);
+        w.BitBtn_Chiudi->click();
+    });
+    window->FindMenuAction("&Fatture > &Riepilogo")->trigger();
+    SetRiepDtTestDriver(nullptr);
+    SetRiepilTestDriver(nullptr);
+    EXPECT_EQ(summarized.size(), 3u) << testing::PrintToString(summarized);
 
     {
         ModalScript run;
