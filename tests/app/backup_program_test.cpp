@@ -112,6 +112,14 @@ protected:
         (void)platform::ReadWholeFile(platform::FindPathCaseInsensitive(path), 1 << 26, bytes);
         return bytes;
     }
+    // The set's list made as earlier versions wrote it: without the line naming BETA SPA.
+    void ForgetSetsCompany(const std::string& set) {
+        std::string list = Slurp(set + "/0-Contenuto.txt");
+        const size_t named = list.find("Azienda\tBETA SPA\r\n");
+        ASSERT_NE(named, std::string::npos) << list;
+        list.erase(named, std::string("Azienda\tBETA SPA\r\n").size());
+        WriteFile(set.substr(Base().size()) + "/0-Contenuto.txt", list);
+    }
 };
 
 }  // namespace
@@ -180,12 +188,7 @@ TEST_F(CompanyBackupsTest, AnOlderSetIsKnownByItsCompanyDataAndReturnKeepsThisCo
     CreateCompanyFromMenu("BETA SPA");
     ManualBackup();
     const std::string betaSet = core::OtherFolder + "Salva1_01";
-    // The list as earlier versions wrote it: without the line naming the company.
-    std::string list = Slurp(betaSet + "/0-Contenuto.txt");
-    const size_t named = list.find("Azienda\tBETA SPA\r\n");
-    ASSERT_NE(named, std::string::npos) << list;
-    list.erase(named, std::string("Azienda\tBETA SPA\r\n").size());
-    WriteFile(betaSet.substr(Base().size()) + "/0-Contenuto.txt", list);
+    ASSERT_NO_FATAL_FAILURE(ForgetSetsCompany(betaSet));
 
     SelectCompanyFromMenu("ALFA SRL");
     ManualBackup();
@@ -218,11 +221,7 @@ TEST_F(CompanyBackupsTest, AnOlderSetThatCannotBeToldFromThisCompanysAsksAndIsNo
     ManualBackup();
     TypeLetterhead("BETA SPA");  // its own, typed since
     const std::string betaSet = core::OtherFolder + "Salva1_01";
-    std::string list = Slurp(betaSet + "/0-Contenuto.txt");
-    const size_t named = list.find("Azienda\tBETA SPA\r\n");
-    ASSERT_NE(named, std::string::npos) << list;
-    list.erase(named, std::string("Azienda\tBETA SPA\r\n").size());
-    WriteFile(betaSet.substr(Base().size()) + "/0-Contenuto.txt", list);
+    ASSERT_NO_FATAL_FAILURE(ForgetSetsCompany(betaSet));
 
     SelectCompanyFromMenu("ALFA SRL");
     ManualBackup();

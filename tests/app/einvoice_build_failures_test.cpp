@@ -8,8 +8,6 @@
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QPushButton>
-#include <QRadioButton>
-#include <QTableWidget>
 
 #include <string>
 #include <vector>
@@ -32,7 +30,6 @@ using namespace documents;
 using testing_support::ActiveModalWindow;
 using testing_support::ActiveModalWindowOf;
 using testing_support::Child;
-using testing_support::TypeAndConfirm;
 
 namespace {
 
@@ -45,12 +42,7 @@ protected:
     void SetUp() override {
         ProgramTest::SetUp();
         invoice_steps::TypeSeller("Ferramenta Rossi S.r.l.");
-        AddClient({{1, "Bianchi Costruzioni S.p.A."},
-                   {3, "Via Emilia 40"},
-                   {6, "40100"},
-                   {4, "Bologna"},
-                   {5, "BO"},
-                   {9, "00743110157"}});
+        AddBianchiCostruzioni();
     }
     void TearDown() override {
         platform::SetFileFaultHook({});
@@ -74,19 +66,13 @@ protected:
         testing_support::ModalScript s;
         ToNewInvoiceLines(s);
         s.Do([] {
-             QTableWidget* grid = Child<QTableWidget>(ActiveModalWindow(), "JvSg");
-             EXPECT_TRUE(TypeAndConfirm(grid, 1, LinePos(LcDescription), "Consulenza tecnica"));
-             EXPECT_TRUE(TypeAndConfirm(grid, 1, LinePos(LcQuantity), "2"));
-             EXPECT_TRUE(TypeAndConfirm(grid, 1, LinePos(LcPrice), "100"));
-             EXPECT_TRUE(TypeAndConfirm(grid, 1, LinePos(LcVat), "22"));
+             TypeLine(1, "Consulenza tecnica", "2", "100", "22");
              Child<QPushButton>(ActiveModalWindow(), "Button_FtPa")->click();
          })
             .WaitForWindow("TFormDocXml")
             .Do([&] {
                 auto* w = EInvoiceWindow();
-                w->CheckBox_Altre6x->setChecked(true);
-                w->RadioButton_Prv6->click();
-                w->Ed_CodUf1->setText("ABC1234");
+                ChoosePrivateBuyer(*w);
                 w->CheckBox1->setChecked(true);  // the HTML copy too: one more file to write
                 platform::SetFileFaultHook(faults, steps);
                 w->BitBtn1->click();  // "Crea doc. Xml"
@@ -98,10 +84,7 @@ protected:
                            invoice_steps::Progressive(core::TodayYear, CurrentDocumentHeader.REC.NUM_FATT) + ".xml";
                 w->Button_Salva->click();  // "Salva doc."
             });
-        QAction* action = window->FindMenuAction("&Fatture > Nuova");
-        EXPECT_NE(action, nullptr);
-        s.Start();
-        action->trigger();
+        Run(s, "&Fatture > Nuova");
         EXPECT_TRUE(s.Finished());
         out.told = s.Messages();
         return out;

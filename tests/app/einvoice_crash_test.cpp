@@ -47,12 +47,7 @@ protected:
         core::SetMessageBackend(&messages);
         testing_support::ShowEveryMessage();
         invoice_steps::TypeSeller("Ferramenta Rossi S.r.l.");
-        m_client = AddClient({{1, "Bianchi Costruzioni S.p.A."},
-                              {3, "Via Emilia 40"},
-                              {6, "40100"},
-                              {4, "Bologna"},
-                              {5, "BO"},
-                              {9, "00743110157"}});
+        m_client = AddBianchiCostruzioni();
     }
     void TearDown() override {
         platform::SetFileFaultHook({});

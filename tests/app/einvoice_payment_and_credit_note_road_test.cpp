@@ -4,13 +4,11 @@
 // document's due dates and add up to its "Netto a pagare", and the saved document keeps due dates that do. A
 // credit note: proposed as TD04 with its linked invoices, the invoice it corrects typed at the keyboard in the
 // first row of "Dati Fatture Collegate", stated in the file and in the save's message.
-#include <QAction>
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QRadioButton>
 #include <QScrollArea>
 #include <QTabWidget>
 #include <QTableWidget>
@@ -64,12 +62,7 @@ protected:
     void SetUp() override {
         ProgramTest::SetUp();
         invoice_steps::TypeSeller("Studio Tecnico Verdi");
-        client = AddClient({{1, "Bianchi Costruzioni S.p.A."},
-                            {3, "Via Emilia 40"},
-                            {6, "40100"},
-                            {4, "Bologna"},
-                            {5, "BO"},
-                            {9, "00743110157"}});
+        client = AddBianchiCostruzioni();
     }
     static TFormMfat3* Lines() { return ActiveModalWindowOf<TFormMfat3>(); }
     static einvoice::TFormDocXml* EInvoiceWindow() { return ActiveModalWindowOf<einvoice::TFormDocXml>(); }
@@ -89,17 +82,6 @@ protected:
             << einvoice::LastEInvoiceFilePath;
         return bytes;
     }
-    static void ChoosePrivate(einvoice::TFormDocXml& w) {
-        w.CheckBox_Altre6x->setChecked(true);
-        w.RadioButton_Prv6->click();
-        w.Ed_CodUf1->setText("ABC1234");
-    }
-    void Run(testing_support::ModalScript& s, const std::string& path) {
-        QAction* action = window->FindMenuAction(path);
-        ASSERT_NE(action, nullptr) << path;
-        s.Start();
-        action->trigger();
-    }
     int client = 0;
 };
 
@@ -107,24 +89,14 @@ protected:
 
 TEST_F(EInvoiceRoadTest, EachBuildPaysTheDueDatesOfTheNetToPayAfterTheFundTypeAndTheFeeChange) {
     // Invoices of this business take a 20 % withholding and a 4 % fund contribution at 22 %.
-    CurrentDocumentType = 1;
-    LoadCurrentDocParams();
-    WithholdingEnabled = true;
-    NewDocWithholdingPercent = 20;
-    NewDocContributionPercent = 4;
-    ContributionVatCode = 22;
-    ASSERT_TRUE(WriteDocParamsFile(GetDocParamsPath(1)));
+    ASSERT_NO_FATAL_FAILURE(invoice_steps::ChargeWithholdingAndFund());
 
     std::vector<std::vector<long long>> paid;
     std::vector<long long> netToPay;
     testing_support::ModalScript s;
     ToNewInvoiceLines(s);
     s.Do([] {
-         QTableWidget* grid = Child<QTableWidget>(Lines(), "JvSg");
-         EXPECT_TRUE(TypeAndConfirm(grid, 1, LinePos(LcDescription), "Progettazione impianto"));
-         EXPECT_TRUE(TypeAndConfirm(grid, 1, LinePos(LcQuantity), "1"));
-         EXPECT_TRUE(TypeAndConfirm(grid, 1, LinePos(LcPrice), "1000"));
-         EXPECT_TRUE(TypeAndConfirm(grid, 1, LinePos(LcVat), "22"));
+         TypeLine(1, "Progettazione impianto", "1", "1000", "22");
          // "30/60 gg d.f.": two due dates.
          auto* code = Child<QLineEdit>(Lines(), "Edit1");
          code->setText("2");
@@ -134,7 +106,7 @@ TEST_F(EInvoiceRoadTest, EachBuildPaysTheDueDatesOfTheNetToPayAfterTheFundTypeAn
         .WaitForWindow("TFormDocXml")
         .Do([&] {
             auto* w = EInvoiceWindow();
-            ChoosePrivate(*w);
+            ChoosePrivateBuyer(*w);
             w->CheckBox_24->setChecked(true);
             w->BitBtn1->click();  // "Crea doc. Xml"
             paid.push_back(RoadPaymentCents(BuiltFile()));
@@ -189,31 +161,19 @@ TEST_F(EInvoiceRoadTest, ACreditNotesInvoiceIsTypedInRowOneAsAUserTypesItAndStat
     SaveInvoice(client, {22}, 1);
     const std::string invoiceDate = "02/01/" + std::to_string(core::TodayYear);
     testing_support::ModalScript s;
-    s.WaitForWindow("TFormNumFat")
-        .Do([] { ClickButton("BitBtn1"); })
-        .WaitForWindow("FormRicer")
-        .Do([] { ClickButton("BitBtn3"); })
-        .WaitForWindow("TFormMfat1")
-        .Do([] {
-            Child<QCheckBox>(ActiveModalWindowOf<TFormMfat1>(), "CheckBox5_NcReso")->setChecked(true);
-            ClickButton("BitBtn3");
-        })
-        .WaitForWindow("TFormMfat3")
-        .Do([] {
-            QTableWidget* grid = Child<QTableWidget>(Lines(), "JvSg");
-            EXPECT_TRUE(TypeAndConfirm(grid, 1, LinePos(LcDescription), "Storno riga"));
-            EXPECT_TRUE(TypeAndConfirm(grid, 1, LinePos(LcQuantity), "1"));
-            EXPECT_TRUE(TypeAndConfirm(grid, 1, LinePos(LcPrice), "100"));
-            EXPECT_TRUE(TypeAndConfirm(grid, 1, LinePos(LcVat), "22"));
-            Child<QPushButton>(Lines(), "Button_FtPa")->click();
-        })
+    ToNewInvoiceLines(
+        s, {}, [] { Child<QCheckBox>(ActiveModalWindowOf<TFormMfat1>(), "CheckBox5_NcReso")->setChecked(true); });
+    s.Do([] {
+         TypeLine(1, "Storno riga", "1", "100", "22");
+         Child<QPushButton>(Lines(), "Button_FtPa")->click();
+     })
         .WaitForWindow("TFormDocXml")
         .Do([invoiceDate] {
             auto* w = EInvoiceWindow();
             // Proposed: a credit note with its linked invoices open, ready in the first row.
             EXPECT_EQ(platform::FromQt(w->Cb_TipDoc4->currentText()).substr(0, 4), "TD04");
             EXPECT_TRUE(w->CheckBox_216->isChecked());
-            ChoosePrivate(*w);
+            ChoosePrivateBuyer(*w);
             QApplication::setActiveWindow(w);
             ASSERT_TRUE(QTest::qWaitForWindowActive(w));
             w->ScrollBox1->ensureWidgetVisible(w->StringGrid_216);

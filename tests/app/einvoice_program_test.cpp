@@ -10,8 +10,6 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
-#include <QRadioButton>
-#include <QTableWidget>
 #include <QTextBrowser>
 #include <QToolButton>
 
@@ -39,7 +37,6 @@ using namespace documents;
 using testing_support::ActiveModalWindow;
 using testing_support::ActiveModalWindowOf;
 using testing_support::Child;
-using testing_support::TypeAndConfirm;
 
 namespace {
 
@@ -51,10 +48,18 @@ protected:
     // In the e-invoice window: the recipient's code typed on the other data's page, then "Crea doc. Xml".
     static void CreateXmlWithRecipientCode() {
         auto* w = ActiveModalWindowOf<einvoice::TFormDocXml>();
-        w->CheckBox_Altre6x->setChecked(true);
-        w->RadioButton_Prv6->click();
-        w->Ed_CodUf1->setText("ABC1234");
+        ChoosePrivateBuyer(*w);
         w->BitBtn1->click();  // "Crea doc. Xml"
+    }
+    // The client, typed field by field into the element editor (the CAP first: Bologna has many, the one
+    // typed is kept).
+    void TypeBianchiCostruzioni() {
+        TypeNewClient({{1, "Bianchi Costruzioni S.p.A."},
+                       {3, "Via Emilia 40"},
+                       {6, "40100"},
+                       {4, "Bologna"},
+                       {5, "BO"},
+                       {9, "00743110157"}});
     }
     // The business settings window is not part of this build yet: the company's data are set as that
     // window stores them.
@@ -68,13 +73,7 @@ protected:
 TEST_F(EInvoiceProgramTest, AnInvoiceThroughItsFatturaPaPageBecomesAnAcceptedElectronicInvoice) {
     SetSeller();
 
-    // The client, typed field by field into the element editor.
-    TypeNewClient({{1, "Bianchi Costruzioni S.p.A."},
-                   {3, "Via Emilia 40"},
-                   {6, "40100"},  // the CAP first: Bologna has many, the one typed is kept
-                   {4, "Bologna"},
-                   {5, "BO"},
-                   {9, "00743110157"}});
+    TypeBianchiCostruzioni();
     ASSERT_NE(archives::ClientsArchive->PE, nullptr);
 
     // The invoice and its "Fattura PA" page.
@@ -83,15 +82,8 @@ TEST_F(EInvoiceProgramTest, AnInvoiceThroughItsFatturaPaPageBecomesAnAcceptedEle
     ToNewInvoiceLines(invoice);
     invoice
         .Do([] {
-            QTableWidget* grid = Child<QTableWidget>(Lines(), "JvSg");
-            EXPECT_TRUE(TypeAndConfirm(grid, 1, LinePos(LcDescription), "Consulenza tecnica"));
-            EXPECT_TRUE(TypeAndConfirm(grid, 1, LinePos(LcQuantity), "2"));
-            EXPECT_TRUE(TypeAndConfirm(grid, 1, LinePos(LcPrice), "100"));
-            EXPECT_TRUE(TypeAndConfirm(grid, 1, LinePos(LcVat), "22"));
-            EXPECT_TRUE(TypeAndConfirm(grid, 2, LinePos(LcDescription), "Cavo di rete"));
-            EXPECT_TRUE(TypeAndConfirm(grid, 2, LinePos(LcQuantity), "1"));
-            EXPECT_TRUE(TypeAndConfirm(grid, 2, LinePos(LcPrice), "50"));
-            EXPECT_TRUE(TypeAndConfirm(grid, 2, LinePos(LcVat), "10"));
+            TypeLine(1, "Consulenza tecnica", "2", "100", "22");
+            TypeLine(2, "Cavo di rete", "1", "50", "10");
             ASSERT_TRUE(Child<QPushButton>(Lines(), "Button_FtPa")->isVisible());
             Child<QPushButton>(Lines(), "Button_FtPa")->click();
         })
@@ -168,12 +160,7 @@ TEST_F(EInvoiceProgramTest, AnInvoiceThroughItsFatturaPaPageBecomesAnAcceptedEle
 // never a "?".
 TEST_F(EInvoiceProgramTest, ALongDescriptionWithForeignLettersReachesTheFileAsItsLineHoldsIt) {
     SetSeller();
-    AddClient({{1, "Bianchi Costruzioni S.p.A."},
-               {3, "Via Emilia 40"},
-               {6, "40100"},
-               {4, "Bologna"},
-               {5, "BO"},
-               {9, "00743110157"}});
+    AddBianchiCostruzioni();
 
     const QString chinese =
         QString::fromUtf8("Servizio a \xC5\x81\xC3\xB3\x64\xC5\xBA e Gy\xC5\x91r per \xE5\x8C\x97\xE4\xBA\xAC");
@@ -189,11 +176,7 @@ TEST_F(EInvoiceProgramTest, ALongDescriptionWithForeignLettersReachesTheFileAsIt
         .Do([] {
             // The descriptions are kept as typed, not in capitals (a new installation's choice).
             Child<QCheckBox>(Lines(), "CheckBox_Maiusc")->setChecked(false);
-            QTableWidget* grid = Child<QTableWidget>(Lines(), "JvSg");
-            EXPECT_TRUE(TypeAndConfirm(grid, 1, LinePos(LcDescription), "Servizio"));
-            EXPECT_TRUE(TypeAndConfirm(grid, 1, LinePos(LcQuantity), "1"));
-            EXPECT_TRUE(TypeAndConfirm(grid, 1, LinePos(LcPrice), "100"));
-            EXPECT_TRUE(TypeAndConfirm(grid, 1, LinePos(LcVat), "22"));
+            TypeLine(1, "Servizio", "1", "100", "22");
             Lines()->SetCurrentCell(1, LinePos(LcDescription));
             Child<QToolButton>(Lines(), "ToolButton_Lunga")->click();
         })
@@ -255,32 +238,17 @@ TEST_F(EInvoiceProgramTest, ALongDescriptionWithForeignLettersReachesTheFileAsIt
 // window's "Bollo Virtuale" box shows it with its amount; the file is accepted.
 TEST_F(EInvoiceProgramTest, AStampDutyOnAFreshInstallationReachesAnAcceptedFile) {
     SetSeller();
-    TypeNewClient({{1, "Bianchi Costruzioni S.p.A."},
-                   {3, "Via Emilia 40"},
-                   {6, "40100"},
-                   {4, "Bologna"},
-                   {5, "BO"},
-                   {9, "00743110157"}});
+    TypeBianchiCostruzioni();
     testing_support::ModalScript& invoice = script;
     std::string errorPage;
-    invoice.WaitForWindow("TFormNumFat")
-        .Do([] { ClickButton("BitBtn1"); })
-        .WaitForWindow("FormRicer")
-        .Do([] { ClickButton("BitBtn3"); })
-        .WaitForWindow("TFormMfat1")
+    ToNewInvoiceLines(invoice, {}, [] {
+        auto* bolli = Child<QLineEdit>(ActiveModalWindow(), "Edit20");
+        bolli->setText("2,00");
+        bolli->editingFinished();
+    });
+    invoice
         .Do([] {
-            auto* bolli = Child<QLineEdit>(ActiveModalWindow(), "Edit20");
-            bolli->setText("2,00");
-            bolli->editingFinished();
-            ClickButton("BitBtn3");
-        })
-        .WaitForWindow("TFormMfat3")
-        .Do([] {
-            QTableWidget* grid = Child<QTableWidget>(Lines(), "JvSg");
-            EXPECT_TRUE(TypeAndConfirm(grid, 1, LinePos(LcDescription), "Consulenza tecnica"));
-            EXPECT_TRUE(TypeAndConfirm(grid, 1, LinePos(LcQuantity), "1"));
-            EXPECT_TRUE(TypeAndConfirm(grid, 1, LinePos(LcPrice), "100"));
-            EXPECT_TRUE(TypeAndConfirm(grid, 1, LinePos(LcVat), "22"));
+            TypeLine(1, "Consulenza tecnica", "1", "100", "22");
             Child<QPushButton>(Lines(), "Button_FtPa")->click();
         })
         .WaitForWindow("TFormDocXml")

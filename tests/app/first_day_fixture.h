@@ -95,16 +95,6 @@ protected:
         TypeAndLeave(w.Ed_Banca2, "Banca del Piemonte");
         TypeAndLeave(w.Ed_Iban2, "it60 x054 2811 1010 0000 0123 456");
     }
-    // Types one line of the lines grid, each cell confirmed with Enter.
-    static void TypeLine(int row, const char* description, const char* quantity, const char* price, const char* vat) {
-        QTableWidget* grid = Child<QTableWidget>(Lines(), "JvSg");
-        EXPECT_TRUE(TypeAndConfirm(grid, row, LinePos(LcDescription), description));
-        EXPECT_TRUE(TypeAndConfirm(grid, row, LinePos(LcQuantity), quantity));
-        EXPECT_TRUE(TypeAndConfirm(grid, row, LinePos(LcPrice), price));
-        if (vat) {
-            EXPECT_TRUE(TypeAndConfirm(grid, row, LinePos(LcVat), vat));
-        }
-    }
     // From "Fatture > Nuova" to the lines window: "Inserisci", the first client, the header's text about
     // the e-invoice's recipient noted, "Dettaglio".
     static void ToLines(testing_support::ModalScript& s, std::string* headerText = nullptr) {

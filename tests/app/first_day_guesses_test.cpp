@@ -190,21 +190,14 @@ TEST_F(FirstDayGuessesTest, TheHeaderDiscountsAreUnavailableWhileTheyCountNothin
         bool visible = false, enabled = !added;
         std::string hint, extraHint;
         testing_support::ModalScript s;
-        s.WaitForWindow("TFormNumFat")
-            .Do([] { ClickButton("BitBtn1"); })
-            .WaitForWindow("FormRicer")
-            .Do([] { ClickButton("BitBtn3"); })
-            .WaitForWindow("TFormMfat1")
-            .Do([&] {
-                auto* header = ActiveModalWindowOf<TFormMfat1>();
-                visible = header->Edit13->isVisible() && header->Edit14->isVisible() && header->Edit15->isVisible();
-                enabled = header->Edit13->isEnabled() && header->Edit14->isEnabled() && header->Edit15->isEnabled();
-                hint = platform::FromQt(header->Edit14->toolTip());
-                extraHint = platform::FromQt(header->Edit30->toolTip());
-                header->BitBtn3->click();
-            })
-            .WaitForWindow("TFormMfat3")
-            .Do([] { Child<QPushButton>(Lines(), "BitBtn3")->click(); });
+        ToNewInvoiceLines(s, {}, [&] {
+            auto* header = ActiveModalWindowOf<TFormMfat1>();
+            visible = header->Edit13->isVisible() && header->Edit14->isVisible() && header->Edit15->isVisible();
+            enabled = header->Edit13->isEnabled() && header->Edit14->isEnabled() && header->Edit15->isEnabled();
+            hint = platform::FromQt(header->Edit14->toolTip());
+            extraHint = platform::FromQt(header->Edit30->toolTip());
+        });
+        s.Do([] { Child<QPushButton>(Lines(), "BitBtn3")->click(); });
         s.Start();
         window->FindMenuAction("&Fatture > Nuova")->trigger();
         ASSERT_TRUE(s.Finished()) << added;

@@ -414,13 +414,7 @@ TEST_F(InvoiceFlowTest, InpsRivalsaUnderWithholdingAgreesInTotalsPrintAndElectro
                             QString::fromStdString(core::BuildPath(core::SharedDataFolder, "Fattura Def.Pdp"))));
     core::ExchangeFolder = Base() + "Scambio/";
     platform::MakeFolder(core::ExchangeFolder);
-    CurrentDocumentType = 1;
-    LoadCurrentDocParams();
-    WithholdingEnabled = true;
-    NewDocWithholdingPercent = 20;
-    NewDocContributionPercent = 4;
-    ContributionVatCode = 22;
-    ASSERT_TRUE(WriteDocParamsFile(GetDocParamsPath(1)));
+    ASSERT_NO_FATAL_FAILURE(invoice_steps::ChargeWithholdingAndFund());
     einvoice::EInvoiceFormData defaults;
     defaults.Cb_TpCas4 = 21;  // TC22 INPS
     ASSERT_TRUE(einvoice::SaveEInvoiceDefaults(defaults, einvoice::EInvoiceDefaultsFileName()));

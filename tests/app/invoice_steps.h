@@ -26,6 +26,7 @@
 #include "documents/editing_state.h"
 #include "documents/line_articles.h"
 #include "documents/line_editing.h"
+#include "documents/type_parameters.h"
 #include "documents/ui/editing_session.h"
 #include "documents/ui/editing_windows.h"
 #include "documents/ui/tform_mfat3.h"
@@ -45,6 +46,17 @@ inline void TypeSeller(const std::string& name) { testing_support::SetMilanSelle
 // A client written into the clients archive through the archive engine (fields by predefined role).
 inline int AddClient(const std::vector<std::pair<int, std::string>>& fields) {
     return testing_support::AddArchiveElement(*archives::ClientsArchive, fields);
+}
+
+// Invoices take a 20 % withholding and a 4 % fund contribution at 22 % VAT, as their parameters file says.
+inline void ChargeWithholdingAndFund() {
+    documents::CurrentDocumentType = 1;
+    documents::LoadCurrentDocParams();
+    documents::WithholdingEnabled = true;
+    documents::NewDocWithholdingPercent = 20;
+    documents::NewDocContributionPercent = 4;
+    documents::ContributionVatCode = 22;
+    ASSERT_TRUE(documents::WriteDocParamsFile(documents::GetDocParamsPath(1)));
 }
 
 // The five base-36 digits of the file progressive, least significant first, for series A and number n.

@@ -11,6 +11,9 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTabWidget>
+#include <QTableWidget>
+#include <QCheckBox>
+#include <QRadioButton>
 #include <QString>
 
 #include <deque>
@@ -45,10 +48,13 @@
 #include "documents/line_articles.h"
 #include "documents/line_editing.h"
 #include "documents/ui/editing_session.h"
+#include "documents/ui/tform_mfat3.h"
 #include "einvoice/einvoice_globals.h"
+#include "einvoice/ui/tform_docxml.h"
 #include "platform/cp1252.h"
 #include "support/archive_elements.h"
 #include "support/modal_script.h"
+#include "support/window_controls.h"
 #include "support/test_support.h"
 
 namespace testing_support {
@@ -189,16 +195,27 @@ protected:
     }
 
     // Starts the script and runs the main-menu command at the path; returns when its windows closed.
-    void RunMenuCommand(const std::string& path) {
+    void RunMenuCommand(const std::string& path) { Run(script, path); }
+    // The same with a script of its own (a script answers message windows for as long as it lives).
+    void Run(ModalScript& s, const std::string& path) {
         QAction* action = window->FindMenuAction(path);
         ASSERT_NE(action, nullptr) << path;
-        script.Start();
+        s.Start();
         action->trigger();
     }
 
     // A client written into the clients archive (fields by predefined role).
     static int AddClient(const std::vector<std::pair<int, std::string>>& fields) {
         return AddArchiveElement(*archives::ClientsArchive, fields);
+    }
+    // The client of the e-invoice roads: a company of Bologna with its VAT number; its code.
+    static int AddBianchiCostruzioni() {
+        return AddClient({{1, "Bianchi Costruzioni S.p.A."},
+                          {3, "Via Emilia 40"},
+                          {6, "40100"},
+                          {4, "Bologna"},
+                          {5, "BO"},
+                          {9, "00743110157"}});
     }
 
     // Invoice `number` of `year` for the client begun as the editor begins a new one: its key read, its header
@@ -250,15 +267,40 @@ protected:
     }
 
     // Steps from "Fatture > Nuova" to the lines window of the new invoice: "Inserisci" in the number
-    // window, the only client chosen in the search window, "Dettaglio" in the header window.
-    static void ToNewInvoiceLines(ModalScript& s) {
+    // window, the only client chosen in the search window, "Dettaglio" in the header window. `inNumber` and
+    // `inHeader`, when given, work the number and the header window before their button.
+    static void ToNewInvoiceLines(ModalScript& s, std::function<void()> inNumber = {},
+                                  std::function<void()> inHeader = {}) {
         s.WaitForWindow("TFormNumFat")
-            .Do([] { ClickButton("BitBtn1"); })
+            .Do([inNumber = std::move(inNumber)] {
+                if (inNumber) inNumber();
+                ClickButton("BitBtn1");
+            })
             .WaitForWindow("FormRicer")
             .Do([] { ClickButton("BitBtn3"); })
             .WaitForWindow("TFormMfat1")
-            .Do([] { ClickButton("BitBtn3"); })
+            .Do([inHeader = std::move(inHeader)] {
+                if (inHeader) inHeader();
+                ClickButton("BitBtn3");
+            })
             .WaitForWindow("TFormMfat3");
+    }
+    // Types one line of the lines window on top, each cell confirmed with Enter (the VAT code only when given).
+    static void TypeLine(int row, const QString& description, const QString& quantity, const QString& price,
+                         const char* vat) {
+        QTableWidget* grid = Child<QTableWidget>(ActiveModalWindowOf<documents::TFormMfat3>(), "JvSg");
+        EXPECT_TRUE(TypeAndConfirm(grid, row, documents::LinePos(documents::LcDescription), description));
+        EXPECT_TRUE(TypeAndConfirm(grid, row, documents::LinePos(documents::LcQuantity), quantity));
+        EXPECT_TRUE(TypeAndConfirm(grid, row, documents::LinePos(documents::LcPrice), price));
+        if (vat) {
+            EXPECT_TRUE(TypeAndConfirm(grid, row, documents::LinePos(documents::LcVat), vat));
+        }
+    }
+    // In the e-invoice window, on the other data's page: a private buyer with the recipient code "ABC1234".
+    static void ChoosePrivateBuyer(einvoice::TFormDocXml& w) {
+        w.CheckBox_Altre6x->setChecked(true);
+        w.RadioButton_Prv6->click();
+        w.Ed_CodUf1->setText("ABC1234");
     }
     // Clicks a button of the window on top.
     static void ClickButton(const char* name) {

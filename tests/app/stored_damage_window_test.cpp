@@ -287,22 +287,15 @@ TEST_F(StoredDamageWindowTest, AKeyThatHoldsNoSavedInvoiceIsToldAndItsNumberGoes
         ModalScript run;
         int proposed = 0;
         std::string button;
-        run.WaitForWindow("TFormNumFat")
-            .Do([&] {
-                proposed = Child<QSpinBox>(ActiveModalWindow(), "SpinEdit1")->value();
-                button = platform::FromQt(Child<QPushButton>(ActiveModalWindow(), "BitBtn1")->text());
-                ClickButton("BitBtn1");  // "Inserisci"
-            })
-            .WaitForWindow("FormRicer")
-            .Do([] { ClickButton("BitBtn3"); })
-            .WaitForWindow("TFormMfat1")
-            .Do([] { ClickButton("BitBtn3"); })
-            .WaitForWindow("TFormMfat3")
-            .Do([] {
-                EXPECT_TRUE(testing_support::TypeAndConfirm(Child<QTableWidget>(Lines(), "JvSg"), 1,
-                                                            LinePos(LcDescription), "Nuova"));
-                Child<QPushButton>(Lines(), "BitBtn3")->click();  // "Salva"
-            });
+        ToNewInvoiceLines(run, [&] {
+            proposed = Child<QSpinBox>(ActiveModalWindow(), "SpinEdit1")->value();
+            button = platform::FromQt(Child<QPushButton>(ActiveModalWindow(), "BitBtn1")->text());
+        });
+        run.Do([] {
+            EXPECT_TRUE(testing_support::TypeAndConfirm(Child<QTableWidget>(Lines(), "JvSg"), 1, LinePos(LcDescription),
+                                                        "Nuova"));
+            Child<QPushButton>(Lines(), "BitBtn3")->click();  // "Salva"
+        });
         run.Start();
         window->FindMenuAction("&Fatture > Nuova")->trigger();
         EXPECT_TRUE(run.Finished());

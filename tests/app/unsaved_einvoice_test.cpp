@@ -64,12 +64,7 @@ protected:
     void SetUp() override {
         ProgramTest::SetUp();
         invoice_steps::TypeSeller("Ferramenta Rossi S.r.l.");
-        client = AddClient({{1, "Bianchi Costruzioni S.p.A."},
-                            {3, "Via Emilia 40"},
-                            {6, "40100"},
-                            {4, "Bologna"},
-                            {5, "BO"},
-                            {9, "00743110157"}});
+        client = AddBianchiCostruzioni();
     }
     static TFormMfat3* Lines() { return qobject_cast<TFormMfat3*>(ActiveModalWindow()); }
     static einvoice::TFormDocXml* EInvoiceWindow() { return ActiveModalWindowOf<einvoice::TFormDocXml>(); }
@@ -85,23 +80,37 @@ protected:
                  Child<QPushButton>(Lines(), "Button_Allegato")->click();
                  core::SetFileDialogHook(nullptr);
              }
-             QTableWidget* grid = Child<QTableWidget>(Lines(), "JvSg");
-             EXPECT_TRUE(TypeAndConfirm(grid, 1, LinePos(LcDescription), "Consulenza tecnica"));
-             EXPECT_TRUE(TypeAndConfirm(grid, 1, LinePos(LcQuantity), "2"));
-             EXPECT_TRUE(TypeAndConfirm(grid, 1, LinePos(LcPrice), "100"));
-             EXPECT_TRUE(TypeAndConfirm(grid, 1, LinePos(LcVat), "22"));
+             TypeLine(1, "Consulenza tecnica", "2", "100", "22");
              Child<QPushButton>(Lines(), "Button_FtPa")->click();
          })
             .WaitForWindow("TFormDocXml")
             .Do([] {
                 auto* w = EInvoiceWindow();
-                w->CheckBox_Altre6x->setChecked(true);
-                w->RadioButton_Prv6->click();
-                w->Ed_CodUf1->setText("ABC1234");
+                ChoosePrivateBuyer(*w);
                 w->BitBtn1->click();  // "Crea doc. Xml"
             })
             .Then([&s] { return s.SawMessage("FatturaPA in formato XML creata con successo."); })
             .Then([] { return EInvoiceWindow() != nullptr; });
+    }
+
+    // From "Fatture > Nuova": a new invoice of one line saved with its e-invoice ("Salva doc.").
+    void SaveNewInvoiceWithItsEInvoice() {
+        testing_support::ModalScript s;
+        ToBuiltEInvoice(s);
+        s.Do([] { EInvoiceWindow()->Button_Salva->click(); });
+        Run(s, "&Fatture > Nuova");
+        ASSERT_TRUE(s.Finished());
+    }
+    // "Fatture > Cancella" of invoice 1, worked by the script.
+    void DeleteInvoiceOne(testing_support::ModalScript& s) {
+        s.WaitForWindow("TFormCancDc").Do([] {
+            auto* w = ActiveModalWindowOf<admin::TFormCancDc>();
+            w->RadioGroupScelta->Button(1)->click();
+            w->SpinEditDal->setValue(1);
+            w->SpinEditAl->setValue(1);
+            w->BitBtnCancella->click();
+        });
+        Run(s, "&Fatture > Cancella");
     }
 
     // The file of invoice 1 of this year, as the transmitter and the progressive name it.
@@ -115,14 +124,6 @@ protected:
         const std::string status = einvoice::GetEInvoiceLifecycleStatus();
         if (recorded) *recorded = core::FileExistsAt(einvoice::LifecycleRecordPath());
         return status;
-    }
-    // Works the windows of a main-menu command with the script (each command its own script: a script
-    // answers message windows for as long as it lives).
-    void Run(testing_support::ModalScript& s, const std::string& path) {
-        QAction* action = window->FindMenuAction(path);
-        ASSERT_NE(action, nullptr) << path;
-        s.Start();
-        action->trigger();
     }
     // The line of a script's message that follows `label`.
     static std::string LineAfter(const testing_support::ModalScript& s, const std::string& label) {
@@ -194,11 +195,7 @@ TEST_F(UnsavedEInvoiceTest, AnInvoiceLeftUnsavedTakesItsEInvoiceAwayFromTheNextO
         s.Do([&] {
              EXPECT_EQ(CurrentDocumentNumber, 1);
              openPhases = Phases(&openRecorded);
-             QTableWidget* grid = Child<QTableWidget>(Lines(), "JvSg");
-             EXPECT_TRUE(TypeAndConfirm(grid, 1, LinePos(LcDescription), "Cavo di rete"));
-             EXPECT_TRUE(TypeAndConfirm(grid, 1, LinePos(LcQuantity), "1"));
-             EXPECT_TRUE(TypeAndConfirm(grid, 1, LinePos(LcPrice), "50"));
-             EXPECT_TRUE(TypeAndConfirm(grid, 1, LinePos(LcVat), "22"));
+             TypeLine(1, "Cavo di rete", "1", "50", "22");
              Child<QPushButton>(Lines(), "Button_FtPa")->click();
          })
             .WaitForWindow("TFormDocXml")
@@ -225,23 +222,10 @@ TEST_F(UnsavedEInvoiceTest, AnInvoiceLeftUnsavedTakesItsEInvoiceAwayFromTheNextO
 // The number of a deleted invoice whose e-invoice was made ("Numeri non riutilizzabili" the deletion called
 // it) typed for a new invoice: asked, with the file it had; "No" takes the number proposed, "Si" the one typed.
 TEST_F(UnsavedEInvoiceTest, ANumberTheDeletionCalledNotReusableIsAskedAboutWhenTyped) {
-    for (int n = 0; n < 2; ++n) {
-        testing_support::ModalScript s;
-        ToBuiltEInvoice(s);
-        s.Do([] { EInvoiceWindow()->Button_Salva->click(); });
-        Run(s, "&Fatture > Nuova");
-        ASSERT_TRUE(s.Finished());
-    }
+    for (int n = 0; n < 2; ++n) ASSERT_NO_FATAL_FAILURE(SaveNewInvoiceWithItsEInvoice());
     {
         testing_support::ModalScript s;
-        s.WaitForWindow("TFormCancDc").Do([] {
-            auto* w = ActiveModalWindowOf<admin::TFormCancDc>();
-            w->RadioGroupScelta->Button(1)->click();
-            w->SpinEditDal->setValue(1);
-            w->SpinEditAl->setValue(1);
-            w->BitBtnCancella->click();
-        });
-        Run(s, "&Fatture > Cancella");
+        DeleteInvoiceOne(s);
         ASSERT_TRUE(s.Finished());
         EXPECT_TRUE(s.SawMessage("Numeri non riutilizzabili (fattura elettronica gi\xE0 creata): 1"));
     }
@@ -249,24 +233,17 @@ TEST_F(UnsavedEInvoiceTest, ANumberTheDeletionCalledNotReusableIsAskedAboutWhenT
         SCOPED_TRACE(answer == core::AnswerYes ? "Si" : "No");
         int chosen = 0;
         testing_support::ModalScript s;
-        s.WaitForWindow("TFormNumFat")
-            .Do([&s, answer] {
-                auto* w = ActiveModalWindow();
-                w->findChild<QCheckBox*>("CheckBox_Mod")->setChecked(true);
-                w->findChild<QSpinBox*>("SpinEdit1")->setValue(1);
-                s.Answers().push_back(answer);
-                ClickButton("BitBtn1");  // "Inserisci"
-            })
-            .WaitForWindow("FormRicer")
-            .Do([] { ClickButton("BitBtn3"); })
-            .WaitForWindow("TFormMfat1")
-            .Do([] { ClickButton("BitBtn3"); })
-            .WaitForWindow("TFormMfat3")
-            .Do([&s, &chosen] {
-                chosen = CurrentDocumentNumber;
-                s.Answers().push_back(core::AnswerNo);
-                ClickButton("BitBtn1");  // "Annulla"
-            });
+        ToNewInvoiceLines(s, [&s, answer] {
+            auto* w = ActiveModalWindow();
+            w->findChild<QCheckBox*>("CheckBox_Mod")->setChecked(true);
+            w->findChild<QSpinBox*>("SpinEdit1")->setValue(1);
+            s.Answers().push_back(answer);
+        });
+        s.Do([&s, &chosen] {
+            chosen = CurrentDocumentNumber;
+            s.Answers().push_back(core::AnswerNo);
+            ClickButton("BitBtn1");  // "Annulla"
+        });
         Run(s, "&Fatture > Nuova");
         ASSERT_TRUE(s.Finished());
         EXPECT_TRUE(
@@ -280,30 +257,14 @@ TEST_F(UnsavedEInvoiceTest, ANumberTheDeletionCalledNotReusableIsAskedAboutWhenT
 // name): told once, naming it and why; nothing is deleted, the invoice keeps its file, record and name; the
 // file taken away, the deletion done once.
 TEST_F(UnsavedEInvoiceTest, ADeletionWhoseScartatiCannotBeMadeDeletesNothingAndSaysWhy) {
-    {
-        testing_support::ModalScript s;
-        ToBuiltEInvoice(s);
-        s.Do([] { EInvoiceWindow()->Button_Salva->click(); });
-        Run(s, "&Fatture > Nuova");
-        ASSERT_TRUE(s.Finished());
-    }
+    ASSERT_NO_FATAL_FAILURE(SaveNewInvoiceWithItsEInvoice());
     const std::string name = FileName();
     const std::string blocking = einvoice::RefusedEInvoiceFolder();
     ASSERT_TRUE(platform::WriteTextLines(blocking, {"non una cartella"}));
-    const auto deleteOne = [this](testing_support::ModalScript& s) {
-        s.WaitForWindow("TFormCancDc").Do([] {
-            auto* w = ActiveModalWindowOf<admin::TFormCancDc>();
-            w->RadioGroupScelta->Button(1)->click();
-            w->SpinEditDal->setValue(1);
-            w->SpinEditAl->setValue(1);
-            w->BitBtnCancella->click();
-        });
-        Run(s, "&Fatture > Cancella");
-        ASSERT_TRUE(s.Finished());
-    };
     {
         testing_support::ModalScript s;
-        deleteOne(s);
+        DeleteInvoiceOne(s);
+        ASSERT_TRUE(s.Finished());
         std::vector<std::string> told;
         for (const std::string& m : s.Messages())
             if (m.find("Cancellat") != std::string::npos || m.find(blocking) != std::string::npos) told.push_back(m);
@@ -319,7 +280,8 @@ TEST_F(UnsavedEInvoiceTest, ADeletionWhoseScartatiCannotBeMadeDeletesNothingAndS
     ASSERT_TRUE(platform::RemoveFile(blocking));
     {
         testing_support::ModalScript s;
-        deleteOne(s);
+        DeleteInvoiceOne(s);
+        ASSERT_TRUE(s.Finished());
         EXPECT_TRUE(s.SawMessage("Cancellato Documento N. 1"));
         EXPECT_TRUE(s.SawMessage(core::FileBaseName(name) + "_cancellato.xml"));
     }
@@ -333,13 +295,7 @@ TEST_F(UnsavedEInvoiceTest, ADeletionWhoseScartatiCannotBeMadeDeletesNothingAndS
 // program keeps it (the folder setting is relative to the data folder: listed as written, from the test's
 // own working folder, it is empty), and fails on a file no invoice names.
 TEST_F(UnsavedEInvoiceTest, TheCheckOfWhatWaitsToBeSentSeesTheFolderAndCanFail) {
-    {
-        testing_support::ModalScript s;
-        ToBuiltEInvoice(s);
-        s.Do([] { EInvoiceWindow()->Button_Salva->click(); });
-        Run(s, "&Fatture > Nuova");
-        ASSERT_TRUE(s.Finished());
-    }
+    ASSERT_NO_FATAL_FAILURE(SaveNewInvoiceWithItsEInvoice());
     EXPECT_TRUE(platform::ListFolder(core::EInvoiceFolder).empty()) << core::EInvoiceFolder;
     einvoice_state::GivenNames given;
     einvoice_state::ExpectEInvoicesStateTheirInvoices(given, {});
@@ -578,12 +534,6 @@ protected:
     // The line's description names the step that wrote the invoice: a file says whose it is.
     static std::string Description(size_t step) { return "Articolo del passo " + std::to_string(step); }
 
-    static void FillEInvoicePage() {
-        auto* w = EInvoiceWindow();
-        w->CheckBox_Altre6x->setChecked(true);
-        w->RadioButton_Prv6->click();
-        w->Ed_CodUf1->setText("ABC1234");
-    }
     // From the lines window: "Testata", the printed number typed or the date moved, "Dettaglio".
     static void Header(testing_support::ModalScript& s, const FollowStep& step) {
         if (step.renumber == 0 && !step.redate) return;
@@ -610,7 +560,7 @@ protected:
         s.Do([] { Child<QPushButton>(Lines(), "Button_FtPa")->click(); }).WaitForWindow("TFormDocXml");
         if (build)
             s.Do([progressive] {
-                 FillEInvoicePage();
+                 ChoosePrivateBuyer(*EInvoiceWindow());
                  if (!progressive.empty()) EInvoiceWindow()->Ed_ProgrFile1->setText(platform::ToQt(progressive));
                  EInvoiceWindow()->BitBtn1->click();  // "Crea doc. Xml"
              }).Then([] { return EInvoiceWindow() != nullptr; });
@@ -635,27 +585,16 @@ protected:
     void RunStep(const FollowStep& step, size_t index, testing_support::ModalScript& s) {
         switch (step.kind) {
         case FollowStep::New: {
-            s.WaitForWindow("TFormNumFat")
-                .Do([number = step.number] {
+            ToNewInvoiceLines(s, [number = step.number] {
+                if (number > 0) {
                     auto* w = ActiveModalWindow();
-                    if (number > 0) {
-                        w->findChild<QCheckBox*>("CheckBox_Mod")->setChecked(true);
-                        w->findChild<QSpinBox*>("SpinEdit1")->setValue(number);
-                    }
-                    ClickButton("BitBtn1");  // "Inserisci"
-                })
-                .WaitForWindow("FormRicer")
-                .Do([] { ClickButton("BitBtn3"); })
-                .WaitForWindow("TFormMfat1")
-                .Do([] { ClickButton("BitBtn3"); })
-                .WaitForWindow("TFormMfat3")
-                .Do([index, price = step.price] {
-                    QTableWidget* grid = Child<QTableWidget>(Lines(), "JvSg");
-                    EXPECT_TRUE(TypeAndConfirm(grid, 1, LinePos(LcDescription), platform::ToQt(Description(index))));
-                    EXPECT_TRUE(TypeAndConfirm(grid, 1, LinePos(LcQuantity), "2"));
-                    EXPECT_TRUE(TypeAndConfirm(grid, 1, LinePos(LcPrice), QString::number(int(price))));
-                    EXPECT_TRUE(TypeAndConfirm(grid, 1, LinePos(LcVat), "22"));
-                });
+                    w->findChild<QCheckBox*>("CheckBox_Mod")->setChecked(true);
+                    w->findChild<QSpinBox*>("SpinEdit1")->setValue(number);
+                }
+            });
+            s.Do([index, price = step.price] {
+                TypeLine(1, platform::ToQt(Description(index)), "2", QString::number(int(price)), "22");
+            });
             if (step.buildFirst) EInvoicePage(s, true, false);
             Header(s, step);
             EInvoicePage(s, step.build, step.save);
