@@ -216,11 +216,8 @@ TEST_F(YearFolderChoosersTest, ASignedFileIsTakenOnlyWhenItSignsTheInvoicesOwnFi
     const auto signedInItself = [&](std::string xml) {
         return xml.insert(xml.rfind("</p:FatturaElettronica>"), xmlSignature);
     };
-    std::string changedSignature = signer.Sign(invoice, SignedForm::Der);
-    changedSignature.back() = char(changedSignature.back() ^ 1);
-    std::vector<std::string> parts = testing_support::SignedDataParts(signer.Sign(invoice, SignedForm::Der));
-    parts.back() = std::string("\x31\x00", 2);
-    const std::string noSigners = testing_support::WithSignedDataParts(signer.Sign(invoice, SignedForm::Der), parts);
+    const std::string changedSignature = testing_support::WithSignatureChanged(signer.Sign(invoice, SignedForm::Der));
+    const std::string noSigners = testing_support::WithoutSigners(signer.Sign(invoice, SignedForm::Der));
     const std::string notTaken = " non viene preso come file firmato di questo documento: ";
     const std::string another = "firma un altro documento, non il file IT12345670017_00A2X.xml di questo documento.";
     const std::string unsignedFile = "non porta alcuna firma digitale.";
