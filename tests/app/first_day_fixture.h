@@ -76,24 +76,41 @@ protected:
         ADD_FAILURE() << "no row " << value << " in " << platform::FromQt(t->windowTitle());
         t->BitBtn2->click();
     }
+    // A seller as typed on the "Fattura PA" page: it transmits its own files, under the ordinary tax regime.
+    struct TypedSeller {
+        const char* vat;  // also its tax code
+        const char* name;
+        const char* street;
+        const char* number;
+        const char* postcode;
+        const char* town;
+        const char* province;
+        const char* bank;  // the account the clients pay into by bank transfer
+        const char* iban;
+    };
+    // Types `s` into the "Fattura PA" page on show, each field left as the user leaves it.
+    static void TypeSellerFields(admin::TFormSysAzi& w, const TypedSeller& s) {
+        TypeAndLeave(w.Ed_Piva1, s.vat);
+        TypeAndLeave(w.Ed_Piva2, s.vat);
+        TypeAndLeave(w.Ed_CodFisc2, s.vat);
+        TypeAndLeave(w.Ed_RagSoc2, s.name);
+        w.Cb_RegFis2->setCurrentIndex(0);  // RF01 ordinario
+        TypeAndLeave(w.Ed_Ind2, s.street);
+        TypeAndLeave(w.Ed_NumCiv2, s.number);
+        TypeAndLeave(w.Ed_Cap2, s.postcode);
+        TypeAndLeave(w.Ed_Cit2, s.town);
+        TypeAndLeave(w.Ed_Prov2, s.province);
+        TypeAndLeave(w.Ed_Banca2, s.bank);
+        TypeAndLeave(w.Ed_Iban2, s.iban);
+    }
     // The seller as a new user types it on the "Fattura PA" page of "Utilit\xE0 > Dati Azienda" (the window
-    // opens there at the first start; from the menu it opens on "Dati Utente", the page before).
+    // opens there at the first start; from the menu it opens on "Dati Utente", the page before). The IBAN
+    // is typed in groups, as it is printed.
     static void TypeSeller(admin::TFormSysAzi& w) {
         if (w.PageControl1->currentWidget() != w.TabSheet2_FtPA) w.BitBtn_Avanti->click();
         EXPECT_EQ(w.PageControl1->currentWidget(), w.TabSheet2_FtPA);
-        TypeAndLeave(w.Ed_Piva1, "07643520567");
-        TypeAndLeave(w.Ed_Piva2, "07643520567");
-        TypeAndLeave(w.Ed_CodFisc2, "07643520567");
-        TypeAndLeave(w.Ed_RagSoc2, "Ferramenta Bianchi S.r.l.");
-        w.Cb_RegFis2->setCurrentIndex(0);  // RF01 ordinario
-        TypeAndLeave(w.Ed_Ind2, "Via Garibaldi");
-        TypeAndLeave(w.Ed_NumCiv2, "7");
-        TypeAndLeave(w.Ed_Cap2, "10122");
-        TypeAndLeave(w.Ed_Cit2, "Torino");
-        TypeAndLeave(w.Ed_Prov2, "TO");
-        // The account the clients pay into by bank transfer, typed once (in groups, as it is printed).
-        TypeAndLeave(w.Ed_Banca2, "Banca del Piemonte");
-        TypeAndLeave(w.Ed_Iban2, "it60 x054 2811 1010 0000 0123 456");
+        TypeSellerFields(w, {"07643520567", "Ferramenta Bianchi S.r.l.", "Via Garibaldi", "7", "10122", "Torino", "TO",
+                             "Banca del Piemonte", "it60 x054 2811 1010 0000 0123 456"});
     }
     // From "Fatture > Nuova" to the lines window: "Inserisci", the first client, the header's text about
     // the e-invoice's recipient noted, "Dettaglio".
@@ -112,19 +129,24 @@ protected:
             })
             .WaitForWindow("TFormMfat3");
     }
+    // Continues `s` in the e-invoice window once it opens: "Crea doc. Xml", then "Salva doc." with the window
+    // still open.
+    static void CreateAndSaveEInvoice(testing_support::ModalScript& s) {
+        s.WaitForWindow("TFormDocXml")
+            .Do([] { ActiveModalWindowOf<einvoice::TFormDocXml>()->BitBtn1->click(); })
+            .Then([] { return ActiveModalWindowOf<einvoice::TFormDocXml>() != nullptr; })
+            .Do([] { ActiveModalWindowOf<einvoice::TFormDocXml>()->Button_Salva->click(); });
+    }
     // "Fatture > Nuova" for the first client: one line, "Consulenza" 100 at 22%, its e-invoice built and
     // saved with the document from "Fattura PA". The messages shown on the way are returned.
     std::vector<std::string> NewOneLineInvoiceWithItsEInvoice() {
         testing_support::ModalScript s;
         ToLines(s);
         s.Do([] {
-             TypeLine(1, "Consulenza", "1", "100", "22");
-             Child<QPushButton>(Lines(), "Button_FtPa")->click();
-         })
-            .WaitForWindow("TFormDocXml")
-            .Do([] { ActiveModalWindowOf<einvoice::TFormDocXml>()->BitBtn1->click(); })
-            .Then([] { return ActiveModalWindowOf<einvoice::TFormDocXml>() != nullptr; })
-            .Do([] { ActiveModalWindowOf<einvoice::TFormDocXml>()->Button_Salva->click(); });
+            TypeLine(1, "Consulenza", "1", "100", "22");
+            Child<QPushButton>(Lines(), "Button_FtPa")->click();
+        });
+        CreateAndSaveEInvoice(s);
         s.Start();
         window->FindMenuAction("&Fatture > Nuova")->trigger();
         EXPECT_TRUE(s.Finished()) << Joined(s.Messages());

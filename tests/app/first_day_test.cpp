@@ -230,15 +230,11 @@ TEST_F(FirstDayTest, EveryFileOfADaysWorkIsReadUnderTheSpellingItWasWrittenWith)
                    {40, "MP05 bonifico"},
                    {53, "ABC1234"}});
     ToLines(script);
-    script
-        .Do([] {
-            TypeLine(1, "Cancello scorrevole", "2", "5000", "22");
-            Child<QPushButton>(Lines(), "Button_FtPa")->click();
-        })
-        .WaitForWindow("TFormDocXml")
-        .Do([] { ActiveModalWindowOf<einvoice::TFormDocXml>()->BitBtn1->click(); })
-        .Then([] { return ActiveModalWindowOf<einvoice::TFormDocXml>() != nullptr; })
-        .Do([] { ActiveModalWindowOf<einvoice::TFormDocXml>()->Button_Salva->click(); });
+    script.Do([] {
+        TypeLine(1, "Cancello scorrevole", "2", "5000", "22");
+        Child<QPushButton>(Lines(), "Button_FtPa")->click();
+    });
+    CreateAndSaveEInvoice(script);
     RunMenuCommand("&Fatture > Nuova");
     ASSERT_TRUE(script.Finished()) << Joined(script.Messages());
     ASSERT_EQ(EInvoiceFiles().size(), 1u);

@@ -33,7 +33,7 @@ constexpr const char* kFirstIban = "IT60X0542811101000000123456";  // typed by T
 constexpr const char* kSecondIban = "IT66A0306909606100000012345";
 constexpr const char* kThirdIban = "IT40B0200801633000101234567";
 
-// A seller as typed on the "Fattura PA" page: it transmits its own files.
+// The second company's seller as typed on the "Fattura PA" page: it is in Milan.
 struct Seller {
     const char* vat;
     const char* name;
@@ -45,18 +45,7 @@ class SecondCompanyTest : public FirstDayTest {
 protected:
     static void TypeOwnSeller(admin::TFormSysAzi& w, const Seller& s) {
         if (w.PageControl1->currentWidget() != w.TabSheet2_FtPA) w.PageControl1->setCurrentWidget(w.TabSheet2_FtPA);
-        TypeAndLeave(w.Ed_Piva1, s.vat);
-        TypeAndLeave(w.Ed_Piva2, s.vat);
-        TypeAndLeave(w.Ed_CodFisc2, s.vat);
-        TypeAndLeave(w.Ed_RagSoc2, s.name);
-        w.Cb_RegFis2->setCurrentIndex(0);
-        TypeAndLeave(w.Ed_Ind2, "Corso Italia");
-        TypeAndLeave(w.Ed_NumCiv2, "3");
-        TypeAndLeave(w.Ed_Cap2, "20122");
-        TypeAndLeave(w.Ed_Cit2, "Milano");
-        TypeAndLeave(w.Ed_Prov2, "MI");
-        TypeAndLeave(w.Ed_Banca2, s.bank);
-        TypeAndLeave(w.Ed_Iban2, s.iban);
+        TypeSellerFields(w, {s.vat, s.name, "Corso Italia", "3", "20122", "Milano", "MI", s.bank, s.iban});
     }
     // "Utilit\xE0 > Dati Azienda" of the company worked on: the seller's name and account changed.
     void ChangeSellerAndBank(const char* name, const char* bank, const char* iban) {
@@ -80,11 +69,8 @@ protected:
                 ClickButton("BitBtn1");  // "Modifica"
             })
             .WaitForWindow("TFormMfat3")
-            .Do([] { Child<QPushButton>(Lines(), "Button_FtPa")->click(); })
-            .WaitForWindow("TFormDocXml")
-            .Do([] { ActiveModalWindowOf<einvoice::TFormDocXml>()->BitBtn1->click(); })
-            .Then([] { return ActiveModalWindowOf<einvoice::TFormDocXml>() != nullptr; })
-            .Do([] { ActiveModalWindowOf<einvoice::TFormDocXml>()->Button_Salva->click(); });
+            .Do([] { Child<QPushButton>(Lines(), "Button_FtPa")->click(); });
+        CreateAndSaveEInvoice(s);
         s.Start();
         window->FindMenuAction("&Fatture > &Modifica")->trigger();
         EXPECT_TRUE(s.Finished()) << Joined(s.Messages());

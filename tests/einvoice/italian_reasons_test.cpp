@@ -11,35 +11,22 @@
 #include "support/test_support.h"
 
 using namespace einvoice;
+using testing_support::kSmallXmlDocument;
 using testing_support::SignedForm;
 using testing_support::TestSigner;
+using testing_support::WithoutSigners;
+using testing_support::WithSignatureChanged;
 
 namespace {
 
-const std::string kReasonsDocument = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<a>fattura</a>\n";
-
 class ItalianReasonsTest : public EInvoiceTest {};
-
-// The container with the last byte of its (last) signature changed: the signature no longer matches what
-// it signed, its document untouched.
-std::string WithSignatureChanged(std::string der) {
-    der.back() = char(der.back() ^ 0x01);
-    return der;
-}
-
-// The container with its signer infos emptied: the document inside, no signature at all.
-std::string WithoutSigners(const std::string& der) {
-    std::vector<std::string> parts = testing_support::SignedDataParts(der);
-    parts.back() = std::string("\x31\x00", 2);
-    return testing_support::WithSignedDataParts(der, parts);
-}
 
 }  // namespace
 
 // Each outcome of a check that OpenSSL tells in its own words, and the Italian the viewer shows instead.
 TEST_F(ItalianReasonsTest, TheSignaturesCheckSaysItsReasonsInItalian) {
     const TestSigner signer;
-    std::string changedDocument = signer.Sign(kReasonsDocument, SignedForm::Der);
+    std::string changedDocument = signer.Sign(kSmallXmlDocument, SignedForm::Der);
     changedDocument[changedDocument.find("fattura")] = 'F';
     const struct {
         const char* what;
@@ -47,19 +34,19 @@ TEST_F(ItalianReasonsTest, TheSignaturesCheckSaysItsReasonsInItalian) {
         const char* english;  // OpenSSL's text
         std::string italian;
     } cases[] = {
-        {"a self-signed signer", signer.Sign(kReasonsDocument, SignedForm::Der), "self-signed certificate",
+        {"a self-signed signer", signer.Sign(kSmallXmlDocument, SignedForm::Der), "self-signed certificate",
          "non \xE8 riconosciuto dalle autorit\xE0 di certificazione di questo computer (certificato autofirmato, non "
          "emesso da un'autorit\xE0 di certificazione)."},
-        {"a chain that ends at a root of its own", signer.SignWithChain(kReasonsDocument, 3),
+        {"a chain that ends at a root of its own", signer.SignWithChain(kSmallXmlDocument, 3),
          "self-signed certificate in certificate chain",
          "(nella catena dei certificati c'\xE8 un certificato autofirmato che questo computer non riconosce)."},
-        {"a signature changed", WithSignatureChanged(signer.Sign(kReasonsDocument, SignedForm::Der)),
+        {"a signature changed", WithSignatureChanged(signer.Sign(kSmallXmlDocument, SignedForm::Der)),
          "verification failure",
          "La firma digitale non \xE8 valida: il documento potrebbe essere stato modificato dopo la firma (la firma non "
          "corrisponde ai dati firmati"},
         {"the document changed", changedDocument, "content verify error",
          "(l'impronta del documento non \xE8 quella firmata)"},
-        {"no signature at all", WithoutSigners(signer.Sign(kReasonsDocument, SignedForm::Der)), "no signers",
+        {"no signature at all", WithoutSigners(signer.Sign(kSmallXmlDocument, SignedForm::Der)), "no signers",
          "Attenzione! Il file non porta alcuna firma digitale: nulla garantisce che il documento non sia stato "
          "modificato."},
     };
@@ -71,10 +58,10 @@ TEST_F(ItalianReasonsTest, TheSignaturesCheckSaysItsReasonsInItalian) {
         EXPECT_EQ(result.checkText.find(c.english), std::string::npos) << result.checkText;
     }
     SignedContent unsigned_;
-    ASSERT_TRUE(ReadSignedContent(WithoutSigners(signer.Sign(kReasonsDocument, SignedForm::Der)), unsigned_));
+    ASSERT_TRUE(ReadSignedContent(WithoutSigners(signer.Sign(kSmallXmlDocument, SignedForm::Der)), unsigned_));
     EXPECT_EQ(unsigned_.signatures, 0);
     EXPECT_FALSE(unsigned_.signatureValid);
-    EXPECT_EQ(unsigned_.content, kReasonsDocument);
+    EXPECT_EQ(unsigned_.content, kSmallXmlDocument);
 }
 
 // Each libxml2 text an edited e-invoice may give, and the Italian reason (with where) the refusal says

@@ -12,21 +12,20 @@ using namespace einvoice;
 
 namespace {
 
-constexpr const char* kFirst = "IT60X0542811101000000123456";
-constexpr const char* kOther = "IT66A0306909606100000012345";
-constexpr const char* kLater = "IT40B0200801633000101234567";
+using testing_support::kChangedIban;
+using testing_support::kOtherIban;
+using testing_support::kSellerIban;
+using testing_support::SetSellerAccount;
 
 class SellerAccountTest : public EInvoiceTest {
 protected:
     void SetUp() override {
         EInvoiceTest::SetUp();
         documents::CurrentDocumentHeader.REC.sFattutaPa.clear();
-        core::SellerBankName = "Banca del Piemonte";
-        core::SellerIban = kFirst;
+        SetSellerAccount("Banca del Piemonte", kSellerIban);
     }
     void TearDown() override {
-        core::SellerBankName.clear();
-        core::SellerIban.clear();
+        SetSellerAccount("", "");
         EInvoiceTest::TearDown();
     }
     // Three payment rows as the window shows them: the seller's account filled in, another account of the
@@ -36,8 +35,8 @@ protected:
         f.CheckBox_24 = true;
         StateGrid& g = f.StringGrid_242;
         g.SetRowCount(4);
-        const char* rows[3][4] = {{"MP05", "100,00", "Banca del Piemonte", kFirst},
-                                  {"MP05", "50,00", "Banca Due", kOther},
+        const char* rows[3][4] = {{"MP05", "100,00", "Banca del Piemonte", kSellerIban},
+                                  {"MP05", "50,00", "Banca Due", kOtherIban},
                                   {"MP12", "10,00", "", ""}};
         for (int r = 1; r <= 3; ++r) {
             g.SetCell(1, r, rows[r - 1][0]);
@@ -54,13 +53,12 @@ TEST_F(SellerAccountTest, TheRowOfTheSellersAccountFollowsTheCompanyDataAndAType
     ASSERT_TRUE(StoreEInvoiceFormState(ShownRows(), changed));
     EXPECT_TRUE(changed);
     const std::string stored = documents::CurrentDocumentHeader.REC.sFattutaPa;
-    EXPECT_EQ(stored.find(kFirst), std::string::npos) << stored;
+    EXPECT_EQ(stored.find(kSellerIban), std::string::npos) << stored;
     EXPECT_EQ(stored.find("Banca del Piemonte"), std::string::npos) << stored;
-    EXPECT_NE(stored.find(kOther), std::string::npos) << stored;
+    EXPECT_NE(stored.find(kOtherIban), std::string::npos) << stored;
 
     // The company's account changes after the save: the next reading of the document takes the new one.
-    core::SellerBankName = "Banca Tre";
-    core::SellerIban = kLater;
+    SetSellerAccount("Banca Tre", kChangedIban);
     EInvoiceFormData read;
     ParseEInvoiceFormState(read, stored);
     FillSellerAccounts(read);
@@ -68,17 +66,16 @@ TEST_F(SellerAccountTest, TheRowOfTheSellersAccountFollowsTheCompanyDataAndAType
         int row;
         const char* bank;
         const char* iban;
-    } expected[] = {{1, "Banca Tre", kLater}, {2, "Banca Due", kOther}, {3, "", ""}};
+    } expected[] = {{1, "Banca Tre", kChangedIban}, {2, "Banca Due", kOtherIban}, {3, "", ""}};
     for (const auto& e : expected) {
         EXPECT_EQ(read.StringGrid_242.Cell(6, e.row), e.bank) << e.row;
         EXPECT_EQ(read.StringGrid_242.Cell(7, e.row), e.iban) << e.row;
     }
-    EXPECT_EQ(DescribeDocumentPayment().iban, kLater);
+    EXPECT_EQ(DescribeDocumentPayment().iban, kChangedIban);
 
     // Without an account in the company data the row states none: the page names the typed one.
-    core::SellerBankName.clear();
-    core::SellerIban.clear();
-    EXPECT_EQ(DescribeDocumentPayment().iban, kOther);
+    SetSellerAccount("", "");
+    EXPECT_EQ(DescribeDocumentPayment().iban, kOtherIban);
 }
 
 // A document saved while its rows held the seller's account itself states what the packed rows state: closing
@@ -95,19 +92,19 @@ TEST_F(SellerAccountTest, ADocumentSavedWithTheAccountItselfIsNoChange) {
     f.StringGrid_242.SetCell(5, 1, "120,00");
     ASSERT_TRUE(StoreEInvoiceFormState(f, changed));
     EXPECT_TRUE(changed);
-    EXPECT_EQ(documents::CurrentDocumentHeader.REC.sFattutaPa.find(kFirst), std::string::npos);
+    EXPECT_EQ(documents::CurrentDocumentHeader.REC.sFattutaPa.find(kSellerIban), std::string::npos);
 }
 
 // The defaults saved for later documents never carry the account as it is today.
 TEST_F(SellerAccountTest, TheSavedDefaultsLeaveTheSellersAccountToEachDocument) {
     core::SharedDataFolder = Base() + "Dati/";
     ASSERT_TRUE(SaveEInvoiceDefaults(ShownRows(), EInvoiceDefaultsFileName()));
-    core::SellerIban = kLater;
+    core::SellerIban = kChangedIban;
     EInvoiceFormData defaults;
     LoadEInvoiceDefaults(defaults, EInvoiceDefaultsFileName());
     FillSellerAccounts(defaults);
-    EXPECT_EQ(defaults.StringGrid_242.Cell(7, 1), kLater);
-    EXPECT_EQ(defaults.StringGrid_242.Cell(7, 2), kOther);
+    EXPECT_EQ(defaults.StringGrid_242.Cell(7, 1), kChangedIban);
+    EXPECT_EQ(defaults.StringGrid_242.Cell(7, 2), kOtherIban);
 }
 
 }  // namespace

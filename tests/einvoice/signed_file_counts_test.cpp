@@ -18,12 +18,11 @@
 #include "support/test_support.h"
 
 using namespace einvoice;
+using testing_support::kSmallXmlDocument;
 using testing_support::SignedForm;
 using testing_support::TestSigner;
 
 namespace {
-
-const std::string kCountedDocument = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<a>fattura</a>\n";
 
 class SignedFileCountsTest : public EInvoiceTest {};
 
@@ -53,14 +52,14 @@ TEST_F(SignedFileCountsTest, ASetAfterTheSignaturesAddsToTheirCountsAndNeverStar
     const std::string emptySet("\x31\x00", 2);
     // As many values (two bytes each) or attributes (ten) as fill most of the size limit in each form: a
     // text form takes a third more than the encoding, and its line ends.
-    const std::string valuesDer = signer.SignWithAttributes(kCountedDocument, 4900000, 0, true);
-    const std::string valuesText = signer.SignWithAttributes(kCountedDocument, 3550000, 0, true);
-    const std::string unsignedDer = signer.SignWithAttributes(kCountedDocument, 0, 900000);
-    const std::string unsignedText = signer.SignWithAttributes(kCountedDocument, 0, 700000);
+    const std::string valuesDer = signer.SignWithAttributes(kSmallXmlDocument, 4900000, 0, true);
+    const std::string valuesText = signer.SignWithAttributes(kSmallXmlDocument, 3550000, 0, true);
+    const std::string unsignedDer = signer.SignWithAttributes(kSmallXmlDocument, 0, 900000);
+    const std::string unsignedText = signer.SignWithAttributes(kSmallXmlDocument, 0, 700000);
     const auto filling = [](SignedForm form, const std::string& der, const std::string& text) {
         return form == SignedForm::Der ? der : text;
     };
-    const std::string tenSignatures = testing_support::SignedDataParts(signer.SignMany(kCountedDocument, 10)).back();
+    const std::string tenSignatures = testing_support::SignedDataParts(signer.SignMany(kSmallXmlDocument, 10)).back();
     const struct {
         const char* what;
         std::function<std::string(SignedForm)> make;
@@ -84,13 +83,13 @@ TEST_F(SignedFileCountsTest, ASetAfterTheSignaturesAddsToTheirCountsAndNeverStar
          attributes},
         {"ten signatures, then ten more in a second set",
          [&](SignedForm) {
-             return testing_support::WithPartAfterSigners(signer.SignMany(kCountedDocument, 10), tenSignatures);
+             return testing_support::WithPartAfterSigners(signer.SignMany(kSmallXmlDocument, 10), tenSignatures);
          },
          "firme, pi\xF9 di quante"},
         {"fifty attributes, then an empty set",
          [&](SignedForm) {
              return testing_support::WithPartAfterSigners(
-                 signer.SignWithAttributes(kCountedDocument, kSignedMaxAttributes - signer.OwnSignedAttributes(), 0),
+                 signer.SignWithAttributes(kSmallXmlDocument, kSignedMaxAttributes - signer.OwnSignedAttributes(), 0),
                  emptySet);
          },
          "non \xE8 un documento firmato digitalmente leggibile"},
@@ -125,26 +124,26 @@ TEST_F(SignedFileCountsTest, ExtensionsAndRevocationEntriesHaveLimitsWithinTheYa
         std::string refusal;  // empty: read
     } cases[] = {
         {"a certificate of 1,000 extensions",
-         [&] { return signer.SignWithCertificateExtensions(kCountedDocument, 1000); }, ""},
+         [&] { return signer.SignWithCertificateExtensions(kSmallXmlDocument, 1000); }, ""},
         {"a certificate of 1,001 extensions",
-         [&] { return signer.SignWithCertificateExtensions(kCountedDocument, 1001); }, extensions},
+         [&] { return signer.SignWithCertificateExtensions(kSmallXmlDocument, 1001); }, extensions},
         {"a certificate of 800,000 extensions",
-         [&] { return signer.SignWithCertificateExtensions(kCountedDocument, 800000); }, extensions},
+         [&] { return signer.SignWithCertificateExtensions(kSmallXmlDocument, 800000); }, extensions},
         {"a revocation list of 1,000 extensions",
-         [&] { return signer.SignWithRevocationList(kCountedDocument, 0, 0, 1000); }, ""},
+         [&] { return signer.SignWithRevocationList(kSmallXmlDocument, 0, 0, 1000); }, ""},
         {"a revocation list of 1,001 extensions",
-         [&] { return signer.SignWithRevocationList(kCountedDocument, 0, 0, 1001); }, extensions},
+         [&] { return signer.SignWithRevocationList(kSmallXmlDocument, 0, 0, 1001); }, extensions},
         {"50,000 revocation entries of an extension each",
-         [&] { return signer.SignWithRevocationList(kCountedDocument, kSignedMaxRevocationEntries, 1); }, ""},
+         [&] { return signer.SignWithRevocationList(kSmallXmlDocument, kSignedMaxRevocationEntries, 1); }, ""},
         {"50,001 revocation entries",
-         [&] { return signer.SignWithRevocationList(kCountedDocument, kSignedMaxRevocationEntries + 1, 0); }, entries},
+         [&] { return signer.SignWithRevocationList(kSmallXmlDocument, kSignedMaxRevocationEntries + 1, 0); }, entries},
         {"one revocation entry of 50,000 extensions",
-         [&] { return signer.SignWithRevocationList(kCountedDocument, 1, kSignedMaxEntryExtensions); }, ""},
+         [&] { return signer.SignWithRevocationList(kSmallXmlDocument, 1, kSignedMaxEntryExtensions); }, ""},
         {"one revocation entry of 50,001 extensions",
-         [&] { return signer.SignWithRevocationList(kCountedDocument, 1, kSignedMaxEntryExtensions + 1); },
+         [&] { return signer.SignWithRevocationList(kSmallXmlDocument, 1, kSignedMaxEntryExtensions + 1); },
          entryExtensions},
         {"a million extensions on revocation entries",
-         [&] { return signer.SignWithRevocationList(kCountedDocument, 1000, 1000); }, entryExtensions},
+         [&] { return signer.SignWithRevocationList(kSmallXmlDocument, 1000, 1000); }, entryExtensions},
     };
     for (const auto& c : cases) {
         const std::string der = c.make();
@@ -156,7 +155,7 @@ TEST_F(SignedFileCountsTest, ExtensionsAndRevocationEntriesHaveLimitsWithinTheYa
             const bool read = ReadWithinTheYardstick(bytes, result);
             EXPECT_EQ(read, c.refusal.empty()) << result.error;
             if (read) {
-                EXPECT_EQ(result.content, kCountedDocument);
+                EXPECT_EQ(result.content, kSmallXmlDocument);
                 EXPECT_TRUE(result.signatureValid) << result.checkText;
             } else {
                 EXPECT_EQ(result.error.rfind(c.refusal, 0), 0u) << result.error;

@@ -28,6 +28,9 @@ namespace testing_support {
 
 enum class SignedForm { Der, Base64, Pem };
 
+// A small XML document of one element, "fattura": what the tests of signed containers sign.
+inline const std::string kSmallXmlDocument = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<a>fattura</a>\n";
+
 // ---- a container's DER encoding taken apart and put together again (its tags are of one byte)
 
 struct DerElement {
@@ -77,6 +80,20 @@ inline std::string WithSignedDataParts(const std::string& der, const std::vector
     std::string content;
     for (const std::string& part : parts) content += part;
     return Der(0x30, der.substr(info.content, type.end - info.content) + Der(0xA0, Der(0x30, content)));
+}
+
+// The container with its signer infos emptied: the document inside, no signature at all.
+inline std::string WithoutSigners(const std::string& der) {
+    std::vector<std::string> parts = SignedDataParts(der);
+    parts.back() = std::string("\x31\x00", 2);
+    return WithSignedDataParts(der, parts);
+}
+
+// The container with the last byte of its (last) signature changed: the signature no longer matches what
+// it signed, its document untouched.
+inline std::string WithSignatureChanged(std::string der) {
+    der.back() = char(der.back() ^ 0x01);
+    return der;
 }
 
 // A container with `extra` (a whole encoded element, an empty set "\x31\x00" say) after the last part of its

@@ -61,32 +61,25 @@ protected:
         const int client = CurrentRecipientCode;
         platform::MakeFolder(core::GetFolderOfPath(DocArchivePath("KEY", false)));
         auto& h = CurrentDocumentHeader.REC;
-        CurrentDocumentNumber = 1;
-        ReadDocumentKey(true, false);
-        CurrentDocumentKey.PartyCode = client;
-        h.NumDoc = 1;
-        h.NUM_FATT = 12;
-        h.DGG = 15;
-        h.DMM = 3;
+        // The client's document of internal number `internal` made current: N. `number` of `day`/`month`/2018.
+        const auto makeCurrent = [&](int internal, int number, int day, int month) {
+            CurrentDocumentNumber = internal;
+            ReadDocumentKey(true, false);
+            CurrentDocumentKey.PartyCode = client;
+            h.NumDoc = internal;
+            h.NUM_FATT = number;
+            h.DGG = day;
+            h.DMM = month;
+        };
+        makeCurrent(1, 12, 15, 3);
         ASSERT_TRUE(SaveDocument(true));
         // The credit note: internal number 2, N. 15 of 3 April 2018.
-        CurrentDocumentNumber = 2;
-        ReadDocumentKey(true, false);
-        CurrentDocumentKey.PartyCode = client;
-        h.NumDoc = 2;
-        h.NUM_FATT = 15;
-        h.DGG = 3;
-        h.DMM = 4;
+        makeCurrent(2, 15, 3, 4);
         h.NotaCreditoOk = true;
     }
     void TearDown() override {
         SetTabGloTestDriver(nullptr);
         EInvoiceWindowFixture::TearDown();
-    }
-    static void ChoosePrivate(TFormDocXml& w) {
-        w.CheckBox_Altre6x->setChecked(true);
-        w.RadioButton_Prv6->click();
-        w.Ed_CodUf1->setText("ABC1234");
     }
     // The window shown and active, so that the keyboard reaches the control with the focus.
     static void Activate(QWidget& w) {

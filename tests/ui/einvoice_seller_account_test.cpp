@@ -8,32 +8,32 @@
 #include "core/ui/window_kit.h"
 #include "einvoice_window_fixture.h"
 #include "platform/cp1252.h"
+#include "support/test_seller.h"
 
 using namespace einvoice;
 
 namespace {
 
-constexpr const char* kBefore = "IT60X0542811101000000123456";
-constexpr const char* kAfter = "IT40B0200801633000101234567";
-constexpr const char* kTyped = "IT66A0306909606100000012345";
+using testing_support::kChangedIban;
+using testing_support::kOtherIban;
+using testing_support::kSellerIban;
+using testing_support::SetSellerAccount;
 
 class EInvoiceSellerAccountTest : public EInvoiceWindowFixture {
 protected:
     void TearDown() override {
         admin::SetSysAziTestDriver(nullptr);
-        core::SellerBankName.clear();
-        core::SellerIban.clear();
+        SetSellerAccount("", "");
         EInvoiceWindowFixture::TearDown();
     }
 };
 
 TEST_F(EInvoiceSellerAccountTest, TheSendersDataChangedFromTheWindowReachTheRowsOfItsAccount) {
-    core::SellerBankName = "Banca del Piemonte";
-    core::SellerIban = kBefore;
+    SetSellerAccount("Banca del Piemonte", kSellerIban);
     documents::CurrentDocumentHeader.REC.sScadDoc = "2|30/04/2018|100,00|31/05/2018|100,00|";
     admin::SetSysAziTestDriver([](admin::TFormSysAzi& w) {
         w.Ed_Banca2->setText("Banca Tre");
-        w.Ed_Iban2->setText(kAfter);
+        w.Ed_Iban2->setText(kChangedIban);
         w.BitBtn_OK->click();
         return w.result();
     });
@@ -41,17 +41,17 @@ TEST_F(EInvoiceSellerAccountTest, TheSendersDataChangedFromTheWindowReachTheRows
     Open(0, [&](TFormDocXml& w) {
         QTableWidget* g = w.StringGrid_242;
         core::SetGridCell(g, 2, 6, "Banca Due");
-        core::SetGridCell(g, 2, 7, kTyped);
+        core::SetGridCell(g, 2, 7, kOtherIban);
         for (int r = 1; r <= 2; ++r) before.push_back(core::GridCell(g, r, 6) + " " + core::GridCell(g, r, 7));
         w.Button_Mitt->click();
         for (int r = 1; r <= 2; ++r) after.push_back(core::GridCell(g, r, 6) + " " + core::GridCell(g, r, 7));
         w.BitBtn2->click();
     });
-    EXPECT_EQ(before, (std::vector<std::string>{std::string("Banca del Piemonte ") + kBefore,
-                                                std::string("Banca Due ") + kTyped}));
-    EXPECT_EQ(after,
-              (std::vector<std::string>{std::string("Banca Tre ") + kAfter, std::string("Banca Due ") + kTyped}));
-    EXPECT_EQ(core::SellerIban, kAfter);
+    EXPECT_EQ(before, (std::vector<std::string>{std::string("Banca del Piemonte ") + kSellerIban,
+                                                std::string("Banca Due ") + kOtherIban}));
+    EXPECT_EQ(after, (std::vector<std::string>{std::string("Banca Tre ") + kChangedIban,
+                                               std::string("Banca Due ") + kOtherIban}));
+    EXPECT_EQ(core::SellerIban, kChangedIban);
 }
 
 }  // namespace

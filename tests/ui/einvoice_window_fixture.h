@@ -4,10 +4,17 @@
 // document engine; the seller and the transmitter in Milan; a shared data folder for the window's
 // files. The window is driven through its test driver, with messages recorded.
 #include <QApplication>
+#include <QCheckBox>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTabWidget>
 #include <QTableWidget>
 #include <QTest>
+
+#include <functional>
 
 #include "app/program_fixture.h"
 #include "archives/archive_load.h"
@@ -19,6 +26,7 @@
 #include "archives/record_file.h"
 #include "core/folders.h"
 #include "core/last_values.h"
+#include "core/ui/text_viewer.h"
 #include "core/ui/window_kit.h"
 #include "documents/document_records.h"
 #include "documents/document_totals.h"
@@ -31,6 +39,7 @@
 #include "einvoice/ui/einvoice_entries.h"
 #include "einvoice/ui/tform_docxml.h"
 #include "einvoice/ui/tform_vsxml3.h"
+#include "support/modal_script.h"
 #include "support/window_controls.h"
 #include "platform/cp1252.h"
 #include "platform/whole_file.h"
@@ -72,6 +81,19 @@ protected:
     bool Open(int mode, std::function<void(einvoice::TFormDocXml&)> driver) {
         einvoice::SetDocXmlTestDriver(std::move(driver));
         return einvoice::OpenEInvoiceForm(mode);
+    }
+    // The recipient is a private company reached through its recipient code.
+    static void ChoosePrivate(einvoice::TFormDocXml& w, const char* code = "ABC1234") {
+        w.CheckBox_Altre6x->setChecked(true);
+        w.RadioButton_Prv6->click();
+        w.Ed_CodUf1->setText(code);
+    }
+    // The window's file opened in its text editor as the user opens it ("Testo", then "Modifica"), and `edit`
+    // done in the editor.
+    static void EditFileText(einvoice::TFormDocXml& w, std::function<void(core::TFormAgg*)> edit) {
+        w.PageControl1->setCurrentWidget(w.TabSheet5_Txt);
+        testing_support::WhenShown<core::TFormAgg>(std::move(edit));
+        w.Button6->click();
     }
     // Types into a grid cell and leaves it with a key, as the user does.
     static void TypeCell(QTableWidget* grid, int row, int col, const std::string& text, int key = Qt::Key_Return) {

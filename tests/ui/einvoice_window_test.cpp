@@ -63,12 +63,6 @@ protected:
         SetTabGloTestDriver(nullptr);
         EInvoiceWindowFixture::TearDown();
     }
-    // The recipient is a private company reached through its recipient code.
-    static void ChoosePrivate(TFormDocXml& w, const char* code) {
-        w.CheckBox_Altre6x->setChecked(true);
-        w.RadioButton_Prv6->click();
-        w.Ed_CodUf1->setText(code);
-    }
     std::string ErrorFile() const { return ReadFile("Condivisi/ErroriXml.dat"); }
     // The name the window gives this document's file, below the base folder, as an opening shows it.
     std::string EInvoiceFileName() {
@@ -1164,10 +1158,9 @@ TEST_F(EInvoiceWindowTest, TheTextOfAMadeFileIsEditedAsUtf8AndStaysAcceptable) {
         ChoosePrivate(w, "ABC1234");
         w.BitBtn1->click();
         ASSERT_EQ(EInvoiceErrorCount, 0) << Qs(w.Memo_Err->toPlainText());
-        w.PageControl1->setCurrentWidget(w.TabSheet5_Txt);
         // The file the build made, where it waits for the document's save.
         const std::string file = Qs(w.Edit_nfXml1->text()).substr(Base().size());
-        testing_support::WhenShown<core::TFormAgg>([&](core::TFormAgg* v) {
+        EditFileText(w, [&](core::TFormAgg* v) {
             shown = v->Memo1->toPlainText();
             const std::string built = ReadFile(file);
             // The closing tag of the seller's name deleted: refused, the file kept, the text left in the window.
@@ -1182,7 +1175,6 @@ TEST_F(EInvoiceWindowTest, TheTextOfAMadeFileIsEditedAsUtf8AndStaysAcceptable) {
             testing_support::TypeText(v->Memo1, added);
             v->BitBtn2->click();
         });
-        w.Button6->click();
         afterSave = w.Memo1->toPlainText();
         w.BitBtn2->click();
     });
@@ -1233,8 +1225,7 @@ TEST_F(EInvoiceWindowTest, APastedTextIsBoundedAsAFileFromOutside) {
         const std::string file = Qs(w.Edit_nfXml1->text()).substr(Base().size());
         built = ReadFile(file);
         ASSERT_FALSE(built.empty());
-        w.PageControl1->setCurrentWidget(w.TabSheet5_Txt);
-        testing_support::WhenShown<core::TFormAgg>([&](core::TFormAgg* v) {
+        EditFileText(w, [&](core::TFormAgg* v) {
             const QString invoice = v->Memo1->toPlainText();
             for (const auto& c : cases) {
                 SCOPED_TRACE(c.what);
@@ -1254,7 +1245,6 @@ TEST_F(EInvoiceWindowTest, APastedTextIsBoundedAsAFileFromOutside) {
             v->Memo1->setPlainText(invoice);
             v->BitBtn2->click();
         });
-        w.Button6->click();
         w.BitBtn2->click();
     });
     // Saved as it was shown (line ends written as the editor writes them), and so promoted by the save.

@@ -44,6 +44,7 @@
 #include "support/cpu_clock.h"
 #include "support/info_pages.h"
 #include "support/pipe_file.h"
+#include "ui/issued_invoice_fixture.h"
 
 using namespace einvoice;
 
@@ -68,15 +69,10 @@ void TypeAndLeave(QLineEdit* edit, const std::string& text) {
     QApplication::processEvents();
 }
 
-class LifecycleWindowTest : public EInvoiceTest {
+class LifecycleWindowTest : public IssuedInvoiceTest {
 protected:
     void SetUp() override {
-        EInvoiceTest::SetUp();
-        SetSellerAndInvoice("Ferramenta Rossi S.r.l.", "Bianchi Costruzioni S.p.A.", "Via Emilia 40");
-        documents::CurrentDocumentHeader.REC.FatturaPaOk = true;
-        core::TodayDay = 20;
-        core::TodayMonth = 4;
-        core::TodayYear = 2018;
+        IssuedInvoiceTest::SetUp();
         SetVsXml3TestDriver([this](TFormVsXml3& w) {
             shownXsl.push_back(core::FileBaseName(Qs(w.Panel_XslPath->text())) + ".xsl");
             shownPage = w.WebBrowser1->toPlainText().toStdString();
@@ -88,9 +84,8 @@ protected:
         });
     }
     void TearDown() override {
-        core::SetFileDialogHook(nullptr);
         platform::SetFileFaultHook(nullptr);
-        EInvoiceTest::TearDown();
+        IssuedInvoiceTest::TearDown();
     }
     // The file dialog answers with these paths in turn (empty: cancelled).
     void AnswerDialogs(std::vector<std::string> paths) {
@@ -118,9 +113,7 @@ protected:
     }
     // The current invoice's record, emitted from a file in the e-invoice folder.
     std::string Emit() {
-        WriteFile("Xml/IT12345670017_00A2X.xml", ReadFileOf(testing_support::SourceDir() +
-                                                            "/tests/fixtures/einvoice/private_invoice_fpr12.xml"));
-        EXPECT_TRUE(RegisterEmission(Base() + "Xml/IT12345670017_00A2X.xml", ""));
+        EXPECT_TRUE(EmitOwnFile());
         return LifecycleRecordPath();
     }
     std::vector<std::string> RecordLines(const std::string& path) {

@@ -22,6 +22,7 @@
 #include "platform/cp1252.h"
 #include "platform/text_file.h"
 #include "support/window_controls.h"
+#include "ui/issued_invoice_fixture.h"
 
 using namespace einvoice;
 
@@ -53,26 +54,12 @@ std::string BuyerOutcome(const std::string& number, const std::string& year, con
                                                       messageId + "</MessageIdCommittente>\n");
 }
 
-class NotificationsTakenOnceTest : public EInvoiceTest {
+class NotificationsTakenOnceTest : public IssuedInvoiceTest {
 protected:
     void SetUp() override {
-        EInvoiceTest::SetUp();
-        SetSellerAndInvoice("Ferramenta Rossi S.r.l.", "Bianchi Costruzioni S.p.A.", "Via Emilia 40");
-        documents::CurrentDocumentHeader.REC.FatturaPaOk = true;
-        core::TodayDay = 20;
-        core::TodayMonth = 4;
-        core::TodayYear = 2018;
+        IssuedInvoiceTest::SetUp();
         // Invoice 15 of 2018, emitted as IT12345670017_00A2X.xml.
-        QFile invoice(QString::fromStdString(testing_support::SourceDir() +
-                                             "/tests/fixtures/einvoice/private_invoice_fpr12.xml"));
-        ASSERT_TRUE(invoice.open(QIODevice::ReadOnly));
-        WriteFile("Xml/IT12345670017_00A2X.xml", invoice.readAll().toStdString());
-        ASSERT_TRUE(RegisterEmission(Base() + "Xml/IT12345670017_00A2X.xml", ""));
-    }
-    void TearDown() override {
-        core::SetFileDialogHook(nullptr);
-        SetConXmlTestDriver(nullptr);
-        EInvoiceTest::TearDown();
+        ASSERT_TRUE(EmitOwnFile());
     }
 };
 

@@ -13,7 +13,6 @@
 #include "core/ui/text_viewer.h"
 #include "einvoice_window_fixture.h"
 #include "support/cpu_clock.h"
-#include "support/modal_script.h"
 
 using namespace einvoice;
 
@@ -40,14 +39,11 @@ TEST_F(XmlEditorPasteTest, APasteTheFileCouldNotHoldIsRefusedBeforeItIsLaidOut) 
     std::string built;
     std::string saved;
     Open(0, [&](TFormDocXml& w) {
-        w.CheckBox_Altre6x->setChecked(true);
-        w.RadioButton_Prv6->click();
-        w.Ed_CodUf1->setText("ABC1234");
+        ChoosePrivate(w);
         w.BitBtn1->click();
         ASSERT_EQ(EInvoiceErrorCount, 0);
         built = BuiltFile();
-        w.PageControl1->setCurrentWidget(w.TabSheet5_Txt);
-        testing_support::WhenShown<core::TFormAgg>([&](core::TFormAgg* v) {
+        EditFileText(w, [&](core::TFormAgg* v) {
             const QString invoice = v->Memo1->toPlainText();
             for (const auto& c : cases) {
                 SCOPED_TRACE(c.what);
@@ -78,7 +74,6 @@ TEST_F(XmlEditorPasteTest, APasteTheFileCouldNotHoldIsRefusedBeforeItIsLaidOut) 
             // The last paste, words in a description, is saved with the invoice.
             v->BitBtn2->click();
         });
-        w.Button6->click();
         saved = BuiltFile();
         w.BitBtn2->click();
     });

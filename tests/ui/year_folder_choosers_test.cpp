@@ -36,6 +36,7 @@
 #include "platform/whole_file.h"
 #include "support/pipe_file.h"
 #include "support/test_seller.h"
+#include "ui/issued_invoice_fixture.h"
 
 using namespace einvoice;
 using testing_support::SignedForm;
@@ -45,31 +46,16 @@ namespace {
 
 std::string Qs(const QString& s) { return platform::FromQt(s); }
 
-class YearFolderChoosersTest : public EInvoiceTest {
+class YearFolderChoosersTest : public IssuedInvoiceTest {
 protected:
     void SetUp() override {
-        EInvoiceTest::SetUp();
-        SetSellerAndInvoice("Ferramenta Rossi S.r.l.", "Bianchi Costruzioni S.p.A.", "Via Emilia 40");
-        documents::CurrentDocumentHeader.REC.FatturaPaOk = true;
-        core::TodayDay = 20;
-        core::TodayMonth = 4;
-        core::TodayYear = 2018;
+        IssuedInvoiceTest::SetUp();
         // A window closed with changes is not saved: each choice starts from the emitted record.
         messages.defaultAnswer = core::AnswerNo;
         MakeFolder("Scambio");
         // The invoice's own file, emitted (phase 1) into the year folder.
         invoice = Fixture("private_invoice_fpr12.xml");
-        WriteFile("Xml/IT12345670017_00A2X.xml", invoice);
-        EXPECT_TRUE(RegisterEmission(Base() + "Xml/IT12345670017_00A2X.xml", ""));
-    }
-    void TearDown() override {
-        core::SetFileDialogHook(nullptr);
-        EInvoiceTest::TearDown();
-    }
-    // A fixture of the project's, by its path under tests/fixtures/einvoice/.
-    static std::string Fixture(const std::string& path) {
-        QFile f(QString::fromStdString(testing_support::SourceDir() + "/tests/fixtures/einvoice/" + path));
-        return f.open(QIODevice::ReadOnly) ? f.readAll().toStdString() : std::string();
+        EXPECT_TRUE(EmitOwnFile());
     }
     // The file dialog answers `path` (once).
     void Answer(const std::string& path) {
@@ -230,11 +216,8 @@ TEST_F(YearFolderChoosersTest, ASignedFileIsTakenOnlyWhenItSignsTheInvoicesOwnFi
     const auto signedInItself = [&](std::string xml) {
         return xml.insert(xml.rfind("</p:FatturaElettronica>"), xmlSignature);
     };
-    std::string changedSignature = signer.Sign(invoice, SignedForm::Der);
-    changedSignature.back() = char(changedSignature.back() ^ 1);
-    std::vector<std::string> parts = testing_support::SignedDataParts(signer.Sign(invoice, SignedForm::Der));
-    parts.back() = std::string("\x31\x00", 2);
-    const std::string noSigners = testing_support::WithSignedDataParts(signer.Sign(invoice, SignedForm::Der), parts);
+    const std::string changedSignature = testing_support::WithSignatureChanged(signer.Sign(invoice, SignedForm::Der));
+    const std::string noSigners = testing_support::WithoutSigners(signer.Sign(invoice, SignedForm::Der));
     const std::string notTaken = " non viene preso come file firmato di questo documento: ";
     const std::string another = "firma un altro documento, non il file IT12345670017_00A2X.xml di questo documento.";
     const std::string unsignedFile = "non porta alcuna firma digitale.";
