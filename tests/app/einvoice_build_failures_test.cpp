@@ -72,7 +72,7 @@ protected:
             .WaitForWindow("TFormDocXml")
             .Do([&] {
                 auto* w = EInvoiceWindow();
-                ChoosePrivateBuyer(*w);
+                testing_support::ChoosePrivateBuyer(*w);
                 w->CheckBox1->setChecked(true);  // the HTML copy too: one more file to write
                 platform::SetFileFaultHook(faults, steps);
                 w->BitBtn1->click();  // "Crea doc. Xml"

@@ -106,7 +106,7 @@ TEST_F(EInvoiceRoadTest, EachBuildPaysTheDueDatesOfTheNetToPayAfterTheFundTypeAn
         .WaitForWindow("TFormDocXml")
         .Do([&] {
             auto* w = EInvoiceWindow();
-            ChoosePrivateBuyer(*w);
+            testing_support::ChoosePrivateBuyer(*w);
             w->CheckBox_24->setChecked(true);
             w->BitBtn1->click();  // "Crea doc. Xml"
             paid.push_back(RoadPaymentCents(BuiltFile()));
@@ -173,7 +173,7 @@ TEST_F(EInvoiceRoadTest, ACreditNotesInvoiceIsTypedInRowOneAsAUserTypesItAndStat
             // Proposed: a credit note with its linked invoices open, ready in the first row.
             EXPECT_EQ(platform::FromQt(w->Cb_TipDoc4->currentText()).substr(0, 4), "TD04");
             EXPECT_TRUE(w->CheckBox_216->isChecked());
-            ChoosePrivateBuyer(*w);
+            testing_support::ChoosePrivateBuyer(*w);
             QApplication::setActiveWindow(w);
             ASSERT_TRUE(QTest::qWaitForWindowActive(w));
             w->ScrollBox1->ensureWidgetVisible(w->StringGrid_216);

@@ -48,7 +48,7 @@ protected:
     // In the e-invoice window: the recipient's code typed on the other data's page, then "Crea doc. Xml".
     static void CreateXmlWithRecipientCode() {
         auto* w = ActiveModalWindowOf<einvoice::TFormDocXml>();
-        ChoosePrivateBuyer(*w);
+        testing_support::ChoosePrivateBuyer(*w);
         w->BitBtn1->click();  // "Crea doc. Xml"
     }
     // The client, typed field by field into the element editor (the CAP first: Bologna has many, the one

@@ -53,6 +53,7 @@
 #include "einvoice/ui/tform_docxml.h"
 #include "platform/cp1252.h"
 #include "support/archive_elements.h"
+#include "support/einvoice_window_steps.h"
 #include "support/modal_script.h"
 #include "support/window_controls.h"
 #include "support/test_support.h"
@@ -295,12 +296,6 @@ protected:
         if (vat) {
             EXPECT_TRUE(TypeAndConfirm(grid, row, documents::LinePos(documents::LcVat), vat));
         }
-    }
-    // In the e-invoice window, on the other data's page: a private buyer with the recipient code "ABC1234".
-    static void ChoosePrivateBuyer(einvoice::TFormDocXml& w) {
-        w.CheckBox_Altre6x->setChecked(true);
-        w.RadioButton_Prv6->click();
-        w.Ed_CodUf1->setText("ABC1234");
     }
     // Clicks a button of the window on top.
     static void ClickButton(const char* name) {

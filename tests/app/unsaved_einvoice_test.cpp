@@ -86,7 +86,7 @@ protected:
             .WaitForWindow("TFormDocXml")
             .Do([] {
                 auto* w = EInvoiceWindow();
-                ChoosePrivateBuyer(*w);
+                testing_support::ChoosePrivateBuyer(*w);
                 w->BitBtn1->click();  // "Crea doc. Xml"
             })
             .Then([&s] { return s.SawMessage("FatturaPA in formato XML creata con successo."); })
@@ -560,7 +560,7 @@ protected:
         s.Do([] { Child<QPushButton>(Lines(), "Button_FtPa")->click(); }).WaitForWindow("TFormDocXml");
         if (build)
             s.Do([progressive] {
-                 ChoosePrivateBuyer(*EInvoiceWindow());
+                 testing_support::ChoosePrivateBuyer(*EInvoiceWindow());
                  if (!progressive.empty()) EInvoiceWindow()->Ed_ProgrFile1->setText(platform::ToQt(progressive));
                  EInvoiceWindow()->BitBtn1->click();  // "Crea doc. Xml"
              }).Then([] { return EInvoiceWindow() != nullptr; });

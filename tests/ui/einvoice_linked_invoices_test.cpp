@@ -136,7 +136,7 @@ TEST_F(LinkedInvoicesTest, EveryLinkedRowIsReadAndAnInvoiceThatIsNotThereIsTold)
         documents::CurrentDocumentHeader.REC.sFattutaPa.clear();
         std::string errors, built;
         Open(0, [&](TFormDocXml& w) {
-            ChoosePrivate(w);
+            testing_support::ChoosePrivateBuyer(w);
             EXPECT_TRUE(w.CheckBox_216->isChecked());
             while (w.StringGrid_216->rowCount() < 5) w.findChild<QPushButton*>("Button_216")->click();
             for (const Row& r : c.rows) {
@@ -172,7 +172,7 @@ TEST_F(LinkedInvoicesTest, EveryLinkedRowIsReadAndAnInvoiceThatIsNotThereIsTold)
 TEST_F(LinkedInvoicesTest, ACreditNoteThatNamesNoInvoiceIsAskedAboutBeforeTheFileIsWritten) {
     std::string built;
     Open(0, [&](TFormDocXml& w) {
-        ChoosePrivate(w);
+        testing_support::ChoosePrivateBuyer(w);
         w.CheckBox_216->setChecked(false);
         w.PageControl1->setCurrentWidget(w.TabSheet2_Err);
         w.BitBtn1->click();
@@ -233,7 +233,7 @@ TEST_F(LinkedInvoicesTest, TheLinkedInvoiceTypedAtTheKeyboardLandsInRowOneAndInT
     using testing_support::PressAtKeyboard;
     using testing_support::TypeAtKeyboard;
     Open(0, [&](TFormDocXml& w) {
-        ChoosePrivate(w);
+        testing_support::ChoosePrivateBuyer(w);
         Activate(w);
         QTableWidget* g = w.StringGrid_216;
         w.ScrollBox1->ensureWidgetVisible(g);
@@ -285,7 +285,7 @@ TEST_F(LinkedInvoicesTest, TheRowTableTakesTheTypingInTheColumnClickedAndModific
         t.BitBtn1->click();
     });
     Open(0, [&](TFormDocXml& w) {
-        ChoosePrivate(w);
+        testing_support::ChoosePrivateBuyer(w);
         DoubleClickCell(w.StringGrid_216, 1, 1);
         EXPECT_EQ(core::GridCell(w.StringGrid_216, 1, 0), "");
         EXPECT_EQ(core::GridCell(w.StringGrid_216, 1, 1), "12");

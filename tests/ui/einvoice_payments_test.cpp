@@ -73,7 +73,7 @@ protected:
     // The window opened on the document, a private recipient chosen, `during` done, "Crea doc. Xml", closed.
     void Build(const std::function<void(TFormDocXml&)>& during) {
         Open(0, [&](TFormDocXml& w) {
-            ChoosePrivate(w);
+            testing_support::ChoosePrivateBuyer(w);
             during(w);
             w.BitBtn1->click();
             EXPECT_EQ(EInvoiceErrorCount, 0) << platform::FromQt(w.Memo_Err->toPlainText());
@@ -182,7 +182,7 @@ TEST_F(EInvoicePaymentsTest, EveryPaymentRowIsReadAndARowWithoutAmountIsNoPaymen
     TypeDocument({"senza ritenuta", 0, 0});
     documents::CurrentDocumentHeader.REC.sScadDoc = "2|30/04/2018|600,00|31/05/2018|620,00|";
     Open(0, [this](TFormDocXml& w) {
-        ChoosePrivate(w);
+        testing_support::ChoosePrivateBuyer(w);
         QTableWidget* g = w.StringGrid_242;
         // The second due date moved to row 3, a bank kept in row 4 without a payment.
         for (int c = 1; c <= 5; ++c) core::SetGridCell(g, 3, c, core::GridCell(g, 2, c));

@@ -38,6 +38,7 @@
 #include "einvoice/staged_build.h"
 #include "einvoice/ui/einvoice_entries.h"
 #include "einvoice/ui/tform_docxml.h"
+#include "support/einvoice_window_steps.h"
 #include "einvoice/ui/tform_vsxml3.h"
 #include "support/modal_script.h"
 #include "support/window_controls.h"
@@ -81,12 +82,6 @@ protected:
     bool Open(int mode, std::function<void(einvoice::TFormDocXml&)> driver) {
         einvoice::SetDocXmlTestDriver(std::move(driver));
         return einvoice::OpenEInvoiceForm(mode);
-    }
-    // The recipient is a private company reached through its recipient code.
-    static void ChoosePrivate(einvoice::TFormDocXml& w, const char* code = "ABC1234") {
-        w.CheckBox_Altre6x->setChecked(true);
-        w.RadioButton_Prv6->click();
-        w.Ed_CodUf1->setText(code);
     }
     // The window's file opened in its text editor as the user opens it ("Testo", then "Modifica"), and `edit`
     // done in the editor.

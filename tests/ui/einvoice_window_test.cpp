@@ -110,7 +110,7 @@ TEST_F(EInvoiceWindowTest, ACreditNoteNamesTheInvoiceItCorrectsOrTheUserIsTold) 
         messages.Clear();
         messages.answers = {core::AnswerYes};
         Open(0, [&](TFormDocXml& w) {
-            ChoosePrivate(w, "ABC1234");
+            testing_support::ChoosePrivateBuyer(w, "ABC1234");
             if (*c.number) {
                 TypeCell(w.StringGrid_216, 1, 1, c.number);
                 TypeCell(w.StringGrid_216, 1, 2, "15/03/2018");
@@ -168,7 +168,7 @@ TEST_F(EInvoiceWindowTest, TheReasonColumnFillsItsGrid) {
 TEST_F(EInvoiceWindowTest, CreaDocXmlWritesAValidFileTheErrorListAndRecordsTheEmission) {
     std::string shownPath;
     const bool built = Open(0, [&](TFormDocXml& w) {
-        ChoosePrivate(w, "ABC1234");
+        testing_support::ChoosePrivateBuyer(w, "ABC1234");
         EXPECT_FALSE(w.Ed_PecCl1->isHidden());
         w.BitBtn1->click();
         EXPECT_EQ(EInvoiceErrorCount, 0) << Qs(w.Memo_Err->toPlainText());
@@ -235,7 +235,7 @@ TEST_F(EInvoiceWindowTest, ControllaXmlSaysSoWhenNoBrowserOpens) {
     testing_support::FakeOpener noBrowser(Base(), false);
     std::string path, copied;
     Open(0, [&](TFormDocXml& w) {
-        ChoosePrivate(w, "ABC1234");
+        testing_support::ChoosePrivateBuyer(w, "ABC1234");
         w.BitBtn1->click();
         ASSERT_FALSE(w.Button_contr1->isHidden());
         messages.Clear();
@@ -250,7 +250,7 @@ TEST_F(EInvoiceWindowTest, ControllaXmlSaysSoWhenNoBrowserOpens) {
 
 TEST_F(EInvoiceWindowTest, ABuildWithErrorsShowsThemRecordsNothingAndTheListIsHiddenOnAnotherDocument) {
     const bool built = Open(0, [](TFormDocXml& w) {
-        ChoosePrivate(w, "AB1");  // too short a recipient code
+        testing_support::ChoosePrivateBuyer(w, "AB1");  // too short a recipient code
         w.BitBtn1->click();
         EXPECT_GT(EInvoiceErrorCount, 0);
         EXPECT_EQ(w.PageControl1->currentWidget(), w.TabSheet2_Err);
@@ -287,7 +287,7 @@ TEST_F(EInvoiceWindowTest, ARefusedBuildLeavesNoFileToSendAndSaysWhereItIsKept) 
     const std::string sendable = "Xml/IT12345670017_R9757.xml";
     const std::string refused = "Xml/Scartati/IT12345670017_R9757_scartato.xml";
     Open(0, [&](TFormDocXml& w) {
-        ChoosePrivate(w, "AB1");  // too short a recipient code
+        testing_support::ChoosePrivateBuyer(w, "AB1");  // too short a recipient code
         w.BitBtn1->click();
         EXPECT_GT(EInvoiceErrorCount, 0);
         EXPECT_FALSE(Exists(sendable));
@@ -358,7 +358,7 @@ TEST_F(EInvoiceWindowTest, AFundTypeChosenInTheWindowIsTheOneTheFileStatesAtOnce
     documents::RecalculateDocumentTotals();
     ASSERT_NEAR(h.TotaleRitAcc, 200, 1e-9);  // TC01, the defaults' fund type: the contribution is not withheld
     Open(0, [&](TFormDocXml& w) {
-        ChoosePrivate(w, "ABC1234");
+        testing_support::ChoosePrivateBuyer(w, "ABC1234");
         w.Cb_TpCas4->setCurrentIndex(21);  // TC22
         w.BitBtn1->click();
         EXPECT_EQ(EInvoiceErrorCount, 0) << Qs(w.Memo_Err->toPlainText());
@@ -500,7 +500,7 @@ TEST_F(EInvoiceWindowTest, AFileOfSomeMegabytesShowsItsTreeAndTextAtOnce) {
 TEST_F(EInvoiceWindowTest, BuildOnlyModeShowsTheResultPagesAndReturnsTheOutcome) {
     // The data typed in the full window are kept with the document; the print window then builds.
     Open(0, [](TFormDocXml& w) {
-        ChoosePrivate(w, "ABC1234");
+        testing_support::ChoosePrivateBuyer(w, "ABC1234");
         w.Button_Salva->click();
     });
     EXPECT_EQ(EInvoiceFormExitAction, 10);
@@ -532,7 +532,7 @@ TEST_F(EInvoiceWindowTest, TheExitButtonsTellTheEditorWhatToDoNext) {
     // "Firma digitale" is there while the signing tool is configured, and usable once a file exists.
     WriteFile("Condivisi/tbF23Xml.dat", "1\r\n\r\n\r\n1\r\n/usr/bin/true\r\n");
     SetDocXmlTestDriver([](TFormDocXml& w) {
-        ChoosePrivate(w, "ABC1234");
+        testing_support::ChoosePrivateBuyer(w, "ABC1234");
         EXPECT_FALSE(w.Button_Firma->isHidden());
         EXPECT_FALSE(w.Button_Firma->isEnabled());
         w.BitBtn1->click();
@@ -849,7 +849,7 @@ TEST_F(EInvoiceWindowTest, TheButtonsStayInTheirPlacesWhenTheFileIsMade) {
         const std::map<std::string, QRect> before = places();
         EXPECT_EQ(before.size(), 8u);
         EXPECT_FALSE(w.Button_StXml->isEnabled());
-        ChoosePrivate(w, "ABC1234");
+        testing_support::ChoosePrivateBuyer(w, "ABC1234");
         w.BitBtn1->click();
         ASSERT_EQ(EInvoiceErrorCount, 0);
         QApplication::processEvents();
@@ -1040,7 +1040,7 @@ TEST_F(EInvoiceWindowTest, AnAttachmentIsCopiedBesideTheInvoicesAndEmbeddedInThe
         return next;
     });
     Open(0, [this](TFormDocXml& w) {
-        ChoosePrivate(w, "ABC1234");
+        testing_support::ChoosePrivateBuyer(w, "ABC1234");
         w.CheckBox_25->setChecked(true);
         w.StringGrid_25->setCurrentCell(1, 0);
         w.Button_25_Sel->click();
@@ -1155,7 +1155,7 @@ TEST_F(EInvoiceWindowTest, TheTextOfAMadeFileIsEditedAsUtf8AndStaysAcceptable) {
     bool refusedStaysOpen = false;
     QString shown, afterSave;
     Open(0, [&](TFormDocXml& w) {
-        ChoosePrivate(w, "ABC1234");
+        testing_support::ChoosePrivateBuyer(w, "ABC1234");
         w.BitBtn1->click();
         ASSERT_EQ(EInvoiceErrorCount, 0) << Qs(w.Memo_Err->toPlainText());
         // The file the build made, where it waits for the document's save.
@@ -1218,7 +1218,7 @@ TEST_F(EInvoiceWindowTest, APastedTextIsBoundedAsAFileFromOutside) {
     };
     std::string built;
     Open(0, [&](TFormDocXml& w) {
-        ChoosePrivate(w, "ABC1234");
+        testing_support::ChoosePrivateBuyer(w, "ABC1234");
         w.BitBtn1->click();
         ASSERT_EQ(EInvoiceErrorCount, 0) << Qs(w.Memo_Err->toPlainText());
         // The file the build made, where it waits for the document's save.

@@ -39,7 +39,7 @@ TEST_F(XmlEditorPasteTest, APasteTheFileCouldNotHoldIsRefusedBeforeItIsLaidOut) 
     std::string built;
     std::string saved;
     Open(0, [&](TFormDocXml& w) {
-        ChoosePrivate(w);
+        testing_support::ChoosePrivateBuyer(w);
         w.BitBtn1->click();
         ASSERT_EQ(EInvoiceErrorCount, 0);
         built = BuiltFile();
