@@ -584,7 +584,7 @@ void SetAllElementsHitAndSelected(PuntElem element, bool value) {
 }
 
 void FreeArchiveElements(RecArchivio& archive) {
-    NoteElementListFreed(archive);
+    ForgetElementIndex(archive);
     DeleteElementList(archive.PE);
     archive.PE = nullptr;
     archive.PElemtr = nullptr;

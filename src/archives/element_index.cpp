@@ -424,8 +424,6 @@ void NoteElementTextChanging(PuntElem element, std::string_view newText) {
     }
 }
 
-void NoteElementListFreed(RecArchivio& archive) { ForgetElementIndex(archive); }
-
 void ForgetElementIndex(RecArchivio& archive) {
     if (archive.m_elementIndex) archive.m_elementIndex->Drop();
 }

@@ -50,10 +50,8 @@ void NoteElementRemoving(RecArchivio& archive, PuntElem element);
 void NoteElementTextChanging(PuntElem element, std::string_view newText);
 // An element whose internal code is about to become `newCode`:
 void NoteElementCodeChanging(RecArchivio& archive, PuntElem element, int newCode);
-// The list about to be freed, its elements every one (a load follows, bringing its own numbering):
-void NoteElementListFreed(RecArchivio& archive);
-// The list reordered or rewritten (its record numbers changed): whatever was kept is dropped (numbered
-// again at the next look-up, in the tables it had).
+// The list reordered, rewritten or about to be freed (a load then brings its own numbering): whatever
+// was kept is dropped (numbered again at the next look-up, in the tables it had).
 void ForgetElementIndex(RecArchivio& archive);
 
 // A list numbered as a load reads it, element by element in list order: the first look-up after a load

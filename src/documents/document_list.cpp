@@ -96,13 +96,8 @@ bool CollectOneSeries(DocumentListEntry*& list, int32_t firstNumber, int32_t las
                     DocumentKeyRecord key;
                     for (int32_t n = last; n >= first; --n) {
                         DecodeKeyRecordForList(keys.data() + static_cast<size_t>(n - first) * KeyRecordSize, key);
-                        if (IsFreeKey(key)) continue;
-                        // A key a stopped save left holds no document: nothing to list (the check tells it).
-                        if (key.PartyCode <= 0 && key.FirstLineRecord == NoRecord) {
-                            StoredDocument held;
-                            ReadStoredDocument(false, n, held, ReadDepth::KeyAndHeader);
-                            if (held.HoldsNothingSaved()) continue;
-                        }
+                        // Free, or a key a stopped save left: no document to list (the check tells the latter).
+                        if (!KeyHoldsSavedDocument(key, false, n)) continue;
                         if (key.DateKey < firstDateKey || key.DateKey > lastDateKey) continue;
                         if (!core::PassesFlagFilter(printedFilter, key.Stampato != 0) ||
                             !core::PassesFlagFilter(transferredFilter, key.Trasferito != 0) ||

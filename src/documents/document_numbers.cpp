@@ -177,18 +177,12 @@ namespace store_parts {
 
 namespace {
 
-// Whether one set (its key file open) holds a document anyone saved at `number`: its key in use, unless
-// it holds nothing saved (`KeyHoldsNothingSaved`, for which its header is read). A key that cannot be read
-// counts as holding one.
+// Whether one set (its key file open) holds a document anyone saved at `number` (`KeyHoldsSavedDocument`).
+// A key that cannot be read counts as holding one.
 bool HoldsSavedDocument(const RecordFile& keys, bool mirror, int32_t number) {
     if (!keys.IsOpen() || number >= keys.Count()) return false;
     DocumentKeyRecord key;
-    if (!ReadKeyRecord(keys, number, key)) return true;
-    if (IsFreeKey(key)) return false;
-    if (key.PartyCode > 0 || key.FirstLineRecord != NoRecord) return true;
-    StoredDocument doc;
-    ReadStoredDocument(mirror, number, doc, ReadDepth::KeyAndHeader);
-    return !doc.HoldsNothingSaved();
+    return !ReadKeyRecord(keys, number, key) || KeyHoldsSavedDocument(key, mirror, number);
 }
 
 }  // namespace

@@ -191,6 +191,14 @@ void TakeIntoCurrentDocument(const StoredDocument& doc) {
     }
 }
 
+bool KeyHoldsSavedDocument(const DocumentKeyRecord& key, bool mirror, int32_t number) {
+    if (IsFreeKey(key)) return false;
+    if (key.PartyCode > 0 || key.FirstLineRecord != NoRecord) return true;
+    StoredDocument doc;
+    ReadStoredDocument(mirror, number, doc, ReadDepth::KeyAndHeader);
+    return !doc.HoldsNothingSaved();
+}
+
 // ---- the judge ----
 
 std::string StructuralDamage(const StoredDocument& doc) {

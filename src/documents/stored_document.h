@@ -155,6 +155,10 @@ enum class ReadDepth : uint8_t { KeyAndHeader, Records, WithTotals };
 // Reads document `number` of one set into `out` (its room used again), touching nothing of the current
 // document. The caller holds the archive lock.
 void ReadStoredDocument(bool mirror, int32_t number, StoredDocument& out, ReadDepth depth = ReadDepth::WithTotals);
+// Whether `key`, document `number`'s key in one set, holds a document anyone saved: in use, unless it holds
+// nothing saved (`KeyHoldsNothingSaved`, for which the set's header is read, only for a key naming no party
+// and no lines). The caller holds the archive lock.
+bool KeyHoldsSavedDocument(const DocumentKeyRecord& key, bool mirror, int32_t number);
 // Whether a linked copy's header holds the totals its lines give, worked out from its stored bytes.
 void WorkOutStoredTotals(StoredDocument& doc, StoredTotalsWork& work);
 // The current document (key image, header and line list) made from a value, for the windows.
