@@ -22,6 +22,7 @@
 #include "documents/line_helpers.h"
 #include "einvoice/ui/tform_docxml.h"
 #include "platform/cp1252.h"
+#include "platform/file_result.h"
 #include "printing/drawing.h"
 #include "printing/model_editing.h"
 #include "printing/print_model.h"
@@ -430,6 +431,36 @@ TEST_F(PrintWindowTest, SavingThePreviewAsksBeforeReplacingTheBitmapItWrites) {
     ShowPrintPreview(false, "", 1, 1, 0, 0, 0);
     EXPECT_EQ(ReadFile("foto.bmp").substr(0, 2), "BM");
     EXPECT_FALSE(Exists("foto.jpg"));
+}
+
+// A page image the disk cannot take: "Salva immagine" tells it once, naming the file and the cause, and
+// the bitmap saved before stays whole.
+TEST_F(PrintWindowTest, APreviewImageThatCannotBeSavedIsToldOnceAndTheOldStays) {
+    PageBitmap = QImage(40, 30, QImage::Format_RGB32);
+    PageBitmap.fill(Qt::white);
+    WriteFile("foto.bmp", "vecchia foto");
+    core::SetFileDialogHook([&](bool, const std::string&, const std::string&, const std::string&) {
+        return Base() + "foto.bmp";
+    });
+    messages.answers = {core::AnswerYes};  // over the old bitmap
+    platform::SetFileFaultHook([](const platform::FileFaultPoint& p) {
+        return p.step == platform::FileStep::Write ? platform::FileFault::NoSpace : platform::FileFault::None;
+    });
+    SetPreviewTestDriver([](TFormAntpSt& w) {
+        w.Salva8bit1->trigger();
+        return int(QDialog::Rejected);
+    });
+    ShowPrintPreview(false, "", 1, 1, 0, 0, 0);
+    platform::SetFileFaultHook({});
+    int told = 0;
+    for (const auto& shown : messages.shown)
+        if (shown.text.find("Immagine non salvata") != std::string::npos) {
+            ++told;
+            EXPECT_NE(shown.text.find("foto.bmp"), std::string::npos) << shown.text;
+            EXPECT_NE(shown.text.find("disco pieno"), std::string::npos) << shown.text;
+        }
+    EXPECT_EQ(told, 1);
+    EXPECT_EQ(ReadFile("foto.bmp"), "vecchia foto");
 }
 
 // The model page: a click on a slot's name selects the slot, "Sfoglia ..." puts the chosen model there
