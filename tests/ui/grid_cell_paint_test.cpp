@@ -73,6 +73,9 @@ protected:
             *grid = std::make_unique<QTableWidget>(24, 8);
             QTableWidget& g = **grid;
             g.setStyle(m_style.get());
+            // Neither grid takes the keyboard focus, whichever window an earlier test left active: the two
+            // are compared in the same state.
+            g.setFocusPolicy(Qt::NoFocus);
             g.horizontalHeader()->hide();
             g.verticalHeader()->hide();
             g.verticalHeader()->setDefaultSectionSize(look.rowHeight);
