@@ -1,15 +1,21 @@
 // Deletion of documents: ranges freed in both sets, the number counter set back only when the last
 // documents went (never below an e-invoice that was made), a refused lock or a missing line file
-// changing no byte, the whole year erased under the lock, every deletion logged.
+// changing no byte, the whole year erased under the lock, every deletion logged; with several
+// workstations, a document open on another one never deleted.
 #include <gtest/gtest.h>
+
+#include <deque>
+#include <optional>
 
 #include "admin/document_deletion.h"
 #include "admin_fixture.h"
 #include "core/messages.h"
 #include "core/program_values.h"
+#include "core/named_locks.h"
 #include "core/slot_file.h"
 #include "documents/numbering.h"
 #include "platform/text_file.h"
+#include "support/forked_workstation.h"
 
 using namespace admin;
 using namespace documents;
@@ -136,4 +142,104 @@ TEST_F(DeletionTest, TheWholeYearGoesOnlyWhenConfirmed) {
     }
     EXPECT_NE(Log().find("Cancellati tutti i documenti dell'anno 2018"), std::string::npos);
     EXPECT_EQ(NextNumber(), 1);
+}
+
+// Two workstations on one folder, both in multi-user mode: workstation 2, a process of its own, has invoice
+// `open` open as the editor opens it (its lock taken, the document read), or nothing. This one deletes one
+// invoice, a range, the last invoice or the whole year: it never waits on its own lock of the archive; a
+// document open elsewhere is asked about (told, when nothing else would go) and never deleted; one message
+// says what was deleted; the counter is what this workstation alone would leave. Workstation 2 then saves
+// its change of the document it had open.
+TEST_F(DeletionTest, ADocumentOpenOnAnotherWorkstationIsNeverDeletedUnderIt) {
+    const std::string open7 = "Il documento N. 7 \xE8 in uso dalla postazione N\xB0 2 - CASSA.";
+    struct Case {
+        const char* what;
+        int from, to;  // 0, 0: the whole year
+        int open;      // the invoice workstation 2 has open (0: none)
+        std::deque<int> answers;
+        std::vector<int> live;
+        int next;
+        std::vector<std::string> told;  // every message, in order
+    };
+    const std::vector<int> all = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10};
+    const Case cases[] = {
+        {"one", 5, 5, 0, {}, {1, 2, 3, 4, 6, 7, 8, 9, 10}, 11, {"Cancellato Documento N. 5"}},
+        {"range", 6, 8, 0, {}, {1, 2, 3, 4, 5, 9, 10}, 11, {"Cancellati Documenti: 6 7 8"}},
+        {"the last", 10, 10, 0, {}, {1, 2, 3, 4, 5, 6, 7, 8, 9}, 10, {"Cancellato Documento N. 10"}},
+        {"the year", 0, 0, 0, {core::AnswerYes}, {}, 1,
+         {"Confermi la cancellazione di tutti i documenti relativi all'anno 2018?",
+          "Cancellati tutti i documenti dell'anno 2018"}},
+        {"one, open", 7, 7, 7, {}, all, 11, {"Nessun documento cancellato.\r\n" + open7}},
+        {"range, open, Si", 6, 8, 7, {core::AnswerYes}, {1, 2, 3, 4, 5, 7, 9, 10}, 11,
+         {open7 + "\r\nCancellare gli altri documenti?",
+          "Cancellati Documenti: 6 8\r\nNon cancellati perch\xE9 in uso su altre postazioni: 7"}},
+        {"range, open, No", 6, 8, 7, {core::AnswerNo}, all, 11,
+         {open7 + "\r\nCancellare gli altri documenti?", "Nessun documento cancellato"}},
+        {"the last two, the last open", 9, 10, 10, {core::AnswerYes}, {1, 2, 3, 4, 5, 6, 7, 8, 10}, 11,
+         {"Il documento N. 10 \xE8 in uso dalla postazione N\xB0 2 - CASSA.\r\nCancellare gli altri documenti?",
+          "Cancellati Documenti: 9\r\nNon cancellati perch\xE9 in uso su altre postazioni: 10"}},
+        {"the year, open", 0, 0, 7, {core::AnswerYes, core::AnswerYes}, {7}, 8,
+         {"Confermi la cancellazione di tutti i documenti relativi all'anno 2018?",
+          open7 + "\r\nCancellare gli altri documenti?",
+          "Cancellati Documenti: 1 2 3 4 5 6 8 9 10\r\nNon cancellati perch\xE9 in uso su altre postazioni: 7"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        SetUp();  // ten documents again, on a fresh folder
+        ASSERT_TRUE(testing_support::BecomeServer(2));
+        ASSERT_TRUE(core::HoldPresence());
+        core::BeginUserAction();
+        std::optional<testing_support::ForkedWorkstation> other;
+        if (c.open) {
+            other.emplace([&c](testing_support::ForkedWorkstation& self) {
+                static core::RecordingMessageBackend quiet;
+                quiet.defaultAnswer = core::AnswerNo;
+                core::SetMessageBackend(&quiet);
+                core::WorkstationNumber = 2;
+                core::IsServerWorkstation = false;
+                core::WorkstationUserName = "CASSA";
+                core::BeginUserAction();
+                if (!core::HoldPresence()) return false;
+                CurrentDocumentNumber = c.open;
+                std::string lockName = BuildDocumentLockName();
+                const bool opened = TryLockDocument(lockName, false) && LoadDocument();
+                self.Send(opened ? "open" : "refused");
+                self.Receive();
+                CurrentDocumentHeader.REC.DestFattNom1 = "Cliente cambiato";
+                const bool saved = SaveDocument(false);
+                core::ReleaseNamedLock(lockName);
+                self.Send(saved ? "saved" : "refused");
+                self.Receive();
+                return opened && saved;
+            });
+            ASSERT_EQ(other->Receive(), "open");
+        }
+        messages.answers.assign(c.answers.begin(), c.answers.end());
+        if (c.from == 0) {
+            DeleteWholeYear();
+        } else {
+            DeleteDocumentRange(c.from, c.to);
+        }
+        std::vector<std::string> told;
+        for (const auto& m : messages.shown)
+            if (m.kind != "wait") told.push_back(m.text);
+        EXPECT_EQ(told, c.told);
+        if (c.from == 0 && c.live.empty()) {
+            EXPECT_FALSE(platform::FileExists(platform::FindPathCaseInsensitive(ArchiveFile("KEY"))));
+        } else {
+            EXPECT_EQ(Live(), c.live);
+        }
+        EXPECT_EQ(NextNumber(), c.next);
+        if (other) {
+            other->Send("save");
+            EXPECT_EQ(other->Receive(), "saved") << "the change of the invoice left open";
+            other->Send("end");
+            EXPECT_TRUE(other->Finish());
+            CurrentDocumentNumber = c.open;
+            ASSERT_TRUE(LoadDocument());
+            EXPECT_EQ(CurrentDocumentHeader.REC.DestFattNom1, "Cliente cambiato");
+        }
+        core::DropPresenceHold();
+        TearDown();
+    }
 }
