@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QDialog>
+#include <QWindow>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -368,6 +369,25 @@ TEST_F(MessageWindowsTest, EveryMessageWindowIsCentredOnTheWindowItBelongsTo) {
     ASSERT_NE(WaitWindow(), nullptr);
     expectCentred(WaitWindow(), "wait");
     HideWait();
+}
+
+// The work that follows a wait notice lets no event through: the notice is on the screen (exposed) when
+// ShowWait returns, each time it is shown, and the window manager keeps it over the window it belongs to.
+TEST_F(MessageWindowsTest, AWaitNoticeIsOnTheScreenOverItsWindowBeforeTheWorkGoesOn) {
+    QDialog work;
+    work.setWindowModality(Qt::ApplicationModal);
+    work.show();
+    QApplication::processEvents();
+    for (const char* text : {"Attesa dei salvataggi in corso sulle altre postazioni", "Copia di backup"}) {
+        SCOPED_TRACE(text);
+        ShowWait(text);
+        TFormMessaggio* w = WaitWindow();
+        ASSERT_NE(w, nullptr);
+        ASSERT_NE(w->windowHandle(), nullptr);
+        EXPECT_TRUE(w->windowHandle()->isExposed());
+        EXPECT_EQ(w->windowHandle()->transientParent(), work.windowHandle());
+        HideWait();
+    }
 }
 
 TEST_F(MessageWindowsTest, WaitWindowRepaintsOnlyWhenTheBarMoves) {
