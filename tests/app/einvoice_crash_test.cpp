@@ -19,6 +19,7 @@
 #include "admin/restore.h"
 #include "archives/element_index.h"
 #include "core/folders.h"
+#include "core/slot_file.h"
 #include "core/paths.h"
 #include "documents/editing_state.h"
 #include "documents/numbering.h"
@@ -503,4 +504,50 @@ TEST_F(EInvoiceCrashTest, TheNextStartDiscardsWhatAnEditStagedAndTellsIt) {
     Check();
     LoadInvoice(1);
     EXPECT_NEAR(CurrentDocumentLines->REC.PRZ, 100, 1e-9);
+}
+
+// Workstation 2 of two, its save of an invoice it had rebuilt stopped in the middle of the rewrite: the next
+// start puts the invoice back as last saved, sets the stopped build aside and tells it once, and its note of the
+// rewrite names no document any more; the start after finds nothing to do.
+TEST_F(EInvoiceCrashTest, TheStartAfterAStoppedSaveOnAWorkstationOfSeveralLeavesNoNoteOfIt) {
+    ASSERT_TRUE(testing_support::BecomeServer(2));
+    core::WorkstationNumber = 2;
+    core::IsServerWorkstation = false;
+    ASSERT_TRUE(core::SaveCompanyDataFile());
+    ASSERT_TRUE(core::SaveSystemSettings());
+    ASSERT_TRUE(core::HoldPresence());
+    NewInvoice(1, "Consulenza tecnica", 100);
+    EditRebuildAndSave(1, 0);
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        platform::SetFileFaultHook([](const platform::FileFaultPoint& p) {
+            if (p.step == platform::FileStep::Write && DocumentRewriteNoted()) raise(SIGKILL);
+            return platform::FileFault::None;
+        });
+        EditRebuildAndSave(1, 150);
+        _exit(0);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << status;
+    SetInvoiceArchive();
+    ASSERT_TRUE(DocumentRewriteNoted()) << "stopped in the middle of the rewrite";
+    const std::string told = "Il programma si \xE8 interrotto durante la modifica di un documento non salvato";
+    for (const int start : {1, 2}) {
+        SCOPED_TRACE("start " + std::to_string(start));
+        app::QuitRequested = true;
+        delete window;
+        app::ResetMainWindowState();
+        app::QuitRequested = false;
+        messages.Clear();
+        window = new app::TForm1(Base() + "brevoria-test");
+        EXPECT_EQ(messages.Contains(told), start == 1);
+        SetInvoiceArchive();
+        EXPECT_FALSE(DocumentRewriteNoted());
+        Check();
+    }
+    LoadInvoice(1);
+    EXPECT_NEAR(CurrentDocumentLines->REC.PRZ, 100, 1e-9) << "as last saved";
+    core::DropPresenceHold();
 }
