@@ -550,7 +550,7 @@ void FinishInterruptedDeletions() {
         // left half-written put back from the mirror first): only those still as the deletion read them are
         // finished; one saved since in their place stays. A document already cleared needs nothing more (what
         // its e-invoice had was taken away before it was).
-        std::vector<DeletedDocumentFacts> still, cleared;
+        std::vector<DeletedDocumentFacts> still, cleared, live;
         bool savedSince = false;
         if (!note.wholeYear) {
             for (const DeletedDocumentFacts& f : note.facts) {
@@ -570,6 +570,7 @@ void FinishInterruptedDeletions() {
         } else {
             DeletionResult now;
             (void)ReadDocumentsToDelete(1, kWholeYearLast, now);
+            live = now.facts;
             for (const DeletedDocumentFacts& f : now.facts)
                 if (std::none_of(note.facts.begin(), note.facts.end(),
                                  [&f](const DeletedDocumentFacts& n) { return SameFacts(f, n); }))
@@ -580,7 +581,15 @@ void FinishInterruptedDeletions() {
             if (!lock.Failed() && core::SameFileName(DeletionNotePath(), path)) {
                 core::CommandFailure failure;
                 bool done = false;
-                if (note.wholeYear && !savedSince) {
+                // Locked as the deletion locks them: one another workstation has opened since stays, with the note.
+                DocumentLocks locks;
+                std::vector<int> inUse;
+                std::vector<std::string> holders;
+                if (note.wholeYear && savedSince) live.clear();  // nothing of the year goes
+                if (!locks.Take(note.wholeYear ? live : still, inUse, holders) || !inUse.empty()) {
+                    failure.Tell("Cancellazione dei documenti interrotta non completata",
+                                 inUse.empty() ? "" : "\r\n" + InUseText(inUse, holders) + ".");
+                } else if (note.wholeYear && !savedSince) {
                     if (TakeAwayWhatDeletedDocumentsMade) (void)TakeAwayWhatDeletedDocumentsMade({}, true);
                     done = !failure.Failed() && RemoveYearFiles();
                 } else if (!note.wholeYear) {
@@ -604,7 +613,7 @@ void FinishInterruptedDeletions() {
                     EndDeletionNote();
                     finished.push_back(GetDocumentTypeTitle() + " " + std::to_string(note.year) +
                                        GetSeriesCaptionSuffix());
-                } else {
+                } else if (!failure.Told()) {
                     failure.Tell("Cancellazione dei documenti interrotta non completata");
                 }
             }

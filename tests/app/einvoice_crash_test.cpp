@@ -19,6 +19,7 @@
 #include "admin/restore.h"
 #include "archives/element_index.h"
 #include "core/folders.h"
+#include "core/named_locks.h"
 #include "core/slot_file.h"
 #include "core/paths.h"
 #include "documents/editing_state.h"
@@ -379,6 +380,75 @@ TEST_F(EInvoiceCrashTest, ADeletionStoppedAtAnyStepLeavesEveryInvoiceWithItsOwnE
     KilledAtEachStep(year, nextInvoiceOfTheNumber(1));
     const size_t yearStates = PowerCutAtEachStep(year, nextInvoiceOfTheNumber(1));
     std::printf("[ figures  ] deletions: %zu and %zu power-cut states\n", rangeStates, yearStates);
+}
+
+// On two workstations, a deletion of invoices 2 and 3 stopped once its note was on the disk; workstation 2 then
+// opens invoice 2, as the editor opens it. The next start leaves both invoices and the note while invoice 2 is
+// open there, and says why; the start after workstation 2 closed it finishes the deletion.
+TEST_F(EInvoiceCrashTest, AStoppedDeletionIsNeverFinishedOverAnInvoiceOpenOnAnotherWorkstation) {
+    ASSERT_TRUE(testing_support::BecomeServer(2));
+    ASSERT_TRUE(core::HoldPresence());
+    for (int n = 1; n <= 3; ++n) NewInvoice(n, "Articolo " + std::to_string(n), 100.0 * n);
+    SetInvoiceArchive();
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        // The first record of the documents cleared: the note and the documents' locks are taken by then.
+        platform::SetFileFaultHook([](const platform::FileFaultPoint& p) {
+            const std::string& path = p.path;
+            if (p.step == platform::FileStep::Write && path.size() > 4 && path.compare(path.size() - 4, 4, ".TST") == 0)
+                raise(SIGKILL);
+            return platform::FileFault::None;
+        });
+        (void)admin::DeleteDocumentRange(2, 3);
+        _exit(0);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << status;
+    // What the stopped program held is freed, as every start frees it.
+    ASSERT_TRUE(core::FreeLocksLeftBehind());
+    testing_support::ForkedWorkstation other([](testing_support::ForkedWorkstation& self) {
+        static core::RecordingMessageBackend quiet;
+        quiet.defaultAnswer = core::AnswerNo;
+        core::SetMessageBackend(&quiet);
+        core::WorkstationNumber = 2;
+        core::IsServerWorkstation = false;
+        core::WorkstationUserName = "CASSA";
+        if (!core::HoldPresence()) return false;
+        SetInvoiceArchive();
+        CurrentDocumentNumber = 2;
+        std::string lockName = BuildDocumentLockName();
+        const bool opened = TryLockDocument(lockName, false) && LoadDocument();
+        self.Send(opened ? "open" : "refused");
+        self.Receive();
+        core::ReleaseNamedLock(lockName);
+        return opened;
+    });
+    ASSERT_EQ(other.Receive(), "open");
+    const auto live = [] {
+        std::vector<int> numbers;
+        SetInvoiceArchive();
+        for (int n = 1; n <= 3; ++n) {
+            CurrentDocumentNumber = n;
+            LoadDocumentHeader();
+            if (IsLiveDocument()) numbers.push_back(n);
+        }
+        return numbers;
+    };
+    messages.Clear();
+    NextStart();
+    EXPECT_EQ(live(), (std::vector<int>{1, 2, 3}));
+    ASSERT_EQ(messages.shown.size(), 1u);
+    EXPECT_EQ(messages.shown[0].text, "Errore: Cancellazione dei documenti interrotta non completata\r\nIl documento N. 2 "
+                                      "\xE8 in uso dalla postazione N\xB0 2 - CASSA.");
+    other.Send("close");
+    EXPECT_TRUE(other.Finish());
+    messages.Clear();
+    NextStart();
+    EXPECT_EQ(live(), std::vector<int>{1});
+    EXPECT_TRUE(messages.Contains("Il programma si \xE8 interrotto durante una cancellazione di documenti"));
+    core::DropPresenceHold();
 }
 
 // Invoices 1 and 2 with their e-invoices backed up; then invoice 2 deleted and a new invoice 2 built, which
