@@ -15,7 +15,7 @@
 #include "core/slot_file.h"
 #include "documents/numbering.h"
 #include "platform/text_file.h"
-#include "support/forked_workstation.h"
+#include "support/document_open_elsewhere.h"
 
 using namespace admin;
 using namespace documents;
@@ -208,27 +208,7 @@ TEST_F(DeletionTest, ADocumentOpenOnAnotherWorkstationIsNeverDeletedUnderIt) {
         core::BeginUserAction();
         std::optional<testing_support::ForkedWorkstation> other;
         if (c.open) {
-            other.emplace([&c](testing_support::ForkedWorkstation& self) {
-                static core::RecordingMessageBackend quiet;
-                quiet.defaultAnswer = core::AnswerNo;
-                core::SetMessageBackend(&quiet);
-                core::WorkstationNumber = 2;
-                core::IsServerWorkstation = false;
-                core::WorkstationUserName = "CASSA";
-                core::BeginUserAction();
-                if (!core::HoldPresence()) return false;
-                CurrentDocumentNumber = c.open;
-                std::string lockName = BuildDocumentLockName();
-                const bool opened = TryLockDocument(lockName, false) && LoadDocument();
-                self.Send(opened ? "open" : "refused");
-                self.Receive();
-                CurrentDocumentHeader.REC.DestFattNom1 = "Cliente cambiato";
-                const bool saved = SaveDocument(false);
-                core::ReleaseNamedLock(lockName);
-                self.Send(saved ? "saved" : "refused");
-                self.Receive();
-                return opened && saved;
-            });
+            other.emplace(testing_support::DocumentOpenElsewhere(c.open, 2, "CASSA", "Cliente cambiato"));
             ASSERT_EQ(other->Receive(), "open");
         }
         messages.answers.assign(c.answers.begin(), c.answers.end());

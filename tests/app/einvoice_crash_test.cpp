@@ -34,6 +34,7 @@
 #include "platform/whole_file.h"
 #include "program_fixture.h"
 #include "support/fault_hooks.h"
+#include "support/document_open_elsewhere.h"
 #include "support/forked_workstation.h"
 #include "support/power_cut.h"
 
@@ -408,23 +409,8 @@ TEST_F(EInvoiceCrashTest, AStoppedDeletionIsNeverFinishedOverAnInvoiceOpenOnAnot
     ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << status;
     // What the stopped program held is freed, as every start frees it.
     ASSERT_TRUE(core::FreeLocksLeftBehind());
-    testing_support::ForkedWorkstation other([](testing_support::ForkedWorkstation& self) {
-        static core::RecordingMessageBackend quiet;
-        quiet.defaultAnswer = core::AnswerNo;
-        core::SetMessageBackend(&quiet);
-        core::WorkstationNumber = 2;
-        core::IsServerWorkstation = false;
-        core::WorkstationUserName = "CASSA";
-        if (!core::HoldPresence()) return false;
-        SetInvoiceArchive();
-        CurrentDocumentNumber = 2;
-        std::string lockName = BuildDocumentLockName();
-        const bool opened = TryLockDocument(lockName, false) && LoadDocument();
-        self.Send(opened ? "open" : "refused");
-        self.Receive();
-        core::ReleaseNamedLock(lockName);
-        return opened;
-    });
+    SetInvoiceArchive();
+    testing_support::ForkedWorkstation other(testing_support::DocumentOpenElsewhere(2, 2, "CASSA", "Cliente"));
     ASSERT_EQ(other.Receive(), "open");
     const auto live = [] {
         std::vector<int> numbers;

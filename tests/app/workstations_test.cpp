@@ -44,7 +44,7 @@
 #include "documents/type_parameters.h"
 #include "invoice_steps.h"
 #include "platform/cp1252.h"
-#include "support/forked_workstation.h"
+#include "support/document_open_elsewhere.h"
 #include "support/modal_script.h"
 #include "support/test_support.h"
 
@@ -419,28 +419,7 @@ TEST_F(TwoWorkstationsTest, CancellaOnTheTillNeverWaitsOnItselfNorDeletesAnInvoi
                 ASSERT_TRUE(server.waitForFinished(testing_support::kProgramHangMs));
                 ASSERT_EQ(server.exitCode(), 0);
             }
-            server2.emplace([&c](testing_support::ForkedWorkstation& self) {
-                using namespace documents;
-                static core::RecordingMessageBackend quiet;
-                quiet.defaultAnswer = core::AnswerNo;
-                core::SetMessageBackend(&quiet);
-                core::WorkstationNumber = 1;
-                core::IsServerWorkstation = true;
-                core::WorkstationUserName = "Server";
-                core::BeginUserAction();
-                if (!core::HoldPresence()) return false;
-                CurrentDocumentNumber = c.open;
-                std::string lockName = BuildDocumentLockName();
-                const bool opened = TryLockDocument(lockName, false) && LoadDocument();
-                self.Send(opened ? "open" : "refused");
-                self.Receive();
-                CurrentDocumentHeader.REC.DestFattNom1 = "Cliente cambiato";
-                const bool saved = SaveDocument(false);
-                core::ReleaseNamedLock(lockName);
-                self.Send(saved ? "saved" : "refused");
-                self.Receive();
-                return opened && saved;
-            });
+            server2.emplace(testing_support::DocumentOpenElsewhere(c.open, 1, "Server", "Cliente cambiato"));
             ASSERT_EQ(server2->Receive(), "open");
         } else {
             ASSERT_EQ(core::ConnectedOtherWorkstations(), std::vector<int>{1}) << "the server runs beside the till";
