@@ -40,9 +40,9 @@
 #include "documents/current_document.h"
 #include "documents/document_records.h"
 #include "documents/document_store.h"
-#include "documents/document_totals.h"
 #include "documents/type_parameters.h"
 #include "invoice_steps.h"
+#include "program_fixture.h"
 #include "platform/cp1252.h"
 #include "support/document_open_elsewhere.h"
 #include "support/modal_script.h"
@@ -285,6 +285,11 @@ TEST_F(TwoWorkstationsTest, ADamagedSetUpFileOnTheTillComesBackFromItsOwnCopy) {
 
 namespace {
 
+// The program tests' steps that write an invoice through the engine.
+struct InvoiceSteps : testing_support::ProgramTest {
+    using ProgramTest::SaveInvoice;
+};
+
 // The invoices of this year, series A, as the till's archive holds them: 1..10 for the client, saved as the
 // editor saves them, on an archive emptied first (the number counter at 10).
 void TenInvoices(int client) {
@@ -295,27 +300,7 @@ void TenInvoices(int client) {
     LoadCurrentDocParams();
     for (const char* ext : {"TST", "KEY", "DTT", "DSV", "NID", "DAT"})
         for (const bool mirror : {false, true}) QFile::remove(QString::fromStdString(DocArchivePath(ext, mirror)));
-    for (int n = 1; n <= 10; ++n) {
-        CurrentDocumentNumber = n;
-        ReadDocumentKey(true, false);
-        ResetDocumentHeader();
-        FreeDocumentLines();
-        Rec_TestFatt2v& h = CurrentDocumentHeader.REC;
-        CurrentDocumentKey.PartyCode = CurrentRecipientCode = h.NOMECLIFATT = client;
-        h.NUM_FATT = n;
-        h.DGG = 2;
-        h.DMM = 1;
-        h.DAA = uint16_t(core::TodayYear);
-        h.DestFattNom1 = "Cliente " + std::to_string(n);
-        Rec_DettFatt2v line;
-        line.DSCR = "Riga";
-        line.QTA1 = 1;
-        line.PRZ = 100;
-        line.IVA3 = 22;
-        AppendNewDocumentLine(line);
-        RecalculateDocumentTotals();
-        ASSERT_TRUE(SaveDocument(true)) << n;
-    }
+    for (int n = 1; n <= 10; ++n) ASSERT_NO_FATAL_FAILURE(InvoiceSteps::SaveInvoice(client, {22}, n));
     CurrentDocumentNumber = 10;
     UpdateDocumentIdCounter();
 }
