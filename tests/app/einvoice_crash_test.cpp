@@ -426,8 +426,9 @@ TEST_F(EInvoiceCrashTest, AStoppedDeletionIsNeverFinishedOverAnInvoiceOpenOnAnot
     NextStart();
     EXPECT_EQ(live(), (std::vector<int>{1, 2, 3}));
     ASSERT_EQ(messages.shown.size(), 1u);
-    EXPECT_EQ(messages.shown[0].text, "Errore: Cancellazione dei documenti interrotta non completata\r\nIl documento N. 2 "
-                                      "\xE8 in uso dalla postazione N\xB0 2 - CASSA.");
+    EXPECT_EQ(messages.shown[0].text,
+              "Errore: Cancellazione dei documenti interrotta non completata\r\nIl documento N. 2 \xE8 in uso dalla "
+              "postazione N\xB0 2 - CASSA.");
     other.Send("close");
     EXPECT_TRUE(other.Finish());
     messages.Clear();
