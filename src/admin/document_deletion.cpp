@@ -291,7 +291,7 @@ bool LockDocumentsToDelete(DocumentLocks& locks, DeletionResult& result) {
         core::ShowInfo("Nessun documento cancellato.\r\n" + inUse);
         return false;
     }
-    if (!core::AskYesNo(inUse + "\r\nCancellare gli altri documenti?")) {
+    if (!core::AskYesNoDefaultNo(inUse + "\r\nCancellare gli altri documenti?")) {
         core::ShowInfoT("Nessun documento cancellato");
         return false;
     }
