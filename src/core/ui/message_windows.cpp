@@ -2,7 +2,6 @@
 
 #include <QApplication>
 #include <QCheckBox>
-#include <QElapsedTimer>
 #include <QEventLoop>
 #include <QFrame>
 #include <QLabel>
@@ -422,17 +421,6 @@ TFormMessaggio* WaitWindow() { return g_wait.get(); }
 
 namespace {
 
-// Lets the window system show a window just shown (mapped by the window manager, its first paint drawn), for
-// at most half a second; no input of the user is handled meanwhile.
-void WaitUntilShown(QWidget* window) {
-    QElapsedTimer waited;
-    waited.start();
-    const QWindow* handle = window->windowHandle();
-    while (handle && !handle->isExposed() && waited.elapsed() < 500)
-        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents, 10);
-    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
-}
-
 // The wait notice; with a stop action it holds "Annulla" and keeps the pointer as it is (the user clicks).
 void ShowWaitNotice(const std::string& text, bool withBar, std::function<void()> onCancel) {
     if (!g_wait) g_wait = std::make_unique<TFormMessaggio>();
@@ -456,12 +444,10 @@ void ShowWaitNotice(const std::string& text, bool withBar, std::function<void()>
         if (QWindow* handle = g_wait->windowHandle())
             handle->setTransientParent(owner && owner->window()->windowHandle() ? owner->window()->windowHandle()
                                                                                 : nullptr);
+        // Placed before it is shown: the window manager takes the place a window asks for as it maps it.
         CentreOn(g_wait.get(), owner);
         g_wait->show();
         CentreOn(g_wait.get(), owner);
-        // The work that follows lets no event through: the notice is shown and painted before it starts, not
-        // left blank (showing what lay under it) or with the text of a wait before.
-        WaitUntilShown(g_wait.get());
     }
     g_wait->RepaintNow();
 }
