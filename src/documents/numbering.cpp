@@ -916,10 +916,15 @@ bool MoveXmlFileName(const std::string& rawName, const XmlRegisterRecord& from, 
     uint32_t at = 0;
     const std::optional<XmlRegisterRecord> holder = HolderToChange(file, name, at);
     if (!holder) return false;
-    if (SameHolderFields(*holder, to)) return true;
+    // Already with `to` (its internal number too, when `to` knows it).
+    if (SameHolderFields(*holder, XmlNameHolder(to.year, to.number, to.series,
+                                                to.document > 0 ? to.document : holder->document)))
+        return true;
     if (!IsSameXmlNameHolder(*holder, from)) return false;
     XmlRegisterRecord moved = to;
     moved.name = name;
+    // The same document under another printed number: its internal number stays with the name.
+    if (moved.document <= 0) moved.document = holder->document;
     return Rehold(file, file.Count(), {at}, {moved});
 }
 

@@ -219,16 +219,8 @@ bool RefusedAsAnothers(const std::string& name, int32_t formerNumber) {
             standing.owner = NameOwner::ThisDocument;
     }
     if (standing.owner != NameOwner::AnotherDocument) return false;
-    const std::string upper = core::UpperText(name);
-    if (standing.holder)
-        documents::TellXmlNameHeld(upper, *standing.holder);
-    else if (documents::WasXmlFileNameGiven(name))
-        (void)documents::IsXmlFileNameFreeFor(name, 0, 0, 0);  // told as given before a restore
-    else
-        core::ShowWarning("Nome file duplicato: " + upper + ": il file " + upper +
-                          ".xml della cartella delle fatture elettroniche non \xE8 di questo documento. Il "
-                          "documento in Xml non pu\xF2 essere creato con questo nome: svuotare il \"Progressivo "
-                          "File\" per averne uno libero.");
+    if (standing.holder) documents::TellXmlNameHeld(core::UpperText(name), *standing.holder);
+    else (void)documents::IsXmlFileNameFreeFor(name, 0, 0, 0);  // told as given before a restore
     return true;
 }
 

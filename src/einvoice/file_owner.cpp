@@ -110,9 +110,8 @@ NameStanding StandingOfEInvoiceName(const std::string& fileName, const OwnRecord
                              : NameOwner::AnotherDocument;
     } else if (records.Name(name)) {
         standing.owner = NameOwner::ThisDocument;
-    } else if (documents::WasXmlFileNameGiven(name) ||
-               core::FileExistsAt(core::BuildPath(core::EInvoiceFolder, XmlName(name)))) {
-        // Given to a document the register no longer knows, or a file no record of this document names.
+    } else if (documents::WasXmlFileNameGiven(name)) {
+        // Given to a document the register no longer knows (a restore took it back).
         standing.owner = NameOwner::AnotherDocument;
     }
     standing.signedOrSent = standing.owner == NameOwner::ThisDocument && records.SignedOrSent(name);

@@ -4,8 +4,7 @@
 // may share: the register of names keeps the internal number of each holder, and a holder an earlier version
 // wrote (printed number only) is this document's only when its own life-cycle records name the file, or no
 // file of that name stands in the e-invoice folder. A name the register does not hold is this document's when
-// its records name it, and another's when it was given before (the journal of names given) or a file of that
-// name stands in the e-invoice folder that no record of this document names.
+// its records name it, and another's when it was given before (the journal of names given).
 //
 // Every road that places a file under a name (the name picked for a build, the build's check of a signed or
 // sent file, the promotion of a staged build) and every chooser of the life-cycle window that takes a file as
