@@ -230,7 +230,7 @@ TEST_F(UnsavedEInvoiceTest, ANumberTheDeletionCalledNotReusableIsAskedAboutWhenT
         ASSERT_TRUE(s.Finished());
         EXPECT_TRUE(s.SawMessage("Numeri non riutilizzabili (fattura elettronica gi\xE0 creata): 1"));
     }
-    for (const int answer : {int(testing_support::ModalScript::PressReturn), core::AnswerNo, core::AnswerYes}) {
+    for (const int answer : {int(testing_support::ModalScript::PressReturn), int(core::AnswerNo), int(core::AnswerYes)}) {
         SCOPED_TRACE(answer == core::AnswerYes ? "Si" : answer == core::AnswerNo ? "No" : "Invio");
         int chosen = 0;
         testing_support::ModalScript s;
