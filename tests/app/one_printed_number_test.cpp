@@ -49,17 +49,11 @@ protected:
         return edit->text().toStdString();
     }
 
-    // "Fatture > Nuova": invoice 2 of one line of 100 (122,00 with VAT), printed "01" (after a "No" to the
-    // question when `refuseFirst`), its e-invoice built and the invoice saved with "Salva doc.".
-    void SaveSecondInvoicePrintedOne(bool refuseFirst) {
-        testing_support::ModalScript s;
-        std::string afterNo, afterYes;
-        ToNewInvoiceLines(s, {}, [&] {
-            if (refuseFirst) afterNo = TypePrintedNumber(s, "01", testing_support::ModalScript::PressReturn);
-            afterYes = TypePrintedNumber(s, "01", core::AnswerYes);
-        });
-        s.Do([] {
-             TypeLine(1, "Consulenza tecnica", "1", "100", "22");
+    // From the new invoice's lines window: one line of `quantity` times 100 with VAT, its e-invoice built and
+    // the invoice saved with "Salva doc.".
+    static void BuildAndSave(testing_support::ModalScript& s, const char* quantity) {
+        s.Do([quantity] {
+             TypeLine(1, "Consulenza tecnica", quantity, "100", "22");
              Child<QPushButton>(ActiveModalWindow(), "Button_FtPa")->click();
          })
             .WaitForWindow("TFormDocXml")
@@ -70,6 +64,27 @@ protected:
             .Then([&s] { return s.SawMessage("FatturaPA in formato XML creata con successo."); })
             .Then([] { return EInvoiceWindow() != nullptr; })
             .Do([] { EInvoiceWindow()->Button_Salva->click(); });
+    }
+
+    // "Fatture > Nuova": invoice 1 of 244,00 saved with its e-invoice.
+    void SaveNewInvoice() {
+        testing_support::ModalScript s;
+        ToNewInvoiceLines(s);
+        BuildAndSave(s, "2");
+        Run(s, "&Fatture > Nuova");
+        ASSERT_TRUE(s.Finished());
+    }
+
+    // "Fatture > Nuova": invoice 2 of 122,00, printed "01" (after a "No" to the question when `refuseFirst`),
+    // saved with its e-invoice.
+    void SaveSecondInvoicePrintedOne(bool refuseFirst) {
+        testing_support::ModalScript s;
+        std::string afterNo, afterYes;
+        ToNewInvoiceLines(s, {}, [&] {
+            if (refuseFirst) afterNo = TypePrintedNumber(s, "01", testing_support::ModalScript::PressReturn);
+            afterYes = TypePrintedNumber(s, "01", core::AnswerYes);
+        });
+        BuildAndSave(s, "1");
         Run(s, "&Fatture > Nuova");
         ASSERT_TRUE(s.Finished());
         EXPECT_EQ(s.CountMessages("Il numero 1 \xE8 gi\xE0 di un altro documento di questo anno e bollettario "
@@ -121,25 +136,6 @@ protected:
         EXPECT_EQ(holder->number, 1);
         EXPECT_EQ(holder->document, 2);
         EXPECT_EQ(FindXmlFileNameHolder(first)->document, earlierRegister ? 0 : 1);
-    }
-
-    void SaveNewInvoice() {
-        testing_support::ModalScript s;
-        ToNewInvoiceLines(s);
-        s.Do([] {
-             TypeLine(1, "Consulenza tecnica", "2", "100", "22");
-             Child<QPushButton>(ActiveModalWindow(), "Button_FtPa")->click();
-         })
-            .WaitForWindow("TFormDocXml")
-            .Do([] {
-                testing_support::ChoosePrivateBuyer(*EInvoiceWindow());
-                EInvoiceWindow()->BitBtn1->click();
-            })
-            .Then([&s] { return s.SawMessage("FatturaPA in formato XML creata con successo."); })
-            .Then([] { return EInvoiceWindow() != nullptr; })
-            .Do([] { EInvoiceWindow()->Button_Salva->click(); });
-        Run(s, "&Fatture > Nuova");
-        ASSERT_TRUE(s.Finished());
     }
 };
 
