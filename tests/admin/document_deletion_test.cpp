@@ -227,15 +227,7 @@ TEST_F(DeletionTest, ADocumentOpenOnAnotherWorkstationIsNeverDeletedUnderIt) {
             EXPECT_EQ(Live(), c.live);
         }
         EXPECT_EQ(NextNumber(), c.next);
-        if (other) {
-            other->Send("save");
-            EXPECT_EQ(other->Receive(), "saved") << "the change of the invoice left open";
-            other->Send("end");
-            EXPECT_TRUE(other->Finish());
-            CurrentDocumentNumber = c.open;
-            ASSERT_TRUE(LoadDocument());
-            EXPECT_EQ(CurrentDocumentHeader.REC.DestFattNom1, "Cliente cambiato");
-        }
+        if (other) ASSERT_NO_FATAL_FAILURE(testing_support::SaveElsewhereAndCheck(*other, c.open, "Cliente cambiato"));
         core::DropPresenceHold();
         TearDown();
     }

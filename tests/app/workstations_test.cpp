@@ -432,14 +432,6 @@ TEST_F(TwoWorkstationsTest, CancellaOnTheTillNeverWaitsOnItselfNorDeletesAnInvoi
         EXPECT_EQ(s.Messages(), c.told);
         EXPECT_EQ(LiveInvoices(), c.live);
         EXPECT_EQ(NextInvoiceNumber(), c.next);
-        if (server2) {
-            server2->Send("save");
-            EXPECT_EQ(server2->Receive(), "saved") << "the change of the invoice left open";
-            server2->Send("end");
-            EXPECT_TRUE(server2->Finish());
-            documents::CurrentDocumentNumber = c.open;
-            ASSERT_TRUE(documents::LoadDocumentHeader());
-            EXPECT_EQ(documents::CurrentDocumentHeader.REC.DestFattNom1, "Cliente cambiato");
-        }
+        if (server2) ASSERT_NO_FATAL_FAILURE(testing_support::SaveElsewhereAndCheck(*server2, c.open, "Cliente cambiato"));
     }
 }

@@ -1,6 +1,8 @@
 #pragma once
 // A document open on another workstation: a process of its own (ForkedWorkstation) that opens it as the
 // editor does, then saves a change to it or closes it when the test says.
+#include <gtest/gtest.h>
+
 #include <functional>
 #include <string>
 
@@ -35,6 +37,18 @@ inline std::function<bool(ForkedWorkstation&)> DocumentOpenElsewhere(int number,
         self.Receive();
         return opened && saved;
     };
+}
+
+// Has the process opened by DocumentOpenElsewhere save its change, end, and checks that document `number` of the
+// current archive holds it: the document was not deleted under it, nor its change refused.
+inline void SaveElsewhereAndCheck(ForkedWorkstation& other, int number, const std::string& changedName) {
+    other.Send("save");
+    EXPECT_EQ(other.Receive(), "saved") << "the change of the document left open";
+    other.Send("end");
+    EXPECT_TRUE(other.Finish());
+    documents::CurrentDocumentNumber = number;
+    ASSERT_TRUE(documents::LoadDocument());
+    EXPECT_EQ(documents::CurrentDocumentHeader.REC.DestFattNom1, changedName);
 }
 
 }  // namespace testing_support
