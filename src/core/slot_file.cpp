@@ -51,8 +51,8 @@ bool g_lastSlotFileRead = false;
 platform::LivenessHold g_presenceHold;
 // A slot this run holds, under the number it holds it: how many times it was taken, and what the releases
 // before the last asked for, which the last one does. A routine called under its caller's hold takes the
-// slot again without touching the file (waiting for itself would never end), and only the last release lets
-// it go. A slot held under this workstation's number and not among these was left by an earlier run of it.
+// slot again at once, the file only read to see the hold is still this run's (waiting for itself would never
+// end), and only the last release, which alone writes, lets it go. A slot held under this workstation's number and not among these was left by an earlier run of it.
 struct OwnHold {
     int count = 0;
     bool notifyOthers = false;    // a release before the last asked for the other workstations' notices
