@@ -390,6 +390,26 @@ TEST_F(MessageWindowsTest, AWaitNoticeBelongsToTheWindowItIsShownOver) {
     }
 }
 
+// A window shown while the notice was the active one belongs to the notice; a notice shown again over that
+// window never belongs to it in turn: such a loop hung every modal window shown after it.
+TEST_F(MessageWindowsTest, AWaitNoticeIsNeverOverAWindowThatIsOverIt) {
+    ShowWait("Copia archivi");
+    TFormMessaggio* w = WaitWindow();
+    ASSERT_NE(w, nullptr);
+    QDialog message(w);
+    message.setWindowModality(Qt::ApplicationModal);
+    message.show();
+    QApplication::processEvents();
+    ASSERT_EQ(message.windowHandle()->transientParent(), w->windowHandle());
+    HideWait();
+    ShowWait("Copia di backup");
+    int steps = 0;
+    for (const QWindow* t = w->windowHandle()->transientParent(); t && steps < 10; t = t->transientParent(), ++steps)
+        ASSERT_NE(t, w->windowHandle());
+    EXPECT_LT(steps, 10);
+    HideWait();
+}
+
 TEST_F(MessageWindowsTest, WaitWindowRepaintsOnlyWhenTheBarMoves) {
     UpdateWait("Copia archivi", 50, 100);
     TFormMessaggio* w = WaitWindow();
