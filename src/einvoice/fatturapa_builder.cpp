@@ -442,7 +442,7 @@ void WriteGeneralData(EInvoiceFormData& form, const InvoiceBody& body) {
         WriteOptionalElement(10, "RiferimentoAmministrazione", form.Ed_RifAmm4, 1, 20);
         WriteXmlLine(8, "</DatiCassaPrevidenziale>");
     }
-    if (core::AddHeaderDiscountsToLines) {
+    if (documents::CurrentTotalsSettings().addHeaderDiscountsToLines) {
         WriteScontoMaggiorazionePercent(h.ScontoPerc1);
         WriteScontoMaggiorazionePercent(h.SCONTO2PERC);
         WriteScontoMaggiorazionePercent(h.SCONTO3PERC);
@@ -550,7 +550,7 @@ void ReportLineWithoutDescription(const documents::ARTC& node, int number) {
     const auto& r = node.REC;
     std::string what = core::TrimBlanks(r.CODART);
     what = core::JoinWithSeparator(what, ", ",
-                                   core::FormatNumber(core::QuantityFormatCode, true, r.QTA1) + " x " +
+                                   core::FormatNumber(documents::GetQuantityFormatCode(), true, r.QTA1) + " x " +
                                        core::FormatNumber(documents::GetPriceFormatCode(), true, r.PRZ));
     AddXmlError("Dato obbligatorio -> Descrizione della riga " + std::to_string(number) + " (" + what +
                 "): scriverla nelle righe del documento");
@@ -612,7 +612,7 @@ void WriteLines(const EInvoiceFormData& form, const InvoiceBody& body) {
         // amount withheld from them at the rate: never the stamp duty or another amount outside VAT, and
         // not a gift whose value the client does not pay.
         const bool withholding = withholdingDocument && documents::IsVatCodeWithheld(line.ownCode) &&
-                                 !(line.gift && core::GiftVatEnabled);
+                                 !(line.gift && documents::CurrentTotalsSettings().giftVat);
         WriteOptionalElement(kWithholding, withholding ? "SI" : "", 2, 2);
         WriteNatura(line.vatCode, false, number);
         WriteOptionalElement(kAdministrationReference, form.Ed_Rif_22115, 1, 20);
