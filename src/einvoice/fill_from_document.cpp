@@ -160,15 +160,24 @@ int PaymentRowsUsed(const StateGrid& grid) {
     return used;
 }
 
+// The payments of the rows, in order: each row that holds a date or an amount (a row kept for its bank data
+// alone is no payment).
+std::vector<std::pair<std::string, double>> PaymentsOfRows(const StateGrid& grid) {
+    std::vector<std::pair<std::string, double>> payments;
+    const int code = documents::GetAmountFormatCode();
+    for (int r = 1; r < grid.RowCount(); ++r)
+        if (!core::IsBlank(grid.Cell(4, r)) || !core::IsBlank(grid.Cell(5, r)))
+            payments.emplace_back(core::TrimBlanks(grid.Cell(4, r)),
+                                  core::RoundByTypeCode(code, true, core::TextToFloatDef(grid.Cell(5, r), code)));
+    return payments;
+}
+
 // Whether the rows state each of the document's due dates, date and amount, and no other payment.
 bool RowsStateDueDates(const StateGrid& rows, const StateGrid& dueDates) {
-    const int count = std::max(PaymentRowsUsed(rows), PaymentRowsUsed(dueDates));
-    const int code = documents::GetAmountFormatCode();
-    for (int r = 1; r <= count; ++r) {
-        if (core::TrimBlanks(rows.Cell(4, r)) != core::TrimBlanks(dueDates.Cell(4, r))) return false;
-        const double a = core::TextToFloatDef(rows.Cell(5, r), code), b = core::TextToFloatDef(dueDates.Cell(5, r), code);
-        if (!core::IsZero(core::RoundByTypeCode(code, true, a - b))) return false;
-    }
+    const auto a = PaymentsOfRows(rows), b = PaymentsOfRows(dueDates);
+    if (a.size() != b.size()) return false;
+    for (size_t i = 0; i < a.size(); ++i)
+        if (a[i].first != b[i].first || !core::IsZero(a[i].second - b[i].second)) return false;
     return true;
 }
 
