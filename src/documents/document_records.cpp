@@ -207,8 +207,7 @@ struct TotalsSettingsField {
         if (p[0] != kVersion || p[size - 1] != Check(p) || (p[1] & 0x80) != 0 || p[11] > 2 || p[44] > kKeywordRoom)
             return;
         // Kept for the total the record still holds, bit for bit.
-        if (std::memcmp(p + 36, reinterpret_cast<const uint8_t*>(b) + kHeaderTotalOffset, sizeof(double)) != 0)
-            return;
+        if (std::memcmp(p + 36, reinterpret_cast<const uint8_t*>(b) + kHeaderTotalOffset, sizeof(double)) != 0) return;
         TotalsSettings s;
         s.pricesIncludeVat = p[1] & kPricesIncludeVat;
         s.truncateHiddenDecimals = p[1] & kTruncate;

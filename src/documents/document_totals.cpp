@@ -179,8 +179,7 @@ double LineGrossAmount(const Rec_DettFatt2v& line, double headerFactor) {
 double RoundedCharge(double amount, const TotalsSettings& s) { return NetOfAmount(amount, 1, 1, s); }
 double RoundedCharge(double amount) { return RoundedCharge(amount, CurrentTotalsSettings()); }
 
-double LineNetAmountOfPrice(const Rec_DettFatt2v& line, double netPrice, double headerFactor,
-                            const TotalsSettings& s) {
+double LineNetAmountOfPrice(const Rec_DettFatt2v& line, double netPrice, double headerFactor, const TotalsSettings& s) {
     if (core::IsZero(line.PRZ)) return 0;
     // The gross amount the client pays, with its VAT taken out (not rounded: the rate's taxable amount is).
     if (s.pricesIncludeVat) return LineGrossAmount(line, headerFactor, s) / core::GetVatFactorOfCode(line.IVA3);
@@ -385,8 +384,7 @@ void TotalsPass::AddVatInclusiveLine(bool isGift, double gross, double lineFacto
     AddNetToVatSummary(isGift, gross / factor, vatCode, paid / factor, paid);
 }
 
-void TotalsPass::AddToVatSummary(bool isGift, double amount, double lineFactor, double headerFactor,
-                                 double vatCode) {
+void TotalsPass::AddToVatSummary(bool isGift, double amount, double lineFactor, double headerFactor, double vatCode) {
     if (core::IsZero(amount)) return;
     AddNetToVatSummary(isGift, amount, vatCode, NetOfAmount(amount, lineFactor, headerFactor, s), 0);
 }
@@ -575,8 +573,8 @@ Rec_DettFatt2v& StoredTotalsWork::LineToFill(size_t i) {
     return lines[i].REC;
 }
 
-bool StoredTotalsMatchLines(Rec_TestFatt2v header, std::vector<Rec_DettFatt2v> lines, double& stored,
-                            double& fromLines, std::optional<TotalsSettings>* settings) {
+bool StoredTotalsMatchLines(Rec_TestFatt2v header, std::vector<Rec_DettFatt2v> lines, double& stored, double& fromLines,
+                            std::optional<TotalsSettings>* settings) {
     StoredTotalsWork work;
     const auto fill = [&header, &lines](StoredTotalsWork& w) {
         w.header = header;

@@ -108,8 +108,8 @@ void RecalculateDocumentTotals();
 // receive the stored document total and the one the editor will work out; `settings`, when given, the
 // settings the figures agree under (a header's own, even when they do not agree), which the document is
 // opened with. A document that needs a fifth VAT code cannot be totalled and is taken as it stands.
-bool StoredTotalsMatchLines(Rec_TestFatt2v header, std::vector<Rec_DettFatt2v> lines, double& stored,
-                            double& fromLines, std::optional<TotalsSettings>* settings = nullptr);
+bool StoredTotalsMatchLines(Rec_TestFatt2v header, std::vector<Rec_DettFatt2v> lines, double& stored, double& fromLines,
+                            std::optional<TotalsSettings>* settings = nullptr);
 // The same for a caller that compares many stored documents: each is decoded into the same room, its
 // strings and line nodes used again from one document to the next. `header` and the first `lineCount`
 // nodes' `REC` are the stored document; each trial leaves them changed, and `refill` decodes the stored
@@ -165,8 +165,7 @@ double LineNetAmountOfPrice(const Rec_DettFatt2v& line, double netPrice, double 
                             const TotalsSettings& settings);
 double LineNetAmountOfPrice(const Rec_DettFatt2v& line, double netPrice, double headerFactor);
 // The factor of the header discounts that the totals apply to every line (1 when there is none).
-double HeaderDiscountFactor(const Rec_TestFatt2v& header, bool withFirstHeaderDiscount,
-                            const TotalsSettings& settings);
+double HeaderDiscountFactor(const Rec_TestFatt2v& header, bool withFirstHeaderDiscount, const TotalsSettings& settings);
 double HeaderDiscountFactor(bool withFirstHeaderDiscount);
 // The factor the last recalculation used (the flat discount is carried as the first header discount).
 double StoredHeaderDiscountFactor(const Rec_TestFatt2v& header, const TotalsSettings& settings);

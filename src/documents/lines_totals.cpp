@@ -74,8 +74,7 @@ QuickTotals ComputeQuickTotals(const std::vector<QuickTotalsLine>& lines, const 
     const double base = t.taxable + t.notSubject - RoundedCharge(h.SPEBOLLI, s);
     if (h.PercContrb3 > 0) {
         t.hasContribution = true;
-        t.contribution =
-            core::RoundByTypeCode(s.totalsFormatCode, true, std::fabs(h.PercContrb3) * t.taxable / 100);
+        t.contribution = core::RoundByTypeCode(s.totalsFormatCode, true, std::fabs(h.PercContrb3) * t.taxable / 100);
         t.contributionVatCode = h.IvaContrb3;
         if (core::IsZero(h.IvaContrb3) && year < 2015) t.contributionVatCode = s.contributionVatCode;
         AddToQuickTotals(t, t.contributionVatCode, t.contribution);

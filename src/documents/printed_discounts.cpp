@@ -14,7 +14,9 @@ namespace {
 bool IsNotSubjectCode(double code) { return code == 0 || code == 100; }
 
 // Cents, as the totals round them.
-double ToCents(double amount, const TotalsSettings& s) { return core::RoundByTypeCode(s.totalsFormatCode, true, amount); }
+double ToCents(double amount, const TotalsSettings& s) {
+    return core::RoundByTypeCode(s.totalsFormatCode, true, amount);
+}
 
 }  // namespace
 

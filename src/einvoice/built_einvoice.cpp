@@ -28,7 +28,8 @@ bool ReadDocumentRecord(const std::string& folder, LifecycleRecord& record) {
     std::vector<std::string> lines;
     bool opened = false;
     const std::string name = DocumentRecordFileName();
-    if (!name.empty()) opened = platform::ReadTextLines(platform::FindPathCaseInsensitive(core::BuildPath(folder, name)), lines);
+    if (!name.empty())
+        opened = platform::ReadTextLines(platform::FindPathCaseInsensitive(core::BuildPath(folder, name)), lines);
     if (!opened) {
         const std::string legacy = core::BuildPath(folder, BuildRecordFileName(CurrentRecordNameParts()));
         opened = platform::ReadTextLines(platform::FindPathCaseInsensitive(legacy), lines);
@@ -111,7 +112,7 @@ std::vector<std::string> BuiltEInvoiceSourceChanges(const BuiltEInvoice& built) 
         const BuiltPayment& p = built.payments[i];
         const int row = int(i) + 1;
         const bool sellerAccount = h.sFattutaPa.empty() || (core::IsBlank(kept.StringGrid_242.Cell(6, row)) &&
-                                                             core::IsBlank(kept.StringGrid_242.Cell(7, row)));
+                                                            core::IsBlank(kept.StringGrid_242.Cell(7, row)));
         if (core::TrimBlanks(p.method) != "MP05" || !sellerAccount || p.iban.empty() || SameIban(p.iban, iban))
             continue;
         changes.push_back("IBAN: nel file " + p.iban + ", nei Dati Azienda " + (iban.empty() ? "nessuno" : iban));
@@ -160,8 +161,9 @@ std::string BuiltEInvoiceChangesNotice(const BuiltEInvoice& built, const std::ve
     for (const std::string& c : changes) text += "\r\n- " + c;
     text += forPrint ? "\r\nLa stampa riporta il pagamento come il file." : std::string();
     text += "\r\nPer riportare i dati attuali nella fattura elettronica: \"Crea doc. Xml\"";
-    text += built.sent ? " (il file \xE8 gi\xE0 stato firmato o inviato e resta com'\xE8: sar\xE0 creato un nuovo invio)."
-                       : ".";
+    text += built.sent
+                ? " (il file \xE8 gi\xE0 stato firmato o inviato e resta com'\xE8: sar\xE0 creato un nuovo invio)."
+                : ".";
     return text;
 }
 

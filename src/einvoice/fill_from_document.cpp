@@ -42,7 +42,8 @@ void NumberGridRows(StateGrid& grid) {
 }
 
 std::string TotalText() {
-    return core::FormatNumber(documents::GetTotalsFormatCode(), false, documents::CurrentDocumentHeader.REC.TOT_FATTURA);
+    return core::FormatNumber(documents::GetTotalsFormatCode(), false,
+                              documents::CurrentDocumentHeader.REC.TOT_FATTURA);
 }
 
 }  // namespace
@@ -133,7 +134,8 @@ namespace {
 
 double PaymentRowsTotal(const StateGrid& grid) {
     double sum = 0;
-    for (int r = 1; r < grid.RowCount(); ++r) sum += core::TextToFloatDef(grid.Cell(5, r), documents::GetAmountFormatCode());
+    for (int r = 1; r < grid.RowCount(); ++r)
+        sum += core::TextToFloatDef(grid.Cell(5, r), documents::GetAmountFormatCode());
     return core::RoundByTypeCode(documents::GetAmountFormatCode(), true, sum);
 }
 
@@ -201,7 +203,8 @@ void CheckPaymentTotal(EInvoiceFormData& form) {
         const StateGrid& dueDates = fresh.StringGrid_242;
         if (RowsStateDueDates(kept, dueDates)) return;
         if (!core::AskYesNo("Le scadenze dei pagamenti della fattura elettronica non sono quelle del documento:\r\n"
-                            "nella fattura elettronica: " + DueDatesText(kept, PaymentRowsUsed(kept)) +
+                            "nella fattura elettronica: " +
+                            DueDatesText(kept, PaymentRowsUsed(kept)) +
                             "\r\nnel documento: " + DueDatesText(dueDates, PaymentRowsUsed(dueDates)) +
                             "\r\nRiportare nella fattura elettronica le scadenze del documento?"))
             return;
@@ -214,8 +217,9 @@ void CheckPaymentTotal(EInvoiceFormData& form) {
     if (core::IsZero(due - imported)) return;
     // Due dates locked or typed by hand for another total: the rows take them, and the user is told.
     core::ShowWarningT("Le scadenze del documento (totale " +
-                       core::FormatNumber(documents::GetAmountFormatCode(), true, imported) + ") non corrispondono al " +
-                       documents::kNetToPayCaption + " (" + core::FormatNumber(documents::GetAmountFormatCode(), true, due) +
+                       core::FormatNumber(documents::GetAmountFormatCode(), true, imported) +
+                       ") non corrispondono al " + documents::kNetToPayCaption + " (" +
+                       core::FormatNumber(documents::GetAmountFormatCode(), true, due) +
                        "): i pagamenti della fattura elettronica riportano le scadenze. Ricalcolarle nella pagina "
                        "\"Scadenze\" del Dettaglio, o correggere gli importi nella sezione \"Dati Pagamenti\".");
 }
@@ -396,8 +400,8 @@ std::vector<KeptCopy> RecipientCopiesChanged(const EInvoiceFormData& form) {
     if (r.Has(49) && !core::IsBlank(r.Field(49, "")) && form.CheckBox_Fis6 != fresh.CheckBox_Fis6)
         changed.push_back({"Persona fisica", yesNo(form.CheckBox_Fis6), yesNo(fresh.CheckBox_Fis6)});
     // The kind of recipient, where the element says it (its "Privato o Ente", or codes that tell).
-    const bool kindTold = !core::IsBlank(r.Field(57, "")) ||
-                          PublicAdministrationFromCodes(r.Field(53, ""), r.Field(58, "")).has_value();
+    const bool kindTold =
+        !core::IsBlank(r.Field(57, "")) || PublicAdministrationFromCodes(r.Field(53, ""), r.Field(58, "")).has_value();
     const auto kind = [](bool pa) { return std::string(pa ? "Pubblica Amministrazione" : "Privato"); };
     if (documents::IsSalesDocType() && kindTold && form.RadioButton_UPA6 != fresh.RadioButton_UPA6)
         changed.push_back({"Fattura verso", kind(form.RadioButton_UPA6), kind(fresh.RadioButton_UPA6)});
@@ -409,7 +413,8 @@ bool AskAboutRecipientCopies(EInvoiceFormData& form) {
     if (changed.empty()) return false;
     std::string list;
     for (const KeptCopy& c : changed)
-        list += "\r\n- " + c.label + ": " + (c.kept.empty() ? "(vuoto)" : c.kept) + " (in anagrafica: " + c.source + ")";
+        list +=
+            "\r\n- " + c.label + ": " + (c.kept.empty() ? "(vuoto)" : c.kept) + " (in anagrafica: " + c.source + ")";
     const std::string who = documents::IsSalesDocType() ? "del cliente" : "del fornitore";
     if (!core::AskYesNo("I dati del destinatario della fattura elettronica sono diversi da quelli dell'anagrafica " +
                         who + ":" + list + "\r\nRiportare nella fattura elettronica i dati dell'anagrafica?"))

@@ -72,7 +72,8 @@ bool LoadDocumentForPrint(int number, bool updatePriceList, bool tellChangesSinc
     // The page of a document whose e-invoice was built states the payment of its file: a source changed since
     // the build is told, with what a new build does.
     if (!tellChangesSinceBuild) return true;
-    if (const std::string changed = GetDocumentPayment().changedSinceBuild; !changed.empty()) core::ShowWarning(changed);
+    if (const std::string changed = GetDocumentPayment().changedSinceBuild; !changed.empty())
+        core::ShowWarning(changed);
     return true;
 }
 

@@ -120,12 +120,8 @@ TEST_F(BuiltEInvoiceSourcesTest, TheBankChangedAfterTheBuildIsToldAndThePageStat
 // and at the build, "No" keeps the file as it is, "S\xEC" makes the file state the document and the archive.
 TEST_F(BuiltEInvoiceSourcesTest, DueDatesMovedOrSplitAndARecipientCodeChangedAreAskedAbout) {
     ASSERT_TRUE(archives::HasPredefinedField(*archives::ClientsArchive, 53));
-    TypeNewClient({{1, "Rossi Mario Srl"},
-                   {3, "Via Roma 1"},
-                   {6, "20121"},
-                   {4, "Milano"},
-                   {9, "12345670017"},
-                   {53, "ABC1234"}});
+    TypeNewClient(
+        {{1, "Rossi Mario Srl"}, {3, "Via Roma 1"}, {6, "20121"}, {4, "Milano"}, {9, "12345670017"}, {53, "ABC1234"}});
     const std::string built = Joined(NewOneLineInvoiceWithItsEInvoice());
     ASSERT_NE(built.find("creata con successo"), std::string::npos) << built;
     // Its due date, fixed: 122,00 at the end of April.
@@ -135,27 +131,23 @@ TEST_F(BuiltEInvoiceSourcesTest, DueDatesMovedOrSplitAndARecipientCodeChangedAre
     });
     ASSERT_EQ(CountIn(Rebuild(), "creata con successo"), 1);
     ASSERT_NE(TheFile().find("<CodiceDestinatario>ABC1234</CodiceDestinatario>"), std::string::npos) << TheFile();
-    ASSERT_NE(TheFile().find("<DataScadenzaPagamento>" + Year() + "-04-30</DataScadenzaPagamento>"),
-              std::string::npos)
+    ASSERT_NE(TheFile().find("<DataScadenzaPagamento>" + Year() + "-04-30</DataScadenzaPagamento>"), std::string::npos)
         << TheFile();
 
     // Moved to the end of May: the page tells it; "No" as the window opens and at the build keeps the file's.
     ChangeInvoice([](Rec_TestFatt2v& h) { h.sScadDoc = "1|31/05/" + Year() + "|122,00|"; });
     std::vector<std::string> told;
     (void)PrintInvoiceToPdf(&told);
-    EXPECT_EQ(CountIn(told, "Scadenze: nel file 30/04/" + Year() + " 122,00, nel documento 31/05/" + Year() +
-                                " 122,00"),
-              1)
+    EXPECT_EQ(
+        CountIn(told, "Scadenze: nel file 30/04/" + Year() + " 122,00, nel documento 31/05/" + Year() + " 122,00"), 1)
         << Joined(told);
     std::vector<std::string> shown = Rebuild({core::AnswerNo, core::AnswerNo});
     EXPECT_EQ(CountIn(shown, kDueDatesQuestion), 2) << Joined(shown);
-    EXPECT_NE(TheFile().find("<DataScadenzaPagamento>" + Year() + "-04-30</DataScadenzaPagamento>"),
-              std::string::npos);
+    EXPECT_NE(TheFile().find("<DataScadenzaPagamento>" + Year() + "-04-30</DataScadenzaPagamento>"), std::string::npos);
     // "S\xEC": the file states the document's due date.
     shown = Rebuild();
     EXPECT_EQ(CountIn(shown, kDueDatesQuestion), 1) << Joined(shown);
-    EXPECT_NE(TheFile().find("<DataScadenzaPagamento>" + Year() + "-05-31</DataScadenzaPagamento>"),
-              std::string::npos)
+    EXPECT_NE(TheFile().find("<DataScadenzaPagamento>" + Year() + "-05-31</DataScadenzaPagamento>"), std::string::npos)
         << TheFile();
 
     // Split in two of the same total: asked, and the file states both payments.

@@ -47,7 +47,8 @@ protected:
             TypeSeller(*w);
             w->BitBtn_OK->click();
         });
-        client = AddClient({{1, "Rossi Mario Srl"}, {3, "Via Roma 1"}, {6, "20121"}, {4, "Milano"}, {9, "12345670017"}});
+        client =
+            AddClient({{1, "Rossi Mario Srl"}, {3, "Via Roma 1"}, {6, "20121"}, {4, "Milano"}, {9, "12345670017"}});
     }
 
     // Invoice `number` for the client, saved as the editor saves it: its lines, what `fill` sets on its header,
@@ -153,29 +154,67 @@ TEST_F(SavedFiguresTest, EverySettingChangedAfterTheSaveLeavesTheInvoiceStatingI
          {},
          [] { core::SalesPricesIncludeVat = true; },
          [] { core::SalesPricesIncludeVat = false; }},
-        {"gifts", {{1, 100, 22}, {1, 200, 22, "Omaggio"}}, {}, [] { core::GiftVatEnabled = true; },
+        {"gifts",
+         {{1, 100, 22}, {1, 200, 22, "Omaggio"}},
+         {},
+         [] { core::GiftVatEnabled = true; },
          [] { core::GiftVatEnabled = false; }},
-        {"hidden decimals no longer cut", {{1.5, 1.23456, 22}}, {}, [] { core::TruncateHiddenDecimals = true; },
+        {"hidden decimals no longer cut",
+         {{1.5, 1.23456, 22}},
+         {},
+         [] { core::TruncateHiddenDecimals = true; },
          [] { core::TruncateHiddenDecimals = false; }},
-        {"prices of three decimals, then two", {{3, 1.235, 22}}, {}, [] { core::SalePriceFormatCode = 15; },
-         [] { core::SalePriceFormatCode = 12; }, true},
-        {"amounts of two decimals, then whole", {{1, 10.4, 22}}, {}, [] { core::AmountFormatCode = 12; },
+        {"prices of three decimals, then two",
+         {{3, 1.235, 22}},
+         {},
+         [] { core::SalePriceFormatCode = 15; },
+         [] { core::SalePriceFormatCode = 12; },
+         true},
+        {"amounts of two decimals, then whole",
+         {{1, 10.4, 22}},
+         {},
+         [] { core::AmountFormatCode = 12; },
          [] { core::AmountFormatCode = 1; }},
-        {"totals of two decimals, then three", {{1, 1.2, 22}, {1, 1.1, 4}}, {},
-         [] { core::DocumentTotalsFormatCode = 12; }, [] { core::DocumentTotalsFormatCode = 15; }, true},
-        {"quantities of three decimals, then whole", {{1.5, 10, 22}}, {}, [] { core::QuantityFormatCode = 14; },
+        {"totals of two decimals, then three",
+         {{1, 1.2, 22}, {1, 1.1, 4}},
+         {},
+         [] { core::DocumentTotalsFormatCode = 12; },
+         [] { core::DocumentTotalsFormatCode = 15; },
+         true},
+        {"quantities of three decimals, then whole",
+         {{1.5, 10, 22}},
+         {},
+         [] { core::QuantityFormatCode = 14; },
          [] { core::QuantityFormatCode = 1; }},
-        {"header discounts in the lines", {{1, 100, 22}}, [](Rec_TestFatt2v& h) { h.ScontoPerc1 = 10; },
-         [] { core::AddHeaderDiscountsToLines = true; }, [] { core::AddHeaderDiscountsToLines = false; }},
-        {"withholding", {{1, 1000, 22}}, [](Rec_TestFatt2v& h) { h.PercRitAcc = 20; },
-         [&] { withholding(true, true); }, [&] { withholding(false, true); }},
-        {"withholding on exempt lines", {{1, 1000, 22}, {1, 200, -4}}, [](Rec_TestFatt2v& h) { h.PercRitAcc = 20; },
-         [&] { withholding(true, false); }, [&] { withholding(true, true); }},
-        {"the stamp duty's amount", {{1, 100, -4}}, stampAnswer, [&] { stampDuty("BOLLO", 1.81, 0); },
+        {"header discounts in the lines",
+         {{1, 100, 22}},
+         [](Rec_TestFatt2v& h) { h.ScontoPerc1 = 10; },
+         [] { core::AddHeaderDiscountsToLines = true; },
+         [] { core::AddHeaderDiscountsToLines = false; }},
+        {"withholding",
+         {{1, 1000, 22}},
+         [](Rec_TestFatt2v& h) { h.PercRitAcc = 20; },
+         [&] { withholding(true, true); },
+         [&] { withholding(false, true); }},
+        {"withholding on exempt lines",
+         {{1, 1000, 22}, {1, 200, -4}},
+         [](Rec_TestFatt2v& h) { h.PercRitAcc = 20; },
+         [&] { withholding(true, false); },
+         [&] { withholding(true, true); }},
+        {"the stamp duty's amount",
+         {{1, 100, -4}},
+         stampAnswer,
+         [&] { stampDuty("BOLLO", 1.81, 0); },
          [&] { stampDuty("BOLLO", 2, 0); }},
-        {"the stamp duty's keyword", {{1, 100, -4}}, stampAnswer, [&] { stampDuty("IMPOSTA", 2, 0); },
+        {"the stamp duty's keyword",
+         {{1, 100, -4}},
+         stampAnswer,
+         [&] { stampDuty("IMPOSTA", 2, 0); },
          [&] { stampDuty("BOLLO", 2, 0); }},
-        {"the stamp duty's rate per thousand", {{1, 1000, -4}}, stampAnswer, [&] { stampDuty("BOLLO", 0, 1); },
+        {"the stamp duty's rate per thousand",
+         {{1, 1000, -4}},
+         stampAnswer,
+         [&] { stampDuty("BOLLO", 0, 1); },
          [&] { stampDuty("BOLLO", 0, 2); }},
     };
     const TotalsSettings shipped = [] {
@@ -202,7 +241,8 @@ TEST_F(SavedFiguresTest, EverySettingChangedAfterTheSaveLeavesTheInvoiceStatingI
                 Rec_TestFatt2v today = saved;
                 std::vector<ARTC> nodes;
                 for (const ARTC* n = CurrentDocumentLines; n; n = n->Pasucc) nodes.push_back(*n);
-                for (size_t i = 0; i < nodes.size(); ++i) nodes[i].Pasucc = i + 1 < nodes.size() ? &nodes[i + 1] : nullptr;
+                for (size_t i = 0; i < nodes.size(); ++i)
+                    nodes[i].Pasucc = i + 1 < nodes.size() ? &nodes[i + 1] : nullptr;
                 CurrentDocumentType = 1;
                 (void)RecalculateTotals(today, &nodes[0], TodaysTotalsSettings());
                 EXPECT_GT(std::fabs(today.TOT_FATTURA - saved.TOT_FATTURA), 0.0005) << "no other total";

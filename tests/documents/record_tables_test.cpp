@@ -134,12 +134,12 @@ TEST(DocumentRecordTables, TheSettingsOfTheTotalsAreKeptWholeOrNotAtAll) {
     written.REC.TotalsSettingsUsed = s;
     uint8_t bytes[HeaderRecordSize];
     ASSERT_TRUE(EncodeHeaderRecord(written, bytes));
-    EXPECT_EQ(bytes[at], 1);                              // version
-    EXPECT_EQ(bytes[at + 1], 1 | 8 | 64);                 // prices with VAT, gifts, stamp duty
-    EXPECT_EQ(bytes[at + 2] | bytes[at + 3] << 8, 15);    // prices' rounding
-    EXPECT_EQ(bytes[at + 10], 2);                         // charge mode
-    EXPECT_EQ(bytes[at + 11], 1);                         // the defaults' fund: not withheld
-    EXPECT_EQ(bytes[at + 44], 13);                        // the keyword's length
+    EXPECT_EQ(bytes[at], 1);                            // version
+    EXPECT_EQ(bytes[at + 1], 1 | 8 | 64);               // prices with VAT, gifts, stamp duty
+    EXPECT_EQ(bytes[at + 2] | bytes[at + 3] << 8, 15);  // prices' rounding
+    EXPECT_EQ(bytes[at + 10], 2);                       // charge mode
+    EXPECT_EQ(bytes[at + 11], 1);                       // the defaults' fund: not withheld
+    EXPECT_EQ(bytes[at + 44], 13);                      // the keyword's length
     const auto read = [](const uint8_t* b) {
         FileRec_TestFatt2v header;
         DecodeHeaderRecord(b, header);
@@ -169,8 +169,10 @@ TEST(DocumentRecordTables, TheSettingsOfTheTotalsAreKeptWholeOrNotAtAll) {
     // None kept, or a keyword longer than its room: the bytes stay zeros.
     for (const size_t keyword : {size_t(0), size_t(61)}) {
         FileRec_TestFatt2v other = written;
-        if (keyword == 0) other.REC.TotalsSettingsUsed.reset();
-        else other.REC.TotalsSettingsUsed->stampDutyKeyword.assign(keyword, 'x');
+        if (keyword == 0)
+            other.REC.TotalsSettingsUsed.reset();
+        else
+            other.REC.TotalsSettingsUsed->stampDutyKeyword.assign(keyword, 'x');
         ASSERT_TRUE(EncodeHeaderRecord(other, bytes));
         EXPECT_TRUE(std::all_of(bytes + at, bytes + at + 106, [](uint8_t b) { return b == 0; }));
         EXPECT_EQ(read(bytes), std::nullopt);

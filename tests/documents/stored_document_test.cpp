@@ -203,13 +203,17 @@ struct SettingCase {
 struct Figures {
     double total, taxable, vat, notSubject, stamp, charges, withheld;
     explicit Figures(const Rec_TestFatt2v& h)
-        : total(h.TOT_FATTURA), taxable(h.TOT_IMPONIBILE), vat(h.TOT_IMPOSTA), notSubject(h.TOT_NON_SOGG),
-          stamp(h.SPEBOLLI), charges(h.SPEVARIE), withheld(h.TotaleRitAcc) {}
+        : total(h.TOT_FATTURA),
+          taxable(h.TOT_IMPONIBILE),
+          vat(h.TOT_IMPOSTA),
+          notSubject(h.TOT_NON_SOGG),
+          stamp(h.SPEBOLLI),
+          charges(h.SPEVARIE),
+          withheld(h.TotaleRitAcc) {}
     bool operator==(const Figures& o) const {
         const auto same = [](double a, double b) { return std::fabs(a - b) < 0.005; };
-        return same(total, o.total) && same(taxable, o.taxable) && same(vat, o.vat) &&
-               same(notSubject, o.notSubject) && same(stamp, o.stamp) && same(charges, o.charges) &&
-               same(withheld, o.withheld);
+        return same(total, o.total) && same(taxable, o.taxable) && same(vat, o.vat) && same(notSubject, o.notSubject) &&
+               same(stamp, o.stamp) && same(charges, o.charges) && same(withheld, o.withheld);
     }
 };
 void PrintTo(const Figures& f, std::ostream* os) {

@@ -208,8 +208,9 @@ TEST_F(EInvoicePaymentsTest, EveryPaymentRowIsReadAndARowWithoutAmountIsNoPaymen
         core::SetGridCell(g, 4, 4, "30/06/2018");
         messages.answers = {core::AnswerNo};
         w.BitBtn1->click();
-        EXPECT_TRUE(messages.Contains("Le scadenze dei pagamenti della fattura elettronica non sono quelle del "
-                                      "documento"));
+        EXPECT_TRUE(
+            messages.Contains("Le scadenze dei pagamenti della fattura elettronica non sono quelle del "
+                              "documento"));
         EXPECT_NE(platform::FromQt(w.Memo_Err->toPlainText()).find("\"Dati Pagamenti\", riga 4: manca l'importo"),
                   std::string::npos)
             << platform::FromQt(w.Memo_Err->toPlainText());

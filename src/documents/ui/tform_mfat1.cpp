@@ -320,9 +320,8 @@ TFormMfat1::TFormMfat1(QWidget* parent)
             e->setText(Q(core::ReformatNumberText(EditText(e), core::PositivePercentFormatCode, true)));
         });
     for (QLineEdit* e : {Edit18, Edit20, Edit_ImPag})
-        connect(e, &QLineEdit::editingFinished, this, [e] {
-            e->setText(Q(core::ReformatNumberText(EditText(e), GetTotalsFormatCode(), true)));
-        });
+        connect(e, &QLineEdit::editingFinished, this,
+                [e] { e->setText(Q(core::ReformatNumberText(EditText(e), GetTotalsFormatCode(), true))); });
     for (QLineEdit* e : {Edit10, Edit11, Edit12})
         connect(e, &QLineEdit::editingFinished, this, [e] {
             std::string cut;

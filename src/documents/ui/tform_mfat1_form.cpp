@@ -352,10 +352,10 @@ void FillHeaderForm() {
     const bool withholding = DocTypeInSet({1, 3, 4, 5}) && totals.withholding;
     w.Label24_RitAc->setVisible(withholding);
     w.Edit28->setVisible(withholding);
-    const bool contribution = withholding || (archives::ArticlesArchive &&
-                                              archives::IsPredefinedFieldPresent(*archives::ArticlesArchive, 47) &&
-                                              archives::IsPredefinedFieldPresent(*archives::ArticlesArchive, 53) &&
-                                              totals.chargeMode == 2);
+    const bool contribution =
+        withholding ||
+        (archives::ArticlesArchive && archives::IsPredefinedFieldPresent(*archives::ArticlesArchive, 47) &&
+         archives::IsPredefinedFieldPresent(*archives::ArticlesArchive, 53) && totals.chargeMode == 2);
     w.Label23_Contr->setVisible(contribution);
     w.Edit29->setVisible(contribution);
     w.Edit31->setVisible(withholding);

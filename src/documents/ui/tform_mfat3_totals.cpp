@@ -159,7 +159,8 @@ void TFormMfat3::ShowTotalsNow() {
         Label17->setVisible(core::IsNonZero(QuickNotSubject));
         if (core::IsNonZero(QuickNotSubject)) setLabel(Label17, NotSubjectLabel(H()));
         setLabel(Label18, core::IsNonZero(QuickNotSubject) ? Totals(QuickNotSubject) : std::string());
-        setLabel(Label53_RitAcc, CurrentTotalsSettings().withholding ? "Rit.Acc. " + Totals(QuickWithholding) : std::string());
+        setLabel(Label53_RitAcc,
+                 CurrentTotalsSettings().withholding ? "Rit.Acc. " + Totals(QuickWithholding) : std::string());
         total = QuickDocumentTotal(quick, H());
         setLabel(Label7, Totals(total));
         documentTotal = total + QuickWithholding + GetContributionDeduction() + (H().SplitPaymentOk ? QuickVat : 0);

@@ -93,8 +93,8 @@ QWidget* TFormMfat3::BuildVariousTab() {
     connect(CheckBox_1c, &QCheckBox::clicked, this, lockClicked);
     for (QLineEdit* e : {Edit5_imp, Edit6_iva, Edit7_tot}) {
         connect(e, &QLineEdit::editingFinished, this, [e] {
-            e->setText(platform::ToQt(
-                core::ReformatNumberText(platform::FromQt(e->text()), GetTotalsFormatCode(), false)));
+            e->setText(
+                platform::ToQt(core::ReformatNumberText(platform::FromQt(e->text()), GetTotalsFormatCode(), false)));
         });
     }
     connect(Edit_ArrtoTot, &QLineEdit::editingFinished, this, [this] { ApplyRounding(); });
