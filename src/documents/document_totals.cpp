@@ -98,18 +98,16 @@ bool NamesAGift(const std::string& description) {
     return false;
 }
 
-// Whether the contribution of a document's fund type is withheld: the fund its e-invoice data name, or for
-// a document that names none the defaults' fund as its settings took it.
-bool FundContributionWithheld(const Rec_TestFatt2v& header, const TotalsSettings& s) {
-    if (header.sFattutaPa.empty() && s.defaultFundWithheld) return *s.defaultFundWithheld;
-    return core::CallRequiredHook(ContributionWithholdingHook, "documents::ContributionWithholdingHook", header);
-}
-
 bool StampDutyRuleApplies(const Rec_TestFatt2v& h, const TotalsSettings& s) {
     return StampDutyApplies(h.RISPOSTE3[0], s);
 }
 
 }  // namespace
+
+bool FundContributionWithheld(const Rec_TestFatt2v& header, const TotalsSettings& s) {
+    if (header.sFattutaPa.empty() && s.defaultFundWithheld) return *s.defaultFundWithheld;
+    return core::CallRequiredHook(ContributionWithholdingHook, "documents::ContributionWithholdingHook", header);
+}
 
 bool StampDutyApplies(const std::string& firstAnswer, const TotalsSettings& s) {
     const bool perMille = s.stampDutyPerMille > 0.01 && s.stampDutyPerMille < 1000;

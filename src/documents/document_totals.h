@@ -71,6 +71,9 @@ TotalsSettings TodaysTotalsSettings();
 // the current header changes or the next call.
 const TotalsSettings& CurrentTotalsSettings();
 
+// Whether the contribution of a document's fund type is withheld: the fund its e-invoice data name, or for a
+// document that names none the defaults' fund as its settings took it (unset: the defaults asked now).
+bool FundContributionWithheld(const Rec_TestFatt2v& header, const TotalsSettings& settings);
 // True when the withholding of the document is taken on its contribution too: a percentage withholding
 // and a contribution added to the fee (a deducted one, of negative percentage, never is), of a fund
 // type whose contribution is subject to withholding (`fundContributionWithheld`; without it, the

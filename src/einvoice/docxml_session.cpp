@@ -247,9 +247,10 @@ namespace {
 // changes it is stored in the document and the totals worked out again, so that the file built at once
 // states the withholding of the fund type shown.
 void ApplyFundTypeToDocument(const EInvoiceFormData& form) {
-    const std::string& state = documents::CurrentDocumentHeader.REC.sFattutaPa;
+    const documents::Rec_TestFatt2v& h = documents::CurrentDocumentHeader.REC;
+    // The fund the totals took: the document's own, or the defaults' answer its settings keep.
     if (IsContributionWithheldForFund(form.Cb_TpCas4) ==
-        IsContributionWithheldForFund(PensionFundTypeOfDocument(state)))
+        documents::FundContributionWithheld(h, documents::CurrentTotalsSettings()))
         return;
     bool changed = false;
     if (!StoreEInvoiceFormState(form, changed)) return;

@@ -334,7 +334,8 @@ void CheckFundWithholding(const EInvoiceFormData& form, const std::string& fundT
     const bool withheld = documents::IsContributionWithheld(h, IsContributionWithheldForFund(form.Cb_TpCas4));
     WriteOptionalElement(10, "Ritenuta", withheld && core::IsNonZero(h.TotaleRitAcc) ? "SI" : "", 2, 2);
     const int documentFund = PensionFundTypeOfDocument(h.sFattutaPa);
-    if (withheld == documents::IsContributionWithheld(h, IsContributionWithheldForFund(documentFund))) return;
+    // The fund the totals took: the document's own, or the defaults' answer its settings keep.
+    if (withheld == documents::IsContributionWithheld(h)) return;
     const std::string documentFundType = LeadingCode4(ComboItemText(PensionFundTypeItems, documentFund));
     AddXmlError("Il contributo della cassa " + fundType + (withheld ? " \xE8" : " non \xE8") +
                 " soggetto a ritenuta, ma la ritenuta del documento (" + FormatXmlAmount(12, h.TotaleRitAcc) +
