@@ -2,7 +2,7 @@
 // installation through the program's windows: the company's bank (the page prints the file's account and
 // tells the change, the e-invoice window tells it, a new "Crea doc. Xml" takes it), the document's own due
 // dates (moved, then split: asked about as the e-invoice window opens and at each build, "No" keeps what the
-// file states and "S\xEC" takes the document's) and the client's recipient code in the clients archive.
+// file states and "Si" takes the document's) and the client's recipient code in the clients archive.
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QSpinBox>
@@ -43,24 +43,6 @@ protected:
         });
     }
 
-    // "Fatture > Modifica" of invoice 1, its "Fattura PA", "Crea doc. Xml" and "Salva doc.", the questions on
-    // the way answered with `answers` (then "S\xEC"). The messages shown.
-    std::vector<std::string> Rebuild(std::deque<int> answers = {}) {
-        ModalScript s;
-        s.Answers() = std::move(answers);
-        s.WaitForWindow("TFormNumFat")
-            .Do([] {
-                ActiveModalWindow()->findChild<QSpinBox*>("SpinEdit1")->setValue(1);
-                ClickButton("BitBtn1");  // "Modifica"
-            })
-            .WaitForWindow("TFormMfat3")
-            .Do([] { Child<QPushButton>(Lines(), "Button_FtPa")->click(); });
-        CreateAndSaveEInvoice(s);
-        s.Start();
-        window->FindMenuAction("&Fatture > &Modifica")->trigger();
-        EXPECT_TRUE(s.Finished()) << Joined(s.Messages());
-        return s.Messages();
-    }
     // The e-invoice file of the installation (one invoice, one file).
     std::string TheFile() const {
         const std::vector<std::string> names = EInvoiceFiles();
@@ -106,7 +88,7 @@ TEST_F(BuiltEInvoiceSourcesTest, TheBankChangedAfterTheBuildIsToldAndThePageStat
     EXPECT_EQ(CountIn(told, std::string("IBAN: nel file ") + kTypedIban + ", nei Dati Azienda " + kNewIban), 1)
         << Joined(told);
 
-    const std::vector<std::string> rebuilt = Rebuild();
+    const std::vector<std::string> rebuilt = RebuildInvoice(1);
     EXPECT_EQ(CountIn(rebuilt, std::string("IBAN: nel file ") + kTypedIban), 1) << Joined(rebuilt);
     EXPECT_EQ(CountIn(rebuilt, "creata con successo"), 1) << Joined(rebuilt);
     EXPECT_NE(TheFile().find(std::string("<IBAN>") + kNewIban + "</IBAN>"), std::string::npos) << TheFile();
@@ -117,7 +99,7 @@ TEST_F(BuiltEInvoiceSourcesTest, TheBankChangedAfterTheBuildIsToldAndThePageStat
 
 // The document's due date moved after the build, then split in two, and the client's recipient code changed
 // in the clients archive: the page tells what the file states otherwise; the e-invoice window asks as it opens
-// and at the build, "No" keeps the file as it is, "S\xEC" makes the file state the document and the archive.
+// and at the build, "No" keeps the file as it is, "Si" makes the file state the document and the archive.
 TEST_F(BuiltEInvoiceSourcesTest, DueDatesMovedOrSplitAndARecipientCodeChangedAreAskedAbout) {
     ASSERT_TRUE(archives::HasPredefinedField(*archives::ClientsArchive, 53));
     TypeNewClient(
@@ -129,7 +111,7 @@ TEST_F(BuiltEInvoiceSourcesTest, DueDatesMovedOrSplitAndARecipientCodeChangedAre
         h.BloccaScadOk = true;
         h.sScadDoc = "1|30/04/" + Year() + "|122,00|";
     });
-    ASSERT_EQ(CountIn(Rebuild(), "creata con successo"), 1);
+    ASSERT_EQ(CountIn(RebuildInvoice(1), "creata con successo"), 1);
     ASSERT_NE(TheFile().find("<CodiceDestinatario>ABC1234</CodiceDestinatario>"), std::string::npos) << TheFile();
     ASSERT_NE(TheFile().find("<DataScadenzaPagamento>" + Year() + "-04-30</DataScadenzaPagamento>"), std::string::npos)
         << TheFile();
@@ -141,25 +123,25 @@ TEST_F(BuiltEInvoiceSourcesTest, DueDatesMovedOrSplitAndARecipientCodeChangedAre
     EXPECT_EQ(
         CountIn(told, "Scadenze: nel file 30/04/" + Year() + " 122,00, nel documento 31/05/" + Year() + " 122,00"), 1)
         << Joined(told);
-    std::vector<std::string> shown = Rebuild({core::AnswerNo, core::AnswerNo});
+    std::vector<std::string> shown = RebuildInvoice(1, {core::AnswerNo, core::AnswerNo});
     EXPECT_EQ(CountIn(shown, kDueDatesQuestion), 2) << Joined(shown);
     EXPECT_NE(TheFile().find("<DataScadenzaPagamento>" + Year() + "-04-30</DataScadenzaPagamento>"), std::string::npos);
-    // "S\xEC": the file states the document's due date.
-    shown = Rebuild();
+    // "Si": the file states the document's due date.
+    shown = RebuildInvoice(1);
     EXPECT_EQ(CountIn(shown, kDueDatesQuestion), 1) << Joined(shown);
     EXPECT_NE(TheFile().find("<DataScadenzaPagamento>" + Year() + "-05-31</DataScadenzaPagamento>"), std::string::npos)
         << TheFile();
 
     // Split in two of the same total: asked, and the file states both payments.
     ChangeInvoice([](Rec_TestFatt2v& h) { h.sScadDoc = "2|31/05/" + Year() + "|61,00|30/06/" + Year() + "|61,00|"; });
-    shown = Rebuild();
+    shown = RebuildInvoice(1);
     EXPECT_EQ(CountIn(shown, kDueDatesQuestion), 1) << Joined(shown);
     const std::string split = TheFile();
     EXPECT_EQ(Count(split, "<DettaglioPagamento>"), 2) << split;
     EXPECT_EQ(Count(split, "<ImportoPagamento>61.00</ImportoPagamento>"), 2) << split;
     EXPECT_NE(split.find("<DataScadenzaPagamento>" + Year() + "-06-30</DataScadenzaPagamento>"), std::string::npos);
 
-    // The recipient's code changed in the clients archive: told at the print, asked in the window, taken on "S\xEC".
+    // The recipient's code changed in the clients archive: told at the print, asked in the window, taken on "Si".
     {
         ModalScript s;
         s.WaitForWindow("FormRicer").Do([] { ClickButton("BitBtn3"); }).WaitForWindow("TFormInser").Do([] {
@@ -171,7 +153,7 @@ TEST_F(BuiltEInvoiceSourcesTest, DueDatesMovedOrSplitAndARecipientCodeChangedAre
     }
     (void)PrintInvoiceToPdf(&told);
     EXPECT_EQ(CountIn(told, "Codice Destinatario: nel file ABC1234, in anagrafica XYZ9876"), 1) << Joined(told);
-    shown = Rebuild();
+    shown = RebuildInvoice(1);
     EXPECT_EQ(CountIn(shown, kRecipientQuestion), 1) << Joined(shown);
     EXPECT_EQ(CountIn(shown, "Codice Destinatario: ABC1234 (in anagrafica: XYZ9876)"), 1) << Joined(shown);
     EXPECT_NE(TheFile().find("<CodiceDestinatario>XYZ9876</CodiceDestinatario>"), std::string::npos) << TheFile();

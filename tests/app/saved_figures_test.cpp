@@ -23,6 +23,7 @@
 #include "einvoice/ui/tform_docxml.h"
 #include "first_day_fixture.h"
 #include "platform/whole_file.h"
+#include "support/invoice_lines.h"
 
 using first_day::FirstDayTest;
 using testing_support::ActiveModalWindow;
@@ -33,10 +34,7 @@ using namespace documents;
 
 namespace {
 
-struct Line {
-    double quantity, price, vat;
-    std::string description = "Consulenza";
-};
+using Line = testing_support::InvoiceLine;
 
 class SavedFiguresTest : public FirstDayTest {
 protected:
@@ -65,34 +63,12 @@ protected:
         h.ALFN_FATT2 = std::to_string(number);
         h.TpBloccaTot = 0;
         FreeDocumentLines();
-        for (const Line& l : lines) {
-            Rec_DettFatt2v line;
-            line.DSCR = l.description;
-            line.QTA1 = l.quantity;
-            line.PRZ = l.price;
-            line.IVA3 = l.vat;
-            AppendNewDocumentLine(line);
-        }
+        testing_support::AppendInvoiceLines(lines);
         if (fill) fill(h);
         RecalculateDocumentTotals();
         if (earlier) h.TotalsSettingsUsed.reset();
         ASSERT_TRUE(SaveDocument(true));
         UpdateDocumentIdCounter();
-    }
-
-    // "Fatture > Modifica" of `number`: the steps worked in the lines window, then "Annulla".
-    std::vector<std::string> Modify(int number, const std::function<void(ModalScript&)>& inLines) {
-        ModalScript s;
-        s.WaitForWindow("TFormNumFat").Do([number] {
-            ActiveModalWindow()->findChild<QSpinBox*>("SpinEdit1")->setValue(number);
-            ClickButton("BitBtn1");  // "Modifica"
-        });
-        s.WaitForWindow("TFormMfat3");
-        inLines(s);
-        s.Start();
-        window->FindMenuAction("&Fatture > &Modifica")->trigger();
-        EXPECT_TRUE(s.Finished()) << Joined(s.Messages());
-        return s.Messages();
     }
 
     int client = 0;
@@ -155,7 +131,7 @@ TEST_F(SavedFiguresTest, EverySettingChangedAfterTheSaveLeavesTheInvoiceStatingI
          [] { core::SalesPricesIncludeVat = true; },
          [] { core::SalesPricesIncludeVat = false; }},
         {"gifts",
-         {{1, 100, 22}, {1, 200, 22, "Omaggio"}},
+         {{1, 100, 22}, {1, 200, 22, "", "Omaggio"}},
          {},
          [] { core::GiftVatEnabled = true; },
          [] { core::GiftVatEnabled = false; }},
@@ -250,7 +226,7 @@ TEST_F(SavedFiguresTest, EverySettingChangedAfterTheSaveLeavesTheInvoiceStatingI
 
             // Opened and left untouched: the lines window's full totals state the saved total; nothing is asked.
             std::string shownTotal;
-            const std::vector<std::string> left = Modify(number, [&shownTotal](ModalScript& s) {
+            const std::vector<std::string> left = ModifyInvoice(number, [&shownTotal](ModalScript& s) {
                 s.Do([&shownTotal] {
                     Child<QCheckBox>(Lines(), "CheckBox_CalTot")->setChecked(true);
                     shownTotal = platform::FromQt(Child<QLabel>(Lines(), "Label7")->text());
@@ -264,7 +240,7 @@ TEST_F(SavedFiguresTest, EverySettingChangedAfterTheSaveLeavesTheInvoiceStatingI
             // Its e-invoice built and saved with it: the file states the saved total, the archive keeps it.
             std::string errors;
             const std::vector<std::string> filesBefore = EInvoiceFiles();
-            const std::vector<std::string> built = Modify(number, [&errors](ModalScript& s) {
+            const std::vector<std::string> built = ModifyInvoice(number, [&errors](ModalScript& s) {
                 s.Do([] { Child<QPushButton>(Lines(), "Button_FtPa")->click(); })
                     .WaitForWindow("TFormDocXml")
                     .Do([] { ActiveModalWindowOf<einvoice::TFormDocXml>()->BitBtn1->click(); })

@@ -31,6 +31,7 @@
 #include "platform/text_file.h"
 #include "platform/whole_file.h"
 #include "stored_archive.h"
+#include "support/invoice_lines.h"
 
 using namespace documents;
 using stored_archive::ReadSet;
@@ -42,12 +43,7 @@ namespace {
 
 using Files = std::map<std::string, std::string>;
 
-// One line of an invoice saved by a test.
-struct Line {
-    double quantity, price, vat;
-    std::string code = {};
-    std::string description = "Riga";
-};
+using Line = testing_support::InvoiceLine;
 
 class StoredDocumentTest : public DocumentTest {
 protected:
@@ -128,15 +124,7 @@ protected:
         h.DMM = 3;
         h.DAA = 2018;
         h.TpBloccaTot = 0;
-        for (const Line& l : lines) {
-            Rec_DettFatt2v line;
-            line.CODART = l.code;
-            line.DSCR = l.description;
-            line.QTA1 = l.quantity;
-            line.PRZ = l.price;
-            line.IVA3 = l.vat;
-            AppendNewDocumentLine(line);
-        }
+        testing_support::AppendInvoiceLines(lines);
         if (fill) fill(h);
         RecalculateDocumentTotals();
         if (earlier) h.TotalsSettingsUsed.reset();
