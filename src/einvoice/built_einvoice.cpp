@@ -159,7 +159,7 @@ std::string BuiltEInvoiceChangesNotice(const BuiltEInvoice& built, const std::ve
     std::string text = "La fattura elettronica del documento (file " + core::GetFileNameOfPath(built.path) +
                        ") riporta dati che ora sono diversi:";
     for (const std::string& c : changes) text += "\r\n- " + c;
-    text += forPrint ? "\r\nLa stampa riporta il pagamento come il file." : std::string();
+    text += forPrint ? "\r\nLa stampa riporta il pagamento indicato nel file." : std::string();
     text += "\r\nPer riportare i dati attuali nella fattura elettronica: \"Crea doc. Xml\"";
     text += built.sent
                 ? " (il file \xE8 gi\xE0 stato firmato o inviato e resta com'\xE8: sar\xE0 creato un nuovo invio)."
