@@ -24,6 +24,7 @@
 #include "first_day_fixture.h"
 #include "platform/whole_file.h"
 #include "support/invoice_lines.h"
+#include "support/totals_settings.h"
 
 using first_day::FirstDayTest;
 using testing_support::ActiveModalWindow;
@@ -213,16 +214,9 @@ TEST_F(SavedFiguresTest, EverySettingChangedAfterTheSaveLeavesTheInvoiceStatingI
             const int code = GetTotalsFormatCode();
             c.after();
             // Today's settings would give the invoice another total: the case proves something.
-            {
-                Rec_TestFatt2v today = saved;
-                std::vector<ARTC> nodes;
-                for (const ARTC* n = CurrentDocumentLines; n; n = n->Pasucc) nodes.push_back(*n);
-                for (size_t i = 0; i < nodes.size(); ++i)
-                    nodes[i].Pasucc = i + 1 < nodes.size() ? &nodes[i + 1] : nullptr;
-                CurrentDocumentType = 1;
-                (void)RecalculateTotals(today, &nodes[0], TodaysTotalsSettings());
-                EXPECT_GT(std::fabs(today.TOT_FATTURA - saved.TOT_FATTURA), 0.0005) << "no other total";
-            }
+            CurrentDocumentType = 1;
+            EXPECT_GT(std::fabs(testing_support::TotalUnder(saved, TodaysTotalsSettings()) - saved.TOT_FATTURA), 0.0005)
+                << "no other total";
 
             // Opened and left untouched: the lines window's full totals state the saved total; nothing is asked.
             std::string shownTotal;
@@ -273,14 +267,7 @@ TEST_F(SavedFiguresTest, EverySettingChangedAfterTheSaveLeavesTheInvoiceStatingI
             EXPECT_EQ(CountIn(printed, "riporta dati che ora sono diversi"), 0) << Joined(printed);
 
             // Back to the installation's settings.
-            core::SalesPricesIncludeVat = shipped.pricesIncludeVat;
-            core::TruncateHiddenDecimals = shipped.truncateHiddenDecimals;
-            core::AddHeaderDiscountsToLines = shipped.addHeaderDiscountsToLines;
-            core::GiftVatEnabled = shipped.giftVat;
-            core::SalePriceFormatCode = shipped.priceFormatCode;
-            core::AmountFormatCode = shipped.amountFormatCode;
-            core::DocumentTotalsFormatCode = shipped.totalsFormatCode;
-            core::QuantityFormatCode = shipped.quantityFormatCode;
+            testing_support::PutBackProgramSettings(shipped);
             if (shippedFile)
                 ASSERT_TRUE(platform::SaveWholeFile(GetDocParamsPath(1), shippedParameters).Ok());
             else

@@ -32,12 +32,15 @@
 #include "platform/whole_file.h"
 #include "stored_archive.h"
 #include "support/invoice_lines.h"
+#include "support/totals_settings.h"
 
 using namespace documents;
 using stored_archive::ReadSet;
 using stored_archive::StoredInvoice;
 using stored_archive::WriteSet;
 using testing_support::FieldSpec;
+using testing_support::PutBackProgramSettings;
+using testing_support::TotalUnder;
 
 namespace {
 
@@ -209,16 +212,6 @@ void PrintTo(const Figures& f, std::ostream* os) {
         << " stamp " << f.stamp << " charges " << f.charges << " withheld " << f.withheld;
 }
 
-// The current document's total worked out under `settings`, on a copy: the document is left as it is.
-double TotalUnder(const TotalsSettings& settings) {
-    Rec_TestFatt2v header = CurrentDocumentHeader.REC;
-    std::vector<ARTC> nodes;
-    for (const ARTC* n = CurrentDocumentLines; n; n = n->Pasucc) nodes.push_back(*n);
-    for (size_t i = 0; i < nodes.size(); ++i) nodes[i].Pasucc = i + 1 < nodes.size() ? &nodes[i + 1] : nullptr;
-    (void)RecalculateTotals(header, nodes.empty() ? nullptr : &nodes[0], settings);
-    return header.TOT_FATTURA;
-}
-
 }  // namespace
 
 // Invoices saved under each setting the totals read (prices with VAT, hidden decimals, the decimals of prices,
@@ -235,14 +228,7 @@ TEST_F(StoredDocumentTest, EverySettingOfTheTotalsChangedAfterSavingLeavesEveryI
     ASSERT_TRUE(platform::ReadWholeFile(parameters, 1 << 20, shippedParameters).Ok());
     const TotalsSettings shipped = TodaysTotalsSettings();
     const auto putBack = [&] {
-        core::SalesPricesIncludeVat = shipped.pricesIncludeVat;
-        core::TruncateHiddenDecimals = shipped.truncateHiddenDecimals;
-        core::AddHeaderDiscountsToLines = shipped.addHeaderDiscountsToLines;
-        core::GiftVatEnabled = shipped.giftVat;
-        core::SalePriceFormatCode = shipped.priceFormatCode;
-        core::AmountFormatCode = shipped.amountFormatCode;
-        core::DocumentTotalsFormatCode = shipped.totalsFormatCode;
-        core::QuantityFormatCode = shipped.quantityFormatCode;
+        PutBackProgramSettings(shipped);
         if (archives::ArticlesArchive) archives::ReleaseArchive(archives::ArticlesArchive);
         ASSERT_TRUE(platform::SaveWholeFile(parameters, shippedParameters).Ok());
         ResetDocParams();
@@ -408,7 +394,8 @@ TEST_F(StoredDocumentTest, EverySettingOfTheTotalsChangedAfterSavingLeavesEveryI
             // invoice another total.
             // (A source changed since a save of an earlier version: the charges are kept as saved.)
             if (!(c.sourceChanged && earlier)) {
-                EXPECT_GT(std::fabs(TotalUnder(c.sourceChanged ? own : TodaysTotalsSettings()) - saved.total), 0.005)
+                const TotalsSettings under = c.sourceChanged ? own : TodaysTotalsSettings();
+                EXPECT_GT(std::fabs(TotalUnder(CurrentDocumentHeader.REC, under) - saved.total), 0.005)
                     << "the change gives the invoice no other total";
             }
 
@@ -447,7 +434,7 @@ TEST_F(StoredDocumentTest, EverySettingOfTheTotalsChangedAfterSavingLeavesEveryI
             added.PRZ = 10.125;
             added.IVA3 = 22;
             AppendNewDocumentLine(added);
-            const double expected = TotalUnder(own);
+            const double expected = TotalUnder(CurrentDocumentHeader.REC, own);
             RecalculateDocumentTotals();
             EXPECT_NEAR(CurrentDocumentHeader.REC.TOT_FATTURA, expected, 0.001) << "worked out under its own";
             ASSERT_TRUE(SaveDocument(false));
