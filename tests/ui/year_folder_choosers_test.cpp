@@ -23,6 +23,8 @@
 #include "documents/line_helpers.h"
 #include "einvoice/einvoice_globals.h"
 #include "einvoice/einvoice_test_support.h"
+#include "einvoice/exchange_checks.h"
+#include "einvoice/fill_from_document.h"
 #include "einvoice/lifecycle_record.h"
 #include "einvoice/outside_xml.h"
 #include "einvoice/signed_file_support.h"
@@ -81,6 +83,7 @@ struct Chooser {
     const char* extension;                // of the names offered to it
     std::function<std::string()> sound;   // the bytes of a file it takes
     std::function<std::string()> choose;  // runs the chooser on the answered path
+    std::string tooLarge = {};            // how a file past its limit is told, when not as past a size
 };
 
 // The issued invoice's window with `button` clicked (the field cleared first); what `field` then shows.
@@ -125,14 +128,17 @@ TEST_F(YearFolderChoosersTest, EveryChooserLooksAtTheFileBeforeItCopiesIt) {
              std::string name;
              return ChooseConservationValidationFile(name) ? name : std::string();
          }},
-        {"attachment", read, ".pdf", [] { return std::string("%PDF-1.4 capitolato\n"); },
+        // An attachment goes into the e-invoice in Base64: its limit is the file the exchange system takes.
+        {"attachment", LargestEmbeddedAttachment(kExchangeMaxFileBytes), ".pdf",
+         [] { return std::string("%PDF-1.4 capitolato\n"); },
          [] {
              std::string picked;
              bool copied = false;
              const std::string shown = ChooseAttachmentFile(EInvoiceForm, "File da allegare", "", core::EInvoiceFolder,
-                                                            true, "", "*", picked, copied);
+                                                            true, "", "*", 0, picked, copied);
              return copied ? shown : std::string();
-         }},
+         },
+         " non viene allegato: \xE8 di "},
     };
     // What stands at the chosen name: made under `path`; the cause told (empty: taken).
     struct Case {
@@ -145,7 +151,8 @@ TEST_F(YearFolderChoosersTest, EveryChooserLooksAtTheFileBeforeItCopiesIt) {
         return file.open(QIODevice::WriteOnly) && file.resize(size);
     };
     const auto tooLarge = [](const Chooser& c) {
-        return " non viene preso: supera la dimensione massima di " + core::MegabytesText(c.limit) + ".";
+        return c.tooLarge.empty() ? " non viene preso: supera la dimensione massima di " + core::MegabytesText(c.limit) + "."
+                                  : c.tooLarge;
     };
     const std::string notPlain =
         " non viene preso: non \xE8 un file ordinario (\xE8 una pipe, un dispositivo o un socket).";

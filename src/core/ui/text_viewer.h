@@ -26,6 +26,9 @@ struct TextFileFormat {
     // The longest line a paste or a drop may make, 0 for any: the memo takes seconds to lay out a line of
     // a megabyte, and minutes for one of ten.
     qsizetype maxLineCharacters = 0;
+    // The most lines the text may have after a paste or a drop, 0 for any: the memo keeps and lays out each
+    // line apart, and a million short lines cost it many seconds and most of a gigabyte.
+    qsizetype maxLines = 0;
 };
 
 class TFormAgg : public WindowDialog {
@@ -44,7 +47,7 @@ public:
     bool SaveFile(const std::string& fileName) const;
     void PrintMemo();
     // Whether a paste or a drop may go into the memo: refused, and told, when the text would then be longer,
-    // or have a longer line, than the format allows.
+    // or have a longer line or more lines, than the format allows.
     bool AcceptsInserted(const QMimeData* source) const;
 
     QPlainTextEdit* Memo1;
