@@ -196,8 +196,10 @@ std::string BuiltInTypeOf(xmlSchemaPtr schema, const std::string& message) {
         name = qualified.substr(close + 1);
     }
     if (!schema || !schema->typeDecl) return {};
+    // The schema's own types are kept under their name alone, those it imports under their namespace too.
     auto* type = static_cast<xmlSchemaTypePtr>(xmlHashLookup2(schema->typeDecl, BAD_CAST name.c_str(),
                                                               space.empty() ? nullptr : BAD_CAST space.c_str()));
+    if (!type) type = static_cast<xmlSchemaTypePtr>(xmlHashLookup(schema->typeDecl, BAD_CAST name.c_str()));
     // Derivations are few levels deep; the bound only keeps a damaged schema from looping.
     for (int level = 0; type && level < 64; ++level, type = type->baseType)
         if (type->type == XML_SCHEMA_TYPE_BASIC && type->name) return reinterpret_cast<const char*>(type->name);
@@ -451,7 +453,7 @@ std::string SchemaProblemReason(const XmlProblem& p) {
         const std::string expected = Cp1252(p.expected);
         const bool several = expected.find(',') != std::string::npos;
         if (p.message.find("Missing child") != std::string::npos)
-            return "in " + element + " manca un elemento obbligatorio" +
+            return "nell'elemento " + Cp1252(p.element) + " manca un elemento obbligatorio" +
                    (expected.empty() ? std::string() : ": lo schema attende " + std::string(several ? "uno tra " : "") +
                                                            expected);
         return element + " non \xE8 previsto in questa posizione" +
