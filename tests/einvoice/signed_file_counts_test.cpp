@@ -163,3 +163,67 @@ TEST_F(SignedFileCountsTest, ExtensionsAndRevocationEntriesHaveLimitsWithinTheYa
         }
     }
 }
+
+// What the extensions hold is counted with them: a certificate's alternative names, the names of a revoked
+// certificate's issuer. Millions of empty names fill a container within the size limit (OpenSSL took 4 to 6 s
+// and over 500 MB to decode one certificate of five million, 3 to 4 s and 450 MB for 50,000 revocation entries
+// of 79 names each); they are refused within the yardstick, saying why, in every form that fits the size
+// limit. A container holding less than the limit is read, its signature checked.
+TEST_F(SignedFileCountsTest, TheNamesInsideExtensionsAreCountedWithinTheYardstick) {
+    const TestSigner signer;
+    const std::string items = "Le estensioni dei certificati e delle liste di revoca del file firmato contengono "
+                              "pi\xF9 di 100.000 elementi";
+    const struct {
+        const char* what;
+        std::function<std::string()> make;
+        std::string refusal;  // empty: read
+    } cases[] = {
+        {"a certificate of 99,000 alternative names",
+         [&] { return signer.SignWithCertificateNames(kSmallXmlDocument, 99000); }, ""},
+        {"a certificate of 100,000 alternative names",
+         [&] { return signer.SignWithCertificateNames(kSmallXmlDocument, kSignedMaxExtensionItems); }, items},
+        {"a certificate of 4,996,780 alternative names",
+         [&] { return signer.SignWithCertificateNames(kSmallXmlDocument, 4996780); }, items},
+        {"900 revocation entries whose issuers have 99 names",
+         [&] { return signer.SignWithRevocationList(kSmallXmlDocument, 900, 0, 0, 99); }, ""},
+        {"50,000 revocation entries whose issuers have 79 names",
+         [&] { return signer.SignWithRevocationList(kSmallXmlDocument, 50000, 0, 0, 79); }, items},
+    };
+    for (const auto& c : cases) {
+        const std::string der = c.make();
+        int forms = 0;
+        for (const SignedForm form : {SignedForm::Der, SignedForm::Base64, SignedForm::Pem}) {
+            SCOPED_TRACE(std::string(c.what) + " " + std::to_string(int(form)));
+            const std::string bytes = testing_support::InForm(der, form);
+            if (bytes.size() > kOutsideXmlMaxBytes) continue;  // refused for its size alone
+            ++forms;
+            SignedContent result;
+            const bool read = ReadWithinTheYardstick(bytes, result);
+            EXPECT_EQ(read, c.refusal.empty()) << result.error;
+            if (read) {
+                EXPECT_EQ(result.content, kSmallXmlDocument);
+                EXPECT_TRUE(result.signatureValid) << result.checkText;
+            } else {
+                EXPECT_EQ(result.error.rfind(c.refusal, 0), 0u) << result.error;
+            }
+        }
+        EXPECT_GE(forms, 1) << c.what;
+    }
+}
+
+// Asked whether a container holds a given document, the reader compares first and checks the signatures only
+// for that document: another document's container is told by the comparison, nothing of its signers checked.
+TEST_F(SignedFileCountsTest, TheDocumentIsComparedBeforeItsSignaturesAreChecked) {
+    const TestSigner signer;
+    const std::string bytes = signer.Sign(kSmallXmlDocument, SignedForm::Der);
+    const std::string other = "<a>un altro documento</a>";
+    SignedContent result;
+    ASSERT_TRUE(ReadSignedContent(bytes, result, &other));
+    EXPECT_EQ(result.content, kSmallXmlDocument);
+    EXPECT_EQ(result.signatures, 1);
+    EXPECT_FALSE(result.signatureValid);
+    EXPECT_EQ(result.checkText, "");
+    ASSERT_TRUE(ReadSignedContent(bytes, result, &kSmallXmlDocument));
+    EXPECT_TRUE(result.signatureValid);
+    EXPECT_NE(result.checkText.find("Firma digitale valida"), std::string::npos) << result.checkText;
+}
