@@ -43,11 +43,11 @@ protected:
     }
 };
 
-// A text as the memo takes it in: its line breaks (the memo starts a new line at CR LF, LF, CR, the paragraph
+// A text as the memo takes it in: its lines (the memo starts a new line at CR LF, LF, CR, the paragraph
 // separator and the frame marks, as QTextCursor::insertText does), its longest line and the bytes it takes as
 // the viewer saves it (each line end a CR LF). One pass over the text, nothing copied.
 struct InsertedShape {
-    qsizetype breaks = 0;
+    qsizetype lines = 0;  // the last one counted only when it holds something
     qsizetype longest = 0;
     size_t bytes = 0;
 };
@@ -65,7 +65,7 @@ InsertedShape ShapeOf(const QString& text, bool utf8) {
         const QChar c = text.at(i);
         if (BreaksLine(c)) {
             if (c == QLatin1Char('\r') && i + 1 < n && text.at(i + 1) == QLatin1Char('\n')) ++i;
-            ++shape.breaks;
+            ++shape.lines;
             shape.longest = std::max(shape.longest, line);
             shape.bytes += 2;
             line = 0;
@@ -77,6 +77,7 @@ InsertedShape ShapeOf(const QString& text, bool utf8) {
         shape.bytes += !utf8 ? 1 : u < 0x80 ? 1 : u < 0x800 ? 2 : c.isLowSurrogate() ? 0 : c.isHighSurrogate() ? 4 : 3;
     }
     shape.longest = std::max(shape.longest, line);
+    if (line > 0) ++shape.lines;
     return shape;
 }
 
@@ -156,35 +157,31 @@ bool TFormAgg::AcceptsInserted(const QMimeData* source) const {
     };
     const QTextCursor cursor = Memo1->textCursor();
     QTextDocument* const document = Memo1->document();
-    if (m_format.maxLines > 0 && document->blockCount() + shape.breaks > m_format.maxLines) {
-        // The lines a selection spans become one as the paste replaces it.
-        const qsizetype replaced = document->findBlock(cursor.selectionEnd()).blockNumber() -
-                                   document->findBlock(cursor.selectionStart()).blockNumber();
-        const qsizetype lines = document->blockCount() + shape.breaks - replaced;
-        if (lines > m_format.maxLines)
-            return refuse("il testo avrebbe " + GroupedCount(static_cast<long long>(lines)) + " righe, pi\xF9 delle " +
-                          GroupedCount(static_cast<long long>(m_format.maxLines)) +
-                          " che questa finestra pu\xF2 mostrare");
-    }
     // The longest line the text would then have (at most): the longest one inserted beside the line it goes into.
     const qsizetype longest = shape.longest + cursor.block().length();
     if (m_format.maxLineCharacters > 0 && longest > m_format.maxLineCharacters)
         return refuse("avrebbe una riga di " + GroupedCount(static_cast<long long>(longest)) + " caratteri, pi\xF9 dei " +
                       GroupedCount(static_cast<long long>(m_format.maxLineCharacters)) +
                       " che questa finestra pu\xF2 mostrare");
-    if (m_format.maxBytes == 0) return true;
     // A paste that leaves the text well within the limit needs no count of the text there.
-    const size_t bound = size_t(document->characterCount()) * 4 + shape.bytes;
-    if (bound <= m_format.maxBytes) return true;
-    size_t bytes = 0;
-    for (QTextBlock b = document->begin(); b.isValid(); b = b.next()) bytes += ShapeOf(b.text(), m_format.utf8).bytes + 2;
-    const size_t replaced = ShapeOf(cursor.selectedText(), m_format.utf8).bytes;
-    bytes = bytes - std::min(bytes, replaced) + shape.bytes;
-    if (bytes <= m_format.maxBytes) return true;
-    const ComparedSizes sizes =
-        ComparedSizesText(static_cast<long long>(bytes), static_cast<long long>(m_format.maxBytes));
-    return refuse("con esso il testo sarebbe di " + sizes.size + ", oltre la dimensione massima di " + sizes.limit +
-                  " di questo file");
+    if (m_format.maxBytes > 0 && size_t(document->characterCount()) * 4 + shape.bytes > m_format.maxBytes) {
+        size_t bytes = 0;
+        for (QTextBlock b = document->begin(); b.isValid(); b = b.next())
+            bytes += ShapeOf(b.text(), m_format.utf8).bytes + 2;
+        const size_t replaced = ShapeOf(cursor.selectedText(), m_format.utf8).bytes;
+        bytes = bytes - std::min(bytes, replaced) + shape.bytes;
+        if (bytes > m_format.maxBytes) {
+            const ComparedSizes sizes =
+                ComparedSizesText(static_cast<long long>(bytes), static_cast<long long>(m_format.maxBytes));
+            return refuse("con esso il testo sarebbe di " + sizes.size + ", oltre la dimensione massima di " +
+                          sizes.limit + " di questo file");
+        }
+    }
+    if (m_format.maxLines > 0 && shape.lines > m_format.maxLines)
+        return refuse("ha " + GroupedCount(static_cast<long long>(shape.lines)) + " righe, pi\xF9 delle " +
+                      GroupedCount(static_cast<long long>(m_format.maxLines)) +
+                      " che questa finestra pu\xF2 inserire in una volta");
+    return true;
 }
 
 void TFormAgg::Configure(bool editable, bool showPrint, bool keepFont, bool scrollBoth) {

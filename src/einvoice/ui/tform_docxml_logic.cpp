@@ -531,7 +531,8 @@ void TFormDocXml::ConnectEvents() {
         const std::string path = platform::FromQt(Edit_nfXml1->text());
         if (path.empty()) return;
         // The file is UTF-8 and must stay a well-formed FatturaPA text: an edit that would break it is refused.
-        const core::TextFileFormat xml{true, EditedXmlRefusal, kOutsideXmlMaxBytes, kSourceLineLength};
+        const core::TextFileFormat xml{true, EditedXmlRefusal, kOutsideXmlMaxBytes, kSourceLineLength,
+                                       kPastedSourceLines};
         if (core::ShowTextFileDialog("Documento in formato elettronico - " + core::GetFileNameOfPath(path), path, true,
                                      true, false, true, xml)) {
             SetXmlText(ReadFileLines(path));
