@@ -13,9 +13,11 @@
 #include <cstring>
 #include <regex>
 
+#include "core/chosen_file.h"
 #include "core/folders.h"
 #include "core/number_format.h"
 #include "core/paths.h"
+#include "einvoice/exchange_checks.h"
 #include "einvoice/outside_xml.h"
 #include "platform/cp1252.h"
 
@@ -99,10 +101,15 @@ XmlDocPtr ParseXmlSafely(std::string_view bytes, bool largeText, XmlProblem* pro
 
 std::string EditedXmlRefusal(std::string_view bytes) {
     const std::string refused = "Il file non \xE8 stato salvato: ";
-    // Whatever was typed or pasted is read as a file from outside is: the same size and the same limits
-    // (an element of a million attributes, or a million levels, is refused as the parser meets it).
-    if (bytes.size() > kOutsideXmlMaxBytes)
-        return refused + "il testo " + OutsideXmlReason(XmlProblem{0, {}, 0, kXmlTooLarge}) + ".";
+    // The file is the one to send: no larger than the exchange system takes. Whatever was typed or pasted is
+    // then read as a file from outside is, within the same limits (an element of a million attributes, or a
+    // million levels, is refused as the parser meets it).
+    if (const std::string tooLarge = ExchangeFileSizeProblem(bytes.size()); !tooLarge.empty()) {
+        const core::ComparedSizes sizes = core::ComparedSizesText(static_cast<long long>(bytes.size()),
+                                                                  static_cast<long long>(kExchangeMaxFileBytes));
+        return refused + "il testo \xE8 di " + sizes.size + ", oltre i " + sizes.limit +
+               " che il Sistema di Interscambio accetta.";
+    }
     const std::string text(bytes);  // libxml2's UTF-8 check reads up to a NUL, which the parser refuses
     if (!xmlCheckUTF8(reinterpret_cast<const xmlChar*>(text.c_str())))
         return refused + "il testo contiene caratteri non validi nella codifica UTF-8.";

@@ -52,8 +52,9 @@ struct XmlProblem {
 XmlDocPtr ParseXmlSafely(std::string_view bytes, bool largeText, XmlProblem* problem, const char* url = "fattura.xml");
 
 // Why a FatturaPA text edited by the user must not replace its file (an Italian message), or empty: the
-// file must stay valid UTF-8, declare no other encoding and be well-formed XML within the size and the
-// limits of an outside file (kOutsideXmlMaxBytes, kOutsideXmlLimits: what was pasted may be anything).
+// file must stay within the size the exchange system takes (kExchangeMaxFileBytes), valid UTF-8, declare no
+// other encoding and be well-formed XML within the limits of an outside file (kOutsideXmlLimits: what was
+// pasted may be anything).
 std::string EditedXmlRefusal(std::string_view bytes);
 
 // The libxml2 messages of one call go to a list instead of the standard error: the first `keep` of them

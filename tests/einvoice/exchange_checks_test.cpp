@@ -1024,11 +1024,11 @@ TEST(EditedXmlRefusal, WhatWasPastedIsBoundedAsAFileFromOutside) {
         std::string refusal;  // the start of the message
     } cases[] = {
         {"a million attributes on one element", [&] { return attributes(1000000); },
-         refused + "supera la dimensione massima di 10,0 MB."},
-        {"600,000 attributes on one element", [&] { return attributes(600000); },
+         refused + "\xE8 di 12,8 MB, oltre i 5,0 MB che il Sistema di Interscambio accetta."},
+        {"380,000 attributes on one element", [&] { return attributes(380000); },
          refused + "ha un elemento con pi\xF9 di 32 attributi (riga 34, colonna 2)."},
         {"1,430,000 levels", [] { return testing_support::DeeplyNested(1430000); },
-         refused + "supera la dimensione massima di 10,0 MB."},
+         refused + "\xE8 di 10,0 MB, oltre i 5,0 MB che il Sistema di Interscambio accetta."},
         {"700,000 levels", [] { return testing_support::DeeplyNested(700000); },
          refused + "ha elementi annidati oltre 64 livelli (riga 2"},
         {"an internal document type", [] { return testing_support::BillionLaughs(); },

@@ -14,7 +14,7 @@
 #include <QTextDocument>
 
 #include "core/ui/text_viewer.h"
-#include "einvoice/outside_xml.h"
+#include "einvoice/exchange_checks.h"
 #include "einvoice_window_fixture.h"
 #include "support/cpu_clock.h"
 
@@ -39,9 +39,12 @@ TEST_F(XmlEditorPasteTest, APasteTheFileCouldNotHoldIsRefusedBeforeItIsLaidOut) 
         {"11 MB in lines of 80 characters", QString(QString(79, QLatin1Char('x')) + "\n").repeated(137500),
          refused + "con esso il testo sarebbe di 11,"},
         {"a million lines of 7 characters (8 MB)", QString("xxxxxxx\n").repeated(1000000),
-         refused + "ha 1.000.000 righe, pi\xF9 delle 50.000 che questa finestra pu\xF2 inserire in una volta."},
+         refused + "con esso il testo sarebbe di 9,0"},
         {"3,300,000 lines of one character", QString("x\n").repeated(3300000),
-         refused + "ha 3.300.000 righe, pi\xF9 delle 50.000"},
+         refused + "con esso il testo sarebbe di 9,9"},
+        {"a million lines of one character (2 MB)", QString("x\n").repeated(1000000),
+         refused + "ha 1.000.000 righe, pi\xF9 delle 50.000 che questa finestra pu\xF2 inserire in una volta."},
+        {"50,001 empty lines", QString("\n").repeated(50001), refused + "ha 50.001 righe, pi\xF9 delle 50.000"},
         {"2,501 lines ended by CR alone", QString(QString(79, QLatin1Char('x')) + "\r").repeated(2501), ""},
         {"2,501 lines ended by the paragraph separator",
          QString(QString(79, QLatin1Char('y')) + QChar(QChar::ParagraphSeparator)).repeated(2501), ""},
@@ -109,7 +112,7 @@ TEST_F(XmlEditorPasteTest, APasteOneBytePastTheLimitIsToldInBytes) {
                 saved += size_t(b.text().toUtf8().size()) + 2;
             v->Memo1->moveCursor(QTextCursor::End);
             // Lines of 79 characters take 81 bytes saved; the last one what is left.
-            const size_t room = kOutsideXmlMaxBytes + 1 - saved;
+            const size_t room = kExchangeMaxFileBytes + 1 - saved;
             const QString text = QString(QString(79, QLatin1Char('x')) + "\n").repeated(qsizetype(room / 81)) +
                                  QString(qsizetype(room % 81), QLatin1Char('x'));
             const QString before = v->Memo1->toPlainText();
@@ -119,8 +122,8 @@ TEST_F(XmlEditorPasteTest, APasteOneBytePastTheLimitIsToldInBytes) {
             EXPECT_EQ(v->Memo1->toPlainText(), before);
             ASSERT_EQ(messages.shown.size(), 1u);
             EXPECT_EQ(messages.shown[0].text,
-                      "Errore: Il testo incollato non \xE8 stato inserito: con esso il testo sarebbe di 10.000.001 byte, "
-                      "oltre la dimensione massima di 10.000.000 byte di questo file.");
+                      "Errore: Il testo incollato non \xE8 stato inserito: con esso il testo sarebbe di 5.000.001 byte, "
+                      "oltre la dimensione massima di 5.000.000 byte di questo file.");
             v->BitBtn1->click();
         });
         w.BitBtn2->click();
