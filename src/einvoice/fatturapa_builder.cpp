@@ -788,7 +788,7 @@ void CheckWrittenEInvoice(std::string_view text, bool amountsExplained) {
     const std::vector<XmlProblem> invalid =
         ValidateAgainstEInvoiceSchema(doc.get(), core::EInvoiceFormatVersion, &schemaError);
     if (!schemaError.empty())
-        AddXmlErrorInBlock("", "Impossibile verificare il file: " + XmlMessageText(schemaError));
+        AddXmlErrorInBlock("", "Impossibile verificare il file: " + schemaError);
     for (const XmlProblem& p : invalid) {
         // A value the writer already reported is not listed a second time in the schema's words.
         if (p.line > 0 && IsXmlErrorNearLine(p.line)) continue;

@@ -20,6 +20,8 @@
 #include "einvoice/exchange_checks.h"
 #include "einvoice/outside_xml.h"
 #include "platform/cp1252.h"
+#include "platform/file_result.h"
+#include "platform/whole_file.h"
 
 namespace einvoice {
 
@@ -156,8 +158,12 @@ bool LoadEInvoiceSchema(int formatVersion, std::string* error) {
     if (!valid) {
         if (schema) xmlSchemaFree(schema);
         if (error) {
+            // Why, in Italian: the file that cannot be opened, or where its text is not a schema.
             *error = "schema FatturaPA non leggibile: " + path;
-            if (!problems.empty()) *error += " (" + problems.front().message + ")";
+            if (const platform::FileResult opened = platform::CheckReadableFile(path); !opened)
+                *error += " (" + platform::DescribeFileError(opened.Error()) + ")";
+            else if (!problems.empty())
+                *error += " (non \xE8 uno schema Xml valido, riga " + std::to_string(problems.front().line) + ")";
         }
         return false;
     }

@@ -847,7 +847,7 @@ TEST_F(ExchangeReadyTest, SchemasAreKeptInTheProgramFolder) {
     ASSERT_FALSE(Build().empty());
     ASSERT_EQ(EInvoiceErrorCount, 1);
     EXPECT_EQ(Errors()[0].rfind("1 ->  - Impossibile verificare il file: schema FatturaPA non leggibile: " + Base() +
-                                    "programma/fatturapa/Schema_del_file_xml_FatturaPA_v1.2.2.xsd",
+                                    "programma/fatturapa/Schema_del_file_xml_FatturaPA_v1.2.2.xsd (file non trovato)",
                                 0),
               0u)
         << Errors()[0];
