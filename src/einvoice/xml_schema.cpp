@@ -12,6 +12,7 @@
 #include <cstdio>
 #include <cstring>
 #include <regex>
+#include <span>
 
 #include "core/chosen_file.h"
 #include "core/folders.h"
@@ -305,25 +306,26 @@ std::string FieldOf(const XmlProblem& p) {
 
 std::string Quoted(const std::string& utf8) { return "\"" + Cp1252(utf8) + "\""; }
 
-// "6", "da 6 a 7", "almeno 1": a count of a repeat {m} or {m,n} (n empty: no most).
+// "6", "da 6 a 7": a count of a repeat {m} or {m,n}.
 std::string CountText(const std::string& least, const std::string& most) {
     if (most.empty() || most == least) return least;
     return "da " + least + " a " + most;
 }
 
-// The characters a class of a pattern allows, in words; empty when it is no class known here.
-std::string ClassText(const std::string& set) {
-    static const std::pair<const char*, const char*> kClasses[] = {
-        {"A-Z", "lettere maiuscole"},
-        {"A-Z0-9", "lettere maiuscole o cifre"},
-        {"0-9", "cifre"},
-        {"a-zA-Z0-9", "lettere o cifre"},
-        {"a-zA-Z", "lettere"},
-    };
-    for (const auto& [pattern, words] : kClasses)
-        if (set == pattern) return words;
+using Wording = std::pair<const char*, const char*>;
+
+// The words a table gives a text of a pattern; empty when it has none.
+std::string WordsFor(std::span<const Wording> table, const std::string& text) {
+    for (const auto& [known, words] : table)
+        if (text == known) return words;
     return {};
 }
+
+// The characters a class of a pattern allows, in words.
+constexpr Wording kClasses[] = {
+    {"A-Z", "lettere maiuscole"}, {"A-Z0-9", "lettere maiuscole o cifre"}, {"0-9", "cifre"},
+    {"a-zA-Z0-9", "lettere o cifre"}, {"a-zA-Z", "lettere"},
+};
 
 // The code points of UTF-8 text (a broken sequence counts as one character).
 std::vector<char32_t> CodePoints(std::string_view utf8) {
@@ -364,7 +366,7 @@ std::string LatinTextProblem(const XmlProblem& p, bool latin1, const std::string
 
 // What a value of a pattern must be, in words; empty for a pattern not known here.
 std::string PatternText(const std::string& pattern) {
-    static const std::pair<const char*, const char*> kKnown[] = {
+    static constexpr Wording kKnown[] = {
         {"[0-9][0-9][0-9][0-9][0-9]", "5 cifre"},
         {"[\\-]?[0-9]{1,11}\\.[0-9]{2}", "un importo con il punto e due decimali (per esempio 1234.50)"},
         {"[\\-]?[0-9]{1,11}\\.[0-9]{2,8}", "un importo con il punto e da due a otto decimali (per esempio 1234.50)"},
@@ -379,14 +381,13 @@ std::string PatternText(const std::string& pattern) {
         {"[a-zA-Z]{2}[0-9]{2}[a-zA-Z0-9]{23,30}",
          "un IBAN senza spazi: due lettere, due cifre e da 23 a 30 lettere o cifre"},
     };
-    for (const auto& [known, words] : kKnown)
-        if (pattern == known) return words;
+    if (std::string words = WordsFor(kKnown, pattern); !words.empty()) return words;
     // The address pattern of the certified mail, too long to match whole.
     if (pattern.find(")@(") != std::string::npos) return "un indirizzo di posta elettronica (nome@dominio.it)";
     static const std::regex kRepeat(R"(\[([^\]]+)\]\{(\d+)(?:,(\d+))?\})");
     std::smatch m;
     if (std::regex_match(pattern, m, kRepeat))
-        if (const std::string set = ClassText(m[1]); !set.empty()) return CountText(m[2], m[3]) + " " + set;
+        if (const std::string set = WordsFor(kClasses, m[1]); !set.empty()) return CountText(m[2], m[3]) + " " + set;
     return {};
 }
 

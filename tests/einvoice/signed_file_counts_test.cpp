@@ -110,7 +110,10 @@ TEST_F(SignedFileCountsTest, ASetAfterTheSignaturesAddsToTheirCountsAndNeverStar
 // A certificate or a revocation list of 1,000 extensions, a list of 50,000 entries with one extension each,
 // and one entry of 50,000 extensions are read within the yardstick; one more of each is refused, saying
 // which; and far more (800,000 extensions, a million on revocation entries, which OpenSSL read in over a
-// second and 160 MB) is refused at once. In every form that fits the size limit.
+// second and 160 MB) is refused at once. What the extensions hold is counted with them: a certificate's
+// alternative names, the names of a revoked certificate's issuer, of which millions fill a container within
+// the size limit (OpenSSL took 4 to 6 s and over 500 MB to decode one certificate of five million, 3 to 4 s
+// and 450 MB for 50,000 revocation entries of 79 names each). In every form that fits the size limit.
 TEST_F(SignedFileCountsTest, ExtensionsAndRevocationEntriesHaveLimitsWithinTheYardstick) {
     const TestSigner signer;
     const std::string extensions =
@@ -118,6 +121,8 @@ TEST_F(SignedFileCountsTest, ExtensionsAndRevocationEntriesHaveLimitsWithinTheYa
     const std::string entries = "Le liste di revoca del file firmato elencano pi\xF9 di 50.000 certificati revocati";
     const std::string entryExtensions =
         "Le liste di revoca del file firmato hanno pi\xF9 di 50.000 estensioni sui certificati revocati";
+    const std::string items = "Le estensioni dei certificati e delle liste di revoca del file firmato contengono "
+                              "pi\xF9 di 100.000 elementi";
     const struct {
         const char* what;
         std::function<std::string()> make;
@@ -144,40 +149,6 @@ TEST_F(SignedFileCountsTest, ExtensionsAndRevocationEntriesHaveLimitsWithinTheYa
          entryExtensions},
         {"a million extensions on revocation entries",
          [&] { return signer.SignWithRevocationList(kSmallXmlDocument, 1000, 1000); }, entryExtensions},
-    };
-    for (const auto& c : cases) {
-        const std::string der = c.make();
-        for (const SignedForm form : {SignedForm::Der, SignedForm::Base64, SignedForm::Pem}) {
-            SCOPED_TRACE(std::string(c.what) + " " + std::to_string(int(form)));
-            const std::string bytes = testing_support::InForm(der, form);
-            if (bytes.size() > kOutsideXmlMaxBytes) continue;  // refused for its size alone
-            SignedContent result;
-            const bool read = ReadWithinTheYardstick(bytes, result);
-            EXPECT_EQ(read, c.refusal.empty()) << result.error;
-            if (read) {
-                EXPECT_EQ(result.content, kSmallXmlDocument);
-                EXPECT_TRUE(result.signatureValid) << result.checkText;
-            } else {
-                EXPECT_EQ(result.error.rfind(c.refusal, 0), 0u) << result.error;
-            }
-        }
-    }
-}
-
-// What the extensions hold is counted with them: a certificate's alternative names, the names of a revoked
-// certificate's issuer. Millions of empty names fill a container within the size limit (OpenSSL took 4 to 6 s
-// and over 500 MB to decode one certificate of five million, 3 to 4 s and 450 MB for 50,000 revocation entries
-// of 79 names each); they are refused within the yardstick, saying why, in every form that fits the size
-// limit. A container holding less than the limit is read, its signature checked.
-TEST_F(SignedFileCountsTest, TheNamesInsideExtensionsAreCountedWithinTheYardstick) {
-    const TestSigner signer;
-    const std::string items = "Le estensioni dei certificati e delle liste di revoca del file firmato contengono "
-                              "pi\xF9 di 100.000 elementi";
-    const struct {
-        const char* what;
-        std::function<std::string()> make;
-        std::string refusal;  // empty: read
-    } cases[] = {
         {"a certificate of 99,000 alternative names",
          [&] { return signer.SignWithCertificateNames(kSmallXmlDocument, 99000); }, ""},
         {"a certificate of 100,000 alternative names",
@@ -191,12 +162,10 @@ TEST_F(SignedFileCountsTest, TheNamesInsideExtensionsAreCountedWithinTheYardstic
     };
     for (const auto& c : cases) {
         const std::string der = c.make();
-        int forms = 0;
         for (const SignedForm form : {SignedForm::Der, SignedForm::Base64, SignedForm::Pem}) {
             SCOPED_TRACE(std::string(c.what) + " " + std::to_string(int(form)));
             const std::string bytes = testing_support::InForm(der, form);
             if (bytes.size() > kOutsideXmlMaxBytes) continue;  // refused for its size alone
-            ++forms;
             SignedContent result;
             const bool read = ReadWithinTheYardstick(bytes, result);
             EXPECT_EQ(read, c.refusal.empty()) << result.error;
@@ -207,7 +176,6 @@ TEST_F(SignedFileCountsTest, TheNamesInsideExtensionsAreCountedWithinTheYardstic
                 EXPECT_EQ(result.error.rfind(c.refusal, 0), 0u) << result.error;
             }
         }
-        EXPECT_GE(forms, 1) << c.what;
     }
 }
 

@@ -451,43 +451,27 @@ public:
     // The document signed, the container carrying besides the signer's certificate another of this key
     // with `extensions` private extensions (each an empty value).
     std::string SignWithCertificateExtensions(const std::string& document, int extensions) const {
-        X509* certificate = X509_dup(m_cert);
-        ASN1_INTEGER_set(X509_get_serialNumber(certificate), 20);
-        ASN1_OBJECT* type = OBJ_txt2obj("1.2.3.4", 1);
-        ASN1_OCTET_STRING* empty = ASN1_OCTET_STRING_new();
-        for (int i = 0; i < extensions; ++i) {
-            X509_EXTENSION* extension = X509_EXTENSION_create_by_OBJ(nullptr, type, 0, empty);
-            X509_add_ext(certificate, extension, -1);
-            X509_EXTENSION_free(extension);
-        }
-        ASN1_OCTET_STRING_free(empty);
-        ASN1_OBJECT_free(type);
-        X509_sign(certificate, m_key, EVP_sha256());
-        STACK_OF(X509)* more = sk_X509_new_null();
-        sk_X509_push(more, certificate);
-        BIO* in = BIO_new_mem_buf(document.data(), int(document.size()));
-        CMS_ContentInfo* cms = CMS_sign(m_cert, m_key, more, in, CMS_BINARY);
-        BIO_free(in);
-        sk_X509_pop_free(more, X509_free);
-        return Written(cms);
+        return SignWithAnotherCertificate(document, [extensions](X509* certificate) {
+            ASN1_OBJECT* type = OBJ_txt2obj("1.2.3.4", 1);
+            ASN1_OCTET_STRING* empty = ASN1_OCTET_STRING_new();
+            for (int i = 0; i < extensions; ++i) {
+                X509_EXTENSION* extension = X509_EXTENSION_create_by_OBJ(nullptr, type, 0, empty);
+                X509_add_ext(certificate, extension, -1);
+                X509_EXTENSION_free(extension);
+            }
+            ASN1_OCTET_STRING_free(empty);
+            ASN1_OBJECT_free(type);
+        });
     }
 
     // The document signed, the container carrying besides the signer's certificate another of this key whose
     // alternative names (one extension) are `names` empty DNS names.
     std::string SignWithCertificateNames(const std::string& document, int names) const {
-        X509* certificate = X509_dup(m_cert);
-        ASN1_INTEGER_set(X509_get_serialNumber(certificate), 20);
-        X509_EXTENSION* extension = NamesExtension(NID_subject_alt_name, names);
-        X509_add_ext(certificate, extension, -1);
-        X509_EXTENSION_free(extension);
-        X509_sign(certificate, m_key, EVP_sha256());
-        STACK_OF(X509)* more = sk_X509_new_null();
-        sk_X509_push(more, certificate);
-        BIO* in = BIO_new_mem_buf(document.data(), int(document.size()));
-        CMS_ContentInfo* cms = CMS_sign(m_cert, m_key, more, in, CMS_BINARY);
-        BIO_free(in);
-        sk_X509_pop_free(more, X509_free);
-        return Written(cms);
+        return SignWithAnotherCertificate(document, [names](X509* certificate) {
+            X509_EXTENSION* extension = NamesExtension(NID_subject_alt_name, names);
+            X509_add_ext(certificate, extension, -1);
+            X509_EXTENSION_free(extension);
+        });
     }
 
     // The document signed, the container carrying a revocation list of this signer's of `entries` entries,
@@ -540,6 +524,23 @@ public:
     }
 
 private:
+    // The document signed, the container carrying besides the signer's certificate a copy of it (serial
+    // number 20) that `extend` gives its extensions, signed again by this signer.
+    template <typename Extend>
+    std::string SignWithAnotherCertificate(const std::string& document, Extend extend) const {
+        X509* certificate = X509_dup(m_cert);
+        ASN1_INTEGER_set(X509_get_serialNumber(certificate), 20);
+        extend(certificate);
+        X509_sign(certificate, m_key, EVP_sha256());
+        STACK_OF(X509)* more = sk_X509_new_null();
+        sk_X509_push(more, certificate);
+        BIO* in = BIO_new_mem_buf(document.data(), int(document.size()));
+        CMS_ContentInfo* cms = CMS_sign(m_cert, m_key, more, in, CMS_BINARY);
+        BIO_free(in);
+        sk_X509_pop_free(more, X509_free);
+        return Written(cms);
+    }
+
     // An extension of names (GeneralNames) of the type `nid`, holding `names` empty DNS names.
     static X509_EXTENSION* NamesExtension(int nid, int names) {
         std::string list;
