@@ -725,14 +725,10 @@ void WriteAttachments(const EInvoiceFormData& form) {
     const StateGrid& g = form.StringGrid_25;
     for (int r = 1; r < g.RowCount(); ++r) {
         if (IsBlankGridRow(g, r, 0, 4)) continue;
-        OpenXmlBlock(4, "<Allegati>", "2.5");
-        WriteRequiredElement(6, "NomeAttachment", g.Cell(0, r), 1, 60);
-        WriteOptionalElement(6, "AlgoritmoCompressione", g.Cell(1, r), 1, 10);
-        WriteOptionalElement(6, "FormatoAttachment", g.Cell(2, r), 1, 10);
-        WriteOptionalElement(6, "DescrizioneAttachment", g.Cell(3, r), 1, 100);
-        // An attachment that cannot be read is named with the cause, not only as a value missing. One that
-        // would take the file past what the exchange system takes is refused before it is read: its Base64
-        // text alone (a third larger) would make a file of megabytes that could never be sent.
+        // An attachment that cannot be read is named with the cause, and its block left out (the file is
+        // refused, and a block without its attachment would only add the schema's complaint). One that would
+        // take the file past what the exchange system takes is refused before it is read: its Base64 text
+        // alone (a third larger) would make a file of megabytes that could never be sent.
         const size_t written = XmlOutputText().size();
         const size_t room = kExchangeMaxFileBytes - std::min(written, kExchangeMaxFileBytes);
         std::string attachment;
@@ -740,11 +736,17 @@ void WriteAttachments(const EInvoiceFormData& form) {
             !read) {
             const long long bytes = read.Error() == EFBIG ? platform::FileSize(read.Path()) : -1;
             const std::string why = bytes >= 0 ? AttachmentSizeReason(bytes, written) : std::string();
-            AddXmlError((why.empty() ? "" : "Codice 00003 - ") + std::string("Allegato \"") +
-                        core::TrimBlanks(g.Cell(0, r)) + "\" non inserito: " +
-                        (why.empty() ? read.Text() : "il file " + read.Path() + " " + why));
-        } else
-            WriteRequiredElement(6, "Attachment", attachment, 1, 30408704);
+            AddXmlErrorInBlock("2.5", (why.empty() ? "" : "Codice 00003 - ") + std::string("Allegato \"") +
+                                          core::TrimBlanks(g.Cell(0, r)) + "\" non inserito: " +
+                                          (why.empty() ? read.Text() : "il file " + read.Path() + " " + why));
+            continue;
+        }
+        OpenXmlBlock(4, "<Allegati>", "2.5");
+        WriteRequiredElement(6, "NomeAttachment", g.Cell(0, r), 1, 60);
+        WriteOptionalElement(6, "AlgoritmoCompressione", g.Cell(1, r), 1, 10);
+        WriteOptionalElement(6, "FormatoAttachment", g.Cell(2, r), 1, 10);
+        WriteOptionalElement(6, "DescrizioneAttachment", g.Cell(3, r), 1, 100);
+        WriteRequiredElement(6, "Attachment", attachment, 1, 30408704);
         WriteXmlLine(4, "</Allegati>");
     }
 }

@@ -83,7 +83,7 @@ TEST_F(AttachmentSizeTest, TheFileBuiltStaysWithinWhatTheExchangeSystemTakes) {
         // One byte more: the file is past the limit, told with both sizes, kept apart, never called correct.
         ASSERT_TRUE(Choose(w, fits + 1));
         errors = Build(w);
-        EXPECT_GT(EInvoiceErrorCount, 0);
+        EXPECT_EQ(EInvoiceErrorCount, 1) << errors;
         EXPECT_NE(errors.find(tooLarge), std::string::npos) << errors;
         EXPECT_NE(errors.find(", oltre i 5.000.000 byte che il Sistema di Interscambio accetta"), std::string::npos)
             << errors;
@@ -92,10 +92,11 @@ TEST_F(AttachmentSizeTest, TheFileBuiltStaysWithinWhatTheExchangeSystemTakes) {
         EXPECT_NE(LastEInvoiceFilePath.find("Scartati"), std::string::npos) << LastEInvoiceFilePath;
 
         // The chooser's limit: taken, but the invoice around it takes the file past 5 MB; the attachment is
-        // left out, saying why, and nothing of it is read.
+        // left out, saying why (that alone), and nothing of it is read.
         ASSERT_TRUE(Choose(w, chooserLimit));
         EXPECT_EQ(platform::FileSize(Base() + copy), chooserLimit);
         errors = Build(w);
+        EXPECT_EQ(EInvoiceErrorCount, 1) << errors;
         EXPECT_NE(errors.find(tooLarge + "Allegato \"Capitolato tecnico\" non inserito: il file "), std::string::npos)
             << errors;
         EXPECT_NE(errors.find("\xE8 di 3,6 MB, che in Base64 diventano 5,0 MB: il file della fattura elettronica "
