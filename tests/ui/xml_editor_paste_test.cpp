@@ -17,6 +17,7 @@
 #include "einvoice/exchange_checks.h"
 #include "einvoice_window_fixture.h"
 #include "support/cpu_clock.h"
+#include "support/peak_memory.h"
 
 using namespace einvoice;
 
@@ -44,6 +45,7 @@ TEST_F(XmlEditorPasteTest, APasteTheFileCouldNotHoldIsRefusedBeforeItIsLaidOut) 
          refused + "con esso il testo sarebbe di 9,9"},
         {"a million lines of one character (2 MB)", QString("x\n").repeated(1000000),
          refused + "ha 1.000.000 righe, pi\xF9 delle 50.000 che questa finestra pu\xF2 inserire in una volta."},
+        {"50,000 empty lines", QString("\n").repeated(50000), ""},
         {"50,001 empty lines", QString("\n").repeated(50001), refused + "ha 50.001 righe, pi\xF9 delle 50.000"},
         {"2,501 lines ended by CR alone", QString(QString(79, QLatin1Char('x')) + "\r").repeated(2501), ""},
         {"2,501 lines ended by the paragraph separator",
@@ -69,9 +71,13 @@ TEST_F(XmlEditorPasteTest, APasteTheFileCouldNotHoldIsRefusedBeforeItIsLaidOut) 
                 cursor.clearSelection();
                 v->Memo1->setTextCursor(cursor);
                 QApplication::clipboard()->setText(c.text);
+                const testing_support::PeakMemory memory;
                 const double from = testing_support::ThreadCpuSeconds();
                 v->Memo1->paste();
                 QApplication::processEvents();
+                // What a paste holds at once: the pasted text and the lines it makes, never the view's
+                // hundreds of bytes a line for millions of them.
+                EXPECT_LT(memory.Growth(), size_t(200) << 20);
                 if (c.refusal.empty()) {
                     EXPECT_TRUE(messages.shown.empty());
                     QString lines = c.text;
