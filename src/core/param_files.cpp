@@ -122,11 +122,14 @@ void CreateEmptyFile(const std::string& path) {
     (void)platform::SaveWholeFile(path, {});
 }
 
-bool CopyFileInBlocks(const std::string& source, const std::string& target) {
+bool CopyFileInBlocks(const std::string& source, const std::string& target, long long maxBytes) {
     if (TrimUpper(source) == TrimUpper(target)) return true;
     if (!FileExistsAt(source)) return false;
     // The target is replaced only when the copy is complete: a copy that fails keeps the old target.
-    const platform::FileResult copied = platform::CopyWholeFile(platform::FindPathCaseInsensitive(source), target);
+    platform::CopyOptions options;
+    options.maxBytes = maxBytes;
+    const platform::FileResult copied =
+        platform::CopyWholeFile(platform::FindPathCaseInsensitive(source), target, options);
     if (copied) return true;
     ReportFileCopyFailure(copied, source, target);
     return false;
