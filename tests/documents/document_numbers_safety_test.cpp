@@ -25,7 +25,7 @@ protected:
     int SaveNewDocument(int party, bool advanceCounter = true, int number = 0) {
         if (number > 0) CurrentDocumentNumber = number;
         else NextDocumentId();
-        ReadDocumentKey(true, false);
+        InitDocumentKeyRecord();
         ResetDocumentHeader();
         FreeDocumentLines();
         CurrentDocumentKey.PartyCode = CurrentRecipientCode = party;

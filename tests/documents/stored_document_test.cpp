@@ -28,6 +28,7 @@
 #include "platform/text_file.h"
 #include "platform/whole_file.h"
 #include "stored_archive.h"
+#include "support/fault_hooks.h"
 
 using namespace documents;
 using stored_archive::ReadSet;
@@ -141,16 +142,18 @@ protected:
         ASSERT_TRUE(WriteDocParamsFile(GetDocParamsPath(CurrentDocumentType)));
         LoadCurrentDocParams();
     }
-    // Fails the first `times` opens of the file named `name`, as a busy share or a disk fault does.
-    static void FailOpens(const std::string& name, int times) {
+    // Fails the first `times` opens (or reads, `step`) of the file named `name`, as a busy share or a disk
+    // fault does: `fault` (EIO, EACCES) is the cause.
+    static void FailOpens(const std::string& name, int times, platform::FileStep step = platform::FileStep::Open,
+                          platform::FileFault fault = platform::FileFault::Fail) {
         platform::SetFileFaultHook(
-            [name, left = times](const platform::FileFaultPoint& p) mutable {
-                if (p.step != platform::FileStep::Open || core::GetFileNameOfPath(p.path) != name || left == 0)
+            [name, step, fault, left = times](const platform::FileFaultPoint& p) mutable {
+                if (p.step != step || core::GetFileNameOfPath(p.path) != name || left == 0)
                     return platform::FileFault::None;
                 --left;
-                return platform::FileFault::Fail;
+                return fault;
             },
-            platform::FaultSteps::WritesAndOpens);
+            platform::FaultSteps::WritesOpensAndReads);
     }
     static std::string Descriptions() {
         std::string text;
@@ -296,11 +299,14 @@ TEST_F(StoredDocumentTest, ASettingChangedAfterSavingLeavesEveryInvoiceAsSaved) 
     }
 }
 
-// Invoice 2 saved twice; then the main set's key, header or line file cannot be opened, once up to six times
-// in a row, with the main set newer than the mirror (a save that stopped between the two) and older (a stopped
-// rewrite noted, its mirror the last whole save): the opening tells the file and the cause, opens nothing for
-// saving and writes nothing; once the file reads again the newer save opens whole. The check of an archive
-// whose file cannot be read tells it and writes nothing.
+// Invoice 2 saved twice; then the main set's key, header or line file, or the note of a stopped rewrite,
+// cannot be opened or read, once up to six times in a row (a disk error, then a file the user may not read),
+// with the main set newer than the mirror (a save that stopped between the two) and older (a stopped rewrite
+// noted, its mirror the last whole save): the opening tells the file and the cause, opens nothing for saving
+// and writes nothing; once the file reads again the newer save opens whole. An invoice that did open is
+// changed and saved with the failures still to come: the save writes over the newer save, or tells the file
+// and the cause and writes nothing; never the older copy. The check of an archive whose file cannot be read
+// tells it and writes nothing.
 TEST_F(StoredDocumentTest, AFileThatCannotBeReadIsToldAndNothingIsWritten) {
     SaveInvoice(1, {{1, 50, 22}});
     SaveInvoice(2, {{1, 100, 22}, {2, 10, 22}});
@@ -311,6 +317,7 @@ TEST_F(StoredDocumentTest, AFileThatCannotBeReadIsToldAndNothingIsWritten) {
     RecalculateDocumentTotals();
     ASSERT_TRUE(SaveDocument(false));
     const Files second = Disk();
+    ASSERT_EQ(second.count("SAL"), 1u) << "the note stays between saves";
     // The main set of the second save with the mirror of the first; the main set of the first with the mirror
     // of the second, under the note of a rewrite of invoice 2 that stopped.
     Files mainNewer = second, mainOlder = first;
@@ -323,51 +330,88 @@ TEST_F(StoredDocumentTest, AFileThatCannotBeReadIsToldAndNothingIsWritten) {
         const char* what;
         const Files* files;
     };
+    struct Failing {
+        const char* what;
+        platform::FileStep step;
+        platform::FileFault fault;
+        const char* cause;
+    };
+    const Failing failings[] = {
+        {"open", platform::FileStep::Open, platform::FileFault::Fail, "errore del disco o della rete"},
+        {"read", platform::FileStep::Read, platform::FileFault::Fail, "errore del disco o della rete"},
+        {"open refused", platform::FileStep::Open, platform::FileFault::Denied, "accesso negato"},
+    };
     for (const State& state : {State{"the main set newer than the mirror", &mainNewer},
                                State{"the main set older than the mirror, its rewrite noted", &mainOlder}}) {
-        for (const char* extension : {"KEY", "TST", "DTT"}) {
-            int told = 0;
-            for (int times = 1; times <= 6; ++times) {
-                SCOPED_TRACE(std::string(state.what) + ", " + extension + " failing " + std::to_string(times) +
-                             " times");
-                Put(*state.files);
-                const std::string name = FileName(extension);
-                FailOpens(name, times);
-                // The file layer tries a name again in its spelling on disk: an open that fails once may
-                // still read. Either the newer save opens whole, or the user is told.
-                if (!Open(2)) {
-                    ++told;
-                    EXPECT_TRUE(CurrentDocumentUnreadable);
-                    EXPECT_TRUE(CurrentDocumentReadOnly);
-                    ASSERT_EQ(messages.shown.size(), 1u) << Shown(ShownTexts());
-                    const std::string& text = messages.shown[0].text;
-                    EXPECT_NE(text.find("Il documento N. 2 non \xE8 leggibile"), std::string::npos) << text;
-                    EXPECT_NE(text.find(name), std::string::npos) << text;
-                    EXPECT_NE(text.find("errore del disco o della rete"), std::string::npos) << text;
-                    messages.Clear();
-                    EXPECT_FALSE(SaveDocument(false));
-                    EXPECT_TRUE(messages.Contains("non leggibile")) << Shown(ShownTexts());
-                    platform::SetFileFaultHook({});
-                    EXPECT_EQ(Disk(), *state.files) << "nothing written";
-                    // Readable again: the newer save opens whole and editable.
-                    EXPECT_TRUE(Open(2)) << Shown(ShownTexts());
-                } else {
-                    platform::SetFileFaultHook({});
-                    EXPECT_TRUE(messages.shown.empty()) << Shown(ShownTexts());
-                    if (state.files == &mainNewer) {
+        for (const char* extension : {"KEY", "TST", "DTT", "SAL"}) {
+            for (const Failing& failing : failings) {
+                int told = 0;
+                for (int times = 1; times <= 6; ++times) {
+                    SCOPED_TRACE(std::string(state.what) + ", " + extension + ", " + failing.what + " failing " +
+                                 std::to_string(times) + " times");
+                    Put(*state.files);
+                    const std::string name = FileName(extension);
+                    FailOpens(name, times, failing.step, failing.fault);
+                    // The file layer tries a name again in its spelling on disk, and the note is read more than
+                    // once: a file that fails once may still read. Either the newer save opens whole, or the
+                    // user is told.
+                    if (!Open(2)) {
+                        ++told;
+                        EXPECT_TRUE(CurrentDocumentUnreadable);
+                        EXPECT_TRUE(CurrentDocumentReadOnly);
+                        ASSERT_EQ(messages.shown.size(), 1u) << Shown(ShownTexts());
+                        const std::string& text = messages.shown[0].text;
+                        EXPECT_NE(text.find("Il documento N. 2 non \xE8 leggibile"), std::string::npos) << text;
+                        EXPECT_NE(text.find(name), std::string::npos) << text;
+                        EXPECT_NE(text.find(failing.cause), std::string::npos) << text;
+                        messages.Clear();
+                        EXPECT_FALSE(SaveDocument(false));
+                        EXPECT_TRUE(messages.Contains("non leggibile")) << Shown(ShownTexts());
+                        platform::SetFileFaultHook({});
                         EXPECT_EQ(Disk(), *state.files) << "nothing written";
+                        // Readable again: the newer save opens whole and editable.
+                        EXPECT_TRUE(Open(2)) << Shown(ShownTexts());
+                        EXPECT_EQ(Descriptions(), "Riga nuova;Riga;");
+                    } else {
+                        EXPECT_TRUE(messages.shown.empty()) << Shown(ShownTexts());
+                        EXPECT_FALSE(CurrentDocumentReadOnly);
+                        EXPECT_EQ(Descriptions(), "Riga nuova;Riga;");
+                        // Changed and saved while the file may still fail.
+                        CurrentRecipientCode = CurrentDocumentKey.PartyCode;
+                        Rec_DettFatt2v added;
+                        added.DSCR = "Aggiunta";
+                        added.QTA1 = 1;
+                        AppendNewDocumentLine(added);
+                        RecalculateDocumentTotals();
+                        messages.Clear();
+                        const bool saved = SaveDocument(false);
+                        platform::SetFileFaultHook({});
+                        std::vector<std::string> expected = {"Riga nuova", "Riga"};
+                        if (saved) {
+                            expected.push_back("Aggiunta");
+                            EXPECT_TRUE(messages.shown.empty()) << Shown(ShownTexts());
+                            EXPECT_EQ(ReadFromOneSet(2, true), ReadFromOneSet(2, false));
+                        } else {
+                            ASSERT_EQ(messages.shown.size(), 1u) << Shown(ShownTexts());
+                            const std::string& text = messages.shown[0].text;
+                            EXPECT_NE(text.find(name), std::string::npos) << text;
+                            EXPECT_NE(text.find(failing.cause), std::string::npos) << text;
+                        }
+                        EXPECT_EQ(ReadFromOneSet(2, false).lines, expected);
+                        continue;
                     }
+                    EXPECT_FALSE(CurrentDocumentReadOnly);
+                    // The main set holds the newer save: the stopped rewrite put back from the mirror, never the
+                    // older mirror copied over the newer main set.
+                    EXPECT_EQ(ReadFromOneSet(2, false).lines, (std::vector<std::string>{"Riga nuova", "Riga"}));
                 }
-                EXPECT_FALSE(CurrentDocumentReadOnly);
-                EXPECT_EQ(Descriptions(), "Riga nuova;Riga;");
-                // The main set holds the newer save: the stopped rewrite put back from the mirror, never the
-                // older mirror copied over the newer main set.
-                EXPECT_EQ(ReadFromOneSet(2, false).lines, (std::vector<std::string>{"Riga nuova", "Riga"}));
+                // A note read three times over: only failing at every try is it told; the document's own files
+                // are told once they fail more often than the file layer tries them again.
+                EXPECT_GE(told, std::string(extension) == "SAL" ? 1 : 4) << "a file failing at every try is told";
             }
-            EXPECT_GE(told, 4) << "opens failing twice or more are told";
         }
     }
-    for (const char* extension : {"KEY", "TST", "DTT"}) {
+    for (const char* extension : {"KEY", "TST", "DTT", "SAL"}) {
         SCOPED_TRACE(std::string("the check, ") + extension + " failing");
         Put(mainNewer);
         FailOpens(FileName(extension), 1000);
@@ -528,7 +572,7 @@ TEST_F(StoredDocumentTest, AMainSetThatLostADocumentTheMirrorHoldsWholeIsRepaire
     };
     const Case cases[] = {
         {"its key record zero-filled", [&] { patchMain("KEY", KeyRecordSize, 4, std::string(KeyRecordSize, '\0')); },
-         "la chiave nell'archivio \xE8 azzerata"},
+         "la chiave nell'archivio \xE8 azzerata, ma ne restano la testata o le righe"},
         {"the key file ends before it",
          [&] {
              WriteSet(false, {whole[0], whole[1], whole[2], noKey}, 4);
@@ -638,4 +682,49 @@ TEST_F(StoredDocumentTest, AHeaderChangeKeepsThePartyAndNeverWritesOverDamage) {
     EXPECT_NE(messages.shown[0].text.find("la testata \xE8 quella del documento N. 9"), std::string::npos)
         << Shown(ShownTexts());
     EXPECT_EQ(Disk(), before);
+}
+
+// A save stopped between the two sets leaves the main set of invoice 2 newer than its mirror. The next save of
+// the invoice, failing at each of its writes and syncs in turn, leaves in the main set the newer save or the
+// new one, whole, and the invoice opens as that; never the older copy the mirror held, put back over it.
+TEST_F(StoredDocumentTest, ASaveThatFailsOverAMainSetNewerThanItsMirrorKeepsTheNewerSave) {
+    SaveInvoice(1, {{1, 50, 22}});
+    SaveInvoice(2, {{1, 100, 22}, {2, 10, 22}});
+    const Files first = Disk();
+    ASSERT_TRUE(Open(2));
+    CurrentRecipientCode = CurrentDocumentKey.PartyCode;
+    CurrentDocumentLines->REC.DSCR = "Riga nuova";
+    RecalculateDocumentTotals();
+    ASSERT_TRUE(SaveDocument(false));
+    Files mainNewer = Disk();
+    for (const auto& [name, bytes] : first)
+        if (name.rfind("mirror ", 0) == 0) mainNewer[name] = bytes;
+    const auto edit = [this, &mainNewer] {
+        Put(mainNewer);
+        ASSERT_TRUE(Open(2));
+        CurrentRecipientCode = CurrentDocumentKey.PartyCode;
+        CurrentDocumentLines->REC.DSCR = "Terza";
+        RecalculateDocumentTotals();
+    };
+    edit();
+    const int steps = testing_support::CountWriteSteps([] { EXPECT_TRUE(SaveDocument(false)); });
+    ASSERT_GT(steps, 4);
+    for (int step = 1; step <= steps; ++step) {
+        SCOPED_TRACE("write " + std::to_string(step) + " of " + std::to_string(steps) + " failing");
+        edit();
+        platform::SetFileFaultHook([step, seen = 0](const platform::FileFaultPoint&) mutable {
+            return ++seen == step ? platform::FileFault::Fail : platform::FileFault::None;
+        });
+        messages.Clear();
+        const bool saved = SaveDocument(false);
+        platform::SetFileFaultHook({});
+        if (!saved) {
+            EXPECT_TRUE(messages.Contains("errore del disco o della rete")) << Shown(ShownTexts());
+        }
+        const std::string lines = saved ? "Terza;Riga;" : "Riga nuova;Riga;";
+        EXPECT_TRUE(Open(2)) << Shown(ShownTexts());
+        EXPECT_EQ(Descriptions(), lines);
+        EXPECT_EQ(ReadFromOneSet(2, false).lines,
+                  (std::vector<std::string>{saved ? "Terza" : "Riga nuova", "Riga"}));
+    }
 }
