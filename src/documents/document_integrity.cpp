@@ -241,7 +241,10 @@ void CheckOneDocument(const std::string& where, int32_t k, bool withMirror, int 
     if (SameDocument(main, mirror) && !main.Unreadable() && !mirror.Unreadable()) {
         if (Damaged(main, &mirror)) {
             errorFound = true;
-            core::AppendArchiveErrorLine(at + "documento danneggiato anche nella copia di sicurezza, non riparato");
+            core::AppendArchiveErrorLine(at + (mirror.live ? "documento danneggiato anche nella copia di sicurezza, "
+                                                             "non riparato"
+                                                           : "documento danneggiato senza copia di sicurezza, "
+                                                             "non riparato"));
         }
         return;
     }

@@ -488,6 +488,82 @@ TEST_F(StoredDocumentTest, TheKeyOfNoSavedInvoiceIsToldNeverSpreadAndHoldsNoNumb
     EXPECT_FALSE(errorFound) << listed;
 }
 
+// Invoice 3's key in the main set zero-filled, the mirror set lost, the number counter zero-filled too or not;
+// invoice 3 the last one (the key file ends in a zero record) or one before another. Its header and lines are
+// still in the archive: it is a damaged invoice, never a free number. Opened, it is told and read-only; the next
+// number is never 3, a new invoice saved at 3 moves past it, and the start tells the zero record for what it
+// holds; the check lists it, makes the mirror again without it, and writes nothing over it.
+TEST_F(StoredDocumentTest, AZeroFilledKeyWhoseRecordsAreLeftKeepsItsNumber) {
+    for (const bool last : {true, false}) {
+        for (const bool counterZeroed : {true, false}) {
+            SCOPED_TRACE(std::string(last ? "the last invoice" : "an invoice before another") +
+                         (counterZeroed ? ", the counter zero-filled" : ""));
+            RemoveArchive();
+            for (int n = 1; n <= (last ? 3 : 4); ++n) SaveInvoice(n, {{1, 10.0 * n, 22}, {2, 5, 22}});
+            const std::string key = DocArchivePath("KEY", false);
+            {
+                RecordFile keys(KeyRecordSize);
+                ASSERT_TRUE(keys.OpenWrite(key, 1, false));
+                const std::string zeros(KeyRecordSize, '\0');
+                ASSERT_TRUE(keys.Write(3, zeros.data()));
+            }
+            for (const char* extension : {"KEY", "TST", "DTT", "DAT", "NID"})
+                (void)platform::RemoveFile(DocArchivePath(extension, true));
+            if (counterZeroed) {
+                std::string counter;
+                ASSERT_TRUE(platform::ReadWholeFile(DocArchivePath("NID", false), 64, counter).Ok());
+                ASSERT_TRUE(platform::SaveWholeFile(DocArchivePath("NID", false), std::string(counter.size(), '\0')).Ok());
+            }
+            const std::string third = ReadSet(false).at("TST");
+
+            messages.Clear();
+            NextDocumentId();
+            EXPECT_EQ(CurrentDocumentNumber, last ? 4 : 5);
+            // Told once a run for a key file of that length: the first time here.
+            if (last && counterZeroed) {
+                ASSERT_EQ(messages.shown.size(), 1u) << Shown(ShownTexts());
+                const std::string& text = messages.shown[0].text;
+                EXPECT_NE(text.find("termina con 1 record azzerati"), std::string::npos) << text;
+                EXPECT_NE(text.find("documenti N. 3 sono ancora nell'archivio"), std::string::npos) << text;
+                EXPECT_EQ(text.find("non contengono documenti"), std::string::npos) << text;
+            }
+            CurrentDocumentNumber = 3;
+            EXPECT_FALSE(OpenNewDocument()) << "number 3 is taken";
+
+            EXPECT_FALSE(Open(3));
+            EXPECT_TRUE(CurrentDocumentReadOnly);
+            ASSERT_EQ(messages.shown.size(), 1u) << Shown(ShownTexts());
+            EXPECT_NE(messages.shown[0].text.find("Il documento N. 3 \xE8 danneggiato: la chiave nell'archivio \xE8 "
+                                                  "azzerata, ma ne restano la testata o le righe"),
+                      std::string::npos)
+                << messages.shown[0].text;
+            messages.Clear();
+            EXPECT_FALSE(SaveDocument(false));
+            EXPECT_TRUE(messages.Contains("documento danneggiato aperto in sola lettura"));
+
+            // A new invoice asked at number 3 is saved past it, the mirror made again on the way.
+            SaveInvoice(3, {{1, 99, 22, "", "Nuova"}});
+            EXPECT_EQ(CurrentDocumentNumber, last ? 4 : 5);
+            EXPECT_TRUE(Open(CurrentDocumentNumber));
+            EXPECT_EQ(Descriptions(), "Nuova;");
+            bool errorFound = false;
+            const std::string listed = Check(errorFound);
+            EXPECT_TRUE(errorFound);
+            EXPECT_NE(listed.find("k=3 la chiave nell'archivio \xE8 azzerata, ma ne restano la testata o le righe"),
+                      std::string::npos)
+                << listed;
+            EXPECT_NE(listed.find("k=3 documento danneggiato senza copia di sicurezza, non riparato"),
+                      std::string::npos)
+                << listed;
+            EXPECT_FALSE(ReadFromOneSet(3, true).live) << "no copy of damage in the mirror";
+            EXPECT_EQ(ReadSet(false).at("TST").substr(0, third.size()), third) << "nothing written over invoice 3";
+            StoredDocument zero;
+            ReadStoredDocument(false, 3, zero);
+            EXPECT_TRUE(zero.zeroKey && zero.recordsLeft);
+        }
+    }
+}
+
 // A main set whose mirror is missing, invoice 4 damaged in it (its key without header and lines): the mirror
 // is made again, by a save and by the check, with every whole invoice and never invoice 4; the check then
 // tells it as damaged in the archive alone. A mirror holding invoice 4 whole is never replaced by such a copy.
@@ -616,6 +692,48 @@ TEST_F(StoredDocumentTest, AMainSetThatLostADocumentTheMirrorHoldsWholeIsRepaire
         EXPECT_TRUE(Open(4));
         EXPECT_TRUE(messages.shown.empty());
     }
+}
+
+// Invoice 4's main set damaged (its header another invoice's), the mirror whole: the opening repairs it, and
+// the main set cannot be read any more once the repair wrote it. The user is told one thing, that it was
+// repaired, and the invoice opens as the repair wrote it; readable again, it opens with nothing to tell.
+TEST_F(StoredDocumentTest, ARepairTellsWhatItWroteEvenWhenTheArchiveNoLongerReads) {
+    const std::vector<StoredInvoice> whole = {
+        {1, "Uno", {100}}, {2, "Due", {50, 25}}, {3, "Tre", {10, 20}}, {4, "Quattro", {30, 30}}};
+    WriteSet(false, whole, 4);
+    WriteSet(true, whole, 4);
+    {
+        RecordFile headers(HeaderRecordSize);
+        ASSERT_TRUE(headers.OpenWrite(DocArchivePath("TST", false), 1, false));
+        std::string number(4, '\0');
+        platform::PutI32(reinterpret_cast<uint8_t*>(number.data()), 9);
+        ASSERT_TRUE(headers.WriteAt(3LL * static_cast<long long>(HeaderRecordSize), number.data(), number.size()));
+    }
+    // Every read of the main set's files fails once the repair has written the key, its last step.
+    const std::string header = FileName("TST"), lines = FileName("DTT"), key = FileName("KEY");
+    bool written = false;
+    platform::SetFileFaultHook(
+        [&](const platform::FileFaultPoint& p) {
+            const std::string name = core::GetFileNameOfPath(p.path);
+            const bool mainFile = name == header || name == lines || name == key;
+            if (p.step == platform::FileStep::Write && name == key) written = true;
+            return written && mainFile && p.step == platform::FileStep::Read ? platform::FileFault::Fail
+                                                                             : platform::FileFault::None;
+        },
+        platform::FaultSteps::WritesOpensAndReads);
+    EXPECT_TRUE(Open(4));
+    platform::SetFileFaultHook({});
+    EXPECT_TRUE(written);
+    ASSERT_EQ(messages.shown.size(), 1u) << Shown(ShownTexts());
+    EXPECT_NE(messages.shown[0].text.find("Il documento N. 4 era danneggiato nell'archivio (la testata \xE8 quella del "
+                                          "documento N. 9): \xE8 stato ripristinato dalla copia di sicurezza"),
+              std::string::npos)
+        << messages.shown[0].text;
+    EXPECT_FALSE(CurrentDocumentReadOnly);
+    EXPECT_EQ(Descriptions(), "L1 di Quattro;L2 di Quattro;");
+    EXPECT_EQ(ReadFromOneSet(4, false), ReadFromOneSet(4, true));
+    EXPECT_TRUE(Open(4));
+    EXPECT_TRUE(messages.shown.empty()) << Shown(ShownTexts());
 }
 
 // The line history of a save is on the disk before the save answers; a history that cannot be written is
