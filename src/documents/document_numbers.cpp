@@ -3,9 +3,11 @@
 // of internal numbers (".NID") with its rebuilding from the key file.
 //
 // A damaged key keeps its number until the document is deleted, and a main key file that lost its last records never
-// sends a new document over the mirror's copy. An unreadable ".NID" counter is rebuilt from the key file.
-// Zero-filled key records at the end (a power cut's tail) hold no document: they are not walked
-// (KeyCountWithoutZeroTail, holes of a sparse file skipped), and the next number's proposal tells them once a run.
+// sends a new document over the mirror's copy. An unreadable ".NID" counter is rebuilt from the key file; a key file
+// that cannot be read gives no number at all. A zero-filled key record holds no document unless the set's header or
+// line records still bear its number (then the number stays taken). Zero-filled records at the end (a power cut's
+// tail) are not walked (KeyCountWithoutZeroTail, holes of a sparse file skipped), and the next number's proposal
+// tells them once a run.
 #include "documents/document_store.h"
 
 #include <algorithm>
