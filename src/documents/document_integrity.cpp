@@ -284,8 +284,10 @@ bool CheckDocumentArchives(int type, int firstYear, int lastYear, bool& errorFou
         const std::string letter(1, GetSeriesLetter());
         for (int year = firstYear; year <= lastYear; ++year) {
             CurrentDocumentYear = year;
-            // A year and series that never had an archive holds nothing to check, nor any lock to wait for.
-            if (!platform::FileExists(platform::FindPathCaseInsensitive(DocArchivePath("KEY", false))) &&
+            // A year and series that never had an archive holds nothing to check, nor any lock to wait for; a
+            // key file the system cannot tell about is checked, and told.
+            if (platform::FileStatus(platform::FindPathCaseInsensitive(DocArchivePath("KEY", false))).Error() ==
+                    ENOENT &&
                 !InterruptedSaveNoted())
                 continue;
             // The archive is read, and repaired, under its write lock for the whole scan: a workstation's save
@@ -432,8 +434,9 @@ bool RebuildMirrorSet(bool replacing) {
     // the next save or check instead of leaving a mirror without its other files.
     OpenFilesMemo::Forget();
     for (const char* ext : {"TST", "DTT", "NID", "DAT"}) {
+        // A file known to be missing has nothing to copy; one the system could not tell about fails the copy.
         const std::string from = platform::FindPathCaseInsensitive(DocArchivePath(ext, false));
-        if (!platform::FileExists(from)) continue;
+        if (platform::FileStatus(from).Error() == ENOENT) continue;
         if (!platform::CopyWholeFile(from, platform::FindPathCaseInsensitive(DocArchivePath(ext, true)))) return false;
     }
     const bool saved =
@@ -445,9 +448,12 @@ bool RebuildMirrorSet(bool replacing) {
 }
 
 void EnsureMirrorFiles() {
-    // Asked before every save: the name as written nearly always exists, and one stat tells it.
+    // Asked before every save: the name as written nearly always exists, and one stat tells it. Only a key
+    // file known to be missing is made again: one whose presence the system could not tell may hold the only
+    // whole copy of a document.
     const std::string mirrorKey = DocArchivePath("KEY", true);
-    if (platform::FileExists(mirrorKey) || platform::FileExists(platform::FindPathCaseInsensitive(mirrorKey))) return;
+    if (platform::FileExists(mirrorKey)) return;
+    if (platform::FileStatus(platform::FindPathCaseInsensitive(mirrorKey)).Error() != ENOENT) return;
     OpenFilesMemo::Forget();
     (void)RebuildMirrorSet(false);
 }

@@ -74,7 +74,7 @@ std::string NumberTextBlankZero(int n) { return core::FormatNumber(1, true, n); 
 bool OpenForWrite(RecordFile& file, const std::string& extension, bool mirror, const std::string& label) {
     const std::string path = DocArchivePath(extension, mirror);
     if (file.OpenWrite(path, kWriteOpenAttempts, false)) return true;
-    const int ioCode = platform::FileExists(platform::FindPathCaseInsensitive(path)) ? 5 : 2;
+    const int ioCode = platform::FileStatus(platform::FindPathCaseInsensitive(path)).Error() == ENOENT ? 2 : 5;
     if (!core::CanCreateMissingArchive(ioCode, path, label + core::TwoDigits(CurrentDocumentYear % 100), true))
         return false;
     return file.OpenWrite(path, 1, true).Ok();

@@ -203,6 +203,12 @@ struct Listings {
     std::map<FolderKey, FolderNames> byFolder;
     std::map<FolderKey, pid_t> ahead;  // folders being listed ahead, by the process that asked (see fork)
     long long made = 0;
+    std::map<FolderKey, long long> madeIn;  // by folder
+
+    void CountListing(const FolderState& state) {
+        ++made;
+        ++madeIn[{state.device, state.inode}];
+    }
 
     FolderNames* Find(const FolderState& state) {
         const auto known = byFolder.find({state.device, state.inode});
@@ -274,11 +280,41 @@ bool SpellingTried(const std::string& folder, const std::string& name, std::stri
     return true;
 }
 
+// Whether two names are spellings of one: ASCII letters compared without their case, any other name by
+// its folded form.
+bool SameNameFolded(std::string_view a, std::string_view b) {
+    if (a.size() == b.size()) {
+        bool ascii = true;
+        for (size_t i = 0; i < a.size() && ascii; ++i) {
+            const auto x = static_cast<unsigned char>(a[i]), y = static_cast<unsigned char>(b[i]);
+            if (x >= 0x80 || y >= 0x80) ascii = false;
+            else if (x != y && ((x | 0x20) != (y | 0x20) || (x | 0x20) < 'a' || (x | 0x20) > 'z')) return false;
+        }
+        if (ascii) return true;
+    }
+    return Folded(a) == Folded(b);
+}
+
+// The smallest spelling of `name` among the folder's entries read now, in one pass that keeps nothing: a
+// listing that could not vouch for the folder later. False when the folder cannot be read.
+bool SpellingScanned(const std::string& folder, const std::string& name, std::string& found) {
+    DIR* d = opendir(folder.c_str());
+    if (!d) return false;
+    found.clear();
+    while (const dirent* e = readdir(d)) {
+        const std::string_view entry(e->d_name);
+        if (entry == "." || entry == ".." || !SameNameFolded(entry, name)) continue;
+        if (found.empty() || entry < found) found.assign(entry);
+    }
+    closedir(d);
+    return true;
+}
+
 // The spelling on disk of `name` (system bytes) in `folder` (system bytes), which holds no file of that
 // name as written: the smallest spelling there is; empty when there is none. The folder's kept names
-// answer while they still vouch for it; otherwise a name of few letters is tried in each case (a folder
-// changed moments ago, as the program's own writes leave it, is not listed for each name asked), and any
-// other has the folder listed again, the listing kept when it will vouch for the folder.
+// answer while they still vouch for it. A folder that has settled is listed again and its names kept; one
+// changed moments ago (as the program's own writes leave it) has a name of few letters tried in each case,
+// any other looked for in one pass over its entries, nothing kept.
 std::string SpellingOnDisk(const std::string& folder, const std::string& name) {
     // The clock before the state, the state before the listing: a change made meanwhile shows in the
     // next state.
@@ -291,18 +327,22 @@ std::string SpellingOnDisk(const std::string& folder, const std::string& name) {
     listings.AwaitAhead(hold, state);
     if (const FolderNames* names = listings.Find(state); names && names->settled && names->state == state)
         return SpellingListed(*names, folder, name);
-    hold.unlock();
-    const bool settled = state.SettledAt(now);
     std::string found;
-    if (!settled && SpellingTried(folder, name, found)) return found;
-    hold.lock();
+    if (!state.SettledAt(now)) {
+        hold.unlock();
+        if (SpellingTried(folder, name, found)) return found;
+        if (!SpellingScanned(folder, name, found)) return {};
+        hold.lock();
+        listings.CountListing(state);
+        return found;
+    }
     FolderNames listed;
     if (!listed.List(folder, static_cast<long long>(size))) return {};
-    ++listings.made;
+    listings.CountListing(state);
     listed.state = state;
-    listed.settled = settled;
+    listed.settled = true;
     found = SpellingListed(listed, folder, name);
-    if (settled) listings.byFolder[{state.device, state.inode}] = std::move(listed);
+    listings.byFolder[{state.device, state.inode}] = std::move(listed);
     return found;
 }
 
@@ -324,10 +364,15 @@ std::string Answered(const QString& exact, std::string found) {
 
 void SetSpellingObserver(SpellingObserver observer) { SpellingObserverSlot() = std::move(observer); }
 
-long long FolderListingsMade() {
+long long FolderListingsMade(const std::string& folder) {
+    FolderState state;
+    const bool one = !folder.empty();
+    if (one && !FolderState::Of(QFile::encodeName(QDir::cleanPath(ToQtPath(folder))).toStdString(), state)) return 0;
     Listings& listings = KeptListings();
     const std::lock_guard<std::mutex> hold(listings.lock);
-    return listings.made;
+    if (!one) return listings.made;
+    const auto at = listings.madeIn.find({state.device, state.inode});
+    return at == listings.madeIn.end() ? 0 : at->second;
 }
 
 void SetFolderTimeGranularity(long long nanoseconds) {
@@ -363,7 +408,7 @@ void ListFolderAhead(const std::string& folder) {
             listings.ahead.erase(key);
             // Every lookup of the folder waited for this listing: nothing newer was kept of it.
             if (whole) {
-                ++listings.made;
+                listings.CountListing(state);
                 listings.byFolder[key] = std::move(names);
             }
         }

@@ -56,8 +56,9 @@ void SetSpellingObserver(SpellingObserver observer);
 // moments ago is not listed: such a listing would not answer for it.
 void ListFolderAhead(const std::string& folder);
 
-// Folder listings made so far by this process (the tests and benchmarks show a folder is listed once).
-long long FolderListingsMade();
+// Folder listings made so far by this process, of every folder or of `folder` (the tests and benchmarks show
+// a folder is listed once). A pass over a folder's entries for one name counts as one.
+long long FolderListingsMade(const std::string& folder = {});
 // The granularity (ns) at which the lookups take the folders' times: two seconds by default, the coarsest of
 // the file systems met (FAT; one second on others; a kernel's coarse clock). Tests set a coarser one to
 // stand for a file system whose times change more seldom, a finer one to see listings answer at once.

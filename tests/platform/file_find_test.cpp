@@ -343,15 +343,15 @@ TEST(FileFind, AFolderOfFiftyThousandFilesIsAnsweredAsASmallOne) {
         EXPECT_EQ(FindFileCaseInsensitive(folder, s.asked), folder + s.answer);
         EXPECT_EQ(AnswerOfANewStart(folder, s.asked), folder + s.answer);
     }
-    // Names made here (as a batch makes them), then asked in another case.
+    // A year of e-invoices made here (as a batch makes them), then asked in another case.
     for (int i = 0; i < 3000; ++i) {
-        const std::string made = "Nuovo_" + std::to_string(i) + ".xml";
+        const std::string made = "IT01234567890_N" + std::to_string(i) + ".xml";
         ASSERT_EQ(FindFileCaseInsensitive(folder, made), folder + made);
         Make(folder + made);
     }
     for (int i = 0; i < 3000; i += 499)
-        EXPECT_EQ(FindFileCaseInsensitive(folder, "NUOVO_" + std::to_string(i) + ".XML"),
-                  folder + "Nuovo_" + std::to_string(i) + ".xml");
+        EXPECT_EQ(FindFileCaseInsensitive(folder, "it01234567890_n" + std::to_string(i) + ".XML"),
+                  folder + "IT01234567890_N" + std::to_string(i) + ".xml");
     EXPECT_LE(FolderListingsMade() - before, 1);
 }
 
