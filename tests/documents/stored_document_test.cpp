@@ -84,7 +84,9 @@ protected:
         for (const auto& [name, bytes] : files) {
             const bool mirror = name.rfind("mirror ", 0) == 0;
             const std::string extension = mirror ? name.substr(7) : name;
-            ASSERT_TRUE(platform::SaveWholeFile(DocArchivePath(extension, mirror), bytes).Ok()) << name;
+            // Placed, not saved: no sync is waited for.
+            const std::string path = DocArchivePath(extension, mirror);
+            ASSERT_TRUE(platform::SaveWholeFile(path, bytes, platform::Durability::OnClose).Ok()) << name;
         }
     }
     static void RemoveArchive() {
@@ -154,6 +156,39 @@ protected:
                 return fault;
             },
             platform::FaultSteps::WritesOpensAndReads);
+    }
+    // Invoices 1 and 2 saved, then invoice 2 saved again, its first line now "Riga nuova": the disk after each
+    // save of invoice 2, and the states a stop between the two sets leaves.
+    struct TwoSaves {
+        Files first, second;
+        // The main set of the second save with the mirror of the first (a save stopped between the two sets).
+        Files MainNewer() const { return Mixed(second, first); }
+        // The main set of the first save with the mirror of the second, under the note of a rewrite of invoice 2
+        // that stopped.
+        Files MainOlder() const {
+            Files files = Mixed(first, second);
+            files["SAL"] = "         2          2\r\n";
+            return files;
+        }
+        static Files Mixed(const Files& main, const Files& mirror) {
+            Files files = main;
+            for (const auto& [name, bytes] : mirror)
+                if (name.rfind("mirror ", 0) == 0) files[name] = bytes;
+            return files;
+        }
+    };
+    TwoSaves SaveInvoiceTwice() {
+        TwoSaves saves;
+        SaveInvoice(1, {{1, 50, 22}});
+        SaveInvoice(2, {{1, 100, 22}, {2, 10, 22}});
+        saves.first = Disk();
+        EXPECT_TRUE(Open(2));
+        CurrentRecipientCode = CurrentDocumentKey.PartyCode;
+        CurrentDocumentLines->REC.DSCR = "Riga nuova";
+        RecalculateDocumentTotals();
+        EXPECT_TRUE(SaveDocument(false));
+        saves.second = Disk();
+        return saves;
     }
     static std::string Descriptions() {
         std::string text;
@@ -308,24 +343,9 @@ TEST_F(StoredDocumentTest, ASettingChangedAfterSavingLeavesEveryInvoiceAsSaved) 
 // and the cause and writes nothing; never the older copy. The check of an archive whose file cannot be read
 // tells it and writes nothing.
 TEST_F(StoredDocumentTest, AFileThatCannotBeReadIsToldAndNothingIsWritten) {
-    SaveInvoice(1, {{1, 50, 22}});
-    SaveInvoice(2, {{1, 100, 22}, {2, 10, 22}});
-    const Files first = Disk();
-    ASSERT_TRUE(Open(2));
-    CurrentRecipientCode = CurrentDocumentKey.PartyCode;
-    CurrentDocumentLines->REC.DSCR = "Riga nuova";
-    RecalculateDocumentTotals();
-    ASSERT_TRUE(SaveDocument(false));
-    const Files second = Disk();
-    ASSERT_EQ(second.count("SAL"), 1u) << "the note stays between saves";
-    // The main set of the second save with the mirror of the first; the main set of the first with the mirror
-    // of the second, under the note of a rewrite of invoice 2 that stopped.
-    Files mainNewer = second, mainOlder = first;
-    for (const auto& [name, bytes] : first)
-        if (name.rfind("mirror ", 0) == 0) mainNewer[name] = bytes;
-    for (const auto& [name, bytes] : second)
-        if (name.rfind("mirror ", 0) == 0) mainOlder[name] = bytes;
-    mainOlder["SAL"] = "         2          2\r\n";
+    const TwoSaves saves = SaveInvoiceTwice();
+    ASSERT_EQ(saves.second.count("SAL"), 1u) << "the note stays between saves";
+    const Files mainNewer = saves.MainNewer(), mainOlder = saves.MainOlder();
     struct State {
         const char* what;
         const Files* files;
@@ -335,18 +355,20 @@ TEST_F(StoredDocumentTest, AFileThatCannotBeReadIsToldAndNothingIsWritten) {
         platform::FileStep step;
         platform::FileFault fault;
         const char* cause;
+        int fewestTimes;  // the rows start at failing this many times in a row
     };
     const Failing failings[] = {
-        {"open", platform::FileStep::Open, platform::FileFault::Fail, "errore del disco o della rete"},
-        {"read", platform::FileStep::Read, platform::FileFault::Fail, "errore del disco o della rete"},
-        {"open refused", platform::FileStep::Open, platform::FileFault::Denied, "accesso negato"},
+        {"open", platform::FileStep::Open, platform::FileFault::Fail, "errore del disco o della rete", 1},
+        {"read", platform::FileStep::Read, platform::FileFault::Fail, "errore del disco o della rete", 1},
+        // Another cause, told as it is: refused at every try.
+        {"open refused", platform::FileStep::Open, platform::FileFault::Denied, "accesso negato", 6},
     };
     for (const State& state : {State{"the main set newer than the mirror", &mainNewer},
                                State{"the main set older than the mirror, its rewrite noted", &mainOlder}}) {
         for (const char* extension : {"KEY", "TST", "DTT", "SAL"}) {
             for (const Failing& failing : failings) {
                 int told = 0;
-                for (int times = 1; times <= 6; ++times) {
+                for (int times = failing.fewestTimes; times <= 6; ++times) {
                     SCOPED_TRACE(std::string(state.what) + ", " + extension + ", " + failing.what + " failing " +
                                  std::to_string(times) + " times");
                     Put(*state.files);
@@ -407,7 +429,8 @@ TEST_F(StoredDocumentTest, AFileThatCannotBeReadIsToldAndNothingIsWritten) {
                 }
                 // A note read three times over: only failing at every try is it told; the document's own files
                 // are told once they fail more often than the file layer tries them again.
-                EXPECT_GE(told, std::string(extension) == "SAL" ? 1 : 4) << "a file failing at every try is told";
+                EXPECT_GE(told, std::string(extension) == "SAL" || failing.fewestTimes > 1 ? 1 : 4)
+                    << "a file failing at every try is told";
             }
         }
     }
@@ -806,17 +829,7 @@ TEST_F(StoredDocumentTest, AHeaderChangeKeepsThePartyAndNeverWritesOverDamage) {
 // the invoice, failing at each of its writes and syncs in turn, leaves in the main set the newer save or the
 // new one, whole, and the invoice opens as that; never the older copy the mirror held, put back over it.
 TEST_F(StoredDocumentTest, ASaveThatFailsOverAMainSetNewerThanItsMirrorKeepsTheNewerSave) {
-    SaveInvoice(1, {{1, 50, 22}});
-    SaveInvoice(2, {{1, 100, 22}, {2, 10, 22}});
-    const Files first = Disk();
-    ASSERT_TRUE(Open(2));
-    CurrentRecipientCode = CurrentDocumentKey.PartyCode;
-    CurrentDocumentLines->REC.DSCR = "Riga nuova";
-    RecalculateDocumentTotals();
-    ASSERT_TRUE(SaveDocument(false));
-    Files mainNewer = Disk();
-    for (const auto& [name, bytes] : first)
-        if (name.rfind("mirror ", 0) == 0) mainNewer[name] = bytes;
+    const Files mainNewer = SaveInvoiceTwice().MainNewer();
     const auto edit = [this, &mainNewer] {
         Put(mainNewer);
         ASSERT_TRUE(Open(2));
