@@ -2,6 +2,7 @@
 
 #include "platform/file_find.h"
 
+#include <cerrno>
 #include <cmath>
 #include <cstdio>
 #include <sstream>
@@ -19,6 +20,7 @@
 #include "documents/current_document.h"
 #include "documents/document_records.h"
 #include "documents/document_store.h"
+#include "documents/document_totals.h"
 #include "documents/editing_state.h"
 #include "documents/line_articles.h"
 #include "documents/document_types.h"
@@ -186,7 +188,7 @@ std::vector<double> SpreadInstalments(int n, double one, double base, double vat
             if (vatFirst) amount -= vat;
         }
         if (r == 1 && vatFirst) amount += vat;
-        amounts.push_back(core::RoundByTypeCode(core::DocumentTotalsFormatCode, true, amount));
+        amounts.push_back(core::RoundByTypeCode(GetTotalsFormatCode(), true, amount));
     }
     return amounts;
 }
@@ -212,7 +214,9 @@ bool SaveLinesToFile(const std::string& path, bool append) {
     }
     const std::string found = platform::FindPathCaseInsensitive(path);
     bool ok = false;
-    if (append && platform::FileExists(found)) {
+    // Only a file known to be missing is written whole: one whose presence the system could not tell keeps
+    // its lines (its opening fails, told).
+    if (append && platform::FileStatus(found).Error() != ENOENT) {
         // Appended after the last whole record (a torn tail is overwritten, so the records stay
         // aligned); an existing file that cannot be opened keeps its lines.
         RecordFile file(LineRecordSize);

@@ -6,10 +6,13 @@
 // A pure judge decides from the value alone whether the document is whole: the key its record's own, the
 // header the key's, the chain complete, and the key holding something saved (a key that names no party over
 // a header that names none, without lines, is what a stopped save left, no document); the header's totals are
-// compared with its lines' under every setting a save may have had, never under today's alone, and a
+// compared with its lines' under the settings the save worked them out under (kept in the header, or found
+// among those a save may have had for a header of an earlier version), never under today's alone, and a
 // difference there is told as one, never as damage.
 #include <cstdint>
+#include <optional>
 #include <string>
+#include <vector>
 
 #include "documents/current_document.h"
 #include "documents/document_records.h"
@@ -58,6 +61,9 @@ struct StoredDocument {
     bool zeroKey = false;
     // A filler (`IsFillerKey`): the set never held a document there, or a save wrote it over one lost.
     bool fillerKey = false;
+    // The key record is zero-filled while the set's header or line file still holds records bearing its
+    // number: a document stood there (damage), never a free number. Looked for only behind a zero-filled key.
+    bool recordsLeft = false;
     bool live = false;      // the key holds a document (`IsFreeKey` false)
     DocumentKeyRecord key;  // the empty image when no key record was read or it is free ('A' or zeros)
 
@@ -74,18 +80,21 @@ struct StoredDocument {
     // The chain's break in the words the integrity check lists (empty when it ends as chains end).
     std::string lineError;
 
-    // The header's totals are those its lines give under some settings a save may have had. Worked out
-    // for a linked copy only; the stored total and the one today's settings give are kept for the message.
+    // The header's totals are those its lines give under the settings its save worked them out under (those
+    // the header keeps, or, for a header of an earlier version, some a save may have had). Worked out for a
+    // linked copy only; the stored total and the one the editor will work out are kept for the message, and
+    // the settings the figures agree under (a header's own, even when they do not) for the opening.
     bool totalsChecked = false;
     bool totalsAgree = true;
     double storedTotal = 0, linesTotal = 0;
+    std::optional<TotalsSettings> totalsSettings;
 
     // Back to nothing read for document `n`; the buffers keep their room, for a reader taking one copy after
     // another.
     void Reset(int32_t n) {
         number = n;
         keyFile = headerFile = lineFile = FileReading{};
-        keyMissing = zeroKey = fillerKey = live = headerHeld = false;
+        keyMissing = zeroKey = fillerKey = recordsLeft = live = headerHeld = false;
         key = DocumentKeyRecord{};
         header.clear();
         headerNumber = 0;
@@ -97,6 +106,7 @@ struct StoredDocument {
         totalsChecked = false;
         totalsAgree = true;
         storedTotal = linesTotal = 0;
+        totalsSettings.reset();
     }
 
     const uint8_t* HeaderRecord() const { return reinterpret_cast<const uint8_t*>(header.data()); }
@@ -131,7 +141,7 @@ enum class Standing : uint8_t {
     NoDocument,    // the key holds none (free, filler, zero-filled or past the end: see `KeyLost`)
     Whole,         // linked, its totals those of its lines
     TotalsDiffer,  // linked, its header's totals not those of its lines under any setting: as saved, told
-    Damaged,       // the structure is not whole
+    Damaged,       // the structure is not whole, or a zero-filled key whose records are left (`recordsLeft`)
     Unreadable,    // a file could not be read
 };
 struct Verdict {
@@ -155,13 +165,20 @@ enum class ReadDepth : uint8_t { KeyAndHeader, Records, WithTotals };
 // Reads document `number` of one set into `out` (its room used again), touching nothing of the current
 // document. The caller holds the archive lock.
 void ReadStoredDocument(bool mirror, int32_t number, StoredDocument& out, ReadDepth depth = ReadDepth::WithTotals);
+// The document numbers from `first` to `last` that the header records (`headers`) or the line records of one
+// set bear, added to `numbers` (sorted, each once): what a key lost to zeros leaves of its document. A file that is
+// not there bears none; one that could not be read answers its failure, naming the file and the cause. The
+// caller holds the archive lock.
+platform::FileResult NumbersInRecords(bool mirror, bool headers, int32_t first, int32_t last,
+                                      std::vector<int32_t>& numbers);
 // Whether `key`, document `number`'s key in one set, holds a document anyone saved: in use, unless it holds
 // nothing saved (`KeyHoldsNothingSaved`, for which the set's header is read, only for a key naming no party
 // and no lines). The caller holds the archive lock.
 bool KeyHoldsSavedDocument(const DocumentKeyRecord& key, bool mirror, int32_t number);
 // Whether a linked copy's header holds the totals its lines give, worked out from its stored bytes.
 void WorkOutStoredTotals(StoredDocument& doc, StoredTotalsWork& work);
-// The current document (key image, header and line list) made from a value, for the windows.
+// The current document (key image, header and line list) made from a value, for the windows: a header that
+// keeps no settings takes those its figures were found to agree under.
 void TakeIntoCurrentDocument(const StoredDocument& doc);
 // The key image and the header alone, the lines in memory left as they are.
 void TakeKeyAndHeaderIntoCurrentDocument(const StoredDocument& doc);

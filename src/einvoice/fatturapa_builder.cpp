@@ -1,6 +1,7 @@
 #include "einvoice/fatturapa_builder.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <charconv>
 #include <chrono>
 #include <cmath>
@@ -32,8 +33,10 @@
 #include "einvoice/fatturapa_parties.h"
 #include "einvoice/invoice_body.h"
 #include "einvoice/linked_invoices.h"
+#include "einvoice/outside_xml.h"
 #include "einvoice/xml_schema.h"
 #include "einvoice/xml_text_writer.h"
+#include "platform/file_find.h"
 #include "platform/whole_file.h"
 
 namespace einvoice {
@@ -334,7 +337,8 @@ void CheckFundWithholding(const EInvoiceFormData& form, const std::string& fundT
     const bool withheld = documents::IsContributionWithheld(h, IsContributionWithheldForFund(form.Cb_TpCas4));
     WriteOptionalElement(10, "Ritenuta", withheld && core::IsNonZero(h.TotaleRitAcc) ? "SI" : "", 2, 2);
     const int documentFund = PensionFundTypeOfDocument(h.sFattutaPa);
-    if (withheld == documents::IsContributionWithheld(h, IsContributionWithheldForFund(documentFund))) return;
+    // The fund the totals took: the document's own, or the defaults' answer its settings keep.
+    if (withheld == documents::IsContributionWithheld(h)) return;
     const std::string documentFundType = LeadingCode4(ComboItemText(PensionFundTypeItems, documentFund));
     AddXmlError("Il contributo della cassa " + fundType + (withheld ? " \xE8" : " non \xE8") +
                 " soggetto a ritenuta, ma la ritenuta del documento (" + FormatXmlAmount(12, h.TotaleRitAcc) +
@@ -442,7 +446,7 @@ void WriteGeneralData(EInvoiceFormData& form, const InvoiceBody& body) {
         WriteOptionalElement(10, "RiferimentoAmministrazione", form.Ed_RifAmm4, 1, 20);
         WriteXmlLine(8, "</DatiCassaPrevidenziale>");
     }
-    if (core::AddHeaderDiscountsToLines) {
+    if (documents::CurrentTotalsSettings().addHeaderDiscountsToLines) {
         WriteScontoMaggiorazionePercent(h.ScontoPerc1);
         WriteScontoMaggiorazionePercent(h.SCONTO2PERC);
         WriteScontoMaggiorazionePercent(h.SCONTO3PERC);
@@ -550,7 +554,7 @@ void ReportLineWithoutDescription(const documents::ARTC& node, int number) {
     const auto& r = node.REC;
     std::string what = core::TrimBlanks(r.CODART);
     what = core::JoinWithSeparator(what, ", ",
-                                   core::FormatNumber(core::QuantityFormatCode, true, r.QTA1) + " x " +
+                                   core::FormatNumber(documents::GetQuantityFormatCode(), true, r.QTA1) + " x " +
                                        core::FormatNumber(documents::GetPriceFormatCode(), true, r.PRZ));
     AddXmlError("Dato obbligatorio -> Descrizione della riga " + std::to_string(number) + " (" + what +
                 "): scriverla nelle righe del documento");
@@ -612,7 +616,7 @@ void WriteLines(const EInvoiceFormData& form, const InvoiceBody& body) {
         // amount withheld from them at the rate: never the stamp duty or another amount outside VAT, and
         // not a gift whose value the client does not pay.
         const bool withholding = withholdingDocument && documents::IsVatCodeWithheld(line.ownCode) &&
-                                 !(line.gift && core::GiftVatEnabled);
+                                 !(line.gift && documents::CurrentTotalsSettings().giftVat);
         WriteOptionalElement(kWithholding, withholding ? "SI" : "", 2, 2);
         WriteNatura(line.vatCode, false, number);
         WriteOptionalElement(kAdministrationReference, form.Ed_Rif_22115, 1, 20);
@@ -722,17 +726,28 @@ void WriteAttachments(const EInvoiceFormData& form) {
     const StateGrid& g = form.StringGrid_25;
     for (int r = 1; r < g.RowCount(); ++r) {
         if (IsBlankGridRow(g, r, 0, 4)) continue;
+        // An attachment that cannot be read is named with the cause, and its block left out (the file is
+        // refused, and a block without its attachment would only add the schema's complaint). One that would
+        // take the file past what the exchange system takes is refused before it is read: its Base64 text
+        // alone (a third larger) would make a file of megabytes that could never be sent.
+        const size_t written = XmlOutputText().size();
+        const size_t room = kExchangeMaxFileBytes - std::min(written, kExchangeMaxFileBytes);
+        std::string attachment;
+        if (const platform::FileResult read = AttachmentBase64(g.Cell(4, r), LargestEmbeddedAttachment(room), attachment);
+            !read) {
+            const long long bytes = read.Error() == EFBIG ? platform::FileSize(read.Path()) : -1;
+            const std::string why = bytes >= 0 ? AttachmentSizeReason(bytes, written) : std::string();
+            AddXmlErrorInBlock("2.5", (why.empty() ? "" : "Codice 00003 - ") + std::string("Allegato \"") +
+                                          core::TrimBlanks(g.Cell(0, r)) + "\" non inserito: " +
+                                          (why.empty() ? read.Text() : "il file " + read.Path() + " " + why));
+            continue;
+        }
         OpenXmlBlock(4, "<Allegati>", "2.5");
         WriteRequiredElement(6, "NomeAttachment", g.Cell(0, r), 1, 60);
         WriteOptionalElement(6, "AlgoritmoCompressione", g.Cell(1, r), 1, 10);
         WriteOptionalElement(6, "FormatoAttachment", g.Cell(2, r), 1, 10);
         WriteOptionalElement(6, "DescrizioneAttachment", g.Cell(3, r), 1, 100);
-        // An attachment that cannot be read is named with the cause, not only as a value missing.
-        std::string attachment;
-        if (const platform::FileResult read = AttachmentBase64(g.Cell(4, r), attachment); !read)
-            AddXmlError("Allegato \"" + core::TrimBlanks(g.Cell(0, r)) + "\" non inserito: " + read.Text());
-        else
-            WriteRequiredElement(6, "Attachment", attachment, 1, 30408704);
+        WriteRequiredElement(6, "Attachment", attachment, 1, 30408704);
         WriteXmlLine(4, "</Allegati>");
     }
 }
@@ -759,12 +774,15 @@ void CheckWrittenEInvoice(std::string_view text, bool amountsExplained) {
     using Clock = std::chrono::steady_clock;
     const auto t0 = Clock::now();
     const double c0 = CpuSeconds();
+    // The first limit the exchange system applies, before it reads a byte of the content.
+    if (const std::string tooLarge = ExchangeFileSizeProblem(text.size()); !tooLarge.empty())
+        AddXmlErrorInBlock("", tooLarge);
     XmlProblem problem;
     const XmlDocPtr doc = ParseXmlSafely(text, true, &problem);
     if (!doc) {
         AddXmlErrorInBlock(XmlBlockLabelOfLine(problem.line),
                            "Codice 00200 - Il file non \xE8 un XML ben formato (riga " + std::to_string(problem.line) +
-                               "): " + XmlMessageText(problem.message));
+                               "): " + OutsideXmlReason(problem));
         LastEInvoiceBuildTimes.schema = std::chrono::duration<double>(Clock::now() - t0).count();
         LastEInvoiceBuildTimes.schemaCpu = CpuSeconds() - c0;
         return;
@@ -773,13 +791,12 @@ void CheckWrittenEInvoice(std::string_view text, bool amountsExplained) {
     const std::vector<XmlProblem> invalid =
         ValidateAgainstEInvoiceSchema(doc.get(), core::EInvoiceFormatVersion, &schemaError);
     if (!schemaError.empty())
-        AddXmlErrorInBlock("", "Impossibile verificare il file: " + XmlMessageText(schemaError));
+        AddXmlErrorInBlock("", "Impossibile verificare il file: " + schemaError);
     for (const XmlProblem& p : invalid) {
         // A value the writer already reported is not listed a second time in the schema's words.
         if (p.line > 0 && IsXmlErrorNearLine(p.line)) continue;
         AddXmlErrorInBlock(XmlBlockLabelOfLine(p.line), "Codice 00200 - File non conforme allo schema FatturaPA (riga " +
-                                                            std::to_string(p.line) +
-                                                            "): " + XmlMessageText(p.message));
+                                                            std::to_string(p.line) + "): " + SchemaProblemReason(p));
     }
     const auto t1 = Clock::now();
     const double c1 = CpuSeconds();

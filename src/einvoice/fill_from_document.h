@@ -4,6 +4,7 @@
 // the payment rows before a build; attachments in Base64.
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "documents/line_helpers.h"
 #include "einvoice/form_state.h"
@@ -18,8 +19,9 @@ void ImportPaymentSchedule(EInvoiceFormData& form, bool showMessages, bool clear
 void ReportPaymentImport(EInvoiceFormData& form, int count, bool showMessages);
 // With "Dati Pagamenti" ticked, payment rows that do not add up to the document's "Netto a pagare" (the total
 // less withholding, deducted contribution and split VAT) are asked about, with or without a withholding: "Sì"
-// imports the due dates again, and due dates that do not add up either are told. Called as the window opens
-// (the rows it keeps from an earlier build) and by every "Crea doc. Xml".
+// imports the due dates again, and due dates that do not add up either are told. Rows that add up but do not
+// state the document's due dates (a date moved, one due date split in two) are asked about too, both lists
+// shown. Called as the window opens (the rows it keeps from an earlier build) and by every "Crea doc. Xml".
 void CheckPaymentTotal(EInvoiceFormData& form);
 void CheckPaymentData(const EInvoiceFormData& form);
 bool IsBankPaymentMethod(const std::string& code);
@@ -37,12 +39,43 @@ void LeaveSellerAccountBlank(EInvoiceFormData& form);
 
 // Standard Base64 in lines of 76 characters separated by CR LF.
 std::string EncodeBase64Text(const std::string& bytes);
+// The bytes a file of `bytes` takes as the value of `Attachment`: its Base64 text, whose line breaks the
+// writer turns into two blanks each.
+size_t EmbeddedAttachmentBytes(long long bytes);
+// The largest file whose embedded form takes at most `room` bytes.
+long long LargestEmbeddedAttachment(size_t room);
+// Why a file of `bytes` cannot go into an e-invoice that takes at least `beside` bytes without it (the rest of
+// the file, the other attachments): the e-invoice would be larger than the exchange system takes
+// (kExchangeMaxFileBytes). Says the file's size, what it takes embedded and the size the e-invoice would
+// reach, after the file's name ("... \xE8 di 4,0 MB, che in Base64 ..."); empty when it fits.
+std::string AttachmentSizeReason(long long bytes, size_t beside);
+// The year-folder file of an attachment named in the grid: only the base name counts, so a name holding
+// folders ("../") never reaches outside the year folder. Empty for a blank name.
+std::string AttachmentFilePath(const std::string& fileName);
+// What the attachments of the grid's rows other than `row` take embedded (those whose file is there).
+size_t OtherAttachmentsBytes(const EInvoiceFormData& form, int row);
 // The Base64 text of a file of the year folder (`base64` empty for an empty name); the failure names the
-// file and why it cannot be read (not there, a folder, a pipe, no rights). Only the base name counts, so
-// a name holding folders ("../") never reaches outside the year folder.
-[[nodiscard]] platform::FileResult AttachmentBase64(const std::string& fileName, std::string& base64);
+// file and why it cannot be read (not there, a folder, a pipe, no rights), or holds more than `maxBytes`
+// when it is opened (EFBIG: nothing of it read).
+[[nodiscard]] platform::FileResult AttachmentBase64(const std::string& fileName, long long maxBytes,
+                                                    std::string& base64);
 
 void FillRecipientFromArchive(EInvoiceFormData& form);
+// A value the e-invoice data keep that is a copy of a source (the recipient's archive element, the document)
+// and that differs from the source as it stands: what it is, in the window's words, and both values.
+struct KeptCopy {
+    std::string label;
+    std::string kept;
+    std::string source;
+};
+// The recipient's kind and codes the data keep (as the window opens them from the document, or as typed)
+// that differ from a value the recipient's archive element holds now: a copy kept from an earlier opening
+// of a recipient changed since. A field the element lacks or leaves blank is no source.
+std::vector<KeptCopy> RecipientCopiesChanged(const EInvoiceFormData& form);
+// Asks about them, naming each with both values: "Sì" takes the element's; true when the data changed.
+// Asked as the window opens a document's kept data and at every "Crea doc. Xml": a difference is never kept
+// silently.
+bool AskAboutRecipientCopies(EInvoiceFormData& form);
 bool IsEnteText(const std::string& text);
 // The kind of recipient its codes tell when "Privato o Ente" is blank: a 6-character code is an office of
 // the public administration, a 7-character code or a PEC address a private recipient; empty when they
