@@ -314,8 +314,7 @@ std::vector<int> LiveInvoices() {
     std::vector<int> live;
     for (int n = 1; n <= 10; ++n) {
         CurrentDocumentNumber = n;
-        ReadDocumentKey(true, false);
-        if (CurrentDocumentKey.Stato == 'N' && CurrentDocumentKey.NumDoc == n) live.push_back(n);
+        if (LoadDocumentHeader() && IsLiveDocument()) live.push_back(n);
     }
     return live;
 }
