@@ -138,15 +138,7 @@ protected:
     // lets go ("released") and ends when the test is done with it.
     void StartHolder(const Hold& hold) {
         holder.emplace([hold](ForkedWorkstation& self) {
-            // No window in this process: a question would find nobody to answer it.
-            static core::RecordingMessageBackend quiet;
-            quiet.defaultAnswer = core::AnswerNo;
-            core::SetMessageBackend(&quiet);
-            core::WorkstationNumber = 2;
-            core::IsServerWorkstation = false;
-            core::WorkstationUserName = "CASSA";
-            core::BeginUserAction();
-            if (!core::HoldPresence()) return false;
+            if (!testing_support::BecomeForkedWorkstation(2, "CASSA")) return false;
             bool ok = true;
             if (hold.kind == Hold::Slot) {
                 ok = !core::LockSlot(hold.slot, false);
