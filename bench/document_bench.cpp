@@ -166,6 +166,7 @@ void SyncFolder(const fs::path& folder) {
 struct StepCounts {
     std::map<platform::FileStep, int> steps;
     int folderSyncs = 0;
+    std::vector<std::string> trace;  // each sync, rename and removal, in order, with its path
     int Syncs() const { return steps.count(platform::FileStep::Sync) ? steps.at(platform::FileStep::Sync) : 0; }
 };
 
@@ -175,6 +176,12 @@ StepCounts CountSteps(const std::function<void()>& action) {
         ++counts.steps[p.step];
         std::error_code error;
         if (p.step == platform::FileStep::Sync && fs::is_directory(p.path, error)) ++counts.folderSyncs;
+        if (p.step == platform::FileStep::Sync || p.step == platform::FileStep::Rename ||
+            p.step == platform::FileStep::Remove)
+            counts.trace.push_back(std::string(p.step == platform::FileStep::Sync     ? "sync   "
+                                               : p.step == platform::FileStep::Rename ? "rename "
+                                                                                      : "remove ") +
+                                   p.path);
         return platform::FileFault::None;
     });
     action();
@@ -574,6 +581,12 @@ int main(int argc, char** argv) {
     show("save of an existing invoice of 20 lines, one line changed", saved, savedPlain, existingSteps);
     show("save of an existing invoice with its e-invoice staged", staged, stagedPlain, stagedSteps);
     std::printf("%-58s %zu\n", "  files the promotion made or changed", promotedFiles);
+    std::printf("  its syncs, renames and removals in order:\n");
+    for (const std::string& step : stagedSteps.trace) {
+        const size_t at = step.find(base);
+        std::printf("    %s\n", at == std::string::npos ? step.c_str()
+                                                        : (step.substr(0, at) + step.substr(at + base.size() + 1)).c_str());
+    }
     std::printf("%-58s %8.3f ms\n", "load of an invoice of 20 lines", loaded.median);
     std::printf("20 lines entered, articles looked up among %d, totals worked out:\n", articleCount);
     for (const Entry& entry : entries) {
