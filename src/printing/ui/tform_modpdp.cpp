@@ -23,6 +23,7 @@
 #include "admin/ui/admin_entries.h"
 #include "archives/archive_load.h"
 #include "archives/archive_model.h"
+#include "core/settings_save.h"
 #include "core/folders.h"
 #include "core/last_values.h"
 #include "core/messages.h"
@@ -804,13 +805,19 @@ void TFormModPdP::GridsToModelAndSave() {
     PrintModel model;
     // A bad number is refused with its cell shown: saving zeros in its place would lose the value.
     if (!ReadEditorIntoModel(model)) return;
-    if (!WritePrintModel(m_modelPath, model)) return;  // reported; the window stays open with the edits
-    CurrentPrintModel = model;
-    m_shown = model;
+    // The model and the parameters that name its questions: both or neither. A failure is told; the window
+    // stays open with the edits, and the program keeps the labels the files hold.
     QTableWidget* names = Grid(Header2Grid);
+    const auto labels = documents::AdditionalQuestionLabels;
     for (int n = 1; n <= Header2SlotCount; ++n)
         documents::AdditionalQuestionLabels[size_t(n - 1)] = core::GridCell(names, n, 1);
-    if (!documents::WriteDocParamsFile(m_docParamsPath)) core::ReportError("Scrittura non riuscita: " + m_docParamsPath);
+    core::SettingsSave save;
+    if (!WritePrintModel(m_modelPath, model) || !documents::WriteDocParamsFile(m_docParamsPath) || !save.Commit()) {
+        documents::AdditionalQuestionLabels = labels;
+        return;
+    }
+    CurrentPrintModel = model;
+    m_shown = model;
     m_confirmed = true;
     accept();
 }
