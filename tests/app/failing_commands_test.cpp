@@ -566,12 +566,13 @@ Command FailingCommandsTest::Make(const std::string& name) {
             documents::HeaderCaptionText = "Fattura N. 1";
             einvoice::ResetEInvoiceState();
         };
-        c.run = [](const auto& faulted) {
-            einvoice::SetDocXmlTestDriver([&faulted](einvoice::TFormDocXml& w) {
+        c.run = [this](const auto& faulted) {
+            einvoice::SetDocXmlTestDriver([this, &faulted](einvoice::TFormDocXml& w) {
                 w.CheckBox_Altre6x->setChecked(true);
                 w.RadioButton_Prv6->click();
                 w.Ed_CodUf1->setText("ABC1234");
                 faulted([&w] { w.BitBtn1->click(); });  // "Crea doc. Xml"
+                shown = platform::FromQt(w.Memo_Err->toPlainText());  // the "Errori" page
                 w.BitBtn2->click();
             });
             (void)einvoice::OpenEInvoiceForm(0);
@@ -1209,6 +1210,50 @@ TEST_P(FailingCommandsFreeSizeTest, AtEachFreeSizeTheDiskHoldsAllOldOrAllNew) {
     }
     EXPECT_GT(failed, 0);
     std::printf("[ figures  ] %s: %lld blocks, %d sizes refused\n", GetParam().c_str(), blocks, failed);
+}
+
+// "Crea doc. Xml" on a disk of each free size: the message tells what the "Errori" page tells, the file that
+// could not be written before the year folder's style sheets that could not be copied, and never that a file
+// is incomplete when none was built.
+TEST_F(FailingCommandsFreeSizeTest, CreaDocXmlTellsWhatItsErrorPageTells) {
+    Command c = Make("CreaDocXml");
+    c.prepare();
+    const Tree before = ReadTree(Base());
+    long long blocks = 0;
+    c.reset();
+    c.run([&blocks](const std::function<void()>& action) {
+        platform::SetFileFaultHook(testing_support::DiskWithRoomHook(1LL << 40, &blocks));
+        action();
+        platform::SetFileFaultHook({});
+    });
+    ASSERT_GT(blocks, 0);
+    int failed = 0;
+    for (long long room = 0; room <= blocks; ++room) {
+        SCOPED_TRACE(std::to_string(room * 4096) + " bytes free");
+        PutTreeBack(Base(), before);
+        c.reset();
+        messages.Clear();
+        shown.clear();
+        c.run([room](const std::function<void()>& action) {
+            platform::SetFileFaultHook(testing_support::DiskWithRoomHook(room * 4096));
+            action();
+            platform::SetFileFaultHook({});
+        });
+        const std::vector<std::string> told = Told(c.success);
+        if (told.empty()) continue;
+        ++failed;
+        ASSERT_EQ(told.size(), 1u);
+        const std::string& box = told.front();
+        EXPECT_EQ(box.find("non \xE8 completa"), std::string::npos) << box;
+        // The cause the box gives ("Scrittura non riuscita sul file ...: disco pieno") stands on the page.
+        const size_t cause = box.find("Scrittura non riuscita sul file ");
+        ASSERT_NE(cause, std::string::npos) << box;
+        const std::string named = box.substr(cause, box.find("disco pieno", cause) - cause);
+        EXPECT_NE(shown.find(named), std::string::npos) << box << "\n" << shown;
+        EXPECT_EQ(box.find("~"), std::string::npos) << box;
+    }
+    EXPECT_GT(failed, 0);
+    PutTreeBack(Base(), before);
 }
 
 INSTANTIATE_TEST_SUITE_P(SettingsWindows, FailingCommandsFreeSizeTest,
