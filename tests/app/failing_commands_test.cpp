@@ -423,6 +423,13 @@ protected:
         for (const auto& [path, bytes] : ReadTree(Base() + relative)) parts[relative + path] = bytes;
         return parts;
     }
+    // The folders below a folder of the base folder.
+    std::set<std::string> FoldersBelow(const std::string& relative) const {
+        std::set<std::string> folders;
+        for (const auto& [path, bytes] : ReadTree(Base() + relative))
+            if (path.back() == '/') folders.insert(path);
+        return folders;
+    }
     std::string YearFolder() const {
         return core::AddTrailingBackslash(
             core::BuildPath(core::ResolveFolder(core::EInvoiceFolder), "Anno_" + std::to_string(year)));
@@ -471,6 +478,7 @@ protected:
     // What the windows showed in the last run.
     bool stayedOpen = false, modified = false;
     std::string shown, chosen;
+    std::set<std::string> foldersBefore;
 };
 
 Command FailingCommandsTest::Make(const std::string& name) {
@@ -635,7 +643,10 @@ Command FailingCommandsTest::Make(const std::string& name) {
             InstallVatTable();
             ASSERT_TRUE(core::SaveCompanyDataFile());
         };
-        c.reset = [] { core::BackupFolder1LastDate = 0; };
+        c.reset = [this] {
+            core::BackupFolder1LastDate = 0;
+            foldersBefore = FoldersBelow("Altri/Salva1/");
+        };
         c.run = [](const auto& faulted) {
             admin::ManualBackupChoice choice;
             choice.folder = 1;
@@ -660,6 +671,10 @@ Command FailingCommandsTest::Make(const std::string& name) {
         c.agree = [this] {
             // The date of the last backup is set only by a set told written.
             EXPECT_EQ(core::BackupFolder1LastDate != 0, SawSuccess("Salvataggio Dati terminato"));
+            // A set told not written left the target as it was: not even an empty folder of its own.
+            if (messages.Contains("non \xE8 stato modificato")) {
+                EXPECT_EQ(FoldersBelow("Altri/Salva1/"), foldersBefore);
+            }
         };
         c.nextStart = [] { admin::FinishStoppedBackups(); };
         c.success = "Salvataggio Dati terminato";
