@@ -567,7 +567,7 @@ void TFormDocXml::ConnectEvents() {
             [this] { QApplication::clipboard()->setText(Edit_nfXml1->text()); });
     connect(BitBtn_Parm, &QPushButton::clicked, this, [this] {
         ReadData();
-        SaveEInvoiceDefaults(EInvoiceForm, EInvoiceDefaultsFileName());
+        (void)SaveEInvoiceDefaults(EInvoiceForm, EInvoiceDefaultsFileName());  // a failure is told
     });
     connect(Button1x, &QPushButton::clicked, this, [this] { ReloadEInvoiceTree(); });
     connect(CheckBox5, &QCheckBox::toggled, this, [this] { ExpandOrCollapseTree(); });
