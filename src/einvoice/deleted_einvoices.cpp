@@ -91,7 +91,7 @@ std::vector<std::string> TakeAwayEInvoicesOfDeletedDocuments(
     if (!PrepareConservationYearFolder()) return {};
     // Nothing is moved when "Scartati" cannot take it: the deletion stops before it deletes anything.
     if (const platform::FileResult made = EnsureRefusedFolder(); !made) {
-        core::ReportFileFailure(made, "Impossibile creare la cartella " + RefusedEInvoiceFolder());
+        core::ReportFileFailure(made);  // it names the folder and the cause
         return {};
     }
     const std::vector<platform::FolderEntry> yearFiles = platform::ListFolder(ConservationYearFolder);

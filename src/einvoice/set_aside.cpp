@@ -25,9 +25,11 @@ platform::FileResult EnsureRefusedFolder() {
     const std::string folder = RefusedEInvoiceFolder();
     if (platform::FolderExists(folder)) return {};
     // A file at the name is no folder to move anything into: told as such, never replaced.
-    if (platform::FileExists(folder)) return platform::FileResult::Failure(platform::FileStep::Open, folder, EEXIST);
+    if (platform::FileExists(folder))
+        return platform::FileResult::Failure(platform::FileStep::MakeFolder, folder, EEXIST);
+    errno = 0;
     if (!platform::MakeOneFolder(folder))
-        return platform::FileResult::Failure(platform::FileStep::Open, folder, errno ? errno : EIO);
+        return platform::FileResult::Failure(platform::FileStep::MakeFolder, folder, errno ? errno : EIO);
     return platform::SyncFolder(FolderOf(folder));
 }
 

@@ -346,9 +346,13 @@ NotificationCheck CheckNotificationFile(const std::string& path, const NotifiedI
         NotificationFacts other;
         std::string ignored;
         if (ReadNotificationFacts(YearFolderFilePath(recorded[i]), other, ignored) != FactsRead::Read) continue;
-        if (other.Identity() == identity)
-            return notAbout("\xE8 gi\xE0 registrata per questo documento (riga " + std::to_string(i + 1) + "), come " +
-                            recorded[i] + ": non \xE8 stata registrata di nuovo.");
+        if (other.Identity() == identity) {
+            // Said once: it is there already, so it was not taken a second time.
+            check.outcome = 0;
+            check.refusal = "La notifica " + name + " \xE8 gi\xE0 registrata per questo documento (riga " +
+                            std::to_string(i + 1) + "), come " + recorded[i] + ": non \xE8 stata registrata di nuovo.";
+            return check;
+        }
         sameSdiId = sameSdiId || (!facts.sdiId.empty() && other.sdiId == facts.sdiId);
     }
     if (IsBuyerOutcome(facts.outcome) && facts.number.empty() && facts.year.empty() && !sameSdiId)

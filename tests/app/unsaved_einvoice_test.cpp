@@ -269,8 +269,10 @@ TEST_F(UnsavedEInvoiceTest, ADeletionWhoseScartatiCannotBeMadeDeletesNothingAndS
         for (const std::string& m : s.Messages())
             if (m.find("Cancellat") != std::string::npos || m.find(blocking) != std::string::npos) told.push_back(m);
         ASSERT_EQ(told.size(), 1u) << (told.empty() ? "" : told.front() + " / " + told.back());
-        EXPECT_NE(told.front().find("Nessun documento cancellato"), std::string::npos) << told.front();
-        EXPECT_NE(told.front().find(blocking), std::string::npos) << told.front();
+        // Once, in words: what stands where the folder should be, never the system's number.
+        EXPECT_EQ(told.front(), "Errore: Nessun documento cancellato: Impossibile creare la cartella " + blocking +
+                                    ": al suo posto c'\xE8 un file con lo stesso nome")
+            << told.front();
     }
     LoadInvoice(1);
     EXPECT_TRUE(IsLiveDocument());

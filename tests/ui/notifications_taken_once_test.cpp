@@ -78,7 +78,9 @@ TEST_F(NotificationsTakenOnceTest, ANotificationIsTakenOnceByWhatItSaysAndOnlyFo
     } cases[] = {
         {"the receipt", "Posta/IT12345670017_00A2X_RC_001.xml", receipt, "", 3},
         {"the same receipt under another name", "Posta/ricevuta consegna.xml", receipt,
-         "\xE8 gi\xE0 registrata per questo documento (riga 1), come IT12345670017_00A2X_RC_001.xml", 0},
+         "\xE8 gi\xE0 registrata per questo documento (riga 1), come IT12345670017_00A2X_RC_001.xml: non \xE8 "
+         "stata registrata di nuovo.",
+         0},
         {"the same name, one byte more", "Scaricati/IT12345670017_00A2X_RC_001.xml", receipt + "\n",
          "\xE8 gi\xE0 registrata per questo documento (riga 1", 0},
         {"a receipt that names no file", "Posta/IT12345670017_00A2X_RC_002.xml", noFile,
@@ -121,6 +123,11 @@ TEST_F(NotificationsTakenOnceTest, ANotificationIsTakenOnceByWhatItSaysAndOnlyFo
             EXPECT_NE(messages.shown[0].text.find(core::GetFileNameOfPath(chosen)), std::string::npos)
                 << messages.shown[0].text;
             EXPECT_NE(messages.shown[0].text.find(c.told), std::string::npos) << messages.shown[0].text;
+            // What became of the file is said once.
+            const std::string& text = messages.shown[0].text;
+            const size_t first = text.find("stata registrata");
+            EXPECT_TRUE(first != std::string::npos && text.find("stata registrata", first + 1) == std::string::npos)
+                << text;
             EXPECT_EQ(core::GridCell(w.StringGrid_Fs4, row, 3), "");
         }
         w.BitBtn_Salva->click();
