@@ -79,7 +79,9 @@
 #include "platform/file_result.h"
 #include "platform/text_file.h"
 #include "platform/whole_file.h"
+#include "printing/print_model_file.h"
 #include "printing/ui/printing_entries.h"
+#include "printing/ui/tform_modpdp.h"
 #include "printing/ui/tform_fattst.h"
 #include "program_fixture.h"
 #include "support/fault_hooks.h"
@@ -254,6 +256,7 @@ protected:
         admin::SetDatSysTestDriver(nullptr);
         documents::SetSysFatTestDriver(nullptr);
         printing::SetFattStTestDriver(nullptr);
+        printing::SetModPdPTestDriver(nullptr);
         core::SetFileDialogHook(nullptr);
         ProgramTest::TearDown();
     }
@@ -469,9 +472,25 @@ protected:
         EXPECT_EQ(core::KeptLastValues(), lastValues);
     }
 
+    // The invoice's print model as the files hold it.
+    std::string ModelOnDisk() const {
+        return ReadFile(
+            core::BuildPathWithExtension(core::SharedDataFolder, "Fattura Def", "Pdp").substr(Base().size()));
+    }
+
     // ---- the table
 
     Command Make(const std::string& name);
+    // The state before the command made, the messages forgotten, the program's memory as at a start: the
+    // tree as it is then, for each run to start from.
+    Tree Prepare(Command& c) {
+        EXPECT_TRUE(c.run);
+        c.prepare();
+        messages.Clear();
+        Tree before = ReadTree(Base());
+        c.reset();
+        return before;
+    }
 
     int year = 0;
     int client = 0;
@@ -848,6 +867,49 @@ Command FailingCommandsTest::Make(const std::string& name) {
                 EXPECT_EQ(shown, "Aliquota ordinaria modificata");
             }
         };
+    } else if (name == "ModelloStampa") {
+        // The print model editor confirmed with another description and another name of a question: the model
+        // and the invoices' parameters that name its questions, both or neither.
+        // The model as the installation ships it.
+        c.prepare = [] {
+            ASSERT_TRUE(QFile::copy(
+                QString::fromStdString(testing_support::SourceDir() + "/share/initial/Dati/Archivi/Fattura Def.Pdp"),
+                QString::fromStdString(core::BuildPathWithExtension(core::SharedDataFolder, "Fattura Def", "Pdp"))));
+            ASSERT_TRUE(documents::WriteDocParamsFile(documents::GetDocParamsPath(1)));
+        };
+        c.reset = [] { documents::ReadDocParamsFile(documents::GetDocParamsPath(1)); };
+        c.run = [this](const auto& faulted) {
+            printing::SetModPdPTestDriver([this, &faulted](printing::TFormModPdP& w) {
+                w.Edit1->setText("Fattura di prova");
+                core::SetGridCell(w.Grid(printing::Header2Grid), 1, 1, "Cantiere");
+                faulted([&w] { w.BitBtn_OK->click(); });
+                stayedOpen = w.result() != QDialog::Accepted;
+                if (stayedOpen) {
+                    shown = platform::FromQt(w.Edit1->text());
+                    w.BitBtn_Annulla->click();
+                }
+                return w.result();
+            });
+            (void)printing::EditPrintModel("Fattura Def", "Pdp", 0, 0, 0);
+        };
+        c.disk = [this] {
+            return std::map<std::string, std::string>{
+                {"modello", ModelOnDisk()},
+                {"parametri", ReadFile(documents::GetDocParamsPath(1).substr(Base().size()))}};
+        };
+        // The model and the labels in use are those the files hold.
+        c.agree = [this] {
+            printing::PrintModel onDisk;
+            ASSERT_TRUE(printing::ParsePrintModelText(ModelOnDisk(), onDisk, true).signatureOk);
+            EXPECT_EQ(printing::CurrentPrintModel.ModelDescription, onDisk.ModelDescription);
+            const std::string label = documents::AdditionalQuestionLabels[0];
+            documents::ReadDocParamsFile(documents::GetDocParamsPath(1));
+            EXPECT_EQ(documents::AdditionalQuestionLabels[0], label);
+            if (stayedOpen) {
+                EXPECT_EQ(shown, "Fattura di prova");
+            }
+        };
+        c.nextStart = [] { core::FinishInterruptedSettingsSave(); };
     } else if (name == "ParametriArchivio") {
         // "Clienti > Parametri": a shared option (the VAT number check) and this workstation's (the elements a
         // search lists), both files or neither.
@@ -1010,21 +1072,18 @@ const char* const kCommands[] = {"FatturaNuova",  "FatturaEsistente",    "SoloTe
                                  "ClienteModificato", "ClienteCancellato", "Struttura",   "CreaDocXml",
                                  "IndiceConservazione", "Salvataggio",    "Ripristino",  "DatiAzienda",
                                  "Lettera",       "Modello",             "Allegato",    "Impostazioni",
-                                 "StampaPdf",     "ParametriFatture",    "TabellaIva",  "ParametriArchivio"};
+                                 "StampaPdf",     "ParametriFatture",    "TabellaIva",  "ParametriArchivio",
+                                 "ModelloStampa"};
 // The windows that save settings or tables, run again on a disk of each free size.
 const char* const kSettingsWindows[] = {"DatiAzienda", "Impostazioni", "ParametriFatture", "TabellaIva",
-                                        "ParametriArchivio"};
+                                        "ParametriArchivio", "ModelloStampa"};
 
 }  // namespace
 
 // Each write and each sync of the command failing in turn, as on a full disk.
 TEST_P(FailingCommandsTest, EachWriteAndSyncFailingInTurnIsToldOnceAndLeavesTheOldStateOrTheNew) {
     Command c = Make(GetParam());
-    ASSERT_TRUE(c.run) << GetParam();
-    c.prepare();
-    messages.Clear();
-    const Tree before = ReadTree(Base());
-    c.reset();
+    const Tree before = Prepare(c);
     const std::map<std::string, std::string> oldDisk = c.disk();
 
     // The command as it runs on a sound disk: its steps counted, its result the new state.
@@ -1172,11 +1231,7 @@ class FailingCommandsFreeSizeTest : public FailingCommandsTest {};
 
 TEST_P(FailingCommandsFreeSizeTest, AtEachFreeSizeTheDiskHoldsAllOldOrAllNew) {
     Command c = Make(GetParam());
-    ASSERT_TRUE(c.run) << GetParam();
-    c.prepare();
-    messages.Clear();
-    const Tree before = ReadTree(Base());
-    c.reset();
+    const Tree before = Prepare(c);
     const std::map<std::string, std::string> oldDisk = c.disk();
     long long blocks = 0;
     c.run([&blocks](const std::function<void()>& action) {

@@ -75,6 +75,15 @@ protected:
         return {DefaultVatRate, CompanyHeaderLines[1], ActiveAccountName};
     }
     bool NoteLeft() const { return Exists("Dati/Sys/salvataggio-impostazioni~"); }
+    // Started again: all old or all new read, and no note left; the outcome counted.
+    void StartAndCount() {
+        const Read read = ReadBack();
+        EXPECT_TRUE(read == kOld || read == kNew) << read.rate << " " << read.letterhead << " " << read.account;
+        allOld += read == kOld;
+        allNew += read == kNew;
+        EXPECT_FALSE(NoteLeft());
+    }
+    int allOld = 0, allNew = 0;
     std::string Root() const { return Base().substr(0, Base().size() - 1); }
 };
 
@@ -96,15 +105,10 @@ TEST_F(SettingsSaveTest, APowerCutAtAnyStepLeavesAllOldOrAllNew) {
     ASSERT_GT(states.size(), 20u);
     // The starts' own syncs keep nothing a replay needs.
     platform::SetFileFaultHook(testing_support::SkippingSyncsHook());
-    int allOld = 0, allNew = 0;
     for (size_t i = 0; i < states.size(); ++i) {
         SCOPED_TRACE("state " + std::to_string(i));
         testing_support::PowerCutJournal::Put(Root(), states[i]);
-        const Read read = ReadBack();
-        EXPECT_TRUE(read == kOld || read == kNew) << read.rate << " " << read.letterhead << " " << read.account;
-        allOld += read == kOld;
-        allNew += read == kNew;
-        EXPECT_FALSE(NoteLeft());
+        StartAndCount();
     }
     EXPECT_GT(allOld, 0);
     EXPECT_GT(allNew, 0);
@@ -121,7 +125,6 @@ TEST_F(SettingsSaveTest, AProcessKilledAtAnyStepLeavesAllOldOrAllNew) {
     ASSERT_TRUE(Save(kNew));
     ASSERT_EQ(ReadBack(), kNew);
     const int steps = static_cast<int>(writes.size());
-    int allOld = 0, allNew = 0;
     for (bool tear : {false, true}) {
         for (int k = 1; k <= steps; ++k) {
             // Only a write tears (every other one is enough: each is one of the same few kinds).
@@ -141,11 +144,7 @@ TEST_F(SettingsSaveTest, AProcessKilledAtAnyStepLeavesAllOldOrAllNew) {
             ASSERT_EQ(waitpid(child, &status, 0), child);
             ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << status;
             platform::SetFileFaultHook(testing_support::SkippingSyncsHook());
-            const Read read = ReadBack();
-            EXPECT_TRUE(read == kOld || read == kNew) << read.rate << " " << read.letterhead << " " << read.account;
-            allOld += read == kOld;
-            allNew += read == kNew;
-            EXPECT_FALSE(NoteLeft());
+            StartAndCount();
         }
     }
     EXPECT_GT(allOld, 0);

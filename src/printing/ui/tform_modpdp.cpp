@@ -806,14 +806,19 @@ void TFormModPdP::GridsToModelAndSave() {
     // A bad number is refused with its cell shown: saving zeros in its place would lose the value.
     if (!ReadEditorIntoModel(model)) return;
     // The model and the parameters that name its questions: both or neither. A failure is told; the window
-    // stays open with the edits, and the program keeps the labels the files hold.
+    // stays open with the edits, and the program goes on with the model and the labels the files hold (the
+    // new ones when only a step after their renames failed).
     QTableWidget* names = Grid(Header2Grid);
-    const auto labels = documents::AdditionalQuestionLabels;
     for (int n = 1; n <= Header2SlotCount; ++n)
         documents::AdditionalQuestionLabels[size_t(n - 1)] = core::GridCell(names, n, 1);
-    core::SettingsSave save;
-    if (!WritePrintModel(m_modelPath, model) || !documents::WriteDocParamsFile(m_docParamsPath) || !save.Commit()) {
-        documents::AdditionalQuestionLabels = labels;
+    bool saved = false;
+    {
+        core::SettingsSave save;
+        saved = WritePrintModel(m_modelPath, model) && documents::WriteDocParamsFile(m_docParamsPath) && save.Commit();
+    }
+    if (!saved) {
+        (void)LoadPrintModel(m_modelPath);
+        documents::ReadDocParamsFile(m_docParamsPath);
         return;
     }
     CurrentPrintModel = model;
