@@ -429,7 +429,6 @@ void TFormTabell::SortByCurrentColumn() {
 }
 
 void TFormTabell::keyPressEvent(QKeyEvent* event) {
-    QTableWidget* g = StringGrid1_Vis;
     const bool enter = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
     if (ComboBox_Ric->hasFocus() && enter) {
         Confirm();
