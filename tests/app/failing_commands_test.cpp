@@ -58,6 +58,8 @@
 #include "core/system_settings.h"
 #include "core/text_lists.h"
 #include "core/ui/table_window.h"
+#include "core/ui/tform_datipassword.h"
+#include "core/ui/tform_password.h"
 #include "core/ui/window_kit.h"
 #include "core/users.h"
 #include "documents/document_records.h"
@@ -258,6 +260,7 @@ protected:
         printing::SetFattStTestDriver(nullptr);
         printing::SetModPdPTestDriver(nullptr);
         core::SetFileDialogHook(nullptr);
+        core::SetDatiPasswordTestDriver(nullptr);
         ProgramTest::TearDown();
     }
 
@@ -949,6 +952,57 @@ Command FailingCommandsTest::Make(const std::string& name) {
             }
         };
         c.nextStart = [] { core::FinishInterruptedSettingsSave(); };
+    } else if (name == "ControlloAccessi") {
+        // "Controllo Accessi" confirmed with a new user and the access control switched on: the users file and
+        // the shared last values that carry the switch to every workstation, both or neither.
+        c.prepare = [] {
+            ASSERT_TRUE(core::SaveUsersFile());
+            ASSERT_TRUE(core::SaveSharedLastValues());
+        };
+        c.reset = [] {
+            core::LoadUsersFile();
+            core::LoadSharedLastValues();
+        };
+        c.run = [this](const auto& faulted) {
+            core::SetLoginDialogFunction([](std::string& name, std::string& password) {
+                name = "AMMINISTRATORE";
+                password = "RTOL PAV";
+                return true;
+            });
+            core::SetDatiPasswordTestDriver([this, &faulted](core::TFormDatiPassword& w) {
+                core::SetGridCell(w.StringGrid1, 1, core::TFormDatiPassword::ColName, "LUCIA");
+                w.RadioAccessoControllato->setChecked(true);
+                faulted([&w] { w.BitBtnOk->click(); });
+                stayedOpen = w.result() != QDialog::Accepted;
+                if (stayedOpen) {
+                    shown = core::GridCell(w.StringGrid1, 1, core::TFormDatiPassword::ColName) +
+                            (w.RadioAccessoControllato->isChecked() ? " controllato" : " libero");
+                    w.BitBtnAnnulla->click();
+                }
+                return w.result();
+            });
+            core::EditAccessControl();
+            core::SetLoginDialogFunction(core::ShowLoginWindow);  // the program's own, as wired
+        };
+        c.disk = [this] {
+            return std::map<std::string, std::string>{
+                {"utenti", ReadFile(core::UsersFilePath().substr(Base().size()))},
+                {"ultimi valori comuni", ReadFile(core::SharedLastValuesFilePath().substr(Base().size()))}};
+        };
+        // The users and the switch in use are those the files hold; a window that could not save kept what
+        // was typed.
+        c.agree = [this] {
+            const std::string user = core::UserNames[1];
+            const bool active = core::AccessControlActive;
+            core::LoadUsersFile();
+            core::LoadSharedLastValues();
+            EXPECT_EQ(core::UserNames[1], user);
+            EXPECT_EQ(core::AccessControlActive, active);
+            if (stayedOpen) {
+                EXPECT_EQ(shown, "LUCIA controllato");
+            }
+        };
+        c.nextStart = [] { core::FinishInterruptedSettingsSave(); };
     } else if (name == "StampaPdf") {
         // "-> PDF" of two invoices into the exchange folder: each PDF, and each invoice marked as put in one.
         c.prepare = [this] {
@@ -1073,10 +1127,10 @@ const char* const kCommands[] = {"FatturaNuova",  "FatturaEsistente",    "SoloTe
                                  "IndiceConservazione", "Salvataggio",    "Ripristino",  "DatiAzienda",
                                  "Lettera",       "Modello",             "Allegato",    "Impostazioni",
                                  "StampaPdf",     "ParametriFatture",    "TabellaIva",  "ParametriArchivio",
-                                 "ModelloStampa"};
+                                 "ModelloStampa", "ControlloAccessi"};
 // The windows that save settings or tables, run again on a disk of each free size.
 const char* const kSettingsWindows[] = {"DatiAzienda", "Impostazioni", "ParametriFatture", "TabellaIva",
-                                        "ParametriArchivio", "ModelloStampa"};
+                                        "ParametriArchivio", "ModelloStampa", "ControlloAccessi"};
 
 }  // namespace
 
