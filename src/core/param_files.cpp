@@ -123,11 +123,14 @@ void CreateEmptyFile(const std::string& path) {
     (void)platform::SaveWholeFile(path, {});
 }
 
-bool CopyFileInBlocks(const std::string& source, const std::string& target) {
+bool CopyFileInBlocks(const std::string& source, const std::string& target, long long maxBytes) {
     if (TrimUpper(source) == TrimUpper(target)) return true;
     if (!FileExistsAt(source)) return false;
     // The target is replaced only when the copy is complete: a copy that fails keeps the old target.
-    const platform::FileResult copied = platform::CopyWholeFile(platform::FindPathCaseInsensitive(source), target);
+    platform::CopyOptions options;
+    options.maxBytes = maxBytes;
+    const platform::FileResult copied =
+        platform::CopyWholeFile(platform::FindPathCaseInsensitive(source), target, options);
     if (copied) return true;
     ReportFileCopyFailure(copied, source, target);
     return false;
@@ -301,7 +304,8 @@ std::string SettingsTextDamage(const platform::TextReader& file, const SettingsS
 }
 
 std::string SettingsFileDamage(const std::string& path, const SettingsShape* shape) {
-    if (!FileExistsAt(path)) return {};
+    // Only a file that is not there has nothing wrong with it: one the system cannot tell about does not read.
+    if (path.empty() || platform::FileStatus(platform::FindPathCaseInsensitive(path)).Error() == ENOENT) return {};
     platform::TextReader reader;
     if (!reader.Open(platform::FindPathCaseInsensitive(path))) return "non si legge";
     return SettingsTextDamage(reader, shape);
@@ -460,7 +464,10 @@ bool SaveParameterText(const std::string& path, const std::string& text, bool ma
         if (const std::string* staged = StagedSettingsText(path)) {
             current = *staged;
             there = true;
-        } else if (const std::string source = platform::FindPathCaseInsensitive(path); platform::FileExists(source)) {
+        } else if (const std::string source = platform::FindPathCaseInsensitive(path);
+                   platform::FileStatus(source).Error() != ENOENT) {
+            // Skipped only where there is nothing to copy: a file whose presence the system cannot tell fails
+            // its read, and the save with it.
             if (platform::FileResult read = platform::ReadWholeFile(source, size_t(-1), current); !read) {
                 ReportFileFailure(read, what);
                 return false;

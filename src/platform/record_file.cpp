@@ -68,7 +68,6 @@ FileResult RecordFile::Open(const std::string& path, FileAccess access, FileLock
         // The spelling on disk when one exists; a file created here takes the name as given.
         m_path = FindPathCaseInsensitive(path);
         if (access == FileAccess::Create) {
-            const FolderChange change(SystemPath(m_path));
             fd = file_detail::OpenRegularFile(SystemPath(m_path), flags | O_CREAT | O_EXCL, st, error);
             created = fd >= 0;
         }
@@ -234,6 +233,9 @@ FileResult RecordFile::ReadAt(long long offset, void* data, size_t size) const {
             return {};
         }
     }
+    if (const FileFault fault = AskFaultHook(FileStep::Read, m_path, offset, nullptr, size);
+        fault != FileFault::None && fault != FileFault::Skip)
+        return Failed(FileStep::Read, FaultError(fault));
     size_t done = 0;
     while (done < size) {
         const ssize_t n = ::pread(m_fd, out + done, size - done, static_cast<off_t>(offset + done));
@@ -348,20 +350,16 @@ FileResult AppendToFile(const std::string& path, const void* data, size_t size) 
     const std::string found = FindPathCaseInsensitive(path);
     struct stat st {};
     int error = 0;
-    int fd = -1;
+    int fd = file_detail::OpenRegularFile(SystemPath(found), O_WRONLY | O_APPEND, st, error);
     // Whether this append made the file: a failed append leaves nothing of its own behind, neither an
     // empty new file nor a part of its line at the end of an old one.
     bool created = false;
-    {
-        const FolderChange change(SystemPath(found));
-        fd = file_detail::OpenRegularFile(SystemPath(found), O_WRONLY | O_APPEND, st, error);
-        if (fd < 0 && error == ENOENT) {
-            fd = file_detail::OpenRegularFile(SystemPath(found), O_WRONLY | O_APPEND | O_CREAT | O_EXCL, st, error);
-            created = fd >= 0;
-            // Made meanwhile by another workstation: appended to as it is.
-            if (fd < 0 && error == EEXIST)
-                fd = file_detail::OpenRegularFile(SystemPath(found), O_WRONLY | O_APPEND, st, error);
-        }
+    if (fd < 0 && error == ENOENT) {
+        fd = file_detail::OpenRegularFile(SystemPath(found), O_WRONLY | O_APPEND | O_CREAT | O_EXCL, st, error);
+        created = fd >= 0;
+        // Made meanwhile by another workstation: appended to as it is.
+        if (fd < 0 && error == EEXIST)
+            fd = file_detail::OpenRegularFile(SystemPath(found), O_WRONLY | O_APPEND, st, error);
     }
     if (fd < 0) return FileResult::Failure(FileStep::Open, found, error);
     if (created) file_detail::Journal(JournalStep::Create, found);
@@ -374,7 +372,6 @@ FileResult AppendToFile(const std::string& path, const void* data, size_t size) 
     }
     const bool closed = ::close(fd) == 0 || errno == EINTR;
     if (error != 0 && created) {
-        const FolderChange change(SystemPath(found), false);
         if (::unlink(SystemPath(found).c_str()) == 0) file_detail::Journal(JournalStep::Remove, found);
     }
     if (error != 0) return FileResult::Failure(FileStep::Write, found, error);
