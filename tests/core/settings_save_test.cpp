@@ -33,7 +33,7 @@ namespace {
 // What a start reads of the three files "Dati Sistema" saves together in the test: the default VAT rate, the
 // first letterhead line, the current account's name.
 struct Read {
-    int rate = 0;
+    double rate = 0;
     std::string letterhead, account;
     bool operator==(const Read& o) const { return rate == o.rate && letterhead == o.letterhead && account == o.account; }
 };
