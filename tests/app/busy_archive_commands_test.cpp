@@ -7,7 +7,9 @@
 #include <QDialog>
 #include <QDir>
 #include <QFileInfo>
+#include <QLabel>
 #include <QPointer>
+#include <QSpinBox>
 #include <QTest>
 #include <QTimer>
 
@@ -22,11 +24,13 @@
 #include "admin/ui/tform_cntarc.h"
 #include "admin/ui/tform_savper.h"
 #include "archives/element_codes.h"
+#include "core/company_data.h"
 #include "core/folders.h"
 #include "core/last_values.h"
 #include "core/named_locks.h"
 #include "core/param_files.h"
 #include "core/paths.h"
+#include "core/program_values.h"
 #include "core/slot_file.h"
 #include "core/system_settings.h"
 #include "core/ui/message_windows.h"
