@@ -31,11 +31,11 @@ std::string SubFolder(const std::string& folder, const std::string& name) {
     return core::AddTrailingBackslash(core::ResolveFolder(folder)) + name;
 }
 
-// The sub-folder of a set, made when missing; a sub-folder that cannot be made fails the set.
+// The sub-folder of a set, made when missing by the set's commit: a set that fails leaves none behind. One
+// that cannot be made then fails the set.
 bool EnsureSetFolder(CopyBatch& batch, const std::string& folder) {
-    if (EnsureTargetFolder(folder)) return true;
-    batch.Fail("Impossibile creare la cartella " + folder);
-    return false;
+    batch.MakeOnCommit(folder);
+    return true;
 }
 
 int& LastDateOf(int n) {

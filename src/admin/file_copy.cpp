@@ -314,6 +314,12 @@ void CopyBatch::MarkFolder(const std::string& folder) {
     m_folders.push_back(std::move(f));
 }
 
+void CopyBatch::MakeOnCommit(const std::string& folder) {
+    const std::string native = NativeFolder(folder);
+    if (std::find(m_madeOnCommit.begin(), m_madeOnCommit.end(), native) == m_madeOnCommit.end())
+        m_madeOnCommit.push_back(native);
+}
+
 void CopyBatch::RemoveOnCommit(const std::string& folder, const std::string& name) {
     Folder* f = Prepare(folder);
     if (!f) return;
@@ -367,6 +373,16 @@ bool CopyBatch::Commit() {
         m_sync.Clear();
         return false;
     };
+    // The set's folders the target lacks, made now that the set is decided (their names reach the disk with
+    // the files' in the pass below).
+    for (const std::string& folder : m_madeOnCommit) {
+        if (platform::MakeFolder(folder)) continue;
+        Fail("Impossibile creare la cartella " + folder);
+        m_folders.clear();
+        m_sync.Clear();
+        return false;
+    }
+    m_madeOnCommit.clear();
     // The target folders' file systems, for the pass that puts the new names on the disk.
     platform::FileSystemSync names;
     for (Folder& f : m_folders) {
@@ -465,6 +481,7 @@ void CopyBatch::Release(Folder& f) {
 }
 
 void CopyBatch::Discard() {
+    m_madeOnCommit.clear();
     for (const Folder& f : m_folders)
         for (const Staged& staged : f.files) (void)platform::RemoveFile(InFolder(f.stage, staged.name));
     for (Folder& f : m_folders) Release(f);

@@ -83,6 +83,9 @@ public:
     std::vector<std::string> TargetFolders() const;
     // The marker "0-Data.txt" is written into the folder when the batch is committed.
     void MarkFolder(const std::string& folder);
+    // A folder of the set made only when the batch is committed (before its files go in): a batch that
+    // fails leaves no folder of its own in the target.
+    void MakeOnCommit(const std::string& folder);
     // A file of the folder that the commit removes after the staged files are in place (a restore gives
     // the data back as they were: what was made later goes). Removed also when a stopped commit is
     // finished.
@@ -130,6 +133,7 @@ private:
     void Release(Folder& f);
 
     std::vector<Folder> m_folders;
+    std::vector<std::string> m_madeOnCommit;
     std::string m_root;
     // The file systems of the staging folders: each synced once per pass.
     platform::FileSystemSync m_sync;

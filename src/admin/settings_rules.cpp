@@ -4,6 +4,7 @@
 #include "core/company_data.h"
 #include "core/last_values.h"
 #include "core/paths.h"
+#include "core/settings_save.h"
 #include "core/system_settings.h"
 #include "core/text_lists.h"
 #include "documents/ledgers.h"
@@ -29,8 +30,8 @@ void TakeSettingsFromDisk(const std::vector<std::string>& keptLastValues) {
 }
 
 bool SaveAllSettingsFiles() {
-    // The first file that cannot be written ends the save: the next ones would fail for the same cause.
-    return core::SaveSystemSettings() && core::SaveSharedLastValues() && core::SaveLastValues();
+    core::SettingsSave save;
+    return core::SaveSystemSettings() && core::SaveSharedLastValues() && core::SaveLastValues() && save.Commit();
 }
 
 std::string ShownColumnOrder() {

@@ -33,8 +33,8 @@ void DiscardSettingsChanges(const std::vector<std::string>& keptLastValues);
 // After a save of a settings window failed: what the program holds is what the disk holds (the company data
 // read again too), while the window keeps what was typed.
 void TakeSettingsFromDisk(const std::vector<std::string>& keptLastValues);
-// tbSys.dat (and its companions), the shared last values, the last values, in that order until one fails.
-// False when one failed, which its caller's CommandFailure tells.
+// tbSys.dat (and its companions), the shared last values, the last values: all of them or none, within the
+// command's core::SettingsSave when one is open. False after a failure, told.
 [[nodiscard]] bool SaveAllSettingsFiles();
 
 // The column order shown: the user's when it is in use and long enough, else the default.

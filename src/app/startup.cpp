@@ -2,6 +2,7 @@
 #include "app/session_end.h"
 #include "app/tform1.h"
 #include "app/wiring.h"
+#include "core/settings_save.h"
 #include "core/window_placement.h"
 
 #include <QCoreApplication>
@@ -360,6 +361,8 @@ void OpenProgramData() {
     if (QuitRequested) return;
     // A restore stopped by a crash is undone or finished before anything reads the data.
     admin::FinishInterruptedRestore();
+    // So is a settings save: every file it wrote put in place, or none.
+    FinishInterruptedSettingsSave();
     documents::CurrentDocumentType = 4;
     LoadCompanyData(false);
     LoadLastValues("");

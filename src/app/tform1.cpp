@@ -24,6 +24,7 @@
 
 #include "admin/backup.h"
 #include "admin/integrity.h"
+#include "admin/settings_rules.h"
 #include "admin/ui/admin_entries.h"
 #include "app/startup.h"
 #include "archives/archive_load.h"
@@ -881,9 +882,7 @@ void TForm1::FormShow() {
         core::LoadLastValues("");
         core::LoadSharedLastValues();
         core::LoadSystemSettings("");
-        core::SaveLastValues();
-        core::SaveSharedLastValues();
-        core::SaveSystemSettings();
+        (void)admin::SaveAllSettingsFiles();  // all or none; a failure is told
     }
     core::TrimLogsAtStartup();
     // "Nuova Azienda" in the company choice of the start: once the program is up, the new company's entry.

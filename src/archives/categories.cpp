@@ -4,6 +4,8 @@
 #include "archives/field_references.h"
 #include "archives/predefined_fields.h"
 #include "archives/structure_files.h"
+#include "core/param_files.h"
+#include "core/settings_save.h"
 #include "core/folders.h"
 #include "core/messages.h"
 #include "core/number_text.h"
@@ -76,7 +78,8 @@ bool WriteCategoriesFile() {
         for (int n = 1; n <= last; ++n) lines.push_back(CategoryValueNames[k][n]);
         lines.emplace_back(CategoryListMarker);
     }
-    return platform::WriteTextLines(core::BuildPath(core::SharedDataFolder, CategoriesFileName), lines);
+    return core::SaveSettingsText(core::BuildPath(core::SharedDataFolder, CategoriesFileName),
+                                  core::JoinSettingsLines(lines), "Categorie non salvate");
 }
 
 int GetCategoryKindOfField(const RecArchivio& archive, int field, bool oneBased) {
@@ -151,7 +154,8 @@ bool WriteCategoryFieldTable(const std::string& tableName, int kind) {
         lines.push_back(core::IntToText(n));
         lines.push_back(core::CleanText(CategoryValueNames[kind][n]));
     }
-    return platform::WriteTextLines(core::TableFilePath(tableName), lines);
+    return core::SaveSettingsText(core::TableFilePath(tableName), core::JoinSettingsLines(lines),
+                                  "Tabella non aggiornata");
 }
 
 namespace {
@@ -169,9 +173,8 @@ bool RefreshKindField(RecArchivio* archive, int kind, const std::string& skipTab
         archive->DatiCampi[field].NomeCampo == kindName || RenameArchiveField(*archive, field, kindName);
     const std::string table = core::TrimBlanks(archive->DatiCampi[field].NFTAB);
     if (table.empty() || (!skipTable.empty() && core::UpperText(table) == core::UpperText(skipTable))) return renamed;
-    if (WriteCategoryFieldTable(table, kind)) return renamed;
-    core::ShowErrorFramed("Tabella [", core::TableFilePath(table), "] non aggiornata");
-    return false;
+    // A table that could not be written is told, naming it and the cause.
+    return WriteCategoryFieldTable(table, kind) && renamed;
 }
 
 std::string KindTableName(RecArchivio* archive, int kind) {
@@ -191,11 +194,10 @@ bool StoreCategoryKind(int kind, const std::string& name, const std::vector<std:
         if (!core::TrimBlanks(values[size_t(i)]).empty()) last = i + 1;
     for (int n = 1; n <= CategoryValueCount; ++n) CategoryValueNames[kind][n] = n <= last ? values[size_t(n - 1)] : "";
     if (!WriteCategoriesFile()) {
-        // The shared file keeps the old names: so does memory, and the tables stay as they are.
+        // The shared file keeps the old names (told, with the cause): so does memory, and the tables stay as
+        // they are.
         CategoryKindNames[kind] = oldName;
         CategoryValueNames[kind] = oldValues;
-        core::ShowErrorFramed("File [", core::BuildPath(core::SharedDataFolder, CategoriesFileName),
-                              "] non aggiornato");
         return false;
     }
     bool ok = true;

@@ -25,8 +25,8 @@ std::string GetCategoriesFilePath();
 // Empties the names, then reads the file; a missing file leaves everything empty.
 void ReadCategoriesFile(bool count);
 // Rewrites the whole file (7 names, then each kind's names up to its last named value and the
-// marker). False when the file could not be written; the old file is then kept.
-bool WriteCategoriesFile();
+// marker). False after a failure, told naming the file and the cause; the old file is then kept.
+[[nodiscard]] bool WriteCategoriesFile();
 
 // 0..6 for the field that holds a category kind in the archive, -1 otherwise (k + 1 with oneBased).
 int GetCategoryKindOfField(const RecArchivio& archive, int field, bool oneBased);
@@ -43,8 +43,8 @@ void NormaliseCategoryCell(int kind, const std::string& text, std::string& resul
 // Number of the last named value of the kind (0 when none).
 int LastNamedCategoryValue(int kind);
 // Writes the field table of a kind: "1", name 1, "2", name 2, ... up to the last named value (at
-// least one pair). False when the file could not be written.
-bool WriteCategoryFieldTable(const std::string& tableName, int kind);
+// least one pair). False after a failure, told naming the file and the cause.
+[[nodiscard]] bool WriteCategoryFieldTable(const std::string& tableName, int kind);
 
 // The category editor's OK: the kind's name and values (values[0] is value 1; names after the
 // last non-blank one are dropped) are stored, the file rewritten and the kind's field tables

@@ -7,6 +7,7 @@
 #include "archives/predefined_fields.h"
 #include "archives/search.h"
 #include "archives/structure_files.h"
+#include "core/settings_save.h"
 #include "core/company_data.h"
 #include "core/folders.h"
 #include "core/number_text.h"
@@ -141,15 +142,26 @@ std::vector<std::string> ListActivationProfiles(const std::string& extension) {
 
 bool StoreFieldActivation(RecArchivio& archive, const FieldTicks& ticks, int choice) {
     const int old = archive.DAT.TpAttivaCampi;
+    const TINF_CAMPI fields = archive.DatiCampi;
     archive.DAT.TpAttivaCampi = choice;
     const bool perUser = core::MultiWorkstationEnabled && core::PerUserFieldActivation;
     if (choice != 2) StoreView(archive, ticks, 0, perUser);
     if (choice != 1) StoreView(archive, ticks, 1, perUser);
     bool saved = true;
-    if (archive.DAT.TpAttivaCampi != old) saved = SaveLocalArchiveOptions(archive);
+    {
+        // This workstation's options and its own activation, both or neither; the activation kept in the
+        // archive's layout is saved by its own road, after them.
+        core::SettingsSave save;
+        saved = (archive.DAT.TpAttivaCampi == old || SaveLocalArchiveOptions(archive)) &&
+                (!perUser || SaveLocalFieldActivation(archive)) && save.Commit();
+    }
+    if (saved && !perUser) saved = SaveArchiveDefinition(archive, false, true);
+    if (!saved && perUser) {
+        // A failure is told; the archive goes on as its files are.
+        archive.DAT.TpAttivaCampi = old;
+        archive.DatiCampi = fields;
+    }
     RebuildActiveFieldMaps(archive);
-    if (perUser) saved = SaveLocalFieldActivation(archive) && saved;
-    else saved = SaveArchiveDefinition(archive, false, true) && saved;
     // The search window sizes its columns again for the fields it now shows.
     LoadedSearchColumnWidthsArchive = -1;
     if (!core::CanUnlockArchives() && ArticlesArchive) HideArticleCostFields(*ArticlesArchive);

@@ -1,5 +1,7 @@
 #include "archives/goods_destinations.h"
 
+#include "core/param_files.h"
+#include "core/settings_save.h"
 #include "core/file_names.h"
 #include "core/folders.h"
 #include "core/number_text.h"
@@ -67,7 +69,7 @@ bool WriteDestinationTable(const std::string& path, const std::vector<Destinatio
         lines.push_back(FormatDestinationResult(row));
         lines.push_back(core::CleanText(row.comment));
     }
-    return platform::WriteTextLines(path, lines);
+    return core::SaveSettingsText(path, core::JoinSettingsLines(lines), "Tabella non salvata");
 }
 
 }  // namespace archives

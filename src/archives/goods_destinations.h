@@ -28,9 +28,9 @@ bool ReadDestinationTable(const std::string& path, std::vector<DestinationRow>& 
 // lacks kept as Latin letters and told in `notice`, a character with no Latin form refusing the file).
 core::ImportedFile ImportDestinationTable(const std::string& path, std::vector<DestinationRow>& rows,
                                           std::string& notice);
-// Rows whose name and address are both blank are left out. False when the file could not be
-// written (the old file is kept).
-bool WriteDestinationTable(const std::string& path, const std::vector<DestinationRow>& rows);
+// Rows whose name and address are both blank are left out. False after a failure, told naming the file and
+// the cause (the old file is kept).
+[[nodiscard]] bool WriteDestinationTable(const std::string& path, const std::vector<DestinationRow>& rows);
 // "name|address|city|" of a row, each value with any "|" made a blank, the whole cleaned.
 std::string FormatDestinationResult(const DestinationRow& row);
 

@@ -103,16 +103,9 @@ bool OptionLineWriter::SaveOptions(const std::string& path) const {
     if (core::IsQuitRequested()) return false;
     const core::SettingsShape shape = OptionShape({});
     const std::string key = platform::NativePath(path);
-    platform::TextWriter writer;
-    platform::FileResult saved = core::SaveParameterFile(writer, g_readWhole.count(key) != 0, path, &shape);
-    if (saved) {
-        for (const std::string& line : m_lines) writer.WriteLine(line);
-        if (!writer.Commit()) saved = writer.LastResult();
-    }
-    if (!saved) {
-        core::ReportFileFailure(saved, "Opzioni dell'archivio non salvate");
+    if (!core::SaveParameterText(path, core::JoinSettingsLines(m_lines), g_readWhole.count(key) != 0, &shape,
+                                 "Opzioni dell'archivio non salvate"))
         return false;
-    }
     g_readWhole.insert(key);  // whole now
     return true;
 }

@@ -6,6 +6,8 @@
 #include "archives/archive_load.h"
 #include "archives/archive_model.h"
 #include "archives/field_values.h"
+#include "core/param_files.h"
+#include "core/settings_save.h"
 #include "core/folders.h"
 #include "core/messages.h"
 #include "core/number_text.h"
@@ -79,7 +81,8 @@ bool SaveSearchGroups(int archiveNumber, const SearchGroupTree& tree) {
         core::DeleteFileIfExists(SearchGroupsFilePath(archiveNumber));
         return true;
     }
-    return platform::WriteTextLines(path, SearchGroupLines(tree));
+    return core::SaveSettingsText(path, core::JoinSettingsLines(SearchGroupLines(tree)),
+                                  "Gruppi di ricerca non salvati");
 }
 
 int HighestGroupCode(const SearchGroupTree& tree) {

@@ -35,8 +35,8 @@ bool SearchGroupsFileExists(int archiveNumber);
 // A missing file gives an empty tree (and false). The highest code given is taken from the paths the
 // elements of the loaded archive of that number hold.
 bool LoadSearchGroups(int archiveNumber, SearchGroupTree& tree);
-// An empty tree deletes the file. False when the file could not be written.
-bool SaveSearchGroups(int archiveNumber, const SearchGroupTree& tree);
+// An empty tree deletes the file. False after a failure, told naming the file and the cause.
+[[nodiscard]] bool SaveSearchGroups(int archiveNumber, const SearchGroupTree& tree);
 // The text form of the tree (lines without line ends).
 std::vector<std::string> SearchGroupLines(const SearchGroupTree& tree);
 

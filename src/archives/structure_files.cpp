@@ -10,6 +10,8 @@
 #include "archives/option_lines.h"
 #include "archives/predefined_fields.h"
 #include "archives/record_file.h"
+#include "core/param_files.h"
+#include "core/settings_save.h"
 #include "core/command_failure.h"
 #include "core/company_data.h"
 #include "core/file_names.h"
@@ -536,7 +538,8 @@ bool SaveLocalFieldActivation(const RecArchivio& archive) {
         out.Bool(archive.DatiCampi[i].CampoAttivoOk_0Ana1Ric_Att[0]);
         out.Bool(archive.DatiCampi[i].CampoAttivoOk_0Ana1Ric_Att[1]);
     }
-    return out.Save(SystemFilePath(archive.NOME_ARCH7, core::kArchiveUserActivationEnding));
+    return core::SaveSettingsText(SystemFilePath(archive.NOME_ARCH7, core::kArchiveUserActivationEnding),
+                                  core::JoinSettingsLines(out.Lines()), "Attivazione dei campi non salvata");
 }
 
 std::string GetSearchColumnWidthsPath(int number) {

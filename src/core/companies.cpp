@@ -16,6 +16,7 @@
 #include "core/param_files.h"
 #include "core/paths.h"
 #include "core/required_hooks.h"
+#include "core/settings_save.h"
 #include "core/text_lists.h"
 #include "platform/cp1252.h"
 #include "platform/file_find.h"
@@ -196,23 +197,20 @@ namespace {
 // A file of the companies written whole; a failure is told with the file and the cause (once, by the command
 // that saves, when there is one).
 bool SaveCompanyLines(const std::string& path, const std::vector<std::string>& lines, const std::string& what) {
-    platform::TextWriter file;
-    bool saved = file.Open(path);
-    if (saved) {
-        for (const std::string& line : lines) file.WriteLine(line);
-        saved = file.Commit();
-    }
-    if (!saved) ReportFileFailure(file.LastResult(), what);
-    return saved;
+    return SaveSettingsText(path, JoinSettingsLines(lines), what);
+}
+
+bool WriteCompanyParams(bool askEachStart) {
+    const std::vector<std::string> lines = {askEachStart ? "1" : "0", std::to_string(CurrentCompanyIndex),
+                                            KeepCommonLetterhead ? "1" : "0", KeepCommonCustomisation ? "1" : "0",
+                                            CleanText(CurrentCompanyName)};
+    return SaveCompanyLines(GetCompanyParamsPath(), lines, "Nel salvataggio parametri Aziende");
 }
 }  // namespace
 
 void SaveCompanyParams() {
-    const std::vector<std::string> lines = {AskCompanyEachStart ? "1" : "0", std::to_string(CurrentCompanyIndex),
-                                            KeepCommonLetterhead ? "1" : "0", KeepCommonCustomisation ? "1" : "0",
-                                            CleanText(CurrentCompanyName)};
-    // A failure is told by SaveCompanyLines; the choices stay in memory for this run only, as the user sees.
-    (void)SaveCompanyLines(GetCompanyParamsPath(), lines, "Nel salvataggio parametri Aziende");
+    // A failure is told; the choices stay in memory for this run only, as the user sees.
+    (void)WriteCompanyParams(AskCompanyEachStart);
 }
 
 bool AskCompanyAtStart() {
@@ -388,12 +386,12 @@ bool SaveCompanyList(const std::vector<CompanyEntry>& rows, bool askEachStart) {
         for (int i = 0; i < kEmptyLinesPerCompany; ++i) lines.emplace_back();
         lines.emplace_back(kCompanyBlockMarker);
     }
-    const bool ok = SaveCompanyLines(GetCompanyListPath(), lines, "Nel salvataggio della lista delle Aziende");
+    // The list and the choice to ask for a company at each start: both or neither.
+    SettingsSave save;
+    const bool ok = SaveCompanyLines(GetCompanyListPath(), lines, "Nel salvataggio della lista delle Aziende") &&
+                    (askEachStart == AskCompanyEachStart || WriteCompanyParams(askEachStart)) && save.Commit();
     ForgetKnownList();
-    if (askEachStart != AskCompanyEachStart) {
-        AskCompanyEachStart = askEachStart;
-        SaveCompanyParams();
-    }
+    if (ok) AskCompanyEachStart = askEachStart;
     return ok;
 }
 

@@ -11,6 +11,7 @@
 #include "core/paths.h"
 #include "platform/file_find.h"
 #include "core/settings_lines.h"
+#include "core/settings_save.h"
 #include "core/system_settings.h"
 #include "core/number_text.h"
 #include "core/text_lists.h"
@@ -180,36 +181,33 @@ bool* ReadWholeFlagOf(const std::string& path) {
 }  // namespace
 
 bool WriteCompanyDataFile(const std::string& path, bool withWorkstationPart) {
-    platform::TextWriter writer;
     // The safety copies of the other settings files (".Old", ".Sv0".."Sv9"), made only from a file that
     // was read whole: a damaged file never replaces a sound copy.
     const bool* readWhole = ReadWholeFlagOf(path);
     const SettingsShape* shape = withWorkstationPart ? &kCompanyDataShape : &kSharedCompanyDataShape;
-    platform::FileResult saved = SaveParameterFile(writer, readWhole && *readWhole, path, shape);
-    if (saved) {
-        SettingsLines lines(writer, ZeroStyle::Digit);
+    std::string text;
+    {
+        SettingsLines lines(text, ZeroStyle::Digit);
         CompanyDataLayout(lines, withWorkstationPart);
-        saved = CommitParameterFile(writer, path, shape);
     }
-    if (!saved) {
-        ReportFileFailure(saved, "Dati aziendali non salvati");
-        return false;
-    }
+    if (!SaveParameterText(path, text, readWhole && *readWhole, shape, "Dati aziendali non salvati")) return false;
     if (bool* flag = ReadWholeFlagOf(path)) *flag = true;  // the file is whole now
     return true;
 }
 
 bool SaveCompanyDataFile() {
-    bool ok = WriteCompanyDataFile(GetCompanyDataFilePath(), true);
-    if (MultiWorkstationEnabled) ok = WriteCompanyDataFile(GetSharedCompanyDataFilePath(), false) && ok;
-    return ok;
+    // Both copies or neither.
+    SettingsSave save;
+    if (!WriteCompanyDataFile(GetCompanyDataFilePath(), true)) return false;
+    if (MultiWorkstationEnabled && !WriteCompanyDataFile(GetSharedCompanyDataFilePath(), false)) return false;
+    return save.Commit();
 }
 
 bool SaveCompanyWorkstationPart() {
     const std::string path = GetCompanyDataFilePath();
-    if (!WriteCompanyDataFile(path, true)) return false;
-    KeepWholeSafetyCopy(path, &kCompanyDataShape);
-    return true;
+    SettingsSave save;
+    return WriteCompanyDataFile(path, true) && KeepWholeSafetyCopy(path, &kCompanyDataShape, "Dati aziendali non salvati") &&
+           save.Commit();
 }
 
 bool LoadCompanyDataFile(const std::string& path, bool withWorkstationPart) {

@@ -579,15 +579,12 @@ const SettingsShape kSharedLastValuesShape{SharedLastValuesLayout, {}, {}};
 int ClampLineLength(int value) { return value < 15 || value > 160 ? 160 : value; }
 
 bool WriteLinesFile(const std::string& path, bool makeBackups, void (*layout)(SettingsLines&)) {
-    platform::TextWriter writer;
-    platform::FileResult saved = SaveParameterFile(writer, makeBackups, path);
-    if (saved) {
-        SettingsLines lines(writer, ZeroStyle::Digit);
+    std::string text;
+    {
+        SettingsLines lines(text, ZeroStyle::Digit);
         layout(lines);
-        if (!writer.Commit()) saved = writer.LastResult();
     }
-    if (!saved) ReportFileFailure(saved, "Impostazioni non salvate");
-    return saved.Ok();
+    return SaveParameterText(path, text, makeBackups, nullptr, "Impostazioni non salvate");
 }
 
 }  // namespace

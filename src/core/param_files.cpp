@@ -16,6 +16,7 @@
 #include "core/messages.h"
 #include "core/paths.h"
 #include "core/settings_lines.h"
+#include "core/settings_save.h"
 #include "core/text_lists.h"
 #include "platform/cp1252.h"
 #include "platform/file_find.h"
@@ -87,21 +88,15 @@ bool ReadFolderListFile() {
 }
 
 bool WriteFolderListFile(bool makeBackups) {
-    platform::TextWriter w;
     const std::string path = BuildDataFolderPath(kFolderListFile);
+    std::string text;
+    for (const std::string* s : {&ServerFolder, &WorkingFolder, &DocPdfFolder, &ExchangeFolder, &ExtraFolder,
+                                 &EInvoiceFolder})
+        text += CleanText(*s) + "\r\n";
     // A file that did not read whole is no source of a safety copy.
-    platform::FileResult saved = SaveParameterFile(w, makeBackups && g_folderListReadWhole, path, &kFolderListShape);
-    if (saved) {
-        for (const std::string* s : {&ServerFolder, &WorkingFolder, &DocPdfFolder, &ExchangeFolder, &ExtraFolder,
-                                     &EInvoiceFolder}) {
-            w.WriteLine(CleanText(*s));
-        }
-        saved = CommitParameterFile(w, path, &kFolderListShape);
-    }
-    if (!saved) {
-        ReportFileFailure(saved, "Elenco delle cartelle non salvato");
+    if (!SaveParameterText(path, text, makeBackups && g_folderListReadWhole, &kFolderListShape,
+                           "Elenco delle cartelle non salvato"))
         return false;
-    }
     g_folderListReadWhole = true;
     return true;
 }
@@ -115,6 +110,12 @@ void WriteInstallMarker(const std::string& path) {
     const std::string date = platform::FromQt(QDate::currentDate().toString("dd/MM/yyyy"));
     // The marker only tells later starts that the installation ran once; a failure repeats the first run.
     (void)platform::WriteTextLines(path, {"T:" + date});
+}
+
+std::string JoinSettingsLines(const std::vector<std::string>& lines) {
+    std::string text;
+    for (const std::string& line : lines) text += line + "\r\n";
+    return text;
 }
 
 void CreateEmptyFile(const std::string& path) {
@@ -357,6 +358,12 @@ void ResetParameterFileState() {
 bool OpenParameterFile(platform::TextReader& file, bool& mainFileRead, const std::string& path, bool warnIfMissing,
                        const SettingsShape* shape) {
     mainFileRead = false;
+    // Read by the command that is saving it, the file holds what the command saves.
+    if (const std::string* staged = StagedSettingsText(path)) {
+        file.OpenText(path, *staged);
+        mainFileRead = SettingsTextDamage(file, shape).empty();
+        return true;
+    }
     bool opened = false;
     for (int attempt = 0; attempt < 4 && !opened; ++attempt) {
         opened = file.Open(platform::FindPathCaseInsensitive(path));
@@ -393,42 +400,36 @@ bool OpenParameterFile(platform::TextReader& file, bool& mainFileRead, const std
     return false;
 }
 
-platform::FileResult SaveParameterFile(platform::TextWriter& file, bool makeBackups, const std::string& path,
-                                       const SettingsShape* shape) {
-    // A file that could not be read this run keeps what it holds: no save of the values used instead
-    // replaces it.
-    if (platform::FileResult refused = SaveRefusedFor(path); !refused) return refused;
-    if (makeBackups) {
-        // The safety copies first; one that cannot be made stops the save, for the cause that would stop
-        // the save itself (a full disk, a folder without rights), told once by its caller.
-        const std::string source = platform::FindPathCaseInsensitive(path);
-        const int digit = static_cast<int>(QRandomGenerator::global()->bounded(10));
-        for (const std::string& extension : {std::string("Old"), "Sv" + std::to_string(digit)}) {
-            const std::string copy = SafetyCopyPath(path, extension, shape);
-            // Skipped only where there is nothing to copy: a file whose presence the system cannot tell fails
-            // its copy, and the save with it.
-            if (platform::FileStatus(source).Error() == ENOENT || TrimUpper(copy) == TrimUpper(path)) continue;
-            if (platform::FileResult copied = platform::CopyWholeFile(source, copy); !copied) return copied;
-        }
+namespace {
+
+// What a settings file holds for the command at work: the text its save keeps, else the file on the disk
+// (its modification time in `modified`). False when it is neither kept nor there to be read.
+bool OpenSettingsContent(platform::TextReader& reader, const std::string& path, long long* modified = nullptr) {
+    if (modified) *modified = -1;
+    if (const std::string* staged = StagedSettingsText(path)) {
+        reader.OpenText(path, *staged);
+        return true;
     }
-    for (int attempt = 0; attempt < 4; ++attempt) {
-        if (file.Open(path)) return {};
-    }
-    return file.LastResult();
+    const std::string found = platform::FindPathCaseInsensitive(path);
+    if (!FileExistsAt(found) || !reader.Open(found)) return false;
+    if (modified) *modified = platform::FileModifiedTime(found);
+    return true;
 }
 
-platform::FileResult CommitParameterFile(platform::TextWriter& file, const std::string& path,
-                                         const SettingsShape* shape) {
-    if (!file.Commit()) return file.LastResult();
-    if (!shape || shape->setUpLines.empty()) return {};
+// Every whole safety copy of a file takes the set-up lines of the file's new text.
+bool AlignSafetyCopies(const std::string& path, const std::string& text, const SettingsShape* shape,
+                       const std::string& what) {
+    if (!shape || shape->setUpLines.empty()) return true;
     platform::TextReader saved;
-    if (!saved.Open(platform::FindPathCaseInsensitive(path)) || !SettingsTextDamage(saved, shape).empty()) return {};
+    saved.OpenText(path, text);
+    if (!SettingsTextDamage(saved, shape).empty()) return true;
     const std::vector<std::string>& own = saved.Lines();
     for (const std::string& extension : SafetyCopyExtensions()) {
-        const std::string copyPath = platform::FindPathCaseInsensitive(SafetyCopyPath(path, extension, shape));
+        const std::string copyPath = SafetyCopyPath(path, extension, shape);
         platform::TextReader copy;
+        long long modified = -1;
         // A damaged copy is never offered: it is left as it is.
-        if (!FileExistsAt(copyPath) || !copy.Open(copyPath) || !SettingsTextDamage(copy, shape).empty()) continue;
+        if (!OpenSettingsContent(copy, copyPath, &modified) || !SettingsTextDamage(copy, shape).empty()) continue;
         std::vector<std::string> lines = copy.Lines();
         bool changed = false;
         for (const SetUpLine& setUp : shape->setUpLines) {
@@ -437,28 +438,70 @@ platform::FileResult CommitParameterFile(platform::TextWriter& file, const std::
             lines[at] = own[at];
             changed = true;
         }
-        if (!changed) continue;
-        std::string text;
-        for (const std::string& line : lines) text += line + "\r\n";
         // The copy keeps its age: the question that offers it tells when its settings were saved.
-        platform::WholeFileWriter writer;
-        platform::FileResult result = writer.Open(copyPath);
-        if (result) {
-            writer.KeepModifiedTime(platform::FileModifiedTime(copyPath));
-            writer.Write(text);
-            result = writer.Commit();
-        }
-        if (!result) ReportFileCopyFailure(result, path, copyPath);
+        if (changed && !SaveSettingsText(platform::FindPathCaseInsensitive(copyPath), JoinSettingsLines(lines), what,
+                                         path, modified))
+            return false;
     }
-    return {};
+    return true;
 }
 
-void KeepWholeSafetyCopy(const std::string& path, const SettingsShape* shape) {
-    if (!NewestWholeParameterCopy(path, shape).path.empty()) return;
+}  // namespace
+
+bool SaveParameterText(const std::string& path, const std::string& text, bool makeBackups, const SettingsShape* shape,
+                       const std::string& what) {
+    // A file that could not be read this run keeps what it holds: no save of the values used instead
+    // replaces it.
+    if (platform::FileResult refused = SaveRefusedFor(path); !refused) {
+        ReportFileFailure(refused, what);
+        return false;
+    }
+    SettingsSave save;  // the file and its safety copies: all or none
+    if (makeBackups) {
+        // The safety copies keep what the file holds before this save.
+        std::string current;
+        bool there = false;
+        if (const std::string* staged = StagedSettingsText(path)) {
+            current = *staged;
+            there = true;
+        } else if (const std::string source = platform::FindPathCaseInsensitive(path);
+                   platform::FileStatus(source).Error() != ENOENT) {
+            // Skipped only where there is nothing to copy: a file whose presence the system cannot tell fails
+            // its read, and the save with it.
+            if (platform::FileResult read = platform::ReadWholeFile(source, size_t(-1), current); !read) {
+                ReportFileFailure(read, what);
+                return false;
+            }
+            there = true;
+        }
+        const int digit = static_cast<int>(QRandomGenerator::global()->bounded(10));
+        for (const std::string& extension : {std::string("Old"), "Sv" + std::to_string(digit)}) {
+            const std::string copy = SafetyCopyPath(path, extension, shape);
+            if (!there || TrimUpper(copy) == TrimUpper(path)) continue;
+            if (!SaveSettingsText(copy, current, what, path)) return false;
+        }
+    }
+    if (!SaveSettingsText(path, text, what) || !AlignSafetyCopies(path, text, shape, what)) return false;
+    return save.Commit();
+}
+
+bool KeepWholeSafetyCopy(const std::string& path, const SettingsShape* shape, const std::string& what) {
+    // A whole copy kept by the command's save counts as one on the disk.
+    for (const std::string& extension : SafetyCopyExtensions()) {
+        platform::TextReader copy;
+        const std::string* staged = StagedSettingsText(SafetyCopyPath(path, extension, shape));
+        if (!staged) continue;
+        copy.OpenText(path, *staged);
+        if (!staged->empty() && SettingsTextDamage(copy, shape).empty()) return true;
+    }
+    if (!NewestWholeParameterCopy(path, shape).path.empty()) return true;
+    std::string bytes;
+    if (const std::string* staged = StagedSettingsText(path)) bytes = *staged;
+    else if (!platform::ReadWholeFile(platform::FindPathCaseInsensitive(path), size_t(-1), bytes)) return true;
     platform::TextReader saved;
-    if (!saved.Open(platform::FindPathCaseInsensitive(path)) || !SettingsTextDamage(saved, shape).empty()) return;
-    saved.Close();
-    (void)CopyFileInBlocks(platform::FindPathCaseInsensitive(path), SafetyCopyPath(path, "Old", shape));
+    saved.OpenText(path, bytes);
+    if (!SettingsTextDamage(saved, shape).empty()) return true;
+    return SaveSettingsText(SafetyCopyPath(path, "Old", shape), std::move(bytes), what, path);
 }
 
 namespace {

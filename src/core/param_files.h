@@ -19,7 +19,7 @@ void ResetFolderForSwitch(const std::string& base);
 // work only in such a folder. A blank folder is not checked (true).
 bool FolderHoldsArchives(const std::string& folder);
 
-// "3Dir_Sys.dat": written through SaveParameterFile (backups when `makeBackups`), read and applied
+// "3Dir_Sys.dat": written through SaveParameterText (backups when `makeBackups`), read and applied
 // with SetWorkingFolders. Reading returns false when the file (and its ".Old" copy) is missing. A failed
 // write is told, naming the file and the cause.
 [[nodiscard]] bool WriteFolderListFile(bool makeBackups);
@@ -87,7 +87,7 @@ bool IsDamagedTextFile(const std::string& path);
 // A settings or table file that is there but cannot be read (a folder, a pipe or a device, a file the user
 // may not read): told once a run, naming it and the cause, with what the program uses `instead`. False
 // (nothing told) for a success or a name that is not there, which the caller treats as missing. What
-// stands at the name is afterwards never replaced by a save (SaveParameterFile refuses it, told with its
+// stands at the name is afterwards never replaced by a save (SaveParameterText refuses it, told with its
 // cause) while it stays so: a file the user may not read holds what the values used in its place would
 // take the place of, and a pipe or a device was put there by someone, never by the program.
 bool TellUnreadableFile(const platform::FileResult& failure, const std::string& instead);
@@ -97,21 +97,22 @@ bool TellUnreadableFile(const platform::FileResult& failure, const std::string& 
 platform::FileResult SaveRefusedFor(const std::string& path);
 // Forgets the answers given this run about damaged parameter files.
 void ResetParameterFileState();
-// Prepares a parameter text file for writing: the ".Old" and one ".Sv0".."Sv9" copy first when
-// asked, then a temporary file that replaces the old one only when the caller commits it. The failure
-// names the file and the cause, for the caller to tell; nothing is shown here.
-[[nodiscard]] platform::FileResult SaveParameterFile(platform::TextWriter& file, bool makeBackups,
-                                                     const std::string& path, const SettingsShape* shape = nullptr);
-// Commits a file prepared by SaveParameterFile; then every whole safety copy of it takes the set-up lines
-// the file holds now (its age kept). The copies belong to this workstation: one taken in place of a damaged
-// file brings back its settings, never a set-up the workstation has left (the number it had before it
-// joined an office, which the copy a save made at that moment still holds). Success when the file was
-// committed (its failure otherwise); a copy that cannot be brought in line is reported and stays as it was.
-[[nodiscard]] platform::FileResult CommitParameterFile(platform::TextWriter& file, const std::string& path,
-                                                       const SettingsShape* shape);
+// Saves the whole text of a parameter file: its ".Old" and one ".Sv0".."Sv9" copy of what it holds first
+// when asked, then the text; then every whole safety copy takes the set-up lines the text holds (its age
+// kept). The copies belong to this workstation: one taken in place of a damaged file brings back its
+// settings, never a set-up the workstation has left (the number it had before it joined an office, which the
+// copy a save made at that moment still holds). All of them or none, within the command's SettingsSave (a set
+// of their own outside one). A file that could not be read this run, or a pipe, a device or a folder at its
+// name, is not replaced. A failure is told: `what` was not saved, naming `path` whichever of its files failed,
+// and the cause.
+[[nodiscard]] bool SaveParameterText(const std::string& path, const std::string& text, bool makeBackups,
+                                     const SettingsShape* shape, const std::string& what);
+// The text of one line a string, as every settings file is written (CRLF).
+std::string JoinSettingsLines(const std::vector<std::string>& lines);
 // A whole settings file with no whole safety copy gets its ".Old" copy of what it holds now: a file saved
 // once and never again (a workstation's company file, written at its set-up) still comes back whole.
-void KeepWholeSafetyCopy(const std::string& path, const SettingsShape* shape);
+// Within the command's SettingsSave when one is open; false after a failure, told (`what` was not saved).
+[[nodiscard]] bool KeepWholeSafetyCopy(const std::string& path, const SettingsShape* shape, const std::string& what);
 
 // Waits between retries on shared files. Sleeps on a monotonic clock (never spins); tests replace it.
 void BusyWaitSeconds(double seconds);

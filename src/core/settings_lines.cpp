@@ -16,8 +16,7 @@ SettingsLines::SettingsLines() : m_mode(Mode::Defaults) {}
 SettingsLines::SettingsLines(platform::TextReader& reader, ZeroStyle style)
     : m_mode(Mode::Read), m_style(style), m_reader(&reader) {}
 
-SettingsLines::SettingsLines(platform::TextWriter& writer, ZeroStyle style)
-    : m_mode(Mode::Write), m_style(style), m_writer(&writer) {}
+SettingsLines::SettingsLines(std::string& text, ZeroStyle style) : m_mode(Mode::Write), m_style(style), m_text(&text) {}
 
 SettingsLines::SettingsLines(const std::vector<std::string>& lines) : m_mode(Mode::Check), m_lines(&lines) {}
 
@@ -65,10 +64,12 @@ bool SettingsLines::NextLine(std::string& line) {
 
 void SettingsLines::Put(const std::string& text) {
     ++m_line;
-    if (m_kept)
+    if (m_kept) {
         m_kept->push_back(text);
-    else
-        m_writer->WriteLine(text);
+    } else {
+        m_text->append(text);
+        m_text->append("\r\n");
+    }
 }
 
 int SettingsLines::ParseInt(const std::string& line) { return ReadStoredInt(line, m_numberError); }

@@ -32,7 +32,8 @@ public:
     // Reads one line per call. A line past the end of the file leaves the value as it was (the
     // caller has set the defaults first), so a truncated file never turns settings off.
     SettingsLines(platform::TextReader& reader, ZeroStyle style);
-    SettingsLines(platform::TextWriter& writer, ZeroStyle style);
+    // Writes one line per call, appended to `text` as the file holds it (CRLF).
+    SettingsLines(std::string& text, ZeroStyle style);
     explicit SettingsLines(const std::vector<std::string>& lines);
     // Writes each value into `lines` as the file would hold it, or reads each one back from such lines: the
     // values in use kept in memory and given back later, with no file read or written.
@@ -74,7 +75,7 @@ private:
     Mode m_mode;
     ZeroStyle m_style = ZeroStyle::Digit;
     platform::TextReader* m_reader = nullptr;
-    platform::TextWriter* m_writer = nullptr;
+    std::string* m_text = nullptr;                      // Write into a file's text
     const std::vector<std::string>* m_lines = nullptr;  // Check, or Read from memory
     std::vector<std::string>* m_kept = nullptr;         // Write into memory
     int m_firstBadLine = 0;

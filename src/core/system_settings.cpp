@@ -11,6 +11,7 @@
 #include "core/param_files.h"
 #include "core/paths.h"
 #include "core/settings_lines.h"
+#include "core/settings_save.h"
 #include "core/slot_file.h"
 #include "core/text_lists.h"
 
@@ -382,23 +383,22 @@ void LoadSharedSystemSettings() {
 
 namespace {
 bool WriteSettingsFile(const std::string& path, bool makeBackups, ZeroStyle style, const SettingsShape& shape) {
-    platform::TextWriter writer;
-    platform::FileResult saved = SaveParameterFile(writer, makeBackups, path, &shape);
-    if (saved) {
-        SettingsLines lines(writer, style);
+    std::string text;
+    {
+        SettingsLines lines(text, style);
         shape.layout(lines);
-        saved = CommitParameterFile(writer, path, &shape);
     }
-    if (!saved) ReportFileFailure(saved, "Impostazioni non salvate");
-    return saved.Ok();
+    return SaveParameterText(path, text, makeBackups, &shape, "Impostazioni non salvate");
 }
 }  // namespace
 
 bool SaveSystemSettings() {
-    bool ok = WriteSettingsFile(SystemSettingsPath(), SystemSettingsReadOk, ZeroStyle::Blank, kSystemSettingsShape);
-    ok = WriteFolderListFile(SystemSettingsReadOk) && ok;
-    if (MultiWorkstationEnabled) ok = SaveSharedSystemSettings() && ok;
-    return ok;
+    // The settings, the folder list and the shared lines: all of them or none.
+    SettingsSave save;
+    if (!WriteSettingsFile(SystemSettingsPath(), SystemSettingsReadOk, ZeroStyle::Blank, kSystemSettingsShape) ||
+        !WriteFolderListFile(SystemSettingsReadOk) || (MultiWorkstationEnabled && !SaveSharedSystemSettings()))
+        return false;
+    return save.Commit();
 }
 
 void ReloadSystemSettings() {

@@ -4,6 +4,7 @@
 #include "core/folders.h"
 #include "core/param_files.h"
 #include "core/paths.h"
+#include "core/settings_save.h"
 #include "core/text_lists.h"
 #include "platform/text_file.h"
 
@@ -57,7 +58,7 @@ bool WriteTableFile(const std::string& path, const std::vector<TableRow>& rows) 
         lines.push_back(CleanText(r.first));
         lines.push_back(CleanText(r.second));
     }
-    return platform::WriteTextLines(path, lines);
+    return SaveSettingsText(path, JoinSettingsLines(lines), "Tabella non salvata");
 }
 
 std::string FindTableComment(const std::vector<TableRow>& rows, const std::string& value) {

@@ -23,9 +23,10 @@ platform::FileResult ReadTableFileOrFail(const std::string& path, std::vector<Ta
 // (ReadImportedTextLines): letters the code page lacks are kept as their Latin letters and told in `notice`,
 // a character with no Latin form refuses the file.
 ImportedFile ImportTableFile(const std::string& path, std::vector<TableRow>& rows, std::string& notice);
-// Writes the rows cleaned, leaving out rows blank in both columns. False when the file cannot be
-// written; the old file is then kept.
-bool WriteTableFile(const std::string& path, const std::vector<TableRow>& rows);
+// Writes the rows cleaned, leaving out rows blank in both columns (within the command's SettingsSave when
+// one is open). False after a failure, told ("Tabella non salvata", the file and the cause); the old file is
+// then kept.
+[[nodiscard]] bool WriteTableFile(const std::string& path, const std::vector<TableRow>& rows);
 
 // The comment of the row whose value is `value` (trimmed, upper-cased): an exact match gives the comment
 // before any "//" remark; without one, a value longer than 4 characters matches the first row that begins

@@ -10,6 +10,8 @@
 #include <cstdio>
 #include <vector>
 
+#include "core/param_files.h"
+#include "core/settings_save.h"
 #include "core/company_data.h"
 #include "core/folders.h"
 #include "core/messages.h"
@@ -228,7 +230,8 @@ bool SaveUsersFile() {
     lines.push_back(AdministratorPassword);
     lines.push_back(BoolText(AccessControlEnabled));
     for (std::string& line : lines) line = ScrambleText(line);
-    const bool ok = platform::WriteTextLines(UsersFilePath(), lines);
+    // Within the command's save when one is open: the file is rehashed only once it is written.
+    const bool ok = SaveSettingsText(UsersFilePath(), JoinSettingsLines(lines), "Archivio utenti non salvato");
     if (ok) UsersFileNeedsRehash = false;
     return ok;
 }
@@ -305,7 +308,8 @@ bool LoginAtStart(bool afterPause) {
         }
     }
     if (!ok) return false;
-    if (UsersFileNeedsRehash) SaveUsersFile();
+    // Not rewritten (told): the old form is read as well, and rewritten at the next login.
+    if (UsersFileNeedsRehash) (void)SaveUsersFile();
     return true;
 }
 

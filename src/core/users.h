@@ -58,7 +58,8 @@ bool VerifyPassword(const std::string& typed, const std::string& stored);
 
 std::string UsersFilePath();
 void LoadUsersFile();
-bool SaveUsersFile();
+// Within the command's SettingsSave when one is open. False after a failure, told naming the file and the cause.
+[[nodiscard]] bool SaveUsersFile();
 
 // Outcome codes: 0 success, 1 unknown name, 2 wrong password, 3 user not active.
 int CheckUserPasswordOutcome(const std::string& name, const std::string& password);

@@ -103,7 +103,7 @@ void CheckMissingDocuments(int32_t number) {
     const std::string path = GetDocParamsPath(CurrentDocumentType);
     ReadDocParamsFile(path);
     GapCheckEnabled = false;
-    WriteDocParamsFile(path);
+    (void)WriteDocParamsFile(path);  // a failure is told; the message comes back at the next gap
 }
 
 ChosenNumberVerdict CheckChosenNumber(int32_t number, int32_t proposed, bool confirming) {

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <vector>
 
+#include "core/param_files.h"
+#include "core/settings_save.h"
 #include "core/dates.h"
 #include "core/messages.h"
 #include "core/number_text.h"
@@ -104,9 +106,7 @@ bool WriteSummaryConfiguration(const std::string& path, const SummaryConfigurati
     };
     lines.resize(SummaryConfigurationLines - 1);  // 26..85 empty
     lines.push_back(SummaryConfigurationMarker);   // 86
-    if (platform::WriteTextLines(path, lines)) return true;
-    core::CheckWriteResult(core::IoAccessDenied, "SalvaIn");
-    return false;
+    return core::SaveSettingsText(path, core::JoinSettingsLines(lines), "Configurazione non salvata");
 }
 
 bool ReadSummaryConfiguration(const std::string& path, SummaryConfiguration& c) {

@@ -88,8 +88,8 @@ struct SummaryConfiguration {
     int phaseEndItem = 0;
 };
 
-// Whole file through a temporary file; a failed write is logged ("SalvaIn") and gives false.
-bool WriteSummaryConfiguration(const std::string& path, const SummaryConfiguration& configuration);
+// Whole file through a temporary file. False after a failure, told naming the file and the cause.
+[[nodiscard]] bool WriteSummaryConfiguration(const std::string& path, const SummaryConfiguration& configuration);
 // False when the file cannot be opened (logged, "CaricaDa"; nothing read). A short file keeps what it
 // holds; unreadable numbers are read as 0 and reported once with the file name.
 bool ReadSummaryConfiguration(const std::string& path, SummaryConfiguration& configuration);

@@ -10,7 +10,9 @@
 #include "core/number_text.h"
 #include "core/paths.h"
 #include "core/program_values.h"
+#include "core/param_files.h"
 #include "core/settings_lines.h"
+#include "core/settings_save.h"
 #include "core/system_settings.h"
 #include "core/text_lists.h"
 #include "core/required_hooks.h"
@@ -255,6 +257,10 @@ bool ModelFileExists(const std::string& name) {
 
 }  // namespace
 
+namespace {
+constexpr const char* kParamsNotSaved = "Parametri non salvati";
+}  // namespace
+
 std::string GetKindWordForModels() {
     if (TypeIn({1, 5})) return "Fattura";
     if (TypeIn({2, 6})) return "DdT";
@@ -296,7 +302,7 @@ void ReadDocParamsFile(const std::string& path, ParamsReading reading) {
         if (!core::IsBlank(PrintModelFile1))
             core::CallRequiredHook(LoadModelHeader2NamesHook, "documents::LoadModelHeader2NamesHook", PrintModelFile1,
                                    core::kPrintModelExtension);
-        WriteDocParamsFile(path);
+        (void)WriteDocParamsFile(path);  // a failure is told; the names are completed again at the next reading
     }
     platform::TextReader user;
     if (user.Open(platform::FindPathCaseInsensitive(core::BuildPerUserFileName(path)))) {
@@ -310,20 +316,19 @@ void ReadDocParamsFile(const std::string& path, ParamsReading reading) {
 }
 
 bool WriteDocParamsFile(const std::string& path) {
-    platform::TextWriter file;
-    if (!file.Open(path)) return false;
+    std::string shared, own;
     {
-        core::SettingsLines lines(file, core::ZeroStyle::Digit);
+        core::SettingsLines lines(shared, core::ZeroStyle::Digit);
         ParamsLayout(lines);
     }
-    if (!file.Commit()) return false;
-    platform::TextWriter user;
-    if (user.Open(core::BuildPerUserFileName(path))) {
-        core::SettingsLines lines(user, core::ZeroStyle::Digit);
+    {
+        core::SettingsLines lines(own, core::ZeroStyle::Digit);
         UserLayout(lines);
-        if (!user.Commit()) return false;
     }
-    return true;
+    // The shared parameters and this user's: both or neither.
+    core::SettingsSave save;
+    return core::SaveSettingsText(path, std::move(shared), kParamsNotSaved) &&
+           core::SaveSettingsText(core::BuildPerUserFileName(path), std::move(own), kParamsNotSaved) && save.Commit();
 }
 
 std::string& PrintModelFileOfModule(int module) {
@@ -446,35 +451,23 @@ bool ReadMailTextFile(const std::string& path, std::string& subject, std::string
 bool WriteMailTextFile(const std::string& path, const std::string& subject, const std::string& cc,
                        const std::string& bodySource, bool ccnEnabled, bool ccEnabled, const std::string& ccn) {
     if (core::IsBlank(path)) return false;
-    platform::TextWriter file;
-    if (!file.Open(path)) {
-        core::CheckWriteResult(1, "SalvaDatiEmail");
-        return false;
-    }
-    file.WriteLine(core::CleanText(subject));
-    file.WriteLine(ccEnabled ? "1" : "0");
-    file.WriteLine(core::CleanText(cc));
-    file.WriteLine(ccnEnabled ? "1" : "0");
-    file.WriteLine(core::CleanText(ccn));
-    for (int i = 0; i < 60; ++i) file.WriteLine("");
-    file.WriteLine(MailBodyMarker);
+    std::vector<std::string> lines = {core::CleanText(subject), ccEnabled ? "1" : "0", core::CleanText(cc),
+                                      ccnEnabled ? "1" : "0", core::CleanText(ccn)};
+    lines.resize(lines.size() + 60);
+    lines.push_back(MailBodyMarker);
     // Body lines lose their control characters but not their blanks: a rich-text line may end in
     // the blank that separates two words.
-    std::string rest = bodySource;
+    const std::string& rest = bodySource;
     size_t start = 0;
     while (start <= rest.size()) {
         size_t end = rest.find('\n', start);
         std::string line = rest.substr(start, end == std::string::npos ? std::string::npos : end - start);
-        file.WriteLine(core::RemoveControlChars(line));
+        lines.push_back(core::RemoveControlChars(line));
         if (end == std::string::npos) break;
         start = end + 1;
     }
-    file.WriteLine(MailBodyMarker);
-    if (!file.Commit()) {
-        core::CheckWriteResult(1, "SalvaDatiEmail");
-        return false;
-    }
-    return true;
+    lines.push_back(MailBodyMarker);
+    return core::SaveSettingsText(path, core::JoinSettingsLines(lines), "Testo dell'e-mail non salvato");
 }
 
 // ---- Tables

@@ -113,8 +113,9 @@ void ResetDocParams();
 // The name the document store's tests and fixtures use for the same reset.
 inline void ResetDocTypeParameters() { ResetDocParams(); }
 void ReadDocParamsFile(const std::string& path, ParamsReading reading = ParamsReading::KeepCompleted);
-// Writes the 213 lines, then the per-user file. False when the parameters file could not be written.
-bool WriteDocParamsFile(const std::string& path);
+// Writes the 213 lines and the per-user file, both or neither (within the command's core::SettingsSave when
+// one is open). False after a failure, told naming the file and the cause.
+[[nodiscard]] bool WriteDocParamsFile(const std::string& path);
 bool MigrateLayoutNames(bool withFamilies);
 std::string GetKindWordForModels();
 
@@ -123,7 +124,9 @@ std::string GetDocMailTextPath();
 // False when the file did not open: subject and body then hold the defaults of the type (the body as
 // plain text).
 bool ReadMailTextFile(const std::string& path, std::string& subject, std::string& bodySource);
-bool WriteMailTextFile(const std::string& path, const std::string& subject, const std::string& cc,
+// Within the command's core::SettingsSave when one is open. False after a failure, told naming the file and
+// the cause (nothing told for a blank path).
+[[nodiscard]] bool WriteMailTextFile(const std::string& path, const std::string& subject, const std::string& cc,
                        const std::string& bodySource, bool ccnEnabled, bool ccEnabled, const std::string& ccn);
 
 std::string GetQuestionTableName(int n);

@@ -18,6 +18,7 @@ bool EInvoiceLinesChanged = false;
 std::string ConservationYearFolder;
 std::string EInvoiceStagingFolder;
 std::string LastEInvoiceFilePath;
+platform::FileResult LastEInvoiceWriteFailure;
 std::string LastSupersededEInvoicePath;
 std::string LastSupersededEInvoiceName;
 EInvoiceFormData EInvoiceForm;
@@ -40,6 +41,7 @@ void ResetEInvoiceState() {
     ConservationYearFolder.clear();
     EInvoiceStagingFolder.clear();
     LastEInvoiceFilePath.clear();
+    LastEInvoiceWriteFailure = {};
     LastSupersededEInvoicePath.clear();
     LastSupersededEInvoiceName.clear();
     EInvoiceForm = EInvoiceFormData{};

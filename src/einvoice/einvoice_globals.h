@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "einvoice/form_state.h"
+#include "platform/file_result.h"
 
 namespace einvoice {
 
@@ -40,6 +41,9 @@ extern std::string ConservationYearFolder;
 extern std::string EInvoiceStagingFolder;
 // Path of the file written by the last build; empty when none.
 extern std::string LastEInvoiceFilePath;
+// Why the last build could not write its file, naming the file the e-invoice folder would hold (success when
+// it wrote it, or wrote nothing for another reason).
+extern platform::FileResult LastEInvoiceWriteFailure;
 // Where the last build, refused, moved the file accepted before for the same document (which no longer
 // stands for it); empty when it moved none.
 extern std::string LastSupersededEInvoicePath;

@@ -2,6 +2,8 @@
 
 #include <QUrl>
 
+#include "core/param_files.h"
+#include "core/settings_save.h"
 #include "core/paths.h"
 #include "core/text_lists.h"
 #include "platform/cp1252.h"
@@ -40,7 +42,8 @@ bool SaveOfficeIndexSettings(const OfficeIndexSettings& settings) {
     std::vector<std::string> lines = {core::CleanText(settings.url), core::CleanText(settings.token)};
     lines.resize(lines.size() + kSettingsReservedLines);
     lines.push_back(kMarker);
-    return platform::WriteTextLines(OfficeIndexSettingsFileName(), lines);
+    return core::SaveSettingsText(OfficeIndexSettingsFileName(), core::JoinSettingsLines(lines),
+                                  "Impostazioni della ricerca degli uffici non salvate");
 }
 
 std::string OfficeIndexSiteName(const OfficeIndexSettings& settings) {

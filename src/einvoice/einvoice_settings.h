@@ -24,7 +24,8 @@ OfficeIndexSettings DefaultOfficeIndexSettings();
 // reserved lines up to the marker. A missing file or a blank line keeps the default.
 std::string OfficeIndexSettingsFileName();
 OfficeIndexSettings LoadOfficeIndexSettings();
-bool SaveOfficeIndexSettings(const OfficeIndexSettings& settings);
+// False after a failure, told naming the file and the cause.
+[[nodiscard]] bool SaveOfficeIndexSettings(const OfficeIndexSettings& settings);
 
 // The host named in the connection warning ("Errore nella connessione al sito " + host).
 std::string OfficeIndexSiteName(const OfficeIndexSettings& settings);

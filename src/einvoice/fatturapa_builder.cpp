@@ -815,6 +815,7 @@ std::string BuildFatturaPaText(EInvoiceFormData& form, documents::ARTC* lines, p
     LastEInvoiceBuildTimes = {};
     if (!lines) lines = documents::CurrentDocumentLines;
     StartXmlBuild();
+    LastEInvoiceWriteFailure = {};
     g_natures.clear();
     core::LoadSharedLastValues();
     // Every rate's nature comes from the VAT table: a table that is there but cannot be read builds no file
@@ -898,6 +899,10 @@ std::string BuildFatturaPaText(EInvoiceFormData& form, documents::ARTC* lines, p
         written = SaveXmlText(path, text);
     const bool saved = folderProblem.empty() && written.Ok();
     if (!saved) {
+        // A staged file is named by the name it would take in the e-invoice folder: the one the user knows.
+        if (!written.Ok() && staged)
+            written = platform::FileResult::Failure(written.Step(), BuildEInvoiceFileName(form), written.Error());
+        LastEInvoiceWriteFailure = written;
         const std::string why = folderProblem.empty() ? written.Text() : folderProblem;
         AddXmlErrorInBlock("", "Il file non \xE8 stato salvato: " + why);
         if (folderProblem.empty()) core::ReportFileFailure(written, "Fattura elettronica non creata");

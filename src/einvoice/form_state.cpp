@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "core/param_files.h"
+#include "core/settings_save.h"
 #include "core/company_data.h"
 #include "core/folders.h"
 #include "core/dates.h"
@@ -303,20 +305,11 @@ std::string EInvoiceDefaultsFileName() { return core::BuildPath(core::SharedData
 
 bool SaveEInvoiceDefaults(const EInvoiceFormData& form, const std::string& fileName) {
     if (core::IsBlank(fileName)) return false;
-    platform::TextWriter writer;
-    if (!writer.Open(fileName)) {
-        core::CheckWriteResult(5, "SalvaIn");
-        return false;
-    }
     // The defaults of later documents never carry the seller's account as it is today (FillSellerAccounts).
     EInvoiceFormData kept = form;
     LeaveSellerAccountBlank(kept);
-    writer.WriteLine(BuildEInvoiceFormState(kept));
-    if (!writer.Commit()) {
-        core::CheckWriteResult(5, "SalvaIn");
-        return false;
-    }
-    return true;
+    return core::SaveSettingsText(fileName, BuildEInvoiceFormState(kept) + "\r\n",
+                                  "Dati predefiniti della fattura elettronica non salvati");
 }
 
 void LoadEInvoiceDefaults(EInvoiceFormData& form, const std::string& fileName) {

@@ -163,8 +163,8 @@ void ParseEInvoiceFormState(EInvoiceFormData& form, const std::string& text, boo
 std::string EInvoiceDefaultsFileName();
 // The defaults' "~"-list as saved, without any message; empty when there is none.
 std::string ReadEInvoiceDefaultsLine();
-// False when the file could not be written (reported through the program's file check).
-bool SaveEInvoiceDefaults(const EInvoiceFormData& form, const std::string& fileName);
+// False after a failure, told naming the file and the cause.
+[[nodiscard]] bool SaveEInvoiceDefaults(const EInvoiceFormData& form, const std::string& fileName);
 void LoadEInvoiceDefaults(EInvoiceFormData& form, const std::string& fileName);
 void SetDefaultOfficeCode(EInvoiceFormData& form);
 void ClearEInvoiceGrids(EInvoiceFormData& form);

@@ -3,6 +3,8 @@
 #include <QFileInfo>
 #include <QUrl>
 
+#include "core/param_files.h"
+#include "core/settings_save.h"
 #include "core/desktop_open.h"
 #include "core/folders.h"
 #include "core/last_values.h"
@@ -78,8 +80,10 @@ std::vector<std::string> ReadConfirmations() {
     return lines;
 }
 
+constexpr const char* kLauncherNotSaved = "Impostazioni di firma e invio non salvate";
+
 bool WriteConfirmations(const std::vector<std::string>& lines) {
-    return platform::WriteTextLines(LauncherConfirmationFileName(), lines);
+    return core::SaveSettingsText(LauncherConfirmationFileName(), core::JoinSettingsLines(lines), kLauncherNotSaved);
 }
 
 }  // namespace
@@ -90,13 +94,13 @@ bool WriteLauncherSettings(const LauncherSettings& s) {
         FlagLine(s.signByProgram), FlagLine(s.signByLink), FlagLine(s.sendByProgram), FlagLine(s.sendByLink),
         clean(s.signProgram),      clean(s.signLink),      clean(s.mailProgram),      clean(s.sendLink),
         FlagLine(s.stampByLink),   clean(s.stampLink)};
-    if (!platform::WriteTextLines(LauncherSettingsFileName(), lines)) {
-        core::ShowErrorT("Impossibile salvare le impostazioni di firma e invio: " + LauncherSettingsFileName());
+    // The settings and this workstation's confirmation of the programs they name (the user of this
+    // workstation chose them: they need no further confirmation here), both or neither; a failure is told.
+    core::SettingsSave save;
+    if (!core::SaveSettingsText(LauncherSettingsFileName(), core::JoinSettingsLines(lines), kLauncherNotSaved) ||
+        !WriteConfirmations({clean(s.signProgram), clean(s.mailProgram)}) || !save.Commit())
         return false;
-    }
     DeriveLauncherFlags(s);
-    // The user of this workstation chose these programs: they need no further confirmation here.
-    WriteConfirmations({clean(s.signProgram), clean(s.mailProgram)});
     return true;
 }
 
@@ -119,7 +123,8 @@ bool StartLauncherProgram(LauncherProgram which, const std::string& path, const 
                             program + "\nNon \xE8 ancora stato confermato su questa postazione: avviarlo"))
             return false;
         mine = program;
-        WriteConfirmations(confirmed);
+        // Not kept (told): the program starts all the same, and the question comes back next time.
+        (void)WriteConfirmations(confirmed);
     }
     if (!platform::StartProgram(platform::NativePath(program), arguments)) {
         core::ShowErrorT("Impossibile avviare il programma: " + program);

@@ -35,9 +35,9 @@ std::string LauncherSettingsFileName();
 // The file's settings; a missing file gives the defaults (signing by program, sending and time stamp
 // by link, every text empty). `SigningConfigured` and `PecSendingConfigured` follow.
 LauncherSettings ReadLauncherSettings();
-// Writes all ten lines and records the programs as confirmed by this workstation. False (reported)
-// when the file could not be written.
-bool WriteLauncherSettings(const LauncherSettings& settings);
+// Writes all ten lines and records the programs as confirmed by this workstation, both files or neither.
+// False after a failure, told naming the file and the cause.
+[[nodiscard]] bool WriteLauncherSettings(const LauncherSettings& settings);
 // Sets `SigningConfigured` and `PecSendingConfigured` from the settings.
 void DeriveLauncherFlags(const LauncherSettings& settings);
 

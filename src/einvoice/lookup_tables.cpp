@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "core/param_files.h"
+#include "core/settings_save.h"
 #include "core/folders.h"
 #include "core/paths.h"
 #include "core/text_lists.h"
@@ -73,7 +75,7 @@ bool WriteLookupTable(const std::string& path, const std::vector<LookupTableRow>
         lines.push_back(core::StripControlsAndTrim(data));
         lines.push_back(core::StripControlsAndTrim(row.comment));
     }
-    return platform::WriteTextLines(path, lines);
+    return core::SaveSettingsText(path, core::JoinSettingsLines(lines), "Tabella non salvata");
 }
 
 void CopyLookupRow(const std::vector<std::string>& chosen, bool integrate, int firstColumn,

@@ -28,8 +28,9 @@ core::ImportedFile ImportLookupTable(const std::string& path, int dataColumns, s
                                      std::string& notice);
 
 // Writes the rows in order, cleaned of "|" inside cells, control characters and outer blanks; rows
-// left entirely blank are not written. The old file is replaced only when the new one is complete.
-bool WriteLookupTable(const std::string& path, const std::vector<LookupTableRow>& rows);
+// left entirely blank are not written. The old file is replaced only when the new one is complete. False
+// after a failure, told ("Tabella non salvata", the file and the cause).
+[[nodiscard]] bool WriteLookupTable(const std::string& path, const std::vector<LookupTableRow>& rows);
 
 // Copies a chosen row into the caller's cells from `firstColumn` on. With `integrate` a blank chosen
 // cell leaves the caller's cell as it was; without it, blanks overwrite.

@@ -350,10 +350,30 @@ FileResult AppendToFile(const std::string& path, const void* data, size_t size) 
     const std::string found = FindPathCaseInsensitive(path);
     struct stat st {};
     int error = 0;
-    const int fd = file_detail::OpenRegularFile(SystemPath(found), O_WRONLY | O_APPEND | O_CREAT, st, error);
+    int fd = file_detail::OpenRegularFile(SystemPath(found), O_WRONLY | O_APPEND, st, error);
+    // Whether this append made the file: a failed append leaves nothing of its own behind, neither an
+    // empty new file nor a part of its line at the end of an old one.
+    bool created = false;
+    if (fd < 0 && error == ENOENT) {
+        fd = file_detail::OpenRegularFile(SystemPath(found), O_WRONLY | O_APPEND | O_CREAT | O_EXCL, st, error);
+        created = fd >= 0;
+        // Made meanwhile by another workstation: appended to as it is.
+        if (fd < 0 && error == EEXIST)
+            fd = file_detail::OpenRegularFile(SystemPath(found), O_WRONLY | O_APPEND, st, error);
+    }
     if (fd < 0) return FileResult::Failure(FileStep::Open, found, error);
+    if (created) file_detail::Journal(JournalStep::Create, found);
     error = WriteAll(fd, found, -1, data, size);
+    if (error != 0 && !created) {
+        // Cut back to where it ended before, unless another workstation appended since.
+        struct stat now {};
+        if (::fstat(fd, &now) == 0 && now.st_size <= st.st_size + static_cast<off_t>(size) && now.st_size > st.st_size)
+            (void)::ftruncate(fd, st.st_size);
+    }
     const bool closed = ::close(fd) == 0 || errno == EINTR;
+    if (error != 0 && created) {
+        if (::unlink(SystemPath(found).c_str()) == 0) file_detail::Journal(JournalStep::Remove, found);
+    }
     if (error != 0) return FileResult::Failure(FileStep::Write, found, error);
     if (!closed) return FileResult::Failure(FileStep::Write, found, errno);
     return {};

@@ -35,18 +35,23 @@ bool ReadTextLines(const std::string& path, std::vector<std::string>& lines, boo
     return ReadTextFile(path, lines, endsWithLineEnd).Ok();
 }
 
+namespace {
+void SplitText(std::string_view text, std::vector<std::string>& lines, bool* endsWithLineEnd) {
+    SplitTextLines(text, lines);
+    if (endsWithLineEnd) {
+        if (!text.empty() && text.back() == '\x1A') text.remove_suffix(1);
+        *endsWithLineEnd = text.empty() || text.back() == '\n';
+    }
+}
+}  // namespace
+
 FileResult ReadTextFile(const std::string& path, std::vector<std::string>& lines, bool* endsWithLineEnd) {
     lines.clear();
     // Read by the platform's own reader (one open, one status, one read), found whatever the case of
     // its name (files written on Windows): the settings files are read at every e-invoice build.
     std::string data;
     if (FileResult read = ReadWholeFile(path, std::numeric_limits<size_t>::max(), data); !read) return read;
-    std::string_view text(data);
-    SplitTextLines(text, lines);
-    if (endsWithLineEnd) {
-        if (!text.empty() && text.back() == '\x1A') text.remove_suffix(1);
-        *endsWithLineEnd = text.empty() || text.back() == '\n';
-    }
+    SplitText(data, lines, endsWithLineEnd);
     return {};
 }
 
@@ -56,6 +61,15 @@ bool TextReader::Open(const std::string& path) {
     m_result = ReadTextFile(path, m_lines, &m_endsWithLineEnd);
     m_open = m_result.Ok();
     return m_open;
+}
+
+void TextReader::OpenText(const std::string& path, std::string_view text) {
+    m_path = path;
+    m_next = 0;
+    m_lines.clear();
+    SplitText(text, m_lines, &m_endsWithLineEnd);
+    m_result = FileResult();
+    m_open = true;
 }
 
 bool TextReader::IsPlainText() const {

@@ -30,6 +30,9 @@ void SplitTextLines(std::string_view text, std::vector<std::string>& lines);
 class TextReader {
 public:
     bool Open(const std::string& path);
+    // The lines of `text`, as Open would read them from a file that held it (a content not yet on the
+    // disk, read by the command that is saving it); `path` names it.
+    void OpenText(const std::string& path, std::string_view text);
     bool IsOpen() const { return m_open; }
     // Why the last Open failed, naming the file (success after an Open that read the file).
     const FileResult& LastResult() const { return m_result; }

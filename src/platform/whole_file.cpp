@@ -1,5 +1,6 @@
 #include "platform/whole_file.h"
 
+#include <QCryptographicHash>
 #include <QRandomGenerator>
 
 #include <algorithm>
@@ -231,6 +232,52 @@ void WholeFileWriter::Cancel() {
 
 WholeFileBatch::~WholeFileBatch() { Cancel(); }
 
+namespace {
+
+// A noted batch's note: its first line, then one line a file, then its last line.
+constexpr const char* kNoteHeading = "Brevoria: file nuovi da mettere al loro posto";
+constexpr const char* kNoteEnd = "fine";
+// Notes are a few lines a file: a larger one is no note of ours.
+constexpr size_t kNoteMaxBytes = 1 << 20;
+
+std::string Fingerprint(std::string_view bytes) {
+    return QCryptographicHash::hash(QByteArrayView(bytes.data(), static_cast<qsizetype>(bytes.size())),
+                                    QCryptographicHash::Sha256)
+        .toHex()
+        .toStdString();
+}
+
+// What a target holds now, as a noted batch fingerprints it: "-" when it is not there, "?" when it cannot
+// be read.
+std::string TargetFingerprint(const std::string& target) {
+    std::string bytes;
+    const FileResult read = ReadWholeFile(target, static_cast<size_t>(-1), bytes);
+    if (read) return Fingerprint(bytes);
+    return read.Step() == FileStep::Open && read.Error() == ENOENT ? "-" : "?";
+}
+
+std::string RootFolder(const std::string& root) {
+    std::string folder = NativePath(root);
+    if (!folder.empty() && folder.back() != '/') folder += '/';
+    return folder;
+}
+
+// A path as the note holds it: below the root, relative to it.
+std::string NotedPath(const std::string& path, const std::string& root) {
+    if (!root.empty() && path.compare(0, root.size(), root) == 0) return path.substr(root.size());
+    return path;
+}
+std::string PathFromNote(const std::string& noted, const std::string& root) {
+    return noted.empty() || noted[0] == '/' ? noted : root + noted;
+}
+
+}  // namespace
+
+void WholeFileBatch::KeepNote(const std::string& notePath, const std::string& root) {
+    m_note = NativePath(notePath);
+    m_root = RootFolder(root);
+}
+
 FileResult WholeFileBatch::OpenFolderOf(const std::string& target) {
     const std::string folder = FolderOfPath(target);
     for (const Folder& f : m_folders)
@@ -244,16 +291,29 @@ FileResult WholeFileBatch::OpenFolderOf(const std::string& target) {
     return {};
 }
 
-FileResult WholeFileBatch::Add(const std::string& path, std::string_view bytes) {
+FileResult WholeFileBatch::Add(const std::string& path, std::string_view bytes, long long modified) {
     File file;
     TargetStatus status;
     file.target = WriteTarget(path, status);
     FileResult result = OpenFolderOf(file.target);
     if (!result) return result;
+    if (!m_note.empty()) {
+        // What the target holds before is noted too: a start that finishes the batch never puts the new
+        // content over a file another workstation saved since.
+        file.size = std::to_string(bytes.size());
+        file.fresh = Fingerprint(bytes);
+        file.old = status.exists ? TargetFingerprint(file.target) : "-";
+    }
     int fd = -1;
     result = CreateTemporaryFor(file.target, status, file.temporary, fd);
     if (!result) return result;
-    const int error = WriteAll(fd, file.temporary, -1, bytes.data(), bytes.size());
+    int error = WriteAll(fd, file.temporary, -1, bytes.data(), bytes.size());
+    if (error == 0 && modified >= 0) {
+        const struct timespec times[2] = {{0, UTIME_OMIT},
+                                          {static_cast<time_t>(modified / 1000000000LL),
+                                           static_cast<long>(modified % 1000000000LL)}};
+        if (::futimens(fd, times) != 0) error = errno;
+    }
     if (error != 0) result = FileResult::Failure(FileStep::Write, file.target, error);
     // The disk starts writing the data now, while the next file is being built; the commit's sync
     // then finds them written.
@@ -268,7 +328,16 @@ FileResult WholeFileBatch::Add(const std::string& path, std::string_view bytes) 
     return {};
 }
 
+std::string WholeFileBatch::NoteText() const {
+    std::string text = std::string(kNoteHeading) + "\r\n";
+    for (const File& f : m_files)
+        text += NotedPath(f.temporary, m_root) + "\t" + NotedPath(f.target, m_root) + "\t" + f.size + "\t" + f.fresh +
+                "\t" + f.old + "\r\n";
+    return text + kNoteEnd + "\r\n";
+}
+
 FileResult WholeFileBatch::Commit() {
+    m_failedFile = -1;
     FileResult result;
     if (m_files.empty()) {
         CloseFolders();
@@ -277,32 +346,59 @@ FileResult WholeFileBatch::Commit() {
     // One pass of syncs: the disk has been writing each file since it was added, so each sync mostly
     // waits for what is left and the journal commit of the first covers the others. A sync of the
     // whole file system instead would also wait for every other program's unwritten data.
-    for (const File& file : m_files) {
-        result = SyncFile(file.temporary, file.target);
+    for (size_t i = 0; i < m_files.size(); ++i) {
+        result = SyncFile(m_files[i].temporary, m_files[i].target);
         if (!result) {
+            m_failedFile = static_cast<int>(i);
             Cancel();
             return result;
         }
     }
-    for (const File& file : m_files) {
-        FileResult replaced = RenameOver(file.temporary, file.target);
-        if (replaced) continue;
-        RemoveTemporary(file.temporary);
-        if (result) result = std::move(replaced);
-    }
-    m_files.clear();
-    // The new names reach the disk: one sync of each folder.
-    for (const Folder& f : m_folders) {
-        const FileFault fault = AskFaultHook(FileStep::Sync, f.path, 0, nullptr, 0);
-        if (fault == FileFault::Skip) continue;
-        if (fault != FileFault::None) {
-            if (result) result = FileResult::Failure(FileStep::Sync, f.path, FaultError(fault));
-        } else if (::fsync(f.fd) != 0) {
-            if (result) result = FileResult::Failure(FileStep::Sync, f.path, errno);
-        } else {
-            Journal(JournalStep::SyncNames, f.path);
+    const bool noted = !m_note.empty();
+    if (noted) {
+        // From the note on, the batch is decided: every file goes in place, now or at the next start.
+        result = SaveWholeFile(m_note, NoteText(), Durability::Sync, Spelling::AsWritten);
+        if (!result) {
+            // A note that took its place before its folder's sync failed names temporaries that are gone
+            // first: found again, it finishes nothing.
+            for (const File& file : m_files) RemoveTemporary(file.temporary);
+            for (const Folder& f : m_folders) (void)::fsync(f.fd);
+            (void)RemoveFileDurably(m_note);
+            m_files.clear();
+            CloseFolders();
+            return result;
         }
     }
+    for (size_t i = 0; i < m_files.size(); ++i) {
+        const File& file = m_files[i];
+        FileResult replaced = RenameOver(file.temporary, file.target);
+        // A noted batch is decided: a rename that failed is tried once more, then left to the next start.
+        if (!replaced && noted) replaced = RenameOver(file.temporary, file.target);
+        if (replaced) continue;
+        if (!noted) RemoveTemporary(file.temporary);
+        if (result) {
+            result = std::move(replaced);
+            m_failedFile = static_cast<int>(i);
+        }
+    }
+    // The new names reach the disk: one sync of each folder.
+    for (const Folder& f : m_folders) {
+        FileResult synced;
+        const FileFault fault = AskFaultHook(FileStep::Sync, f.path, 0, nullptr, 0);
+        if (fault == FileFault::Skip) continue;
+        if (fault != FileFault::None) synced = FileResult::Failure(FileStep::Sync, f.path, FaultError(fault));
+        else if (::fsync(f.fd) != 0) synced = FileResult::Failure(FileStep::Sync, f.path, errno);
+        else Journal(JournalStep::SyncNames, f.path);
+        if (synced || !result) continue;
+        result = std::move(synced);
+        // The failure concerns the files of that folder: the first one is named.
+        for (size_t i = 0; i < m_files.size() && m_failedFile < 0; ++i)
+            if (FolderOfPath(m_files[i].target) == f.path) m_failedFile = static_cast<int>(i);
+    }
+    m_files.clear();
+    // Every new name is on the disk: the note has done its work. One that stays (its removal failed) finds
+    // every file in place at the next start, which removes it.
+    if (noted && result) (void)RemoveFileDurably(m_note);
     CloseFolders();
     return result;
 }
@@ -316,6 +412,93 @@ void WholeFileBatch::Cancel() {
 void WholeFileBatch::CloseFolders() {
     for (const Folder& f : m_folders) ::close(f.fd);
     m_folders.clear();
+}
+
+NotedBatchEnd FinishNotedBatch(const std::string& notePath, const std::string& root) {
+    NotedBatchEnd end;
+    const std::string note = NativePath(notePath);
+    if (!FileExists(note)) return end;
+    end.noted = true;
+    std::string text;
+    if (FileResult read = ReadWholeFile(note, kNoteMaxBytes, text); !read) {
+        end.failure = read;
+        return end;
+    }
+    struct Noted {
+        std::string temporary, target, size, fresh, old;
+        bool there = false, whole = false, inPlace = false;
+    };
+    std::vector<std::string> lines;
+    SplitTextLines(text, lines);
+    std::vector<Noted> files;
+    const std::string folder = RootFolder(root);
+    bool sound = lines.size() >= 2 && lines.front() == kNoteHeading && lines.back() == kNoteEnd;
+    for (size_t i = 1; sound && i + 1 < lines.size(); ++i) {
+        std::vector<std::string> fields;
+        for (size_t at = 0;;) {
+            const size_t tab = lines[i].find('\t', at);
+            fields.push_back(lines[i].substr(at, tab == std::string::npos ? std::string::npos : tab - at));
+            if (tab == std::string::npos) break;
+            at = tab + 1;
+        }
+        if (fields.size() != 5 || fields[0].empty() || fields[1].empty()) {
+            sound = false;
+            break;
+        }
+        files.push_back({PathFromNote(fields[0], folder), PathFromNote(fields[1], folder), fields[2], fields[3],
+                         fields[4]});
+    }
+    if (!sound) {
+        // Written whole before it was put under its name, a note that does not read as one is no note of a
+        // batch: nothing it names can be trusted.
+        end.noteDamaged = true;
+        end.failure = RemoveFileDurably(note);
+        return end;
+    }
+    bool allSound = true;
+    for (Noted& f : files) {
+        std::string bytes;
+        f.there = FileExists(f.temporary);
+        if (f.there && ReadWholeFile(f.temporary, kNoteMaxBytes * 1024, bytes))
+            f.whole = std::to_string(bytes.size()) == f.size && Fingerprint(bytes) == f.fresh;
+        else if (!f.there)
+            f.inPlace = TargetFingerprint(f.target) == f.fresh;
+        allSound = allSound && (f.whole || f.inPlace);
+    }
+    std::vector<std::string> folders;
+    for (const Noted& f : files) {
+        const std::string of = FolderOfPath(f.target);
+        if (std::find(folders.begin(), folders.end(), of) == folders.end()) folders.push_back(of);
+        if (!f.whole) {
+            if (f.there) RemoveTemporary(f.temporary);
+            if (!allSound && !f.inPlace) end.notPlaced.push_back(f.target);
+            continue;
+        }
+        if (!allSound) {
+            RemoveTemporary(f.temporary);
+            end.notPlaced.push_back(f.target);
+            continue;
+        }
+        const std::string now = TargetFingerprint(f.target);
+        if (now != f.old && now != f.fresh && f.old != "?") {
+            RemoveTemporary(f.temporary);
+            end.newerKept.push_back(f.target);
+            continue;
+        }
+        if (FileResult placed = RenameOver(f.temporary, f.target); !placed) {
+            end.failure = placed;
+            return end;
+        }
+        end.placed.push_back(f.target);
+    }
+    for (const std::string& of : folders) {
+        if (FileResult synced = SyncFolder(of); !synced) {
+            end.failure = synced;
+            return end;
+        }
+    }
+    end.failure = RemoveFileDurably(note);
+    return end;
 }
 
 FileResult SaveWholeFile(const std::string& path, std::string_view bytes, Durability durability, Spelling spelling) {

@@ -5,7 +5,7 @@
 // sees either the old file or the new one, never a part. The new file keeps the old one's permissions.
 //
 // Durability::Sync (the default) syncs the file, renames it and syncs its folder; OnClose only flushes; Batch leaves
-// the sync to a later pass. TextWriter and core::SaveParameterFile sit on top. Many files written together go
+// the sync to a later pass. TextWriter and core::SaveSettingsText sit on top. Many files written together go
 // through WholeFileBatch: every temporary written, one pass syncs them all, then the renames and one sync per
 // folder, nothing renamed before every temporary is on disk. A copy that must never replace a file
 // (CopyOptions::keepExisting) lands with a rename that refuses an existing name (RenameToFreeName: EEXIST, also when
@@ -84,6 +84,11 @@ private:
 // it is added, and the disk starts writing it; Commit then syncs every temporary in one pass, renames
 // each over its target and syncs each folder once. Killed at any point, every target holds either its
 // old content or its new one, whole. Nothing is renamed unless every temporary reached the disk.
+//
+// With a note (KeepNote) the batch is all or none across its files, through a power cut too: once every
+// temporary is on the disk a note names each one with its target, its size and the fingerprints of its
+// content and of the target's content before; the renames follow, and the note goes once the new names
+// are on the disk. A start that finds the note finishes it (FinishNotedBatch).
 class WholeFileBatch {
 public:
     WholeFileBatch() = default;
@@ -91,15 +96,27 @@ public:
     WholeFileBatch(const WholeFileBatch&) = delete;
     WholeFileBatch& operator=(const WholeFileBatch&) = delete;
 
+    // Before the first Add: the commit writes its note at `notePath` (a name of the caller's own, whose
+    // folder exists). Paths below `root` are noted relative to it, so that a data folder moved (a stick
+    // mounted elsewhere) is still found.
+    void KeepNote(const std::string& notePath, const std::string& root = {});
     // Writes `bytes` to a new temporary file next to `path`. On failure nothing of this file is kept
-    // and the files added before stay in the batch.
-    FileResult Add(const std::string& path, std::string_view bytes);
+    // and the files added before stay in the batch. `modified` (nanoseconds since 1970), when given, is
+    // the new file's modification time (a copy that keeps its age).
+    FileResult Add(const std::string& path, std::string_view bytes, long long modified = -1);
     // Syncs, renames and syncs the folders; the batch is empty afterwards. On a failed sync no target
     // is touched; on a failed rename the other files are still renamed. The first failure is returned.
+    // With a note: a failure before the note leaves every target as it was; a rename that fails is tried
+    // once more, and one that fails again, or a folder sync that fails, leaves the note for the next start
+    // (or the next batch with that note) to finish. A note that cannot be removed is left to it too: the
+    // files are in place.
     FileResult Commit();
     // Drops every temporary not yet renamed.
     void Cancel();
     size_t Count() const { return m_files.size(); }
+    // The number of the file (in the order added) a failure of the last Commit concerns: -1 for none of
+    // them (a folder, the note).
+    int FailedFile() const { return m_failedFile; }
 
 private:
     struct Folder {
@@ -109,13 +126,32 @@ private:
     struct File {
         std::string target;
         std::string temporary;
+        std::string size, fresh, old;  // noted batches: the fingerprints
     };
     FileResult OpenFolderOf(const std::string& target);
     void CloseFolders();
+    std::string NoteText() const;
 
     std::vector<Folder> m_folders;
     std::vector<File> m_files;
+    std::string m_note, m_root;
+    int m_failedFile = -1;
 };
+
+// What a start found of a noted batch stopped before its end (a crash, a power cut), and did.
+struct NotedBatchEnd {
+    bool noted = false;                   // a note was there
+    std::vector<std::string> placed;      // targets whose new content this run put in place
+    std::vector<std::string> notPlaced;   // targets left as they were: their new content was not whole
+    std::vector<std::string> newerKept;   // targets saved again since by someone else: left as they are
+    bool noteDamaged = false;             // the note could not be read as one: dropped, nothing else known
+    FileResult failure;                   // a step that failed: the note stays for the next try
+};
+// Finishes the batch the note at `notePath` names (nothing but one stat when there is none): when every
+// temporary it names is whole (or already in place), each is put in place, unless its target no longer
+// holds what it held before the batch (another workstation saved it since); otherwise every temporary is
+// dropped and the targets keep their old content. Then the note goes. `root` as given to KeepNote.
+NotedBatchEnd FinishNotedBatch(const std::string& notePath, const std::string& root = {});
 
 // Whether a file name is one of the temporary names a whole-file save writes before its rename
 // ("<name>.<8 letters or digits>.tmp~"): one left by a process that died is nobody's.

@@ -3,6 +3,7 @@
 #include <limits>
 #include <vector>
 
+#include "core/settings_save.h"
 #include "core/messages.h"
 #include "core/number_text.h"
 #include "core/settings_lines.h"
@@ -376,10 +377,8 @@ std::string ReadPrintModelDescription(const std::string& path) {
 }
 
 bool WritePrintModel(const std::string& path, const PrintModel& model) {
-    const std::string text = FormatPrintModelText(model);
-    const bool ok = platform::SaveWholeFile(platform::FindPathCaseInsensitive(path), text).Ok();
-    if (!ok) core::ShowErrorWith("Nel salvataggio del file: ", path);
-    return ok;
+    return core::SaveSettingsText(platform::FindPathCaseInsensitive(path), FormatPrintModelText(model),
+                                  "Modello di stampa non salvato");
 }
 
 bool WritePrintModel(const std::string& path) { return WritePrintModel(path, CurrentPrintModel); }

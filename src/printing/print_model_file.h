@@ -40,9 +40,9 @@ bool ReadPrintModelInto(const std::string& path, PrintModel& model);
 // file cannot be read.
 std::string ReadPrintModelDescription(const std::string& path);
 // Writes CurrentPrintModel whole through a temporary file renamed over the old one, so a failed
-// write leaves the old model as it was. False (and "Nel salvataggio del file: " + path shown) on
-// failure.
-bool WritePrintModel(const std::string& path);
-bool WritePrintModel(const std::string& path, const PrintModel& model);
+// write leaves the old model as it was; within the command's core::SettingsSave when one is open. False
+// after a failure, told ("Modello di stampa non salvato", the file and the cause).
+[[nodiscard]] bool WritePrintModel(const std::string& path);
+[[nodiscard]] bool WritePrintModel(const std::string& path, const PrintModel& model);
 
 }  // namespace printing

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "core/settings_save.h"
 #include "core/messages.h"
 #include "core/number_text.h"
 #include "core/settings_lines.h"
@@ -130,10 +131,8 @@ void LoadConfig(const std::string& file, TabularPrintSettingsRecord& settings, T
 bool SaveConfig(const std::string& file, const TabularPrintSettingsRecord& settings,
                 const TabularPrintOptions& options, bool named) {
     if (core::IsBlank(file)) return true;
-    const platform::FileResult result =
-        platform::SaveWholeFile(file, FormatTabularPrintConfig(settings, options, named));
-    if (!result) core::ReportError(result.Text());
-    return bool(result);
+    return core::SaveSettingsText(file, FormatTabularPrintConfig(settings, options, named),
+                                  "Configurazione di stampa non salvata");
 }
 
 }  // namespace

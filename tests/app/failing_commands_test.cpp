@@ -45,20 +45,30 @@
 #include "archives/record_file.h"
 #include "archives/structure_change.h"
 #include "archives/structure_files.h"
+#include "archives/ui/archive_parameters_entry.h"
 #include "core/company_data.h"
 #include "core/dates.h"
 #include "core/file_names.h"
 #include "core/folders.h"
+#include "core/last_values.h"
 #include "core/param_files.h"
 #include "core/paths.h"
 #include "core/rtf.h"
+#include "core/settings_save.h"
 #include "core/system_settings.h"
 #include "core/text_lists.h"
+#include "core/ui/table_window.h"
+#include "core/ui/tform_datipassword.h"
+#include "core/ui/tform_password.h"
 #include "core/ui/window_kit.h"
+#include "core/users.h"
 #include "documents/document_records.h"
 #include "documents/document_store.h"
 #include "documents/editing_state.h"
 #include "documents/numbering.h"
+#include "documents/type_parameters.h"
+#include "documents/ui/tform_sysfat.h"
+#include "documents/ui/tform_sysfat_entry.h"
 #include "einvoice/conservation.h"
 #include "einvoice/einvoice_globals.h"
 #include "einvoice/lifecycle_record.h"
@@ -71,9 +81,13 @@
 #include "platform/file_result.h"
 #include "platform/text_file.h"
 #include "platform/whole_file.h"
+#include "printing/print_model_file.h"
 #include "printing/ui/printing_entries.h"
+#include "printing/ui/tform_modpdp.h"
 #include "printing/ui/tform_fattst.h"
 #include "program_fixture.h"
+#include "support/fault_hooks.h"
+#include "support/modal_script.h"
 #include "support/pipe_file.h"
 #include "support/test_seller.h"
 
@@ -242,8 +256,11 @@ protected:
         admin::SetEditorTestDriver(nullptr);
         admin::SetSysAziTestDriver(nullptr);
         admin::SetDatSysTestDriver(nullptr);
+        documents::SetSysFatTestDriver(nullptr);
         printing::SetFattStTestDriver(nullptr);
+        printing::SetModPdPTestDriver(nullptr);
         core::SetFileDialogHook(nullptr);
+        core::SetDatiPasswordTestDriver(nullptr);
         ProgramTest::TearDown();
     }
 
@@ -412,6 +429,13 @@ protected:
         for (const auto& [path, bytes] : ReadTree(Base() + relative)) parts[relative + path] = bytes;
         return parts;
     }
+    // The folders below a folder of the base folder.
+    std::set<std::string> FoldersBelow(const std::string& relative) const {
+        std::set<std::string> folders;
+        for (const auto& [path, bytes] : ReadTree(Base() + relative))
+            if (path.back() == '/') folders.insert(path);
+        return folders;
+    }
     std::string YearFolder() const {
         return core::AddTrailingBackslash(
             core::BuildPath(core::ResolveFolder(core::EInvoiceFolder), "Anno_" + std::to_string(year)));
@@ -427,15 +451,56 @@ protected:
         return lines.size() > 1 ? lines[1] : "";
     }
 
+    // The company's letterhead and the settings files named, as the disk holds them.
+    std::map<std::string, std::string> SettingsOnDisk(std::initializer_list<const char*> files) const {
+        std::map<std::string, std::string> parts{{"intestazione", LetterheadOnDisk()}};
+        for (const char* name : files) {
+            const std::string path = std::string(name) == core::kFolderListFile ? core::BuildDataFolderPath(name)
+                                                                                 : core::BuildSystemFolderPath(name);
+            parts[name] = ReadFile(path.substr(Base().size()));
+        }
+        return parts;
+    }
+    // What the program goes on with is what the next start reads: the letterhead, the settings and the last
+    // values in use are those the disk holds.
+    static void AgreeWithSettingsOnDisk() {
+        EXPECT_EQ(core::CompanyHeaderLines[1], LetterheadOnDisk());
+        const int rate = core::DefaultVatRate;
+        const bool withVat = core::SalesPricesIncludeVat;
+        const std::vector<std::string> lastValues = core::KeptLastValues();
+        core::ReloadSystemSettings();
+        EXPECT_EQ(core::DefaultVatRate, rate);
+        EXPECT_EQ(core::SalesPricesIncludeVat, withVat);
+        ASSERT_TRUE(core::LoadLastValues(""));
+        EXPECT_EQ(core::KeptLastValues(), lastValues);
+    }
+
+    // The invoice's print model as the files hold it.
+    std::string ModelOnDisk() const {
+        return ReadFile(
+            core::BuildPathWithExtension(core::SharedDataFolder, "Fattura Def", "Pdp").substr(Base().size()));
+    }
+
     // ---- the table
 
     Command Make(const std::string& name);
+    // The state before the command made, the messages forgotten, the program's memory as at a start: the
+    // tree as it is then, for each run to start from.
+    Tree Prepare(Command& c) {
+        EXPECT_TRUE(c.run);
+        c.prepare();
+        messages.Clear();
+        Tree before = ReadTree(Base());
+        c.reset();
+        return before;
+    }
 
     int year = 0;
     int client = 0;
     // What the windows showed in the last run.
     bool stayedOpen = false, modified = false;
     std::string shown, chosen;
+    std::set<std::string> foldersBefore;
 };
 
 Command FailingCommandsTest::Make(const std::string& name) {
@@ -531,12 +596,13 @@ Command FailingCommandsTest::Make(const std::string& name) {
             documents::HeaderCaptionText = "Fattura N. 1";
             einvoice::ResetEInvoiceState();
         };
-        c.run = [](const auto& faulted) {
-            einvoice::SetDocXmlTestDriver([&faulted](einvoice::TFormDocXml& w) {
+        c.run = [this](const auto& faulted) {
+            einvoice::SetDocXmlTestDriver([this, &faulted](einvoice::TFormDocXml& w) {
                 w.CheckBox_Altre6x->setChecked(true);
                 w.RadioButton_Prv6->click();
                 w.Ed_CodUf1->setText("ABC1234");
                 faulted([&w] { w.BitBtn1->click(); });  // "Crea doc. Xml"
+                shown = platform::FromQt(w.Memo_Err->toPlainText());  // the "Errori" page
                 w.BitBtn2->click();
             });
             (void)einvoice::OpenEInvoiceForm(0);
@@ -599,7 +665,10 @@ Command FailingCommandsTest::Make(const std::string& name) {
             InstallVatTable();
             ASSERT_TRUE(core::SaveCompanyDataFile());
         };
-        c.reset = [] { core::BackupFolder1LastDate = 0; };
+        c.reset = [this] {
+            core::BackupFolder1LastDate = 0;
+            foldersBefore = FoldersBelow("Altri/Salva1/");
+        };
         c.run = [](const auto& faulted) {
             admin::ManualBackupChoice choice;
             choice.folder = 1;
@@ -624,6 +693,10 @@ Command FailingCommandsTest::Make(const std::string& name) {
         c.agree = [this] {
             // The date of the last backup is set only by a set told written.
             EXPECT_EQ(core::BackupFolder1LastDate != 0, SawSuccess("Salvataggio Dati terminato"));
+            // A set told not written left the target as it was: not even an empty folder of its own.
+            if (messages.Contains("non \xE8 stato modificato")) {
+                EXPECT_EQ(FoldersBelow("Altri/Salva1/"), foldersBefore);
+            }
         };
         c.nextStart = [] { admin::FinishStoppedBackups(); };
         c.success = "Salvataggio Dati terminato";
@@ -658,12 +731,22 @@ Command FailingCommandsTest::Make(const std::string& name) {
         };
         c.reads = {"Altri/Salva1/CLIENTI.A1R"};
     } else if (name == "DatiAzienda") {
-        c.prepare = [] { ASSERT_TRUE(core::SaveCompanyDataFile()); };
-        c.reset = [] { core::LoadCompanyData(true); };
+        // "Dati Azienda" confirmed with another letterhead and prices typed with VAT the other way: the company
+        // file and the settings, both or neither.
+        c.prepare = [] {
+            ASSERT_TRUE(admin::SaveAllSettingsFiles());
+            ASSERT_TRUE(core::SaveCompanyDataFile());
+        };
+        c.reset = [] {
+            core::LoadCompanyData(true);
+            core::ReloadSystemSettings();
+            (void)core::LoadLastValues("");
+        };
         c.run = [this](const auto& faulted) {
-            admin::SetSysAziTestDriver([this](admin::TFormSysAzi& w) {
-                w.Edit15->setText("Ferramenta Rossi S.r.l.");
-                w.BitBtn_OK->click();
+            admin::SetSysAziTestDriver([this, &faulted](admin::TFormSysAzi& w) {
+                w.Edit15->setText("Ferramenta Bianchi S.r.l.");
+                (w.RadioButton_c1->isChecked() ? w.RadioButton_c1N : w.RadioButton_c1)->setChecked(true);
+                faulted([&w] { w.BitBtn_OK->click(); });
                 stayedOpen = w.isVisible();
                 if (stayedOpen) {
                     shown = platform::FromQt(w.Edit15->text());
@@ -671,59 +754,255 @@ Command FailingCommandsTest::Make(const std::string& name) {
                 }
                 return w.result();
             });
-            faulted([] { admin::ShowBusinessSettings(false, false, false, false); });
+            admin::ShowBusinessSettings(false, false, false, false);
         };
-        c.disk = [this] { return std::map<std::string, std::string>{{"intestazione", LetterheadOnDisk()}}; };
-        // The letterhead in use is the one on disk; a window that could not save kept what was typed.
+        c.disk = [this] { return SettingsOnDisk({core::kSystemSettingsFile}); };
+        // What the program goes on with is what the disk holds; a window that could not save kept what was
+        // typed.
         c.agree = [this] {
-            EXPECT_EQ(core::CompanyHeaderLines[1], LetterheadOnDisk());
+            AgreeWithSettingsOnDisk();
             if (stayedOpen) {
-                EXPECT_EQ(shown, "Ferramenta Rossi S.r.l.");
+                EXPECT_EQ(shown, "Ferramenta Bianchi S.r.l.");
             }
         };
+        c.nextStart = [] { core::FinishInterruptedSettingsSave(); };
         c.reads = {core::GetCompanyDataFilePath().substr(Base().size())};
         c.keepsWhatStands = true;
     } else if (name == "Impostazioni") {
-        // "Dati Sistema" confirmed with another default VAT rate.
-        c.prepare = [] { ASSERT_TRUE(admin::SaveAllSettingsFiles()); };
+        // "Dati Sistema" confirmed with another default VAT rate and another first letterhead line: the
+        // settings and the company file, both or neither.
+        c.prepare = [] {
+            ASSERT_TRUE(admin::SaveAllSettingsFiles());
+            ASSERT_TRUE(core::SaveCompanyDataFile());
+        };
         c.reset = [] {
             core::ReloadSystemSettings();
             (void)core::LoadLastValues("");
+            core::LoadCompanyData(true);
         };
         c.run = [this](const auto& faulted) {
-            admin::SetDatSysTestDriver([this](admin::TFormDatSys& w) {
+            admin::SetDatSysTestDriver([this, &faulted](admin::TFormDatSys& w) {
                 w.SpinEdit_Iva->setValue(4);
-                w.BitBtn_OK->click();
+                w.Edit_Riga[0]->setText("Ferramenta Verdi");
+                faulted([&w] { w.BitBtn_OK->click(); });
                 stayedOpen = w.result() != QDialog::Accepted;
                 if (stayedOpen) {
-                    shown = std::to_string(w.SpinEdit_Iva->value());
+                    shown = std::to_string(w.SpinEdit_Iva->value()) + " " + platform::FromQt(w.Edit_Riga[0]->text());
                     w.BitBtn_Annulla->click();
                 }
                 return w.result();
             });
-            faulted([] { admin::ShowSystemSettings(false, true); });
+            admin::ShowSystemSettings(false, true);
         };
         c.disk = [this] {
-            const auto file = [this](const char* name) {
-                return ReadFile(core::BuildSystemFolderPath(name).substr(Base().size()));
-            };
-            return std::map<std::string, std::string>{{"impostazioni", file(core::kSystemSettingsFile)},
-                                                      {"ultimi valori", file(core::kLastValuesFile)}};
+            return SettingsOnDisk({core::kSystemSettingsFile, core::kLastValuesFile, core::kFolderListFile});
         };
-        c.whole = false;
-        // What the program goes on with is what the next start reads; a window that could not save kept
-        // what was typed.
         c.agree = [this] {
-            const int rate = core::DefaultVatRate;
-            const std::vector<std::string> lastValues = core::KeptLastValues();
-            core::ReloadSystemSettings();
-            EXPECT_EQ(core::DefaultVatRate, rate);
-            ASSERT_TRUE(core::LoadLastValues(""));
-            EXPECT_EQ(core::KeptLastValues(), lastValues);
+            AgreeWithSettingsOnDisk();
             if (stayedOpen) {
-                EXPECT_EQ(shown, "4");
+                EXPECT_EQ(shown, "4 Ferramenta Verdi");
             }
         };
+        c.nextStart = [] { core::FinishInterruptedSettingsSave(); };
+    } else if (name == "ParametriFatture") {
+        // "Parametri Fatture" confirmed with the numbering's gap check switched and another e-mail subject:
+        // the parameters (shared and this user's) and the e-mail text, all or none.
+        c.prepare = [] {};
+        c.reset = [] { documents::ReadDocParamsFile(documents::GetDocParamsPath(1)); };
+        c.run = [this](const auto& faulted) {
+            documents::SetSysFatTestDriver([this, &faulted](documents::TFormSysFat& w) {
+                w.CheckBox_Buchi->setChecked(!w.CheckBox_Buchi->isChecked());
+                w.Edit_Oggetto->setText("Fattura in allegato");
+                faulted([&w] { w.BitBtn_OK->click(); });
+                stayedOpen = w.isVisible() || w.result() != QDialog::Accepted;
+                if (stayedOpen) {
+                    shown = platform::FromQt(w.Edit_Oggetto->text());
+                    w.BitBtn_Annulla->click();
+                }
+                return w.result();
+            });
+            (void)documents::EditDocumentParams(1);
+        };
+        c.disk = [this] {
+            const std::string params = documents::GetDocParamsPath(1);
+            return std::map<std::string, std::string>{
+                {"parametri", ReadFile(params.substr(Base().size()))},
+                {"parametri utente", ReadFile(core::BuildPerUserFileName(params).substr(Base().size()))},
+                {"email", ReadFile(documents::GetDocMailTextPath().substr(Base().size()))}};
+        };
+        c.agree = [this] {
+            const bool gaps = documents::GapCheckEnabled;
+            documents::ReadDocParamsFile(documents::GetDocParamsPath(1));
+            EXPECT_EQ(documents::GapCheckEnabled, gaps);
+            if (stayedOpen) {
+                EXPECT_EQ(shown, "Fattura in allegato");
+            }
+        };
+        c.nextStart = [] { core::FinishInterruptedSettingsSave(); };
+    } else if (name == "TabellaIva") {
+        // "Tabelle > IVA": a comment typed in the table and "OK".
+        c.prepare = [] { InstallVatTable(); };
+        c.reset = [] {};
+        c.run = [this](const auto& faulted) {
+            testing_support::ModalScript script;
+            script.WaitForWindow("TFormTabell").Do([this, &faulted] {
+                auto* t = testing_support::ActiveModalWindowOf<core::TFormTabell>();
+                ASSERT_NE(t, nullptr);
+                t->BitBtn_Modifica->click();
+                core::SetGridCell(t->StringGrid1_Vis, 1, 1, "Aliquota ordinaria modificata");
+                faulted([t] { t->BitBtn1->click(); });
+                stayedOpen = t->isVisible();
+                if (stayedOpen) {
+                    shown = core::GridCell(t->StringGrid1_Vis, 1, 1);
+                    t->BitBtn2->click();
+                }
+            });
+            script.Start();
+            core::ShowArchiveFieldTable(archives::ArticlesArchive, 5);
+            EXPECT_TRUE(script.Finished());
+        };
+        c.disk = [this] {
+            return std::map<std::string, std::string>{{"tabella", ReadFile("Dati/Archivi/A_Iva.tab")}};
+        };
+        // A table that could not be saved stays on screen with what was typed.
+        c.agree = [this] {
+            if (stayedOpen) {
+                EXPECT_EQ(shown, "Aliquota ordinaria modificata");
+            }
+        };
+    } else if (name == "ModelloStampa") {
+        // The print model editor confirmed with another description and another name of a question: the model
+        // and the invoices' parameters that name its questions, both or neither.
+        // The model as the installation ships it.
+        c.prepare = [] {
+            ASSERT_TRUE(QFile::copy(
+                QString::fromStdString(testing_support::SourceDir() + "/share/initial/Dati/Archivi/Fattura Def.Pdp"),
+                QString::fromStdString(core::BuildPathWithExtension(core::SharedDataFolder, "Fattura Def", "Pdp"))));
+            ASSERT_TRUE(documents::WriteDocParamsFile(documents::GetDocParamsPath(1)));
+        };
+        c.reset = [] { documents::ReadDocParamsFile(documents::GetDocParamsPath(1)); };
+        c.run = [this](const auto& faulted) {
+            printing::SetModPdPTestDriver([this, &faulted](printing::TFormModPdP& w) {
+                w.Edit1->setText("Fattura di prova");
+                core::SetGridCell(w.Grid(printing::Header2Grid), 1, 1, "Cantiere");
+                faulted([&w] { w.BitBtn_OK->click(); });
+                stayedOpen = w.result() != QDialog::Accepted;
+                if (stayedOpen) {
+                    shown = platform::FromQt(w.Edit1->text());
+                    w.BitBtn_Annulla->click();
+                }
+                return w.result();
+            });
+            (void)printing::EditPrintModel("Fattura Def", "Pdp", 0, 0, 0);
+        };
+        c.disk = [this] {
+            return std::map<std::string, std::string>{
+                {"modello", ModelOnDisk()},
+                {"parametri", ReadFile(documents::GetDocParamsPath(1).substr(Base().size()))}};
+        };
+        // The model and the labels in use are those the files hold.
+        c.agree = [this] {
+            printing::PrintModel onDisk;
+            ASSERT_TRUE(printing::ParsePrintModelText(ModelOnDisk(), onDisk, true).signatureOk);
+            EXPECT_EQ(printing::CurrentPrintModel.ModelDescription, onDisk.ModelDescription);
+            const std::string label = documents::AdditionalQuestionLabels[0];
+            documents::ReadDocParamsFile(documents::GetDocParamsPath(1));
+            EXPECT_EQ(documents::AdditionalQuestionLabels[0], label);
+            if (stayedOpen) {
+                EXPECT_EQ(shown, "Fattura di prova");
+            }
+        };
+        c.nextStart = [] { core::FinishInterruptedSettingsSave(); };
+    } else if (name == "ParametriArchivio") {
+        // "Clienti > Parametri": a shared option (the VAT number check) and this workstation's (the elements a
+        // search lists), both files or neither.
+        c.prepare = [] { ASSERT_TRUE(archives::SaveArchiveOptions(*archives::ClientsArchive)); };
+        c.reset = [] { archives::LoadLocalArchiveOptions(*archives::ClientsArchive); };
+        c.run = [this](const auto& faulted) {
+            testing_support::ModalScript script;
+            script.WaitForWindow("TFormParArc").Do([this, &faulted] {
+                auto* w = testing_support::ActiveModalWindowOf<archives::TFormParArc>();
+                ASSERT_NE(w, nullptr);
+                w->CheckBoxPiva->setChecked(!w->CheckBoxPiva->isChecked());
+                w->SpinEditNumElem->setValue(700);
+                faulted([w] { w->BitBtnOk->click(); });
+                stayedOpen = w->isVisible();
+                if (stayedOpen) {
+                    shown = std::to_string(w->SpinEditNumElem->value());
+                    w->BitBtnAnnulla->click();
+                }
+            });
+            script.Start();
+            archives::EditArchiveParameters(archives::ClientsArchive);
+            EXPECT_TRUE(script.Finished());
+        };
+        c.disk = [this] {
+            return std::map<std::string, std::string>{{"opzioni", ReadFile("Dati/Archivi/CLIENTI.DAT")},
+                                                      {"opzioni postazione", ReadFile("Dati/Sys/CLIENTI_m.Dat")}};
+        };
+        c.agree = [this] {
+            archives::RecArchivio& a = *archives::ClientsArchive;
+            const bool vat = a.DAT.ControllarePivaOk;
+            const int listed = a.DAT.NumElemRicerca;
+            archives::LoadLocalArchiveOptions(a);
+            EXPECT_EQ(a.DAT.ControllarePivaOk, vat);
+            EXPECT_EQ(a.DAT.NumElemRicerca, listed);
+            if (stayedOpen) {
+                EXPECT_EQ(shown, "700");
+            }
+        };
+        c.nextStart = [] { core::FinishInterruptedSettingsSave(); };
+    } else if (name == "ControlloAccessi") {
+        // "Controllo Accessi" confirmed with a new user and the access control switched on: the users file and
+        // the shared last values that carry the switch to every workstation, both or neither.
+        c.prepare = [] {
+            ASSERT_TRUE(core::SaveUsersFile());
+            ASSERT_TRUE(core::SaveSharedLastValues());
+        };
+        c.reset = [] {
+            core::LoadUsersFile();
+            core::LoadSharedLastValues();
+        };
+        c.run = [this](const auto& faulted) {
+            core::SetLoginDialogFunction([](std::string& name, std::string& password) {
+                name = "AMMINISTRATORE";
+                password = "RTOL PAV";
+                return true;
+            });
+            core::SetDatiPasswordTestDriver([this, &faulted](core::TFormDatiPassword& w) {
+                core::SetGridCell(w.StringGrid1, 1, core::TFormDatiPassword::ColName, "LUCIA");
+                w.RadioAccessoControllato->setChecked(true);
+                faulted([&w] { w.BitBtnOk->click(); });
+                stayedOpen = w.result() != QDialog::Accepted;
+                if (stayedOpen) {
+                    shown = core::GridCell(w.StringGrid1, 1, core::TFormDatiPassword::ColName) +
+                            (w.RadioAccessoControllato->isChecked() ? " controllato" : " libero");
+                    w.BitBtnAnnulla->click();
+                }
+                return w.result();
+            });
+            core::EditAccessControl();
+            core::SetLoginDialogFunction(core::ShowLoginWindow);  // the program's own, as wired
+        };
+        c.disk = [this] {
+            return std::map<std::string, std::string>{
+                {"utenti", ReadFile(core::UsersFilePath().substr(Base().size()))},
+                {"ultimi valori comuni", ReadFile(core::SharedLastValuesFilePath().substr(Base().size()))}};
+        };
+        // The users and the switch in use are those the files hold; a window that could not save kept what
+        // was typed.
+        c.agree = [this] {
+            const std::string user = core::UserNames[1];
+            const bool active = core::AccessControlActive;
+            core::LoadUsersFile();
+            core::LoadSharedLastValues();
+            EXPECT_EQ(core::UserNames[1], user);
+            EXPECT_EQ(core::AccessControlActive, active);
+            if (stayedOpen) {
+                EXPECT_EQ(shown, "LUCIA controllato");
+            }
+        };
+        c.nextStart = [] { core::FinishInterruptedSettingsSave(); };
     } else if (name == "StampaPdf") {
         // "-> PDF" of two invoices into the exchange folder: each PDF, and each invoice marked as put in one.
         c.prepare = [this] {
@@ -847,18 +1126,18 @@ const char* const kCommands[] = {"FatturaNuova",  "FatturaEsistente",    "SoloTe
                                  "ClienteModificato", "ClienteCancellato", "Struttura",   "CreaDocXml",
                                  "IndiceConservazione", "Salvataggio",    "Ripristino",  "DatiAzienda",
                                  "Lettera",       "Modello",             "Allegato",    "Impostazioni",
-                                 "StampaPdf"};
+                                 "StampaPdf",     "ParametriFatture",    "TabellaIva",  "ParametriArchivio",
+                                 "ModelloStampa", "ControlloAccessi"};
+// The windows that save settings or tables, run again on a disk of each free size.
+const char* const kSettingsWindows[] = {"DatiAzienda", "Impostazioni", "ParametriFatture", "TabellaIva",
+                                        "ParametriArchivio", "ModelloStampa", "ControlloAccessi"};
 
 }  // namespace
 
 // Each write and each sync of the command failing in turn, as on a full disk.
 TEST_P(FailingCommandsTest, EachWriteAndSyncFailingInTurnIsToldOnceAndLeavesTheOldStateOrTheNew) {
     Command c = Make(GetParam());
-    ASSERT_TRUE(c.run) << GetParam();
-    c.prepare();
-    messages.Clear();
-    const Tree before = ReadTree(Base());
-    c.reset();
+    const Tree before = Prepare(c);
     const std::map<std::string, std::string> oldDisk = c.disk();
 
     // The command as it runs on a sound disk: its steps counted, its result the new state.
@@ -997,6 +1276,114 @@ TEST_P(FailingCommandsTest, EachFileReadThatIsNoReadableFileIsToldForItsCause) {
     }
     PutTreeBack(Base(), before);
 }
+
+// The windows that save settings or tables, on a disk with each free size from none to what they write (in
+// blocks of 4 KiB): a failure is told once, naming the data file (never a safety copy nor the save's own note)
+// and "disco pieno"; the disk holds all the old files or all the new ones, after the next start too; what the
+// program holds agrees with it; and nothing of the save is left behind.
+class FailingCommandsFreeSizeTest : public FailingCommandsTest {};
+
+TEST_P(FailingCommandsFreeSizeTest, AtEachFreeSizeTheDiskHoldsAllOldOrAllNew) {
+    Command c = Make(GetParam());
+    const Tree before = Prepare(c);
+    const std::map<std::string, std::string> oldDisk = c.disk();
+    long long blocks = 0;
+    c.run([&blocks](const std::function<void()>& action) {
+        platform::SetFileFaultHook(testing_support::DiskWithRoomHook(1LL << 40, &blocks));
+        action();
+        platform::SetFileFaultHook({});
+    });
+    ASSERT_EQ(Told(c.success), std::vector<std::string>{});
+    const std::map<std::string, std::string> newDisk = c.disk();
+    ASSERT_NE(newDisk, oldDisk);
+    ASSERT_GT(blocks, 0);
+    int failed = 0;
+    for (long long room = 0; room <= blocks; ++room) {
+        SCOPED_TRACE(GetParam() + ": " + std::to_string(room * 4096) + " bytes free");
+        PutTreeBack(Base(), before);
+        c.reset();
+        messages.Clear();
+        c.run([room](const std::function<void()>& action) {
+            platform::SetFileFaultHook(testing_support::DiskWithRoomHook(room * 4096));
+            action();
+            platform::SetFileFaultHook({});
+        });
+        const std::vector<std::string> told = Told(c.success);
+        const std::map<std::string, std::string> now = c.disk();
+        EXPECT_TRUE(now == oldDisk || now == newDisk);
+        if (told.empty()) {
+            EXPECT_EQ(now, newDisk);
+        } else {
+            ++failed;
+            EXPECT_EQ(told.size(), 1u) << told.front() << " / " << told.back();
+            const std::string& text = told.front();
+            EXPECT_NE(text.find(Base()), std::string::npos) << text;
+            EXPECT_NE(text.find("disco pieno"), std::string::npos) << text;
+            for (const char* copy : {".Old", ".Sv", "~"}) EXPECT_EQ(text.find(copy), std::string::npos) << text;
+        }
+        if (c.agree) c.agree();
+        for (const auto& [path, bytes] : ReadTree(Base()))
+            EXPECT_TRUE(path.back() != '~' || before.count(path)) << path << " left behind";
+        // Started again: the same state, and the program reads it.
+        if (c.nextStart) c.nextStart();
+        EXPECT_EQ(c.disk(), now);
+        if (c.agree) c.agree();
+        if (room == blocks) {
+            EXPECT_TRUE(told.empty()) << told.front();
+        }
+    }
+    EXPECT_GT(failed, 0);
+    std::printf("[ figures  ] %s: %lld blocks, %d sizes refused\n", GetParam().c_str(), blocks, failed);
+}
+
+// "Crea doc. Xml" on a disk of each free size: the message tells what the "Errori" page tells, the file that
+// could not be written before the year folder's style sheets that could not be copied, and never that a file
+// is incomplete when none was built.
+TEST_F(FailingCommandsFreeSizeTest, CreaDocXmlTellsWhatItsErrorPageTells) {
+    Command c = Make("CreaDocXml");
+    c.prepare();
+    const Tree before = ReadTree(Base());
+    long long blocks = 0;
+    c.reset();
+    c.run([&blocks](const std::function<void()>& action) {
+        platform::SetFileFaultHook(testing_support::DiskWithRoomHook(1LL << 40, &blocks));
+        action();
+        platform::SetFileFaultHook({});
+    });
+    ASSERT_GT(blocks, 0);
+    int failed = 0;
+    for (long long room = 0; room <= blocks; ++room) {
+        SCOPED_TRACE(std::to_string(room * 4096) + " bytes free");
+        PutTreeBack(Base(), before);
+        c.reset();
+        messages.Clear();
+        shown.clear();
+        c.run([room](const std::function<void()>& action) {
+            platform::SetFileFaultHook(testing_support::DiskWithRoomHook(room * 4096));
+            action();
+            platform::SetFileFaultHook({});
+        });
+        const std::vector<std::string> told = Told(c.success);
+        if (told.empty()) continue;
+        ++failed;
+        ASSERT_EQ(told.size(), 1u);
+        const std::string& box = told.front();
+        EXPECT_EQ(box.find("non \xE8 completa"), std::string::npos) << box;
+        // The cause the box gives ("Scrittura non riuscita sul file ...: disco pieno") stands on the page.
+        const size_t cause = box.find("Scrittura non riuscita sul file ");
+        ASSERT_NE(cause, std::string::npos) << box;
+        const std::string named = box.substr(cause, box.find("disco pieno", cause) - cause);
+        EXPECT_NE(shown.find(named), std::string::npos) << box << "\n" << shown;
+        EXPECT_EQ(box.find("~"), std::string::npos) << box;
+    }
+    EXPECT_GT(failed, 0);
+    PutTreeBack(Base(), before);
+}
+
+INSTANTIATE_TEST_SUITE_P(SettingsWindows, FailingCommandsFreeSizeTest,
+                         ::testing::ValuesIn(std::vector<std::string>(std::begin(kSettingsWindows),
+                                                                      std::end(kSettingsWindows))),
+                         [](const ::testing::TestParamInfo<std::string>& info) { return info.param; });
 
 INSTANTIATE_TEST_SUITE_P(Commands, FailingCommandsTest, ::testing::ValuesIn(std::vector<std::string>(
                                                             std::begin(kCommands), std::end(kCommands))),

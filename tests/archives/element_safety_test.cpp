@@ -98,7 +98,9 @@ TEST_F(ElementSafetyTest, UnwritableCategoryListIsReportedAndChangesNothing) {
     std::vector<std::string> values(250);
     values[0] = "Sud";
     EXPECT_FALSE(StoreCategoryKind(1, "Area", values));
-    EXPECT_TRUE(messages.Contains("non aggiornato"));
+    // Told with the file and the cause.
+    EXPECT_TRUE(messages.Contains("Categorie non salvate: "));
+    EXPECT_TRUE(messages.Contains(Base() + "manca/del/tutto/"));
     EXPECT_EQ(CategoryKindNames[1], "Zona");
     EXPECT_EQ(CategoryValueNames[1][1], "Nord");
 }

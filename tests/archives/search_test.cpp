@@ -480,7 +480,7 @@ TEST_F(SearchTest, GroupsTreeCodesPathsAndFile) {
     // Deleting every group deletes the file.
     for (int code : {1, 2, 5, 8}) DeleteGroup(FindGroup(tree, code));
     ASSERT_TRUE(tree.Empty());
-    SaveSearchGroups(1, tree);
+    EXPECT_TRUE(SaveSearchGroups(1, tree));
     EXPECT_FALSE(SearchGroupsFileExists(1));
 }
 

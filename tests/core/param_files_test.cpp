@@ -14,10 +14,9 @@ class ParamFilesTest : public testing_support::BaseFolderTest {};
 
 namespace {
 bool SaveLines(const std::string& path, bool backups, std::initializer_list<const char*> lines) {
-    platform::TextWriter w;
-    if (!SaveParameterFile(w, backups, path)) return false;
-    for (const char* l : lines) w.WriteLine(l);
-    return w.Commit();
+    std::string text;
+    for (const char* l : lines) text += std::string(l) + "\r\n";
+    return SaveParameterText(path, text, backups, nullptr, "Impostazioni non salvate");
 }
 int CountSvCopies(const std::string& folder) {
     return QDir(QString::fromStdString(folder)).entryList({"tbSys.Sv?"}, QDir::Files).size();

@@ -24,6 +24,7 @@
 #include "platform/text_file.h"
 #include "platform/whole_file.h"
 #include "support/fault_hooks.h"
+#include "support/power_cut.h"
 #include "support/pipe_file.h"
 
 using namespace platform;
@@ -631,6 +632,142 @@ TEST_F(WholeFileBatchTest, ABatchThatFailsAtAnyStepLeavesEveryFileWhole) {
             EXPECT_NE(text.find(": errore del disco o della rete"), std::string::npos) << text;
         }
     }
+}
+
+// ---- A batch with a note: all of its files or none
+
+namespace {
+
+class NotedBatchTest : public WholeFileBatchTest {
+protected:
+    std::string Note() const { return dir.filePath("nota~").toStdString(); }
+    FileResult RunNotedBatch() {
+        WholeFileBatch batch;
+        batch.KeepNote(Note(), dir.path().toStdString());
+        for (const Target& t : targets) {
+            FileResult added = batch.Add(Path(t), t.fresh);
+            if (!added) return added;
+        }
+        return batch.Commit();
+    }
+    NotedBatchEnd NextStart() const { return FinishNotedBatch(Note(), dir.path().toStdString()); }
+    // A batch stopped once its note is written: every rename of a file refused.
+    void StopAfterTheNote() {
+        SetFileFaultHook([this](const FileFaultPoint& p) {
+            return p.step == FileStep::Rename && p.path != Note() ? FileFault::Fail : FileFault::None;
+        });
+        EXPECT_FALSE(RunNotedBatch());
+        SetFileFaultHook({});
+        ASSERT_TRUE(QFile::exists(QString::fromStdString(Note())));
+        ASSERT_EQ(CheckEachWholeAndCountNew(), 0);
+    }
+    // The temporaries a stopped batch left, with their folder.
+    QStringList Temporaries() const {
+        QStringList found;
+        for (const QString& folder : {dir.path(), dir.filePath("2026")})
+            for (const QString& name : QDir(folder).entryList({"*.tmp~"}, QDir::Files | QDir::Hidden))
+                found << folder + "/" + name;
+        return found;
+    }
+};
+
+}  // namespace
+
+// Each step failing in turn, then the next start: the files are all old or all new, and neither the note
+// nor a temporary is left. A failure before the note changes nothing; from the note on the batch is
+// decided, and a rename that fails once is tried again.
+TEST_F(NotedBatchTest, EachStepFailingInTurnLeavesAllOldOrAllNewAfterTheNextStart) {
+    WriteOldFiles();
+    const int steps = testing_support::CountWriteSteps([&] { ASSERT_TRUE(RunNotedBatch()); });
+    ASSERT_EQ(CheckEachWholeAndCountNew(), 3);
+    EXPECT_TRUE(Strays().isEmpty()) << Strays().join(",").toStdString();
+    int before = 0, after = 0;
+    for (int k = 1; k <= steps; ++k) {
+        SCOPED_TRACE("step " + std::to_string(k));
+        WriteOldFiles();
+        int seen = 0;
+        FileStep failed = FileStep::Open;
+        SetFileFaultHook([&](const FileFaultPoint& p) {
+            if (++seen != k) return FileFault::None;
+            failed = p.step;
+            return FileFault::NoSpace;
+        });
+        const FileResult result = RunNotedBatch();
+        SetFileFaultHook({});
+        const int fresh = CheckEachWholeAndCountNew();
+        if (!result) {
+            EXPECT_EQ(result.Error(), ENOSPC);
+            EXPECT_TRUE(fresh == 0 || fresh == 3) << fresh;
+        } else {
+            EXPECT_EQ(fresh, 3);  // a rename tried again, or the note's removal left to the start
+        }
+        before += fresh == 0;
+        after += fresh == 3;
+        const NotedBatchEnd end = NextStart();
+        EXPECT_TRUE(end.failure.Ok()) << end.failure.Text();
+        EXPECT_TRUE(end.notPlaced.empty() && end.newerKept.empty());
+        EXPECT_EQ(CheckEachWholeAndCountNew(), fresh);
+        EXPECT_TRUE(Strays().isEmpty()) << Strays().join(",").toStdString() << " (" << int(failed) << ")";
+    }
+    EXPECT_GT(before, 0);
+    EXPECT_GT(after, 0);
+}
+
+// A power cut at each step of the batch, each state it may leave replayed and the program started on it:
+// the files are all old or all new, whole.
+TEST_F(NotedBatchTest, APowerCutAtAnyStepLeavesAllOldOrAllNewAfterTheNextStart) {
+    WriteOldFiles();
+    std::vector<testing_support::PowerCutJournal::Files> states;
+    {
+        testing_support::PowerCutJournal journal(dir.path().toStdString());
+        ASSERT_TRUE(RunNotedBatch());
+        journal.Stop();
+        EXPECT_GT(journal.DataSyncs(), 3u);
+        states = journal.States();
+    }
+    int allOld = 0, allNew = 0;
+    for (size_t i = 0; i < states.size(); ++i) {
+        SCOPED_TRACE("state " + std::to_string(i));
+        testing_support::PowerCutJournal::Put(dir.path().toStdString(), states[i]);
+        ASSERT_TRUE(QDir(dir.path()).mkpath("2026"));
+        (void)NextStart();
+        const int fresh = CheckEachWholeAndCountNew();
+        EXPECT_TRUE(fresh == 0 || fresh == 3) << fresh;
+        allOld += fresh == 0;
+        allNew += fresh == 3;
+        EXPECT_FALSE(QFile::exists(QString::fromStdString(Note())));
+    }
+    EXPECT_GT(allOld, 0);
+    EXPECT_GT(allNew, 0);
+}
+
+// Started after a stop past the note: a file another workstation saved meanwhile is left as it is, the
+// others are put in place; a temporary that is not whole any more puts none in place.
+TEST_F(NotedBatchTest, TheNextStartKeepsANewerSaveAndPutsNothingWithATemporaryNotWhole) {
+    WriteOldFiles();
+    StopAfterTheNote();
+    Spill(Path(targets[0]), "salvata da un'altra postazione\r\n");
+    NotedBatchEnd end = NextStart();
+    EXPECT_TRUE(end.noted);
+    EXPECT_EQ(end.newerKept, std::vector<std::string>{Path(targets[0])});
+    EXPECT_EQ(end.placed.size(), 2u);
+    EXPECT_EQ(Slurp(Path(targets[0])), "salvata da un'altra postazione\r\n");
+    EXPECT_TRUE(Slurp(Path(targets[1])) == targets[1].fresh);
+    EXPECT_TRUE(Slurp(Path(targets[2])) == targets[2].fresh);
+    EXPECT_TRUE(Strays().isEmpty()) << Strays().join(",").toStdString();
+
+    WriteOldFiles();
+    StopAfterTheNote();
+    const QStringList left = Temporaries();
+    ASSERT_EQ(left.size(), 3);
+    ASSERT_TRUE(QFile::resize(left[1], 5));
+    end = NextStart();
+    EXPECT_TRUE(end.placed.empty());
+    EXPECT_EQ(end.notPlaced.size(), 3u);
+    EXPECT_EQ(CheckEachWholeAndCountNew(), 0);
+    EXPECT_TRUE(Strays().isEmpty()) << Strays().join(",").toStdString();
+    // Without a note the start looks no further.
+    EXPECT_FALSE(NextStart().noted);
 }
 
 // The process is killed at each step in turn (a write also half done): afterwards every target is its

@@ -111,7 +111,18 @@ TEST(TextFile, AppendThatCannotBeWrittenIsReportedAsAFailure) {
     SetFileFaultHook(
         [](const FileFaultPoint& p) { return p.step == FileStep::Write ? FileFault::Fail : FileFault::None; });
     EXPECT_FALSE(AppendTextLine(log, "riga"));
+    EXPECT_EQ(Slurp(dir.filePath("registro.txt")), "a\r\n");
+    // Torn on a disk that filled half-way: nothing of the line stays at the end of the old file.
+    SetFileFaultHook(
+        [](const FileFaultPoint& p) { return p.step == FileStep::Write ? FileFault::Torn : FileFault::None; });
+    EXPECT_FALSE(AppendTextLine(log, "riga"));
+    EXPECT_EQ(Slurp(dir.filePath("registro.txt")), "a\r\n");
+    // A file the failed append would have made is not left behind empty.
+    SetFileFaultHook(
+        [](const FileFaultPoint& p) { return p.step == FileStep::Write ? FileFault::NoSpace : FileFault::None; });
+    EXPECT_FALSE(AppendTextLine(dir.filePath("nuovo.txt").toStdString(), "riga"));
     SetFileFaultHook({});
+    EXPECT_FALSE(QFileInfo::exists(dir.filePath("nuovo.txt")));
     // A device is no file to append to (one that is always full, or one that swallows every byte).
     EXPECT_FALSE(AppendTextLine("/dev/full", "riga"));
     EXPECT_FALSE(AppendTextLine("/dev/null", "riga"));

@@ -408,12 +408,13 @@ TEST_F(PrintModelFileTest, FailedWriteKeepsTheOldFile) {
     signal(SIGXFSZ, previous);
 
     EXPECT_FALSE(written);
-    EXPECT_TRUE(messages.Contains("Nel salvataggio del file: " + ModelPath()));
+    EXPECT_TRUE(messages.Contains("Modello di stampa non salvato: "));
+    EXPECT_TRUE(messages.Contains(ModelPath()));
     EXPECT_EQ(ReadFile("Dati/Prova.Pdp"), before);
     // A folder that does not exist: reported, nothing created.
     messages.Clear();
     EXPECT_FALSE(WritePrintModel(Base() + "Manca/Prova.Pdp", old));
-    EXPECT_TRUE(messages.Contains("Nel salvataggio del file"));
+    EXPECT_TRUE(messages.Contains("Modello di stampa non salvato: "));
     EXPECT_FALSE(Exists("Manca/Prova.Pdp"));
 }
 

@@ -5,7 +5,10 @@
 #include <unistd.h>
 
 #include <csignal>
+#include <algorithm>
 #include <functional>
+#include <map>
+#include <memory>
 #include <string>
 #include <utility>
 
@@ -51,6 +54,36 @@ inline platform::FileFaultHook KillingFaultHook(int step, bool tear, bool skipSy
             }
         }
         raise(SIGKILL);
+        return platform::FileFault::None;
+    };
+}
+
+// A disk with `bytes` free, taken in blocks of 4 KiB as each file grows: a write that needs more blocks than
+// are left fails as on a full disk (ENOSPC), and so does every later one that needs a block. Space that files
+// replaced or removed give back is not counted: a disk that only fills, as another program may fill it.
+// `used`, when given, receives how many blocks the writes took (a run on a disk with room enough tells how
+// far a sweep of free sizes must go).
+inline platform::FileFaultHook DiskWithRoomHook(long long bytes, long long* used = nullptr) {
+    constexpr long long kBlock = 4096;
+    struct Disk {
+        long long free = 0;
+        long long* used = nullptr;
+        std::map<std::string, long long> sizes;
+    };
+    auto disk = std::make_shared<Disk>();
+    disk->free = bytes / kBlock;
+    disk->used = used;
+    if (used) *used = 0;
+    return [disk](const platform::FileFaultPoint& p) {
+        if (p.step != platform::FileStep::Write) return platform::FileFault::None;
+        long long& had = disk->sizes[p.path];
+        const auto size = static_cast<long long>(p.size);
+        const long long end = p.offset < 0 ? had + size : std::max(had, p.offset + size);
+        const long long need = (end + kBlock - 1) / kBlock - (had + kBlock - 1) / kBlock;
+        if (need > disk->free) return platform::FileFault::NoSpace;
+        disk->free -= need;
+        if (disk->used) *disk->used += need;
+        had = end;
         return platform::FileFault::None;
     };
 }

@@ -65,6 +65,13 @@ public:
         for (const fs::path& path : extra) fs::remove(path);
         for (const auto& [name, bytes] : state) {
             const fs::path path = fs::path(root) / name;
+            // A file that already holds the state's bytes is left alone: most of a tree is the same from one
+            // state to the next.
+            std::error_code error;
+            if (fs::is_regular_file(path, error) && fs::file_size(path, error) == bytes.size()) {
+                std::ifstream in(path, std::ios::binary);
+                if (std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()) == bytes) continue;
+            }
             fs::create_directories(path.parent_path());
             std::ofstream out(path, std::ios::binary | std::ios::trunc);
             out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));

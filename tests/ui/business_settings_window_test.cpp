@@ -22,6 +22,7 @@
 #include "admin/ui/tform_calcdate.h"
 #include "admin/ui/tform_sysazi.h"
 #include "archives/code_checks.h"
+#include "core/settings_save.h"
 #include "core/companies.h"
 #include "core/company_data.h"
 #include "core/folders.h"
@@ -682,11 +683,13 @@ TEST_F(BusinessSettingsWindowTest, LogoSaveThatFailsAtAnyStepKeepsBothPicturesWh
             });
             const bool saved = admin::SaveLogoPicture(newer, "Logo1");
             platform::SetFileFaultHook({});
-            EXPECT_FALSE(saved);
-            EXPECT_TRUE(messages.Contains("Errore: "));
+            // Told, or mended (a rename tried again): the two pictures are replaced together or not at all.
+            EXPECT_EQ(saved, !messages.Contains("Logo non salvato: "));
             const std::string logo = ReadFile("Dati/Archivi/Logo1.bmp");
             EXPECT_TRUE(logo == oldBytes || logo == newBytes);
             EXPECT_EQ(ReadFile("Dati/Archivi/Logo1sav.bmp"), oldBytes);
+            core::FinishInterruptedSettingsSave();
+            EXPECT_EQ(ReadFile("Dati/Archivi/Logo1.bmp") == newBytes, logo == newBytes);
         }
     }
 }

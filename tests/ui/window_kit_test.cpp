@@ -313,18 +313,33 @@ TEST_F(WindowKitTest, ATableOpenedAgainShowsItsCodes) {
     EXPECT_EQ(cursorColumns, (std::vector<int>{0, 1}));
 }
 
+// A table that cannot be saved is told with its file and the cause, and stays on screen with what was typed
+// until the user gives it up.
 TEST_F(WindowKitTest, UnwritableTableIsReported) {
     EXPECT_FALSE(WriteTableFile(Base() + "manca/cartella/x.tab", {{"a", "b"}}));
+    EXPECT_TRUE(messages.Contains("Tabella non salvata: "));
+    EXPECT_TRUE(messages.Contains(Base() + "manca/cartella/x.tab"));
+    messages.Clear();
     WriteTable("Sola", {"A", "b"});
-    WhenShown<TFormTabell>([](TFormTabell* w) {
+    bool stayed = false;
+    std::string typed;
+    WhenShown<TFormTabell>([&](TFormTabell* w) {
         w->BitBtn_Modifica->click();
         w->currentFile = "/proc/non/scrivibile.tab";
+        SetGridCell(w->StringGrid1_Vis, 1, 1, "modificato");
         w->StringGrid1_Vis->setCurrentCell(1, 0);
         w->BitBtn1->click();
+        stayed = w->isVisible();
+        typed = GridCell(w->StringGrid1_Vis, 1, 1);
+        w->BitBtn2->click();
     });
     std::string result;
     OpenTableWindow("Sola", "", "Sola", "", false, true, true, -1, result);
-    EXPECT_TRUE(messages.Contains("Impossibile salvare la tabella"));
+    EXPECT_TRUE(stayed);
+    EXPECT_EQ(typed, "modificato");
+    EXPECT_FALSE(TablePickConfirmed);
+    EXPECT_TRUE(messages.Contains("Tabella non salvata: "));
+    EXPECT_TRUE(messages.Contains("/proc/non/scrivibile.tab"));
 }
 
 TEST_F(WindowKitTest, ChooserStoresTitleCaseNamesAndDeletesTheFirstOnes) {

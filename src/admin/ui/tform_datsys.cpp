@@ -21,6 +21,7 @@
 #include "admin/settings_rules.h"
 #include "admin/ui/admin_entries.h"
 #include "admin/ui/settings_controls.h"
+#include "core/settings_save.h"
 #include "core/command_failure.h"
 #include "core/ui/date_fields.h"
 #include "core/company_data.h"
@@ -832,7 +833,13 @@ void TFormDatSys::ConfirmAndClose() {
     // One command: a file that cannot be saved is told once, the program goes on with the settings on the
     // disk, and the window stays open on what was typed.
     const core::CommandFailure failure;
-    if (!StoreSystemSettings()) {
+    bool saved = false;
+    {
+        // The company data, the settings, the folder list and the last values: all saved or none.
+        core::SettingsSave save;
+        saved = StoreSystemSettings() && save.Commit();
+    }
+    if (!saved) {
         TakeSettingsFromDisk(m_keptLastValues);
         return;
     }
@@ -915,9 +922,9 @@ bool TFormDatSys::StoreSystemSettings() {
     for (size_t i = 0; i < 8; ++i) letterheadChanged = letterheadChanged || S(Edit_Riga[i]->text()) != CompanyHeaderLines[i + 1];
     if (letterheadChanged) {
         for (size_t i = 0; i < 8; ++i) CompanyHeaderLines[i + 1] = S(Edit_Riga[i]->text());
-        const bool saved = SaveCompanyDataFile();
+        // Within the window's save: what is read back is what the save will write.
+        if (!SaveCompanyDataFile()) return false;
         LoadCompanyData(true);
-        if (!saved) return false;
     }
 
     // The workstation part first: the workstation number is kept within the number of workstations.

@@ -30,6 +30,7 @@
 #include "admin/settings_rules.h"
 #include "admin/ui/admin_entries.h"
 #include "admin/ui/settings_controls.h"
+#include "core/settings_save.h"
 #include "core/command_failure.h"
 #include "core/ui/date_fields.h"
 #include "core/companies.h"
@@ -787,11 +788,11 @@ void TFormSysAzi::ClearLogo(int which) {
     ShowLogo(which);
 }
 
-void TFormSysAzi::SaveChangedLogos() {
+bool TFormSysAzi::SaveChangedLogos() {
     for (size_t i = 0; i < 2; ++i) {
-        if (m_changedLogos[i].empty()) continue;
-        SaveLogoPicture(m_logos[i], m_changedLogos[i]);
+        if (!m_changedLogos[i].empty() && !SaveLogoPicture(m_logos[i], m_changedLogos[i])) return false;
     }
+    return true;
 }
 
 bool SaveLogoPicture(const QImage& picture, const std::string& name) {
@@ -807,21 +808,21 @@ bool SaveLogoPicture(const QImage& picture, const std::string& name) {
             return false;
         }
     }
-    // The old picture is copied whole to its "sav" name before the logo is replaced, and each file is
-    // replaced in one rename: whatever fails, neither file is ever left empty or in part.
+    // The old picture is kept whole under its "sav" name: the two files are replaced together (with the
+    // rest of the command's settings when a save is open), each in one rename.
+    SettingsSave save;
     if (FileExistsAt(path)) {
-        if (const platform::FileResult copied = platform::CopyWholeFile(path, saved); !copied) {
-            ReportError(copied.Text());
+        std::string old;
+        if (const platform::FileResult read =
+                platform::ReadWholeFile(platform::FindPathCaseInsensitive(path), size_t(-1), old);
+            !read) {
+            ReportFileFailure(read, "Logo non salvato");
             return false;
         }
+        if (!SaveSettingsText(saved, std::move(old), "Logo non salvato", path)) return false;
     }
-    if (const platform::FileResult written =
-            platform::SaveWholeFile(path, std::string_view(bytes.constData(), size_t(bytes.size())));
-        !written) {
-        ReportError(written.Text());
-        return false;
-    }
-    return true;
+    return SaveSettingsText(path, std::string(bytes.constData(), size_t(bytes.size())), "Logo non salvato") &&
+           save.Commit();
 }
 
 // ---- Companies
@@ -979,12 +980,11 @@ bool TFormSysAzi::StoreBusinessSettings() {
 
     // What is read back is what the file holds: after a save that failed (told with its cause), the data
     // in use stay those on disk, and the window keeps what was typed for another "OK".
-    const bool saved = SaveCompanyDataFile();
+    // Within the window's save: what is read back is what the save will write.
+    if (!SaveCompanyDataFile()) return false;
     LoadCompanyData(true);
-    if (!saved) return false;
     SalesPricesIncludeVat = RadioButton_c1->isChecked();
-    SaveChangedLogos();
-    return true;
+    return SaveChangedLogos();
 }
 
 void TFormSysAzi::ConfirmAndClose() {
@@ -995,7 +995,13 @@ void TFormSysAzi::ConfirmAndClose() {
     // One command: a file that cannot be saved is told once, the program goes on with the settings on the
     // disk, and the window stays open on what was typed.
     const core::CommandFailure failure;
-    if (!StoreBusinessSettings() || !SaveAllSettingsFiles()) {
+    bool saved = false;
+    {
+        // The company data, the logos and the settings: all saved or none.
+        core::SettingsSave save;
+        saved = StoreBusinessSettings() && SaveAllSettingsFiles() && save.Commit();
+    }
+    if (!saved) {
         TakeSettingsFromDisk(m_keptLastValues);
         return;
     }

@@ -43,9 +43,8 @@ public:
     // Opens on the companies page and, once shown, on the entry of a new company ("Crea una nuova Azienda"),
     // as "Nuova Azienda" of the company choice asks.
     void StartWithNewCompany();
-    // Controls -> globals; writes the company data file and the changed logos.
-    // The window's values into the settings and the company data file; false (told, the window kept
-    // open on what was typed) when the file could not be saved.
+    // Controls -> globals; saves the company data file and the changed logos (within the window's
+    // core::SettingsSave). False after a failure, told.
     [[nodiscard]] bool StoreBusinessSettings();
     // Re-applies the rules that open and close the blocks of the e-invoice page.
     void UpdateSenderLayout();
@@ -207,7 +206,7 @@ private:
     void PasteLogo(int which);
     void ClearLogo(int which);
     void ShowLogo(int which);
-    void SaveChangedLogos();
+    [[nodiscard]] bool SaveChangedLogos();
     void FillCompanyGrid();
     void RefreshActiveBox();
     void CompanyGridEnter();
@@ -228,8 +227,8 @@ using SysAziTestDriver = std::function<int(TFormSysAzi& window)>;
 void SetSysAziTestDriver(SysAziTestDriver driver);
 
 // Writes a logo picture as a bitmap named `name` + ".bmp" in the server folder; the picture it
-// replaces is kept as `name` + "sav.bmp". A failed write is reported and leaves each file whole (the old
-// or the new content, never a part).
-bool SaveLogoPicture(const QImage& picture, const std::string& name);
+// replaces is kept as `name` + "sav.bmp". Both files or neither, within the command's core::SettingsSave
+// when one is open; a failure is told ("Logo non salvato", the file and the cause).
+[[nodiscard]] bool SaveLogoPicture(const QImage& picture, const std::string& name);
 
 }  // namespace admin

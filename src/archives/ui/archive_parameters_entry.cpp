@@ -24,6 +24,7 @@
 #include "core/messages.h"
 #include "core/number_text.h"
 #include "core/program_values.h"
+#include "core/settings_save.h"
 #include "core/system_settings.h"
 #include "core/text_lists.h"
 #include "core/ui/help_window.h"
@@ -273,10 +274,7 @@ TFormParArc::TFormParArc(RecArchivio& archive, QWidget* parent)
         }
     });
     connect(BitBtnRipristina, &QPushButton::clicked, this, [this] { RestoreDefaults(); });
-    connect(BitBtnOk, &QPushButton::clicked, this, [this] {
-        StoreControls();
-        accept();
-    });
+    connect(BitBtnOk, &QPushButton::clicked, this, &TFormParArc::ConfirmAndSave);
     connect(BitBtnAnnulla, &QPushButton::clicked, this, &QDialog::reject);
     connect(BitBtnHelp, &QPushButton::clicked, this, [this] {
         const int page = PageControl1->currentIndex();
@@ -406,6 +404,23 @@ void TFormParArc::StoreControls() {
     d.TpGestCartInCampo = std::max(RadioGroupCartella->ItemIndex(), 0);
 }
 
+void TFormParArc::ConfirmAndSave() {
+    StoreControls();
+    const core::CommandFailure failure;
+    bool saved = false;
+    {
+        // The shared options and this workstation's: both saved or neither.
+        core::SettingsSave save;
+        saved = SaveArchiveOptions(m_archive) && save.Commit();
+    }
+    if (!saved) {
+        // What the program goes on with is what the disk holds; the window keeps what was typed.
+        LoadLocalArchiveOptions(m_archive);
+        return;
+    }
+    accept();
+}
+
 void TFormParArc::RestoreDefaults() {
     if (!core::AskYesNoDefaultNo("Confermi \"Ripristino\" parametri di default")) return;
     SetDefaultArchiveParameters(m_archive);
@@ -433,10 +448,8 @@ bool TFormParArc::eventFilter(QObject* watched, QEvent* event) {
 void EditArchiveParameters(RecArchivio* archive) {
     if (!PrepareArchiveWindow(archive, ParametersAccessModule, true)) return;
     TFormParArc window(*archive, QApplication::activeWindow());
-    if (ExecLayoutWindow(window, nullptr) != QDialog::Accepted) return;
-    core::CommandFailure failure;
-    if (!SaveArchiveOptions(*archive))
-        failure.Tell("Impossibile salvare i parametri dell'archivio " + GetArchiveDisplayName(*archive));
+    // "OK" saved the options before the window closed.
+    (void)ExecLayoutWindow(window, nullptr);
 }
 
 }  // namespace archives

@@ -89,6 +89,10 @@ public:
     // The help page of a control's tag in the information panel (nothing when the page is missing).
     void ShowHelpTopic(int tag);
     void RestoreDefaults();
+    // "OK": the options into the archive and both its option files, saved or neither. A failure is told
+    // once, naming the file and the cause; the archive then holds the options the disk holds and the window
+    // stays open with what was typed.
+    void ConfirmAndSave();
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;

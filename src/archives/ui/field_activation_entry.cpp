@@ -17,6 +17,7 @@
 
 #include "archives/predefined_fields.h"
 #include "archives/ui/layout_window_kit.h"
+#include "core/command_failure.h"
 #include "core/company_data.h"
 #include "core/folders.h"
 #include "core/messages.h"
@@ -139,6 +140,9 @@ TFormArcAtt::TFormArcAtt(RecArchivio& archive, QWidget* parent)
     connect(ListBox1, &QListWidget::itemClicked, this, [this](QListWidgetItem* item) { LoadProfile(ListBox1->row(item)); });
     connect(Button3, &QPushButton::clicked, this, [this] { SaveProfileAs(); });
     connect(BitBtn1, &QPushButton::clicked, this, [this] {
+        // Saved before the window closes: one that cannot be saved is told and the window stays on the ticks.
+        const core::CommandFailure failure;
+        if (!StoreFieldActivation(m_archive, Ticks(), std::max(RadioGroup4_cl->ItemIndex(), 0))) return;
         m_okPressed = true;
         accept();
     });
@@ -263,7 +267,7 @@ void EditFieldActivation(RecArchivio* archive, int view) {
     if (!PrepareArchiveWindow(archive, ArchivesAccessModule, true)) return;
     TFormArcAtt window(*archive, QApplication::activeWindow());
     ExecLayoutWindow(window, nullptr);
-    if (window.OkPressed()) StoreFieldActivation(*archive, window.Ticks(), std::max(window.RadioGroup4_cl->ItemIndex(), 0));
+    // "OK" stored and saved the ticks before the window closed.
     // The per-user choice is kept whichever button closed the window.
     if (window.CheckBox_AttCp->isChecked() != core::PerUserFieldActivation) {
         const bool perUser = window.CheckBox_AttCp->isChecked();

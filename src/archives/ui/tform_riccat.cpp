@@ -118,8 +118,8 @@ TFormRicCat::TFormRicCat(int archiveNumber, bool assign, bool offerSkip, QWidget
     connect(BitBtnSeleziona, &QPushButton::clicked, this, [this] { ChooseSelected(); });
     connect(BitBtnRicerca, &QPushButton::clicked, this, [this] { SkipToSearch(); });
     connect(BitBtnSalva, &QPushButton::clicked, this, [this] {
-        SaveTree();
-        reject();
+        // Groups that cannot be saved are told; the window stays on them.
+        if (SaveTree()) reject();
     });
     connect(BitBtnAnnulla, &QPushButton::clicked, this, &QDialog::reject);
     connect(BitBtnStampa, &QPushButton::clicked, this, [this] { PrintTree(); });
@@ -367,7 +367,7 @@ int ShowSearchGroups(int archiveNumber, bool assign, bool offerSkip) {
     const int result = window.Result();
     if (result >= 0) ChosenSearchGroupPath = TFormRicCat::PathOfItem(window.TreeView1->currentItem());
     // Choosing while editing also keeps the edits.
-    if (result != -3 && window.CheckBoxModifica->isChecked()) window.SaveTree();
+    if (result != -3 && window.CheckBoxModifica->isChecked()) (void)window.SaveTree();  // a failure is told
     return result;
 }
 

@@ -330,7 +330,7 @@ void TFormRicer::CreateFieldTable() {
     }
     // Nothing listed would leave the user with an empty table: the old one is kept.
     if (rows.empty()) return;
-    core::WriteTableFile(core::TableFilePath(name), rows);
+    (void)core::WriteTableFile(core::TableFilePath(name), rows);  // a failure is told
 }
 
 }  // namespace archives

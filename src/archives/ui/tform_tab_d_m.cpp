@@ -177,9 +177,7 @@ bool TFormTab_D_M::SaveTable() {
         rows.push_back({core::GridCell(StringGrid1, r, 0), core::GridCell(StringGrid1, r, 1),
                         core::GridCell(StringGrid1, r, 2), core::GridCell(StringGrid1, r, 3)});
     }
-    if (WriteDestinationTable(tablePath, rows)) return true;
-    core::ShowErrorFramed("Tabella [", tablePath, "] non salvata");
-    return false;
+    return WriteDestinationTable(tablePath, rows);  // a failure is told, naming the file and the cause
 }
 
 int TFormTab_D_M::LastFilledRow() const {

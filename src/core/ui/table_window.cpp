@@ -140,11 +140,7 @@ TFormTabell::TFormTabell(QWidget* parent)
     layout->addLayout(bottom);
     resize(520, 400);
 
-    connect(BitBtn1, &QPushButton::clicked, this, [this] {
-        FinishGridEdit(StringGrid1_Vis);
-        okPressed = true;
-        accept();
-    });
+    connect(BitBtn1, &QPushButton::clicked, this, &TFormTabell::Confirm);
     connect(BitBtn2, &QPushButton::clicked, this, &QDialog::reject);
     connect(BitBtn_Stampa, &QPushButton::clicked, this, [this] {
         FinishGridEdit(StringGrid1_Vis);
@@ -202,7 +198,7 @@ TFormTabell::TFormTabell(QWidget* parent)
     connect(Button_Copia, &QPushButton::clicked, this, [this] {
         const std::string keep = currentFile;
         currentFile = TableFilePath("AppTabTmp");
-        SaveTable();
+        (void)SaveTable();  // a failure is told
         currentFile = keep;
     });
     connect(Button_Incolla, &QPushButton::clicked, this, [this] { LoadTable(TableFilePath("AppTabTmp"), false); });
@@ -327,14 +323,20 @@ void TFormTabell::ApplyFilter() {
 
 int TFormTabell::LastFilledRow() const { return FindLastFilledGridRow(StringGrid1_Vis, 0, 1); }
 
-void TFormTabell::SaveTable() {
+bool TFormTabell::SaveTable() {
     std::vector<TableRow> rows;
     // Every row of the grid, the last one too: a row typed there is the user's as much as any other.
     for (int r = 1; r < StringGrid1_Vis->rowCount(); ++r) {
         rows.emplace_back(GridCell(StringGrid1_Vis, r, 0), GridCell(StringGrid1_Vis, r, 1));
     }
-    // A table that cannot be written is reported: the user's edits would otherwise vanish unseen.
-    if (!WriteTableFile(currentFile, rows)) ReportError("Impossibile salvare la tabella " + currentFile);
+    return WriteTableFile(currentFile, rows);
+}
+
+void TFormTabell::Confirm() {
+    FinishGridEdit(StringGrid1_Vis);
+    if (editMode && !SaveTable()) return;
+    okPressed = true;
+    accept();
 }
 
 void TFormTabell::SetViewMode() {
@@ -427,12 +429,9 @@ void TFormTabell::SortByCurrentColumn() {
 }
 
 void TFormTabell::keyPressEvent(QKeyEvent* event) {
-    QTableWidget* g = StringGrid1_Vis;
     const bool enter = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
     if (ComboBox_Ric->hasFocus() && enter) {
-        FinishGridEdit(g);
-        okPressed = true;
-        accept();
+        Confirm();
         return;
     }
     if (enter) return;  // Enter never closes the table by accident
@@ -529,10 +528,8 @@ void OpenTableWindow(const std::string& title, const std::string& prompt, const 
         TablePickValue = GridCell(w->StringGrid1_Vis, row, 1);
         if (TrimBlanks(result).empty() || w->CheckBox_RipComm->isChecked()) result = TablePickValue;
         result = UnquoteTableValue(result);
-        if (w->editMode) {
-            w->SaveTable();
-            w->LoadTable(w->currentFile, false);
-        }
+        // Saved by "OK" before the window closed: the grid shows the table as the file holds it.
+        if (w->editMode) w->LoadTable(w->currentFile, false);
     }
     TablePickConfirmed = w->okPressed;
 }

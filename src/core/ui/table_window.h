@@ -66,7 +66,11 @@ public:
     void ShowTableRows(const std::vector<TableRow>& rows, bool upper);
     // "Importa": a table file the user chose replaces the grid's rows.
     void ImportTable();
-    void SaveTable();
+    // False after a failure, told naming the file and the cause.
+    [[nodiscard]] bool SaveTable();
+    // "OK" (and its keys): a table being edited is saved first; one that cannot be is told and stays on
+    // screen with the edits.
+    void Confirm();
     void ApplyFilter();
     void EnterEditMode();
     void SetViewMode();

@@ -19,7 +19,9 @@
 #include <QTableWidget>
 #include <QVBoxLayout>
 
+#include "core/command_failure.h"
 #include "core/last_values.h"
+#include "core/settings_save.h"
 #include "core/messages.h"
 #include "core/number_text.h"
 #include "core/paths.h"
@@ -431,21 +433,35 @@ void TFormDatiPassword::OkClick() {
         UserRights[s] = TrimBlanks(GridCell(StringGrid1, s, ColRights));
         if (m_passwordChange[s] == 1) UserPasswords[s] = HashPassword(m_typedPassword[s]);
         else if (m_passwordChange[s] == 2) UserPasswords[s].clear();
-        m_typedPassword[s].assign(m_typedPassword[s].size(), '\0');
-        m_typedPassword[s].clear();
-        m_passwordChange[s] = 0;
     }
     AccessControlEnabled = RadioAccessoControllato->isChecked();
     if (changeAdministrator)
         AdministratorPassword = HashPassword(TrimUpper(platform::FromQt(EditNuovaPassword1->text())));
+    // The users and the switch that reaches every workstation through the shared last values (read afresh:
+    // what another workstation saved meanwhile is kept): both saved or neither, a failure told once.
+    const CommandFailure failure;
+    bool saved = false;
+    {
+        SettingsSave save;
+        const bool switched = AccessControlActive != AccessControlEnabled;
+        if (switched) LoadSharedLastValues();
+        if (switched) AccessControlActive = AccessControlEnabled;
+        saved = SaveUsersFile() && (!switched || SaveSharedLastValues()) && save.Commit();
+    }
+    if (!saved) {
+        // The program goes on with what the disk holds; the window keeps what was typed, passwords too.
+        LoadUsersFile();
+        LoadSharedLastValues();
+        return;
+    }
+    for (int s = 1; s <= UserSlotCount; ++s) {
+        m_typedPassword[s].assign(m_typedPassword[s].size(), '\0');
+        m_typedPassword[s].clear();
+        m_passwordChange[s] = 0;
+    }
     EditVecchiaPassword->clear();
     EditNuovaPassword1->clear();
     EditNuovaPassword2->clear();
-    if (!SaveUsersFile()) ReportError("Nel salvataggio dell'archivio utenti " + UsersFilePath());
-    if (AccessControlActive != AccessControlEnabled) {
-        // The switch reaches every workstation through the shared last values (a save that failed is told).
-        (void)ChangeSharedLastValues([] { AccessControlActive = AccessControlEnabled; });
-    }
     accept();
 }
 

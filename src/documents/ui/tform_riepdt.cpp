@@ -493,7 +493,7 @@ void TFormRiepDt::StoreConfiguration() {
     core::ChooseNamedFileSimple("Memorizza configurazione", "", core::DataFolder, SummaryConfigurationExtension, "",
                                 "", "", true, false, true, path);
     if (core::IsBlank(path)) return;
-    WriteSummaryConfiguration(path, CurrentConfiguration());
+    (void)WriteSummaryConfiguration(path, CurrentConfiguration());  // a failure is told
 }
 
 void TFormRiepDt::LoadConfiguration() {

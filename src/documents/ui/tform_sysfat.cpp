@@ -21,6 +21,7 @@
 #include <QVBoxLayout>
 
 #include "archives/archive_model.h"
+#include "core/command_failure.h"
 #include "core/file_names.h"
 #include "core/folders.h"
 #include "core/last_values.h"
@@ -28,6 +29,7 @@
 #include "core/number_text.h"
 #include "core/program_values.h"
 #include "core/rtf.h"
+#include "core/settings_save.h"
 #include "core/system_settings.h"
 #include "core/text_lists.h"
 #include "core/ui/help_window.h"
@@ -359,10 +361,7 @@ TFormSysFat::TFormSysFat(QWidget* parent)
     layout->addLayout(buttons);
     resize(860, 520);
 
-    connect(BitBtn_OK, &QPushButton::clicked, this, [this] {
-        core::FinishGridEdit(StringGrid1);
-        if (StoreIntoParameters()) accept();
-    });
+    connect(BitBtn_OK, &QPushButton::clicked, this, &TFormSysFat::ConfirmAndSave);
     connect(BitBtn_Annulla, &QPushButton::clicked, this, &QDialog::reject);
     connect(Button_Importa, &QPushButton::clicked, this, &TFormSysFat::ImportSeries);
     connect(Button_Ripristina, &QPushButton::clicked, this, &TFormSysFat::RestoreDefaults);
@@ -667,8 +666,9 @@ void TFormSysFat::SaveMailTextTo() {
                                       "Testo Email|*.Tem", "", "", true, false)) {
         return;
     }
-    WriteMailTextFile(core::LastChosenFileName, MailSubject(), MailCc(), MailBodySource(), MailCcnChecked(),
-                      MailCcChecked(), MailCcn());
+    // A failure is told, naming the file and the cause.
+    (void)WriteMailTextFile(core::LastChosenFileName, MailSubject(), MailCc(), MailBodySource(), MailCcnChecked(),
+                            MailCcChecked(), MailCcn());
 }
 
 int TFormSysFat::SelectedModule() const {
@@ -706,6 +706,27 @@ void TFormSysFat::EditModel() {
     if (printing::EditPrintModel(name, core::kPrintModelExtension, 0, 0, 0)) LoadSelectedModelLabels();
 }
 
+void TFormSysFat::ConfirmAndSave() {
+    core::FinishGridEdit(StringGrid1);
+    if (!StoreIntoParameters()) return;
+    const core::CommandFailure failure;
+    bool saved = false;
+    {
+        core::SettingsSave save;
+        saved = WriteDocParamsFile(m_paramsPath) &&
+                WriteMailTextFile(GetDocMailTextPath(), MailSubject(), MailCc(), MailBodySource(), MailCcnChecked(),
+                                  MailCcChecked(), MailCcn()) &&
+                save.Commit();
+    }
+    if (!saved) {
+        // What the program goes on with is what the disk holds; the window keeps what was typed.
+        ReadDocParamsFile(m_paramsPath);
+        return;
+    }
+    m_saved = true;
+    accept();
+}
+
 bool EditDocumentParams(int type) {
     if (!core::CheckModuleAccess(4, true, true)) return false;
     CurrentDocumentType = type;
@@ -720,19 +741,13 @@ bool EditDocumentParams(int type) {
     window.setWindowTitle(Q("Parametri " + GetDocumentTypeTitle() + GetSeriesCaptionSuffix()));
     core::ApplyGridStyle(window.StringGrid1);
     window.FillFromParameters(subject, body);
+    window.SetParamsPath(path);
     window.PageControl1->setCurrentIndex(2);
     window.ShowInfoPageOf(window.PageControl1->currentWidget());
     const int answer = g_sysfatDriver ? g_sysfatDriver(window) : window.exec();
-    bool saved = false;
-    if (answer == QDialog::Accepted) {
-        // The window stored its values into the parameters; the rest are as read.
-        saved = WriteDocParamsFile(path);
-        if (!saved) core::ReportError("Scrittura non riuscita: " + path);
-        WriteMailTextFile(GetDocMailTextPath(), window.MailSubject(), window.MailCc(), window.MailBodySource(),
-                          window.MailCcnChecked(), window.MailCcChecked(), window.MailCcn());
-    }
+    // Saved by the window's "OK", or left as they were: the parameters in use are those on the disk.
     ReadDocParamsFile(path);
-    return answer == QDialog::Accepted && saved;
+    return answer == QDialog::Accepted && window.Saved();
 }
 
 }  // namespace documents

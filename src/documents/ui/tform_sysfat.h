@@ -35,6 +35,11 @@ public:
     void FillFromParameters(const std::string& mailSubject, const std::string& mailBody);
     // Controls -> parameters; false (with one "Dati numerici errati") when a number could not be read.
     bool StoreIntoParameters();
+    // "OK": the parameters file of `path` (with this user's) and the e-mail text, all saved or none. A failure
+    // is told once, naming the file and the cause; the program then holds the parameters the disk holds and
+    // the window stays open with what was typed.
+    void SetParamsPath(const std::string& path) { m_paramsPath = path; }
+    bool Saved() const { return m_saved; }
     std::string MailSubject() const;
     // The body as rich-text source; the source as read when the body was not touched.
     std::string MailBodySource() const;
@@ -127,8 +132,12 @@ private:
     void BrowseModel();
     void EditModel();
 
+    void ConfirmAndSave();
+
     std::string m_bodySource;
+    std::string m_paramsPath;
     bool m_filling = false;
+    bool m_saved = false;
 };
 
 // Tests drive the modal window: the function is called instead of the user's session and returns the

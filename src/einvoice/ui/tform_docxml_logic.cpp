@@ -374,11 +374,27 @@ void TFormDocXml::CreateXmlDocument() {
     } else if (PageControl1->isTabVisible(PageControl1->indexOf(TabSheet2_Err))) {
         PageControl1->setCurrentWidget(TabSheet2_Err);
     }
-    // The file was written, but its copy or its promotion was not: it is not ready to send until a new
-    // build writes them.
-    if (accepted && failure.Failed())
+    // A file that could not be written is the failure told, as the error page tells it, whatever else (the
+    // year folder's style sheets) failed before it.
+    if (!LastEInvoiceWriteFailure.Ok()) {
+        failure.Clear();
         failure.Tell("La fattura elettronica " + core::GetFileNameOfPath(BuildEInvoiceFileName(EInvoiceForm)) +
-                     " non \xE8 completa: ripetere \"Crea doc. Xml\"");
+                         " non \xE8 stata creata: " + LastEInvoiceWriteFailure.Text(),
+                     ". Ripetere \"Crea doc. Xml\"");
+    }
+    // A build that failed left nothing (its staged file was dropped): the message says so, with the cause the
+    // error page gives. A file built whole whose promotion failed is not ready to send until a new build.
+    if (accepted && failure.Failed()) {
+        const std::string what = "La fattura elettronica " +
+                                  core::GetFileNameOfPath(BuildEInvoiceFileName(EInvoiceForm)) +
+                                  (complete ? " non \xE8 completa" : " non \xE8 stata creata");
+        if (const platform::FileResult cause = failure.Cause(); !cause.Ok()) {
+            failure.Clear();
+            failure.Tell(what + ": " + cause.Text(), ". Ripetere \"Crea doc. Xml\"");
+        } else {
+            failure.Tell(what, ". Ripetere \"Crea doc. Xml\"");
+        }
+    }
 }
 
 void TFormDocXml::ShowLinkedInvoiceRow() {
@@ -553,7 +569,7 @@ void TFormDocXml::ConnectEvents() {
             [this] { QApplication::clipboard()->setText(Edit_nfXml1->text()); });
     connect(BitBtn_Parm, &QPushButton::clicked, this, [this] {
         ReadData();
-        SaveEInvoiceDefaults(EInvoiceForm, EInvoiceDefaultsFileName());
+        (void)SaveEInvoiceDefaults(EInvoiceForm, EInvoiceDefaultsFileName());  // a failure is told
     });
     connect(Button1x, &QPushButton::clicked, this, [this] { ReloadEInvoiceTree(); });
     connect(CheckBox5, &QCheckBox::toggled, this, [this] { ExpandOrCollapseTree(); });

@@ -222,7 +222,7 @@ void TFormTabGlo::ShowTableRows(const std::vector<LookupTableRow>& rows) {
         for (int c = 0; c < columns; ++c) core::SetGridCell(StringGrid2_Letto, r, c, core::GridCell(StringGrid1, r, c));
 }
 
-void TFormTabGlo::WriteTable() const {
+bool TFormTabGlo::WriteTable() const {
     std::vector<LookupTableRow> rows;
     const int columns = StringGrid1->columnCount();
     for (int r = 1; r < StringGrid1->rowCount(); ++r) {
@@ -231,7 +231,7 @@ void TFormTabGlo::WriteTable() const {
         row.comment = core::GridCell(StringGrid1, r, columns - 1);
         rows.push_back(std::move(row));
     }
-    if (!WriteLookupTable(m_path, rows)) core::ShowErrorT("Impossibile salvare la tabella: " + m_path);
+    return WriteLookupTable(m_path, rows);  // a failure is told, naming the file and the cause
 }
 
 void TFormTabGlo::SetViewMode() {
@@ -289,6 +289,8 @@ std::vector<std::string> TFormTabGlo::ChosenRow() const {
 void TFormTabGlo::Choose() {
     core::FinishGridEdit(StringGrid1);
     if (StringGrid1->currentRow() < 1) return;
+    // A table edited is saved before the window closes: a failure is told and the edits stay on screen.
+    if (Modified() && !WriteTable()) return;
     m_chosen = true;
     accept();
 }
@@ -387,7 +389,6 @@ bool PickFromLookupTable(QTableWidget* callerGrid, bool& integrate, const std::s
         CopyLookupRow(window.ChosenRow(), integrate, firstColumn, cells);
         for (int c = firstColumn; c <= lastColumn; ++c) core::SetGridCell(callerGrid, callerRow, c, cells[size_t(c)]);
     }
-    if (window.Modified()) window.WriteTable();
     return true;
 }
 

@@ -40,7 +40,7 @@ public:
     void ShowTableRows(const std::vector<LookupTableRow>& rows);
     // "Importa": a table file the user chose replaces the grid's rows.
     void ImportTable();
-    void WriteTable() const;
+    [[nodiscard]] bool WriteTable() const;
     void EnterModifyMode();
     // The current cell of row 1 in the column (of the table) where the user's typing starts; in modify mode
     // the grid takes the focus.

@@ -367,12 +367,9 @@ void TFormEmail::ReadText() {
 
 bool TFormEmail::WriteText(const std::string& path) {
     // The addresses are stored with their flags off: a later opening with the file leaves Cc and Ccn empty.
-    if (documents::WriteMailTextFile(path, S(Edit_Ogg->text()), S(Edit_Cc->text()), BodySource(), false, false,
-                                     S(Edit_Ccn->text()))) {
-        return true;
-    }
-    core::ReportError("Scrittura non riuscita: " + path);
-    return false;
+    // A failure is told, naming the file and the cause.
+    return documents::WriteMailTextFile(path, S(Edit_Ogg->text()), S(Edit_Cc->text()), BodySource(), false, false,
+                                        S(Edit_Ccn->text()));
 }
 
 void TFormEmail::SaveText() {

@@ -400,7 +400,7 @@ void TFormFattSt::ModelPageFirstShown() {
         for (int k = 1; k <= 6; ++k) ModuleEdits[size_t(k - 1)]->setText(Q(PrintModelFileOfSlot(k)));
         m_events = true;
         LoadModelHeader2Names(PrintModelFileOfSlot(SelectedSlot()), core::kPrintModelExtension);
-        WriteDocParamsFile(GetDocParamsPath(CurrentDocumentType));
+        (void)WriteDocParamsFile(GetDocParamsPath(CurrentDocumentType));  // a failure is told
     }
     RefreshModelPage();
 }
@@ -573,8 +573,7 @@ void TFormFattSt::MakeSelectedModelDefault() {
     TakeWindowValues();
     SelectedPrintModule = SelectedSlot();
     LoadModelHeader2Names(PrintModelFileOfSlot(SelectedPrintModule), core::kPrintModelExtension);
-    if (!WriteDocParamsFile(GetDocParamsPath(CurrentDocumentType)))
-        core::ReportError("Scrittura non riuscita: " + GetDocParamsPath(CurrentDocumentType));
+    (void)WriteDocParamsFile(GetDocParamsPath(CurrentDocumentType));  // a failure is told
 }
 
 void TFormFattSt::done(int result) {

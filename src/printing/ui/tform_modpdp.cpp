@@ -23,6 +23,7 @@
 #include "admin/ui/admin_entries.h"
 #include "archives/archive_load.h"
 #include "archives/archive_model.h"
+#include "core/settings_save.h"
 #include "core/folders.h"
 #include "core/last_values.h"
 #include "core/messages.h"
@@ -804,13 +805,24 @@ void TFormModPdP::GridsToModelAndSave() {
     PrintModel model;
     // A bad number is refused with its cell shown: saving zeros in its place would lose the value.
     if (!ReadEditorIntoModel(model)) return;
-    if (!WritePrintModel(m_modelPath, model)) return;  // reported; the window stays open with the edits
-    CurrentPrintModel = model;
-    m_shown = model;
+    // The model and the parameters that name its questions: both or neither. A failure is told; the window
+    // stays open with the edits, and the program goes on with the model and the labels the files hold (the
+    // new ones when only a step after their renames failed).
     QTableWidget* names = Grid(Header2Grid);
     for (int n = 1; n <= Header2SlotCount; ++n)
         documents::AdditionalQuestionLabels[size_t(n - 1)] = core::GridCell(names, n, 1);
-    if (!documents::WriteDocParamsFile(m_docParamsPath)) core::ReportError("Scrittura non riuscita: " + m_docParamsPath);
+    bool saved = false;
+    {
+        core::SettingsSave save;
+        saved = WritePrintModel(m_modelPath, model) && documents::WriteDocParamsFile(m_docParamsPath) && save.Commit();
+    }
+    if (!saved) {
+        (void)LoadPrintModel(m_modelPath);
+        documents::ReadDocParamsFile(m_docParamsPath);
+        return;
+    }
+    CurrentPrintModel = model;
+    m_shown = model;
     m_confirmed = true;
     accept();
 }
