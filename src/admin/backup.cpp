@@ -4,6 +4,7 @@
 
 #include "admin/backup_contents.h"
 
+#include "core/command_failure.h"
 #include "core/companies.h"
 #include "core/company_data.h"
 #include "core/dates.h"
@@ -33,8 +34,9 @@ std::string SubFolder(const std::string& folder, const std::string& name) {
 
 // The sub-folder of a set, made when missing; a sub-folder that cannot be made fails the set.
 bool EnsureSetFolder(CopyBatch& batch, const std::string& folder) {
-    if (EnsureTargetFolder(folder)) return true;
-    batch.Fail("Impossibile creare la cartella " + folder);
+    const platform::FileResult made = EnsureTargetFolder(folder);
+    if (made) return true;
+    batch.Fail(core::FileFailureText(made, "Impossibile creare la cartella " + folder));
     return false;
 }
 
@@ -98,7 +100,7 @@ SetOutcome WriteBackupSet(const BackupSources& sources, const std::string& targe
             return ReportSetNotWritten(target, "Archivi in uso da altre postazioni.");
         }
         if (CopyFolderFilesChecked(batch, sources.archive, target, "*.*", true) != FolderCopy::Done) {
-            core::ShowErrorWith("Non si riesce a salvare su: ", target);
+            core::ShowErrorWith("Non si riesce a salvare su: ", target + "\r\n" + batch.FailureText());
             return SetOutcome::NotWritten;
         }
         if (sources.working != sources.archive) CopyFolderFilesChecked(batch, sources.working, target, "*.*", true);
@@ -338,7 +340,8 @@ void EnsureProgramFolder(const std::string& path) {
     if (p.empty()) return;
     const bool exchange =
         platform::NativePath(core::AddTrailingBackslash(p)) == platform::NativePath(DefaultExchangeFolder());
-    if (exchange || p[0] == '.') EnsureTargetFolder(core::ResolveBackupFolder(p));
+    // A folder not made is told when a backup is written there.
+    if (exchange || p[0] == '.') (void)EnsureTargetFolder(core::ResolveBackupFolder(p));
 }
 
 }  // namespace

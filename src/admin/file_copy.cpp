@@ -9,6 +9,7 @@
 #include "core/company_data.h"
 #include "core/file_names.h"
 #include "core/folders.h"
+#include "core/command_failure.h"
 #include "core/messages.h"
 #include "core/paths.h"
 #include "core/sha256.h"
@@ -157,8 +158,8 @@ bool CopyBatch::MakeStage(Folder& f) {
         return false;
     }
     const std::string stage = StagingFolderOf(f.target);
-    if (!platform::MakeOneFolder(stage)) {
-        Fail("Impossibile creare la cartella " + stage);
+    if (const platform::FileResult made = platform::MakeFolderDurably(stage, false); !made) {
+        Fail(core::FileFailureText(made, "Impossibile creare la cartella " + stage));
         return false;
     }
     // Held while the batch lives (a folder whose file system has no locks goes on unheld).
@@ -200,8 +201,8 @@ CopyBatch::Folder* CopyBatch::Prepare(const std::string& folder) {
         return nullptr;
     }
     const std::string stage = InFolder(rootStage, inRoot);
-    if (!platform::MakeFolder(stage)) {
-        Fail("Impossibile creare la cartella " + stage);
+    if (const platform::FileResult made = platform::MakeFolderDurably(stage); !made) {
+        Fail(core::FileFailureText(made, "Impossibile creare la cartella " + stage));
         return nullptr;
     }
     f->stage = stage;
@@ -485,10 +486,10 @@ bool WasLeftOutByEarlierBackups(const std::string& fileName) {
     return length != 2 && length != 3;
 }
 
-bool EnsureTargetFolder(const std::string& folder) {
+platform::FileResult EnsureTargetFolder(const std::string& folder) {
     const std::string f = core::TrimBlanks(folder);
-    if (f.empty()) return false;
-    return platform::MakeOneFolder(core::ResolveFolder(f));
+    if (f.empty()) return platform::FileResult::Failure(platform::FileStep::Open, folder, ENOENT);
+    return platform::MakeFolderDurably(core::ResolveFolder(f), false);
 }
 
 bool CopyFileIfNewer(CopyBatch& batch, const std::string& targetFolder, const std::string& sourcePath,
@@ -533,7 +534,10 @@ bool CopyEntries(CopyBatch& batch, const std::string& source, const std::string&
 
 FolderCopy CopyFolderFilesChecked(CopyBatch& batch, const std::string& source, const std::string& target,
                                   const std::string& mask, bool showWait) {
-    if (!EnsureTargetFolder(target)) return FolderCopy::TargetMissing;
+    if (const platform::FileResult made = EnsureTargetFolder(target); !made) {
+        batch.Fail(core::FileFailureText(made, "Impossibile creare la cartella " + target));
+        return FolderCopy::TargetMissing;
+    }
     const std::string to = core::ResolveFolder(core::TrimBlanks(target));
     if (showWait) core::ShowWait("Copia di backup su " + to);
     batch.MarkFolder(to);
