@@ -36,7 +36,7 @@ std::string SubFolder(const std::string& folder, const std::string& name) {
 bool EnsureSetFolder(CopyBatch& batch, const std::string& folder) {
     const platform::FileResult made = EnsureTargetFolder(folder);
     if (made) return true;
-    batch.Fail(core::FileFailureText(made, "Impossibile creare la cartella " + folder));
+    batch.Fail(core::FolderNotMadeText(made, folder));
     return false;
 }
 

@@ -174,7 +174,7 @@ bool ReadDocumentsToDelete(int from, int to, DeletionResult& result) {
         if (header.Stato2 == 'A' || key.Stato == 'A') continue;
         result.facts.push_back(FactsOfDeletedDocument(header, k));
         if (CurrentDocumentType == 1 &&
-            !FindRegisteredXmlFileName(CurrentDocumentYear, header.REC.NUM_FATT, GetCurrentSeries()).empty())
+            !FindRegisteredXmlFileName(CurrentDocumentYear, header.REC.NUM_FATT, GetCurrentSeries(), k).empty())
             result.kept.push_back(k);
     }
     return true;

@@ -159,7 +159,7 @@ bool CopyBatch::MakeStage(Folder& f) {
     }
     const std::string stage = StagingFolderOf(f.target);
     if (const platform::FileResult made = platform::MakeFolderDurably(stage, false); !made) {
-        Fail(core::FileFailureText(made, "Impossibile creare la cartella " + stage));
+        Fail(core::FolderNotMadeText(made, stage));
         return false;
     }
     // Held while the batch lives (a folder whose file system has no locks goes on unheld).
@@ -202,7 +202,7 @@ CopyBatch::Folder* CopyBatch::Prepare(const std::string& folder) {
     }
     const std::string stage = InFolder(rootStage, inRoot);
     if (const platform::FileResult made = platform::MakeFolderDurably(stage); !made) {
-        Fail(core::FileFailureText(made, "Impossibile creare la cartella " + stage));
+        Fail(core::FolderNotMadeText(made, stage));
         return nullptr;
     }
     f->stage = stage;
@@ -535,7 +535,7 @@ bool CopyEntries(CopyBatch& batch, const std::string& source, const std::string&
 FolderCopy CopyFolderFilesChecked(CopyBatch& batch, const std::string& source, const std::string& target,
                                   const std::string& mask, bool showWait) {
     if (const platform::FileResult made = EnsureTargetFolder(target); !made) {
-        batch.Fail(core::FileFailureText(made, "Impossibile creare la cartella " + target));
+        batch.Fail(core::FolderNotMadeText(made, target));
         return FolderCopy::TargetMissing;
     }
     const std::string to = core::ResolveFolder(core::TrimBlanks(target));

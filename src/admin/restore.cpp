@@ -505,7 +505,7 @@ bool CopyCurrentDataAside(const std::set<std::string>& folders, const std::strin
     for (const std::string& folder : folders) {
         const std::string to = JoinPath(NativeFolder(aside), AsideName(folder));
         if (const platform::FileResult made = platform::MakeFolderDurably(to); !made) {
-            batch.Fail(core::FileFailureText(made, "Impossibile creare la cartella " + to));
+            batch.Fail(core::FolderNotMadeText(made, to));
             break;
         }
         for (const platform::FolderEntry& e : platform::ListFolder(folder)) {
@@ -527,7 +527,7 @@ bool MakeTargetFolders(const std::set<std::string>& folders, std::string& failur
         const bool ours = InsideOf(folder, RestoreTargetFolder(), relative) || InsideOf(folder, core::DataFolder, relative);
         const platform::FileResult made = platform::MakeFolderDurably(folder, ours);
         if (made) continue;
-        failure = core::FileFailureText(made, "impossibile creare la cartella " + folder);
+        failure = core::FolderNotMadeText(made, folder);
         return false;
     }
     return true;

@@ -64,7 +64,7 @@ bool IsPrivateFile(const std::string& name) {
 bool CopySupportData(const SupportChoice& choice, std::string& folder) {
     folder = core::BuildTempFolderPath(SupportFolderName(core::TodayDay, core::TodayMonth, core::TodayYear));
     if (const platform::FileResult made = EnsureTargetFolder(folder); !made) {
-        core::ReportFileFailure(made, "Impossibile creare la cartella " + folder);
+        core::ReportFailure(core::FolderNotMadeText(made, folder));
         return false;
     }
     // The archives and documents are copied as they stand together: no workstation writes them meanwhile.

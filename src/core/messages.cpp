@@ -166,7 +166,9 @@ void ReportError(const std::string& text) {
     const double now = g_clock();
     if (g_hasLastError && text == g_lastErrorText && now - g_lastErrorTime < 3.0) return;
     Backend().Beep();
-    ShowMessageBox(TranslateText("Errore"), TranslateText("Errore: ") + text, false);
+    // The text says it is an error; the title is the program's, as every other message's: a title "Errore" over
+    // "Errore: ..." said the word twice.
+    ShowMessageBox("", TranslateText("Errore: ") + text, false);
     AppendToErrorList(text);
     g_lastErrorText = text;
     g_lastErrorTime = now;

@@ -11,6 +11,7 @@
 #include "documents/document_records.h"
 #include "documents/document_store.h"
 #include "documents/document_store_parts.h"
+#include "documents/stored_document.h"
 #include "platform/byte_codec.h"
 #include "platform/file_find.h"
 
@@ -209,9 +210,18 @@ bool ChangedOnFileSinceShown() {
         const std::string now = ImageOnFile();
         if (now.empty() || core::Sha256Hex(now) == shown->second.fingerprint) return false;
     }
-    core::ReportError("Il documento N. " + std::to_string(CurrentDocumentNumber) +
-                      " \xE8 stato modificato da un'altra postazione dopo che \xE8 stato aperto qui: le modifiche "
-                      "non sono state salvate. Riaprire il documento per vederlo come \xE8 ora salvato.");
+    // A document deleted since holds nothing to reopen, and may have been deleted here as well as elsewhere:
+    // told as deleted, by no one in particular.
+    StoredDocument onFile;
+    ReadStoredDocument(false, CurrentDocumentNumber, onFile, ReadDepth::KeyAndHeader);
+    const std::string document = "Il documento N. " + std::to_string(CurrentDocumentNumber);
+    if (!onFile.Unreadable() && !onFile.live && !onFile.KeyLost())
+        core::ReportError(document + " \xE8 stato cancellato dopo che \xE8 stato aperto qui: le modifiche non sono "
+                                     "state salvate.");
+    else
+        core::ReportError(document + " \xE8 stato modificato da un'altra postazione dopo che \xE8 stato aperto qui: "
+                                     "le modifiche non sono state salvate. Riaprire il documento per vederlo come \xE8 "
+                                     "ora salvato.");
     return true;
 }
 

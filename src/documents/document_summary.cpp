@@ -19,6 +19,7 @@
 #include "documents/document_types.h"
 #include "documents/line_articles.h"
 #include "documents/line_helpers.h"
+#include "documents/lines_totals.h"
 #include "documents/type_parameters.h"
 
 namespace documents {
@@ -275,8 +276,7 @@ void DocumentSummary::FillRow(std::string* row) const {
     set(ScPrintedNumber, GetDocumentNumberText());
     set(ScState, SummaryStateText());
     set(ScName, h.DestFattNom1);
-    const double taxable = h.TOT_IMPONIBILE + (core::AddExemptVatToTaxable ? h.TOT_NON_SOGG : 0);
-    setAmount(ScTaxable, taxable * sign);
+    setAmount(ScTaxable, ListedTaxable(h) * sign);
     setAmount(ScTax, h.TOT_IMPOSTA * sign);
     setAmount(ScTotal, h.TOT_FATTURA * sign);
     set(c.destName, h.DestMercNom);

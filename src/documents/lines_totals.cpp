@@ -44,6 +44,11 @@ ZeroRateShare ZeroRateShareOfSummary(const Rec_TestFatt2v& header) {
     return share;
 }
 
+double ListedTaxable(const Rec_TestFatt2v& header) {
+    if (core::AddExemptVatToTaxable) return header.TOT_IMPONIBILE + header.TOT_NON_SOGG;
+    return header.TOT_IMPONIBILE - ZeroRateShareOfSummary(header).amount;
+}
+
 QuickTotals ComputeQuickTotals(const std::vector<QuickTotalsLine>& lines, const Rec_TestFatt2v& h, int year) {
     QuickTotals t;
     const bool inclusive = ArePricesVatInclusive();

@@ -40,6 +40,10 @@ struct ZeroRateShare {
 };
 // That part of the VAT summary the full totals left in the header.
 ZeroRateShare ZeroRateShareOfSummary(const Rec_TestFatt2v& header);
+// A saved document's "Imponibile" in the lists of documents (the summary, its totals and analysis, the list of
+// e-invoices): the same figure the totals tab and the page call so, what VAT is charged on; with the setting
+// that sums the exempt amounts into the taxable amount, those at no rate and those not subject join it.
+double ListedTaxable(const Rec_TestFatt2v& header);
 
 struct QuickTotals {
     double taxable = 0;  // the zero-rate share included

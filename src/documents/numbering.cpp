@@ -115,8 +115,29 @@ ChosenNumberVerdict CheckChosenNumber(int32_t number, int32_t proposed, bool con
 }
 
 std::string DeletedEInvoiceNameOfNumber(int32_t year, int32_t number, int32_t series) {
-    // A deleted document's names are kept under its number made negative (RetireXmlFileNames).
-    return FindRegisteredXmlFileName(year, number > 0 ? -number : kRetiredUnnumbered, series);
+    // A deleted document's names are kept under its number made negative (RetireXmlFileNames), whichever
+    // document had it: the last one given is the latest invoice of that number the exchange system may hold.
+    XmlRegisterRecord retired = XmlNameHolder(year, number > 0 ? -number : kRetiredUnnumbered, series);
+    const std::vector<XmlRegisterRecord> names = FindRegisteredXmlFileNames(retired);
+    return names.empty() ? std::string() : names.back().name;
+}
+
+std::optional<PrintedNumberHolder> FindDocumentOfPrintedNumber(int32_t printed, int32_t excludeNumber) {
+    if (printed <= 0 || LockDocumentArchive()) return std::nullopt;
+    std::optional<PrintedNumberHolder> found;
+    RecordFile file(KeyRecordSize);
+    if (file.OpenRead(platform::FindPathCaseInsensitive(DocArchivePath("KEY", false)))) {
+        DocumentKeyRecord key;
+        const int32_t count = KeyCountWithoutZeroTail(file);
+        for (int32_t r = 1; r < count && !found; ++r) {
+            if (!ReadKeyRecord(file, r, key)) break;
+            if (key.Stato == 'A' || key.Stato == 'V' || key.Stato == '\0' || key.PartyCode <= 0) continue;
+            if (r == excludeNumber || key.NUM_FATT != printed) continue;
+            found = PrintedNumberHolder{r, key.DateKey};
+        }
+    }
+    UnlockDocumentArchive();
+    return found;
 }
 
 int32_t FindDuplicateDocument(int32_t party, int32_t excludeNumber, int32_t day, int32_t month, int32_t year,
@@ -172,7 +193,7 @@ using X = XmlRegisterRecord;
 constexpr auto kXmlRegisterLayout = platform::MakeRecordLayout<X, XmlRegisterRecordSize>(
     platform::Scalar<&X::year>{0, "year"}, platform::Scalar<&X::number>{2, "number"},
     platform::Scalar<&X::series>{6, "series"}, platform::Counted<&X::name, XmlRegisterNameMax>{7, "name"},
-    platform::Region{7 + 1 + XmlRegisterNameMax, XmlRegisterRecordSize - (7 + 1 + XmlRegisterNameMax), "reserved"});
+    platform::Scalar<&X::document>{32, "document"}, platform::Region{36, XmlRegisterRecordSize - 36, "reserved"});
 static_assert(kXmlRegisterLayout.WellFormed());
 
 // Record numbers by a 64-bit key (open addressing), made in one pass without an allocation per record:
@@ -313,16 +334,29 @@ public:
             file, [&](auto&& visit) { m_byName.ForEach(key, visit); }, matches, at);
         return true;
     }
-    std::optional<XmlRegisterRecord> FindDocument(const platform::RecordFile& file, int32_t year, int32_t number,
-                                                  int32_t series) {
-        if (!CatchUpDocuments(file)) return std::nullopt;
-        const uint64_t key = DocumentKey(static_cast<uint16_t>(year), number, static_cast<uint8_t>(series));
-        return First(file, [&](auto&& visit) { m_byDocument.ForEach(key, visit); },
-                     [&](const XmlRegisterRecord& stored) {
-                         // An emptied record keeps no document's name.
-                         return !stored.name.empty() && stored.year == static_cast<uint16_t>(year) &&
-                                stored.number == number && stored.series == static_cast<uint8_t>(series);
-                     });
+    // Every record holding a name for the document (IsSameXmlNameHolder; a retired holder by its own
+    // fields), in the register's order; false when the register cannot be read.
+    bool FindDocument(const platform::RecordFile& file, const XmlRegisterRecord& holder,
+                      std::vector<XmlRegisterRecord>& found) {
+        found.clear();
+        if (!CatchUpDocuments(file)) return false;
+        const uint64_t key = DocumentKey(holder.year, holder.number, holder.series);
+        std::vector<uint32_t> records;
+        m_byDocument.ForEach(key, [&](uint32_t record) { records.push_back(record); });
+        std::sort(records.begin(), records.end());
+        uint8_t bytes[XmlRegisterRecordSize];
+        XmlRegisterRecord stored;
+        for (const uint32_t record : records) {
+            if (!file.ReadAt(static_cast<long long>(record) * static_cast<long long>(XmlRegisterRecordSize), bytes,
+                             sizeof bytes))
+                return false;
+            DecodeXmlRegisterRecord(bytes, stored);
+            // An emptied record keeps no document's name.
+            if (stored.name.empty() || stored.number != holder.number) continue;
+            if (holder.number < 0 ? SameRetired(stored, holder) : IsSameXmlNameHolder(stored, holder))
+                found.push_back(stored);
+        }
+        return true;
     }
 
     // Keeps the index on disk beside the register `file` (open, under its shared lock) for the next
@@ -464,6 +498,11 @@ private:
         return true;
     }
 
+    // A retired holder asked for by its retired number: any document's of that year and series.
+    static bool SameRetired(const XmlRegisterRecord& stored, const XmlRegisterRecord& holder) {
+        return stored.year == holder.year && stored.series == holder.series && stored.number == holder.number;
+    }
+
     static uint64_t DocumentKey(uint16_t year, int32_t number, uint8_t series) {
         return (uint64_t{year} << 40) | (uint64_t{series} << 32) | static_cast<uint32_t>(number);
     }
@@ -526,8 +565,9 @@ private:
 std::mutex g_xmlRegisterIndexLock;
 XmlRegisterIndex g_xmlRegisterIndex;
 
-bool SameHolder(const XmlRegisterRecord& a, const XmlRegisterRecord& b) {
-    return a.year == b.year && a.number == b.number && a.series == b.series;
+// The same holder in every field the record keeps of it.
+bool SameHolderFields(const XmlRegisterRecord& a, const XmlRegisterRecord& b) {
+    return a.year == b.year && a.number == b.number && a.series == b.series && a.document == b.document;
 }
 
 // Appends the records after the register's first `count` records (over a torn tail a stopped
@@ -623,17 +663,6 @@ platform::FileResult EnsureGivenName(const XmlRegisterRecord& record) {
     return AppendToGivenNames(record);
 }
 
-// The interchange system rejects a file name it has already received, so a name that belongs to another
-// document (or belonged to one deleted since) is refused outright.
-void TellXmlNameHeld(const std::string& name, const XmlRegisterRecord& holder) {
-    const bool retired = holder.number < 0;
-    const int32_t number = retired ? (holder.number == kRetiredUnnumbered ? 0 : -holder.number) : holder.number;
-    core::ShowWarning("Nome file duplicato: " + name + " (anno " + std::to_string(holder.year) + " N. doc. " +
-                      std::to_string(number) + "/" + std::string(1, GetSeriesLetterOf(holder.series)) +
-                      (retired ? ", documento cancellato" : "") +
-                      "). Il documento in Xml non pu\xF2 essere creato con questo nome.");
-}
-
 // A name the register does not hold may still have been given (a restore took it out of the register):
 // false, told, when it was, or when that cannot be known.
 bool TellIfXmlNameGivenBefore(const std::string& name) {
@@ -696,6 +725,28 @@ std::vector<platform::FieldInfo> XmlRegisterRecordFields() { return kXmlRegister
 
 std::string GetXmlRegisterPath() { return core::BuildPath(core::ServerFolder, kXmlRegisterFileName); }
 
+bool IsSameXmlNameHolder(const XmlRegisterRecord& holder, const XmlRegisterRecord& doc) {
+    if (holder.number < 0 || doc.number < 0) return false;
+    if (holder.year != doc.year || holder.series != doc.series) return false;
+    if (holder.document > 0 && doc.document > 0) return holder.document == doc.document;
+    return holder.number == doc.number;
+}
+
+// The interchange system rejects a file name it has already received, so a name that belongs to another
+// document (or belonged to one deleted since) is refused outright.
+void TellXmlNameHeld(const std::string& name, const XmlRegisterRecord& holder) {
+    const bool retired = holder.number < 0;
+    const int32_t number = retired ? (holder.number == kRetiredUnnumbered ? 0 : -holder.number) : holder.number;
+    core::ShowWarning("Nome file duplicato: " + name + " (anno " + std::to_string(holder.year) + " N. doc. " +
+                      std::to_string(number) + "/" + std::string(1, GetSeriesLetterOf(holder.series)) +
+                      // Two documents may share a printed number: the internal one tells which holds it.
+                      (holder.document > 0 && holder.document != number
+                           ? ", N. progressivo " + std::to_string(holder.document)
+                           : std::string()) +
+                      (retired ? ", documento cancellato" : "") +
+                      "). Il documento in Xml non pu\xF2 essere creato con questo nome.");
+}
+
 std::string GetXmlGivenNamesPath() { return core::BuildPath(core::ServerFolder, kXmlGivenNamesFileName); }
 
 bool WasXmlFileNameGiven(const std::string& rawName, bool* unreadable) {
@@ -713,7 +764,7 @@ std::unordered_set<std::string> XmlFileNamesGiven() {
     return g_givenNames.names;
 }
 
-bool RegisterXmlFileName(const std::string& rawName, int32_t year, int32_t number, int32_t series) {
+bool RegisterXmlFileName(const std::string& rawName, int32_t year, int32_t number, int32_t series, int32_t document) {
     const std::string name = NormaliseXmlName(rawName);
     if (name.empty()) return true;
     const std::string path = GetXmlRegisterPath();
@@ -761,8 +812,7 @@ bool RegisterXmlFileName(const std::string& rawName, int32_t year, int32_t numbe
         return false;
     }
     if (holder) {
-        if (holder->year == static_cast<uint16_t>(year) && holder->number == number &&
-            holder->series == static_cast<uint8_t>(series)) {
+        if (IsSameXmlNameHolder(*holder, XmlNameHolder(year, number, series, document))) {
             // Registered before, by a run that may have stopped before the journal took it.
             if (const platform::FileResult journaled = EnsureGivenName(*holder); !journaled) {
                 core::ReportFileFailure(journaled, notRegistered);
@@ -774,10 +824,7 @@ bool RegisterXmlFileName(const std::string& rawName, int32_t year, int32_t numbe
         return false;
     }
 
-    XmlRegisterRecord record;
-    record.year = static_cast<uint16_t>(year);
-    record.number = number;
-    record.series = static_cast<uint8_t>(series);
+    XmlRegisterRecord record = XmlNameHolder(year, number, series, document);
     record.name = name;
     // A name the register lost to a restore was given all the same: it is never given a second time.
     if (!TellIfXmlNameGivenBefore(name)) return false;
@@ -796,24 +843,32 @@ bool RegisterXmlFileName(const std::string& rawName, int32_t year, int32_t numbe
     return true;
 }
 
-bool IsXmlFileNameFreeFor(const std::string& rawName, int32_t year, int32_t number, int32_t series) {
+bool IsXmlFileNameFreeFor(const std::string& rawName, int32_t year, int32_t number, int32_t series,
+                          int32_t document) {
     const std::string name = NormaliseXmlName(rawName);
     if (name.empty()) return true;
     if (const std::optional<XmlRegisterRecord> holder = FindXmlFileNameHolder(name)) {
-        if (SameHolder(*holder, XmlNameHolder(year, number, series))) return true;
+        if (IsSameXmlNameHolder(*holder, XmlNameHolder(year, number, series, document))) return true;
         TellXmlNameHeld(name, *holder);
         return false;
     }
     return TellIfXmlNameGivenBefore(name);
 }
 
-std::string FindRegisteredXmlFileName(int32_t year, int32_t number, int32_t series) {
+std::string FindRegisteredXmlFileName(int32_t year, int32_t number, int32_t series, int32_t document) {
+    const std::vector<XmlRegisterRecord> found =
+        FindRegisteredXmlFileNames(XmlNameHolder(year, number, series, document));
+    return found.empty() ? std::string() : found.front().name;
+}
+
+std::vector<XmlRegisterRecord> FindRegisteredXmlFileNames(const XmlRegisterRecord& holder) {
+    std::vector<XmlRegisterRecord> found;
     platform::RecordFile file(XmlRegisterRecordSize);
-    if (!file.Open(GetXmlRegisterPath(), platform::FileAccess::Read, platform::FileLocking::Wait)) return {};
+    if (!file.Open(GetXmlRegisterPath(), platform::FileAccess::Read, platform::FileLocking::Wait)) return found;
     const std::lock_guard<std::mutex> hold(g_xmlRegisterIndexLock);
-    if (!g_xmlRegisterIndex.Update(file, file.Count())) return {};
-    const std::optional<XmlRegisterRecord> found = g_xmlRegisterIndex.FindDocument(file, year, number, series);
-    return found ? found->name : std::string();
+    if (!g_xmlRegisterIndex.Update(file, file.Count()) || !g_xmlRegisterIndex.FindDocument(file, holder, found))
+        found.clear();
+    return found;
 }
 
 std::optional<XmlRegisterRecord> FindXmlFileNameHolder(const std::string& rawName) {
@@ -844,11 +899,12 @@ std::optional<XmlRegisterRecord> HolderToChange(const platform::RecordFile& file
 
 }  // namespace
 
-XmlRegisterRecord XmlNameHolder(int32_t year, int32_t number, int32_t series) {
+XmlRegisterRecord XmlNameHolder(int32_t year, int32_t number, int32_t series, int32_t document) {
     XmlRegisterRecord holder;
     holder.year = static_cast<uint16_t>(year);
     holder.number = number;
     holder.series = static_cast<uint8_t>(series);
+    holder.document = document;
     return holder;
 }
 
@@ -860,10 +916,15 @@ bool MoveXmlFileName(const std::string& rawName, const XmlRegisterRecord& from, 
     uint32_t at = 0;
     const std::optional<XmlRegisterRecord> holder = HolderToChange(file, name, at);
     if (!holder) return false;
-    if (SameHolder(*holder, to)) return true;
-    if (!SameHolder(*holder, from)) return false;
+    // Already with `to` (its internal number too, when `to` knows it).
+    if (SameHolderFields(*holder, XmlNameHolder(to.year, to.number, to.series,
+                                                to.document > 0 ? to.document : holder->document)))
+        return true;
+    if (!IsSameXmlNameHolder(*holder, from)) return false;
     XmlRegisterRecord moved = to;
     moved.name = name;
+    // The same document under another printed number: its internal number stays with the name.
+    if (moved.document <= 0) moved.document = holder->document;
     return Rehold(file, file.Count(), {at}, {moved});
 }
 
@@ -886,36 +947,40 @@ bool ForEachXmlRegisterRecord(const platform::RecordFile& file,
     return true;
 }
 
-bool FindXmlFileNamesOf(int32_t year, int32_t series, const std::vector<int32_t>& numbers,
-                        std::vector<std::string>& names) {
+bool FindXmlFileNamesOf(int32_t year, int32_t series, const std::vector<XmlRegisterRecord>& holders,
+                        std::vector<XmlRegisterRecord>& names) {
     names.clear();
     platform::RecordFile file(XmlRegisterRecordSize);
     const platform::FileResult opened =
         file.Open(GetXmlRegisterPath(), platform::FileAccess::Read, platform::FileLocking::Wait);
     if (!opened) return opened.Step() == platform::FileStep::Open && opened.Error() == ENOENT;
-    const std::unordered_set<int32_t> listed(numbers.begin(), numbers.end());
     const bool read = ForEachXmlRegisterRecord(file, [&](uint32_t, const XmlRegisterRecord& stored) {
-        if (!stored.name.empty() && stored.number >= 0 && stored.year == static_cast<uint16_t>(year) &&
-            stored.series == static_cast<uint8_t>(series) && (listed.empty() || listed.count(stored.number)))
-            names.push_back(stored.name);
+        if (stored.name.empty() || stored.number < 0 || stored.year != static_cast<uint16_t>(year) ||
+            stored.series != static_cast<uint8_t>(series))
+            return true;
+        if (holders.empty() || std::any_of(holders.begin(), holders.end(), [&](const XmlRegisterRecord& holder) {
+                return IsSameXmlNameHolder(stored, holder);
+            }))
+            names.push_back(stored);
         return true;
     });
     if (!read) names.clear();
     return read;
 }
 
-std::vector<std::string> RetireXmlFileNames(int32_t year, int32_t series, const std::vector<int32_t>& numbers) {
+std::vector<std::string> RetireXmlFileNames(int32_t year, int32_t series, const std::vector<std::string>& names) {
+    if (names.empty()) return {};
     platform::RecordFile file(XmlRegisterRecordSize);
     if (!OpenRegisterToChange(file)) return {};
     std::vector<uint32_t> at;
     std::vector<XmlRegisterRecord> retired;
-    const std::unordered_set<int32_t> listed(numbers.begin(), numbers.end());
-    const auto wanted = [&](int32_t number) { return listed.empty() || listed.count(number) > 0; };
+    std::unordered_set<std::string> listed;
+    for (const std::string& name : names) listed.insert(NormaliseXmlName(name));
     // The whole register is read: a document may hold more than one name (a name made before its number
     // changed follows it), and deletions are rare.
     const bool read = ForEachXmlRegisterRecord(file, [&](uint32_t record, const XmlRegisterRecord& stored) {
         if (stored.name.empty() || stored.number < 0 || stored.year != static_cast<uint16_t>(year) ||
-            stored.series != static_cast<uint8_t>(series) || !wanted(stored.number))
+            stored.series != static_cast<uint8_t>(series) || !listed.count(stored.name))
             return true;
         at.push_back(record);
         XmlRegisterRecord gone = stored;
@@ -929,9 +994,9 @@ std::vector<std::string> RetireXmlFileNames(int32_t year, int32_t series, const 
         return {};
     }
     if (!Rehold(file, file.Count(), at, retired)) return {};
-    std::vector<std::string> names;
-    for (const XmlRegisterRecord& r : retired) names.push_back(r.name);
-    return names;
+    std::vector<std::string> done;
+    for (const XmlRegisterRecord& r : retired) done.push_back(r.name);
+    return done;
 }
 
 long long XmlRegisterRecordsIndexed() { return g_xmlRegisterRecordsIndexed.load(); }

@@ -1,5 +1,6 @@
 #include "einvoice/deleted_einvoices.h"
 
+#include <algorithm>
 #include <set>
 
 #include "core/command_failure.h"
@@ -11,6 +12,7 @@
 #include "documents/numbering.h"
 #include "einvoice/einvoice_globals.h"
 #include "einvoice/file_name.h"
+#include "einvoice/file_owner.h"
 #include "einvoice/lifecycle_record.h"
 #include "einvoice/set_aside.h"
 #include "einvoice/year_folder.h"
@@ -91,7 +93,7 @@ std::vector<std::string> TakeAwayEInvoicesOfDeletedDocuments(
     if (!PrepareConservationYearFolder()) return {};
     // Nothing is moved when "Scartati" cannot take it: the deletion stops before it deletes anything.
     if (const platform::FileResult made = EnsureRefusedFolder(); !made) {
-        core::ReportFileFailure(made, "Impossibile creare la cartella " + RefusedEInvoiceFolder());
+        core::ReportFileFailure(made);  // it names the folder and the cause
         return {};
     }
     const std::vector<platform::FolderEntry> yearFiles = platform::ListFolder(ConservationYearFolder);
@@ -111,12 +113,13 @@ std::vector<std::string> TakeAwayEInvoicesOfDeletedDocuments(
             if (!own.empty() && upper.rfind(own + "-", 0) == 0 && !EndsWith(upper, "-.CDX")) records.insert(upper);
         }
     }
-    std::vector<int32_t> printed;
+    std::vector<documents::XmlRegisterRecord> holders;
     for (const documents::DeletedDocumentFacts& d : deleted) {
         records.insert(core::UpperText(DocumentRecordFileNameOf(d.internal)));
         records.insert(core::UpperText(BuildRecordFileName(
             RecordNameParts(d.numberText, d.recipient, d.day, d.month, d.year, d.vatNumber, d.fiscalCode))));
-        printed.push_back(d.printed);
+        holders.push_back(documents::XmlNameHolder(documents::CurrentDocumentYear, d.printed,
+                                                   documents::GetCurrentSeries(), d.internal));
     }
     records.erase("");
     // The files their records name, unless another document's record names them too.
@@ -135,16 +138,34 @@ std::vector<std::string> TakeAwayEInvoicesOfDeletedDocuments(
             files.insert(core::TrimUpper(r.StringGrid_Fs4[row][3]));
     }
     files.erase("");
+    // The names the register gives the deleted documents, by their identity (file_owner.h: a holder of an
+    // earlier version by its printed number only when their records name its file, or no file of the name
+    // stands in the e-invoice folder): a document printed with the same number keeps its own.
+    const std::set<std::string> namedByTheirRecords = files;
+    const auto namesOfDeleted = [&](std::vector<std::string>& out) {
+        out.clear();
+        std::vector<documents::XmlRegisterRecord> held;
+        if (!documents::FindXmlFileNamesOf(documents::CurrentDocumentYear, documents::GetCurrentSeries(),
+                                           wholeYear ? std::vector<documents::XmlRegisterRecord>{} : holders, held))
+            return false;
+        const auto named = [&](const std::string& name) {
+            return [&namedByTheirRecords, name] { return namedByTheirRecords.count(core::TrimUpper(name) + ".XML") > 0; };
+        };
+        for (const documents::XmlRegisterRecord& h : held)
+            if (wholeYear || std::any_of(holders.begin(), holders.end(), [&](const documents::XmlRegisterRecord& d) {
+                    return IsHolderOf(h, d, h.name, named(h.name));
+                }))
+                out.push_back(h.name);
+        return true;
+    };
     std::vector<std::string> names;
-    if (invoices && !documents::FindXmlFileNamesOf(documents::CurrentDocumentYear, documents::GetCurrentSeries(),
-                                                   wholeYear ? std::vector<int32_t>{} : printed, names)) {
+    if (invoices && !namesOfDeleted(names)) {
         core::ReportFailure("Registro dei nomi dei file Xml \"" + documents::GetXmlRegisterPath() +
                             "\" non leggibile: nessun documento cancellato");
         return {};
     }
     if (!wholeYear && !files.empty())
         for (const std::string& shared : NamesOtherRecordsGive(yearFiles, records)) files.erase(shared);
-    if (wholeYear) printed.clear();
 
     Moves moves;
     bool ok = true;
@@ -171,11 +192,13 @@ std::vector<std::string> TakeAwayEInvoicesOfDeletedDocuments(
             ok = ok && moves.Move(core::BuildPath(ConservationYearFolder, file), "_cancellato");
     if (ok && invoices && !names.empty()) {
         // The register tells its own failure; a name it still gives to a deleted document stops the deletion.
-        (void)documents::RetireXmlFileNames(documents::CurrentDocumentYear, documents::GetCurrentSeries(), printed);
-        std::vector<std::string> left;
-        ok = documents::FindXmlFileNamesOf(documents::CurrentDocumentYear, documents::GetCurrentSeries(), printed,
-                                           left) &&
-             left.empty();
+        (void)documents::RetireXmlFileNames(documents::CurrentDocumentYear, documents::GetCurrentSeries(), names);
+        std::vector<documents::XmlRegisterRecord> held;
+        ok = documents::FindXmlFileNamesOf(documents::CurrentDocumentYear, documents::GetCurrentSeries(),
+                                           wholeYear ? std::vector<documents::XmlRegisterRecord>{} : holders, held) &&
+             std::none_of(held.begin(), held.end(), [&names](const documents::XmlRegisterRecord& h) {
+                 return std::find(names.begin(), names.end(), h.name) != names.end();
+             });
     }
     if (!ok) {
         moves.PutBack();

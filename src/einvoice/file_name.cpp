@@ -17,6 +17,7 @@
 #include "documents/current_document.h"
 #include "documents/line_helpers.h"
 #include "documents/numbering.h"
+#include "einvoice/file_owner.h"
 #include "documents/type_parameters.h"
 #include "platform/file_find.h"
 #include "platform/record_file.h"
@@ -91,10 +92,11 @@ std::string CompanyHoldingEInvoiceName(const std::string& baseName) {
 std::string PickFileProgressive(int sending) {
     const std::string derived = documents::BuildXmlFileProgressive(sending);
     const auto key = [](const std::string& progressive) { return core::TrimUpper(EInvoiceBaseName(progressive)); };
-    const auto& h = documents::CurrentDocumentHeader.REC;
-    const auto ofThisDocument = [&h](const documents::XmlRegisterRecord& holder) {
-        return holder.year == uint16_t(documents::CurrentDocumentYear) && holder.number == h.NUM_FATT &&
-               holder.series == uint8_t(documents::GetCurrentSeries());
+    // By the document's identity: another document printed with the same number holds names of its own.
+    const documents::XmlRegisterRecord self = CurrentNameHolder();
+    const OwnRecords records;
+    const auto ofThisDocument = [&](const documents::XmlRegisterRecord& holder) {
+        return IsHolderOf(holder, self, holder.name, [&] { return records.Name(holder.name); });
     };
     const std::vector<CompanyRegister> others = OtherCompanyRegisters();
     // Names held by the other companies.
@@ -107,9 +109,7 @@ std::string PickFileProgressive(int sending) {
     // A name this company gave to another document (one whose number this one took since, or one
     // deleted) is never given again: the exchange system may have received its file.
     // A name the register lost to a restore was given all the same (the journal of the names given keeps it).
-    const std::optional<documents::XmlRegisterRecord> holder = documents::FindXmlFileNameHolder(key(derived));
-    if (!elsewhere.count(key(derived)) &&
-        (holder ? ofThisDocument(*holder) : !documents::WasXmlFileNameGiven(key(derived))))
+    if (!elsewhere.count(key(derived)) && StandingOfEInvoiceName(key(derived), records).owner != NameOwner::AnotherDocument)
         return derived;
     std::unordered_map<std::string, bool> own;  // this company's names -> held by this document
     ForEachRegisterRecord(documents::GetXmlRegisterPath(), [&](const documents::XmlRegisterRecord& record) {
@@ -204,26 +204,49 @@ std::string AcceptableEInvoiceName(EInvoiceFormData& form) {
 
 }  // namespace
 
+namespace {
+
+// A name another document holds (by the register's identity, or a holder of an earlier version whose file
+// this document's records do not name) is refused, told. `formerNumber`: the printed number the document
+// was saved with, under which a holder of an earlier version may know it.
+bool RefusedAsAnothers(const std::string& name, int32_t formerNumber) {
+    const OwnRecords records;
+    NameStanding standing = StandingOfEInvoiceName(name, records);
+    if (standing.owner == NameOwner::AnotherDocument && standing.holder && formerNumber > 0) {
+        documents::XmlRegisterRecord former = CurrentNameHolder();
+        former.number = formerNumber;
+        if (IsHolderOf(*standing.holder, former, name, [&] { return records.Name(name); }))
+            standing.owner = NameOwner::ThisDocument;
+    }
+    if (standing.owner != NameOwner::AnotherDocument) return false;
+    if (standing.holder) documents::TellXmlNameHeld(core::UpperText(name), *standing.holder);
+    else (void)documents::IsXmlFileNameFreeFor(name, 0, 0, 0);  // told as given before a restore
+    return true;
+}
+
+}  // namespace
+
 bool RegisterEInvoiceFileName(EInvoiceFormData& form) {
     const std::string name = AcceptableEInvoiceName(form);
-    return !name.empty() &&
+    return !name.empty() && !RefusedAsAnothers(name, 0) &&
            documents::RegisterXmlFileName(name, documents::CurrentDocumentYear,
-                                          documents::CurrentDocumentHeader.REC.NUM_FATT, documents::GetCurrentSeries());
+                                          documents::CurrentDocumentHeader.REC.NUM_FATT, documents::GetCurrentSeries(),
+                                          CurrentNameHolder().document);
 }
 
 bool CheckEInvoiceFileName(EInvoiceFormData& form, int32_t formerNumber) {
     const std::string name = AcceptableEInvoiceName(form);
-    if (name.empty()) return false;
+    if (name.empty() || RefusedAsAnothers(name, formerNumber)) return false;
     // The document's own name under the printed number it had: the save takes it along to the new one.
     if (formerNumber > 0 && formerNumber != documents::CurrentDocumentHeader.REC.NUM_FATT) {
         const std::optional<documents::XmlRegisterRecord> holder = documents::FindXmlFileNameHolder(name);
-        if (holder && holder->year == uint16_t(documents::CurrentDocumentYear) && holder->number == formerNumber &&
-            holder->series == uint8_t(documents::GetCurrentSeries()))
-            return true;
+        documents::XmlRegisterRecord former = CurrentNameHolder();
+        former.number = formerNumber;
+        if (holder && documents::IsSameXmlNameHolder(*holder, former)) return true;
     }
     return documents::IsXmlFileNameFreeFor(name, documents::CurrentDocumentYear,
                                            documents::CurrentDocumentHeader.REC.NUM_FATT,
-                                           documents::GetCurrentSeries());
+                                           documents::GetCurrentSeries(), CurrentNameHolder().document);
 }
 
 }  // namespace einvoice

@@ -10,6 +10,7 @@
 #include "core/text_lists.h"
 #include "einvoice/outside_xml.h"
 #include "einvoice/signed_file.h"
+#include "einvoice/xml_signature.h"
 
 namespace einvoice {
 
@@ -93,18 +94,25 @@ std::string SignedFileOfInvoiceRefusal(const std::string& signedPath, const std:
     }
     if (!LooksLikeXml(chosen)) return refused + content.error + ".";
     // An XML signed in itself (an enveloped signature): the document without its signature must be the
-    // invoice's file.
+    // invoice's file (looked at on a copy, first: it costs less than the signature's check), and the signature
+    // must be one, verified as a container's is.
     XmlProblem problem;
     const XmlDocPtr signedDoc = ReadOutsideXml(chosen, name, &problem);
     if (!signedDoc) return refused + OutsideXmlReason(problem) + ".";
     std::string signedText, invoiceText;
     int signatures = 0, invoiceSignatures = 0;
-    if (!SignedXmlDocument(signedDoc.get(), signedText, signatures)) return refused + other;
+    const XmlDocPtr copy(xmlCopyDoc(signedDoc.get(), 1));
+    if (!copy || !SignedXmlDocument(copy.get(), signedText, signatures)) return refused + other;
     if (signatures == 0) return refused + "non porta alcuna firma digitale.";
     const XmlDocPtr invoiceDoc = ReadOutsideXml(invoice, invoiceName, &problem);
     if (!invoiceDoc || !SignedXmlDocument(invoiceDoc.get(), invoiceText, invoiceSignatures) ||
         signedText != invoiceText)
         return refused + other;
+    const XmlSignatureCheck check = CheckXmlSignature(signedDoc.get());
+    if (!check.signs) return refused + "non porta alcuna firma digitale (la firma \xE8 vuota o incompleta).";
+    if (!check.problem.empty()) return refused + "la sua firma digitale non si pu\xF2 verificare: " + check.problem + ".";
+    if (!check.signatureValid)
+        return refused + "la firma digitale non corrisponde al documento, che \xE8 stato modificato dopo la firma.";
     return {};
 }
 

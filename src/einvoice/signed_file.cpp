@@ -491,18 +491,8 @@ bool ContainerEncoding(std::string_view bytes, std::string& decoded, std::string
 
 std::string SignerName(CMS_ContentInfo* cms) {
     STACK_OF(X509)* signers = CMS_get0_signers(cms);
-    std::string name;
-    if (signers && sk_X509_num(signers) > 0) {
-        X509_NAME* subject = X509_get_subject_name(sk_X509_value(signers, 0));
-        const int index = subject ? X509_NAME_get_index_by_NID(subject, NID_commonName, -1) : -1;
-        if (index >= 0) {
-            unsigned char* utf8 = nullptr;
-            const int length =
-                ASN1_STRING_to_UTF8(&utf8, X509_NAME_ENTRY_get_data(X509_NAME_get_entry(subject, index)));
-            if (length > 0) name = platform::Utf8ToCp1252(std::string(reinterpret_cast<char*>(utf8), size_t(length)));
-            OPENSSL_free(utf8);
-        }
-    }
+    const std::string name = signers && sk_X509_num(signers) > 0 ? CertificateHolderName(sk_X509_value(signers, 0))
+                                                                 : std::string();
     sk_X509_free(signers);
     return name;
 }
@@ -510,6 +500,25 @@ std::string SignerName(CMS_ContentInfo* cms) {
 struct StoreContextFree {
     void operator()(X509_STORE_CTX* c) const { X509_STORE_CTX_free(c); }
 };
+
+// The authorities this computer trusts: its own files only, nothing fetched.
+StorePtr AuthoritiesOfThisComputer() {
+    StorePtr store(X509_STORE_new());
+    if (!store || X509_STORE_set_default_paths(store.get()) != 1) return nullptr;
+    return store;
+}
+
+// The fault of one signer's certificate against `store`, its chain built among `untrusted`; X509_V_OK when
+// it leads to an authority. Checked for signing, as OpenSSL's own check of a container does.
+int CertificateFaultIn(X509_STORE* store, X509* certificate, STACK_OF(X509) * untrusted) {
+    const std::unique_ptr<X509_STORE_CTX, StoreContextFree> context(X509_STORE_CTX_new());
+    if (!context || X509_STORE_CTX_init(context.get(), store, certificate, untrusted) != 1)
+        return X509_V_ERR_UNSPECIFIED;
+    X509_STORE_CTX_set_default(context.get(), "smime_sign");
+    if (X509_verify_cert(context.get()) > 0) return X509_V_OK;
+    const int fault = X509_STORE_CTX_get_error(context.get());
+    return fault == X509_V_OK ? X509_V_ERR_UNSPECIFIED : fault;
+}
 struct CertificatesFree {
     void operator()(STACK_OF(X509) * s) const { sk_X509_pop_free(s, X509_free); }
 };
@@ -519,8 +528,8 @@ struct CertificatesFree {
 // signer share it), among the container's certificates, for signing as OpenSSL's own check of a container
 // does; the check ends at the first fault, which is the answer: nothing after it could change it.
 int SignersCertificateFault(CMS_ContentInfo* cms) {
-    StorePtr store(X509_STORE_new());
-    if (!store || X509_STORE_set_default_paths(store.get()) != 1) return X509_V_ERR_UNSPECIFIED;
+    StorePtr store = AuthoritiesOfThisComputer();
+    if (!store) return X509_V_ERR_UNSPECIFIED;
     const std::unique_ptr<STACK_OF(X509), CertificatesFree> untrusted(CMS_get1_certs(cms));
     STACK_OF(CMS_SignerInfo)* infos = CMS_get0_SignerInfos(cms);
     std::vector<X509*> checked;
@@ -531,14 +540,8 @@ int SignersCertificateFault(CMS_ContentInfo* cms) {
         if (std::any_of(checked.begin(), checked.end(), [certificate](X509* c) { return X509_cmp(c, certificate) == 0; }))
             continue;
         checked.push_back(certificate);
-        const std::unique_ptr<X509_STORE_CTX, StoreContextFree> context(X509_STORE_CTX_new());
-        if (!context || X509_STORE_CTX_init(context.get(), store.get(), certificate, untrusted.get()) != 1)
-            return X509_V_ERR_UNSPECIFIED;
-        X509_STORE_CTX_set_default(context.get(), "smime_sign");
-        if (X509_verify_cert(context.get()) <= 0) {
-            const int fault = X509_STORE_CTX_get_error(context.get());
-            return fault == X509_V_OK ? X509_V_ERR_UNSPECIFIED : fault;
-        }
+        if (const int fault = CertificateFaultIn(store.get(), certificate, untrusted.get()); fault != X509_V_OK)
+            return fault;
     }
     return X509_V_OK;
 }
@@ -561,24 +564,8 @@ void CheckSignature(CMS_ContentInfo* cms, SignedContent& result) {
     result.signer = SignerName(cms);
     const int certificateFault = result.signatureValid ? SignersCertificateFault(cms) : X509_V_OK;
     result.certificateTrusted = result.signatureValid && certificateFault == X509_V_OK;
-    const std::string trustReason =
-        result.certificateTrusted || !result.signatureValid ? std::string() : CertificateFaultReason(certificateFault);
     ERR_clear_error();
-    const std::string signer = result.signer.empty() ? std::string() : " Firmatario: " + result.signer + ".";
-    if (!result.signatureValid) {
-        result.checkText = "Attenzione! La firma digitale non \xE8 valida: il documento potrebbe essere stato "
-                           "modificato dopo la firma" +
-                           (integrityReason.empty() ? std::string() : " (" + integrityReason + ")") + "." + signer;
-    } else if (result.certificateTrusted) {
-        result.checkText = "Firma digitale valida: il documento non \xE8 stato modificato dopo la firma." + signer +
-                           " Il certificato del firmatario \xE8 riconosciuto dalle autorit\xE0 di certificazione "
-                           "di questo computer.";
-    } else {
-        result.checkText = "Firma digitale valida: il documento non \xE8 stato modificato dopo la firma." + signer +
-                           " Il certificato del firmatario non \xE8 riconosciuto dalle autorit\xE0 di "
-                           "certificazione di questo computer" +
-                           (trustReason.empty() ? std::string() : " (" + trustReason + ")") + ".";
-    }
+    result.checkText = SignatureCheckText(result.signatureValid, integrityReason, result.signer, certificateFault);
 }
 
 // Whether the bytes (within the size limit) are only blanks, after a byte-order mark.
@@ -599,6 +586,55 @@ bool IsSignedContainer(std::string_view bytes) {
 }
 
 }  // namespace
+
+std::string CertificateHolderName(X509* certificate) {
+    X509_NAME* subject = certificate ? X509_get_subject_name(certificate) : nullptr;
+    const int index = subject ? X509_NAME_get_index_by_NID(subject, NID_commonName, -1) : -1;
+    std::string name;
+    if (index >= 0) {
+        unsigned char* utf8 = nullptr;
+        const int length = ASN1_STRING_to_UTF8(&utf8, X509_NAME_ENTRY_get_data(X509_NAME_get_entry(subject, index)));
+        if (length > 0) name = platform::Utf8ToCp1252(std::string(reinterpret_cast<char*>(utf8), size_t(length)));
+        OPENSSL_free(utf8);
+    }
+    return name;
+}
+
+int SignerCertificateFault(X509* certificate, STACK_OF(X509) * untrusted) {
+    const StorePtr store = AuthoritiesOfThisComputer();
+    const int fault = store ? CertificateFaultIn(store.get(), certificate, untrusted) : X509_V_ERR_UNSPECIFIED;
+    ERR_clear_error();
+    return fault;
+}
+
+bool CertificateBeyondLimits(std::string_view der) {
+    const auto* begin = reinterpret_cast<const unsigned char*>(der.data());
+    const unsigned char* end = begin + der.size();
+    BerElement certificate;
+    int extensions = 0;
+    const bool read = ReadBerHeader(begin, end, certificate) && IsUniversal(certificate, V_ASN1_SEQUENCE) &&
+                      certificate.constructed;
+    const CertificateFault fault = read ? CertificateFaultOf(certificate, end, 1, extensions) : CertificateFault::Broken;
+    ERR_clear_error();
+    return fault != CertificateFault::None || extensions > kSignedMaxExtensions;
+}
+
+std::string SignatureCheckText(bool signatureValid, const std::string& integrityReason, const std::string& signerName,
+                               int certificateFault) {
+    const std::string signer = signerName.empty() ? std::string() : " Firmatario: " + signerName + ".";
+    if (!signatureValid)
+        return "Attenzione! La firma digitale non \xE8 valida: il documento potrebbe essere stato modificato dopo la "
+               "firma" +
+               (integrityReason.empty() ? std::string() : " (" + integrityReason + ")") + "." + signer;
+    if (certificateFault == X509_V_OK)
+        return "Firma digitale valida: il documento non \xE8 stato modificato dopo la firma." + signer +
+               " Il certificato del firmatario \xE8 riconosciuto dalle autorit\xE0 di certificazione di questo "
+               "computer.";
+    const std::string trustReason = CertificateFaultReason(certificateFault);
+    return "Firma digitale valida: il documento non \xE8 stato modificato dopo la firma." + signer +
+           " Il certificato del firmatario non \xE8 riconosciuto dalle autorit\xE0 di certificazione di questo computer" +
+           (trustReason.empty() ? std::string() : " (" + trustReason + ")") + ".";
+}
 
 bool ReadSignedContent(std::string_view bytes, SignedContent& result) {
     result = SignedContent{};

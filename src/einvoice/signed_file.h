@@ -12,6 +12,8 @@
 // measured in the encoding before OpenSSL decodes anything. The check: one CMS_verify without the certificates for
 // the document's integrity, then for an intact document each distinct signer's certificate once against this
 // computer's authorities (X509_verify_cert), ending at the first fault. A file signed twice is told (contentSigned).
+#include <openssl/x509.h>
+
 #include <string>
 #include <string_view>
 
@@ -61,6 +63,20 @@ struct SignedContent {
 // signature). A container without any signature is read, its check saying that nothing is signed.
 bool ReadSignedContent(std::string_view bytes, SignedContent& result);
 bool ReadSignedFile(const std::string& path, SignedContent& result);
+
+// What a signature's check shares, a container's or an XML signature's (xml_signature.h):
+// The common name of a certificate's holder (Windows-1252); empty when it has none.
+std::string CertificateHolderName(X509* certificate);
+// The first fault of a signer's certificate against the authorities this computer trusts (its own files
+// only), the chain built among `untrusted` (may be null); X509_V_OK when it leads to one.
+int SignerCertificateFault(X509* certificate, STACK_OF(X509) * untrusted);
+// Whether one certificate's encoding (DER) holds names, an RSA exponent or extensions past the limits above,
+// or is no certificate: measured before OpenSSL decodes it.
+bool CertificateBeyondLimits(std::string_view der);
+// The outcome of a check as the viewer shows it: the document against its signature (`integrityReason`,
+// when given, why it fails), then the signer's certificate (`certificateFault`, X509_V_OK when trusted).
+std::string SignatureCheckText(bool signatureValid, const std::string& integrityReason, const std::string& signerName,
+                               int certificateFault);
 
 // Writes the document held by the signed file `source` to `target` (replacing it whole). Nothing is
 // written when source and target are the same or the source cannot be read as a container; `result`

@@ -30,6 +30,7 @@
 #include "documents/type_parameters.h"
 #include "einvoice/einvoice_globals.h"
 #include "einvoice/file_name.h"
+#include "einvoice/file_owner.h"
 #include "einvoice/lifecycle_record.h"
 #include "einvoice/set_aside.h"
 #include "einvoice/year_folder.h"
@@ -296,20 +297,8 @@ std::vector<std::string> CopiesOf(const std::string& name, const std::vector<std
     return copies;
 }
 
-// The record kept beside the document's record for a file that was signed or sent before a rebuild gave
-// the document another one: "<record name>-<file base name>.cdx".
-std::string KeptRecordPath(const std::string& recordPath, const std::string& fileName) {
-    return core::BuildPath(
-        core::GetFolderOfPath(recordPath),
-        core::FileBaseName(recordPath) + "-" + core::FileBaseName(fileName) + "." + core::kLifecycleRecordExtension);
-}
-
-// Whether the file of the document (no folder) was signed or sent, by its record or by a record kept for it.
-bool SignedOrSent(const std::string& recordPath, const std::string& fileName) {
-    const LifecycleRecord& r = CurrentLifecycle;
-    if (r.CheckBox_Fs1 && SameName(r.Ed_Fs1_File, fileName) && (r.CheckBox_Fs2 || r.CheckBox_Fs3)) return true;
-    return core::FileExistsAt(KeptRecordPath(recordPath, fileName));
-}
+// Whether the file of the document (no folder) was signed or sent, by its records.
+bool SignedOrSent(const std::string& fileName) { return OwnRecords().SignedOrSent(fileName); }
 
 // A file of the document that no longer stands for it is moved aside with `suffix`, and its copies go: from
 // where it could still be signed or sent, nothing stays. The path it took goes to `moved`.
@@ -342,18 +331,23 @@ platform::FileResult WithdrawEmission(const std::string& recordPath, const std::
 
 // The names a document took under the printed number it had follow it to the one it is saved with: the
 // number it left takes none of them (a later document of that number gets a spare name).
+// The names the register gives the current document under the printed number `printed` (file_owner.h).
+std::vector<std::string> NamesHeldUnder(int32_t printed) {
+    documents::XmlRegisterRecord holder = CurrentNameHolder();
+    holder.number = printed;
+    const OwnRecords records;
+    std::vector<std::string> names;
+    for (const documents::XmlRegisterRecord& held : documents::FindRegisteredXmlFileNames(holder))
+        if (IsHolderOf(held, holder, held.name, [&] { return records.Name(held.name); })) names.push_back(held.name);
+    return names;
+}
+
 void FollowNames(int32_t from, int32_t to) {
     if (from == to) return;
-    const documents::XmlRegisterRecord was =
-        documents::XmlNameHolder(documents::CurrentDocumentYear, from, documents::GetCurrentSeries());
-    const documents::XmlRegisterRecord now =
-        documents::XmlNameHolder(documents::CurrentDocumentYear, to, documents::GetCurrentSeries());
-    // A document holds a name or two: each is looked for again under the number left.
-    for (int guard = 0; guard < 100; ++guard) {
-        const std::string name =
-            documents::FindRegisteredXmlFileName(documents::CurrentDocumentYear, from, documents::GetCurrentSeries());
-        if (name.empty() || !documents::MoveXmlFileName(name, was, now)) return;
-    }
+    documents::XmlRegisterRecord was = CurrentNameHolder(), now = CurrentNameHolder();
+    was.number = from;
+    now.number = to;
+    for (const std::string& name : NamesHeldUnder(from)) (void)documents::MoveXmlFileName(name, was, now);
 }
 
 // The file the document had before its session: its record's, else the one its register entry names when
@@ -363,9 +357,8 @@ std::string FileOfDocument(const Plan& p, const Stated& opened) {
     // Its names have followed it to the number it is saved with.
     std::string registered;
     for (const int32_t number : {opened.printed, documents::CurrentDocumentHeader.REC.NUM_FATT})
-        if (registered.empty())
-            registered = documents::FindRegisteredXmlFileName(documents::CurrentDocumentYear, number,
-                                                              documents::GetCurrentSeries());
+        if (const std::vector<std::string> names = NamesHeldUnder(number); registered.empty() && !names.empty())
+            registered = names.front();
     if (registered.empty()) return {};
     const std::string name = registered + ".xml";
     return core::FileExistsAt(core::BuildPath(core::EInvoiceFolder, name)) ? name : std::string();
@@ -442,7 +435,21 @@ Promoted Promote(Plan& p, const std::string& folder) {
             return out;
         if (!to.empty()) moved.push_back(to);
     }
-    if (valid && SameName(p.previousFile, p.name) && p.previousFixed) {
+    const NameStanding standing = valid ? StandingOfEInvoiceName(p.name, OwnRecords()) : NameStanding{};
+    if (valid && standing.owner == NameOwner::AnotherDocument) {
+        // Another document's name (one with the same printed number, say): its file and copies are never
+        // replaced, whoever builds.
+        valid = false;
+        out.notValid = true;
+        std::string to;
+        if (Failed(MoveIntoRefusedFolder(staged, "_non_salvato", to), "Fattura elettronica non spostata", out))
+            return out;
+        core::ShowWarning("La fattura elettronica " + p.name + " \xE8 " + AnotherOwnerText(standing) +
+                          ": il file creato per questo documento non la sostituisce" +
+                          (to.empty() ? std::string() : " ed \xE8 in " + to) +
+                          ". Crearla di nuovo dal documento salvato (pagina \"Fattura PA\"): avr\xE0 un nome suo.");
+    }
+    if (valid && ((SameName(p.previousFile, p.name) && p.previousFixed) || standing.signedOrSent)) {
         // Signed or sent meanwhile (another workstation): that file is never replaced.
         valid = false;
         out.notValid = true;
@@ -459,7 +466,7 @@ Promoted Promote(Plan& p, const std::string& folder) {
     if (invoice && p.openedSaved) FollowNames(p.opened.printed, now.printed);
     if (valid && invoice &&
         !documents::RegisterXmlFileName(core::FileBaseName(p.name), documents::CurrentDocumentYear, now.printed,
-                                        documents::GetCurrentSeries())) {
+                                        documents::GetCurrentSeries(), CurrentNameHolder().document)) {
         // Taken meanwhile by another document (told by the register): no file is sent under a second holder.
         valid = false;
         out.notValid = true;
@@ -548,7 +555,7 @@ Promoted Promote(Plan& p, const std::string& folder) {
             // Saved with another number or date than the file made before states.
             const std::string previous = FileOfDocument(p, p.opened);
             const bool withOpenedDate = !p.opened.SameDate(now);
-            if (!previous.empty() && (p.previousFixed || SignedOrSent(recordPath, previous))) {
+            if (!previous.empty() && (p.previousFixed || SignedOrSent(previous))) {
                 core::ShowWarning("La fattura elettronica " + previous + " \xE8 gi\xE0 stata " +
                                   (CurrentLifecycle.CheckBox_Fs3 ? "trasmessa al Sistema di Interscambio" : "firmata") +
                                   " con " + NumberAndDate(p.opened, true) + ": il documento, salvato con " +
@@ -712,15 +719,18 @@ bool BeginStagedBuild(EInvoiceFormData& form) {
     g_session.noted = false;
     NormalizeFileProgressive(form);
     const std::string name = core::GetFileNameOfPath(BuildEInvoiceFileName(form));
-    const std::string recordPath = LoadCurrentLifecycleRecord();
-    if (SignedOrSent(recordPath, name)) {
+    (void)LoadCurrentLifecycleRecord();
+    const OwnRecords records;
+    if (StandingOfEInvoiceName(name, records).signedOrSent) {
         // A new sending's name: the signed or sent file stays as it is, and the user is told which to send.
         bool found = false;
         for (int k = std::max(form.SpinEdit_Inv, 1) + 1; k <= kMaxSending && !found; ++k) {
             EInvoiceFormData trial = form;
             trial.SpinEdit_Inv = k;
             trial.Ed_ProgrFile1 = PickFileProgressive(k);
-            if (SignedOrSent(recordPath, core::GetFileNameOfPath(BuildEInvoiceFileName(trial)))) continue;
+            const NameStanding standing =
+                StandingOfEInvoiceName(core::GetFileNameOfPath(BuildEInvoiceFileName(trial)), records);
+            if (standing.signedOrSent || standing.owner == NameOwner::AnotherDocument) continue;
             form.SpinEdit_Inv = trial.SpinEdit_Inv;
             form.Ed_ProgrFile1 = trial.Ed_ProgrFile1;
             found = true;

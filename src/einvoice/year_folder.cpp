@@ -219,8 +219,25 @@ namespace {
 // The namespace of every message of the exchange system: a root of that name in another is no notification.
 constexpr const char* kSdiMessagesNamespace = "http://www.fatturapa.gov.it/sdi/messaggi/v1.0";
 
-// The buyer's outcomes name no file: they refer to the invoice by its number and year.
+// The buyer's outcomes name no file: they refer to the invoice by its number and year, and to its sending by the
+// exchange system's identifier.
 bool IsBuyerOutcome(int outcome) { return outcome == 5 || outcome == 8; }
+
+// Two invoice numbers (or years) as a message and the document state them: the same text, letters in either
+// case, or the same value where both are digits only ("2" and "02").
+bool SameInvoiceNumber(const std::string& a, const std::string& b) {
+    const auto digits = [](const std::string& t) {
+        return !t.empty() && t.find_first_not_of("0123456789") == std::string::npos;
+    };
+    if (digits(a) && digits(b)) {
+        const auto value = [](const std::string& t) {
+            const size_t first = t.find_first_not_of('0');
+            return first == std::string::npos ? std::string("0") : t.substr(first);
+        };
+        return value(a) == value(b);
+    }
+    return core::TrimUpper(a) == core::TrimUpper(b);
+}
 
 // What a notification says about itself, read from its text.
 struct NotificationFacts {
@@ -333,33 +350,50 @@ NotificationCheck CheckNotificationFile(const std::string& path, const NotifiedI
                             " di questo documento.");
     } else if (!facts.number.empty() || !facts.year.empty()) {
         // The buyer's outcome refers to the invoice by number and year: both must be this document's.
-        if ((!facts.number.empty() && facts.number != invoiceNumber) ||
-            (!facts.year.empty() && !invoiceYear.empty() && facts.year != invoiceYear))
+        if ((!facts.number.empty() && !SameInvoiceNumber(facts.number, invoiceNumber)) ||
+            (!facts.year.empty() && !invoiceYear.empty() && !SameInvoiceNumber(facts.year, invoiceYear)))
             return notAbout("riguarda la fattura N. " + (facts.number.empty() ? std::string("?") : facts.number) +
                             (facts.year.empty() ? std::string() : " del " + facts.year) +
                             ", non questo documento (N. " + invoiceNumber +
                             (invoiceYear.empty() ? std::string() : " del " + invoiceYear) + ").");
     }
     // Taken in once: a notification that says what one of the table's says is that one, whatever its file's
-    // name or bytes. A buyer's outcome that names no invoice is this document's only through the exchange
-    // system's identifier of a notification already recorded for it.
+    // name or bytes. A buyer's outcome is this document's only through the exchange system's identifier of
+    // its sending, which a notification already recorded for it about its file states: a number and year
+    // are shared by a deleted invoice's sending, or another invoice printed with the same number.
     bool sameSdiId = false;
+    std::string sendingSdiId;  // the identifier the table's notifications about the file state
     const std::string identity = facts.Identity();
     for (size_t i = 0; i < recorded.size(); ++i) {
         if (core::IsBlank(recorded[i])) continue;
         NotificationFacts other;
         std::string ignored;
         if (ReadNotificationFacts(YearFolderFilePath(recorded[i]), other, ignored) != FactsRead::Read) continue;
-        if (other.Identity() == identity)
-            return notAbout("\xE8 gi\xE0 registrata per questo documento (riga " + std::to_string(i + 1) + "), come " +
-                            recorded[i] + ": non \xE8 stata registrata di nuovo.");
-        sameSdiId = sameSdiId || (!facts.sdiId.empty() && other.sdiId == facts.sdiId);
+        if (other.Identity() == identity) {
+            // Said once: it is there already, so it was not taken a second time.
+            check.outcome = 0;
+            check.refusal = "La notifica " + name + " \xE8 gi\xE0 registrata per questo documento (riga " +
+                            std::to_string(i + 1) + "), come " + recorded[i] + ": non \xE8 stata registrata di nuovo.";
+            return check;
+        }
+        const bool aboutTheFile = !IsBuyerOutcome(other.outcome) && FileStem(other.file) == FileStem(invoiceFile);
+        if (aboutTheFile && !other.sdiId.empty() && sendingSdiId.empty()) sendingSdiId = other.sdiId;
+        sameSdiId = sameSdiId || (aboutTheFile && !facts.sdiId.empty() && other.sdiId == facts.sdiId);
     }
-    if (IsBuyerOutcome(facts.outcome) && facts.number.empty() && facts.year.empty() && !sameSdiId)
+    if (!IsBuyerOutcome(facts.outcome) || sameSdiId) return check;
+    if (facts.number.empty() && facts.year.empty())
         return notAbout(
             "non indica la fattura a cui si riferisce (RiferimentoFattura), n\xE9 un identificativo del "
             "Sistema di Interscambio delle notifiche gi\xE0 registrate per questo documento.");
-    return check;
+    if (sendingSdiId.empty())
+        return notAbout("riguarda l'invio con identificativo del Sistema di Interscambio " +
+                        (facts.sdiId.empty() ? std::string("(non indicato)") : facts.sdiId) +
+                        ", ma per questo documento non \xE8 ancora registrata una notifica che indichi il suo: "
+                        "registrare prima la ricevuta di consegna del file " +
+                        invoiceFile + ".");
+    return notAbout("riguarda l'invio con identificativo del Sistema di Interscambio " +
+                    (facts.sdiId.empty() ? std::string("(non indicato)") : facts.sdiId) +
+                    ", non quello del file " + invoiceFile + " di questo documento (" + sendingSdiId + ").");
 }
 
 bool StartsWithXmlDeclaration(const std::string& path) {

@@ -65,8 +65,9 @@ struct NotifiedInvoice {
 };
 // A file chosen as a notification of the exchange system for `invoice`. It is taken in only when it is one (XML
 // whose root is one of the exchange system's messages, in their namespace, which gives its outcome), when it
-// is about that invoice (the file it names; the buyer's outcomes, which name no file, by the invoice's number
-// and year, or by the exchange system's identifier of a notification already recorded), and when it is not
+// is about that invoice (the file it names; the buyer's outcomes, which name no file, by the exchange system's
+// identifier of the sending that a notification recorded about the file states, and by the invoice's number
+// and year where they name them, compared as numbers where both are digits), and when it is not
 // one of `recorded` (the year-folder names of the table's other rows, row 1 first; blank where a row holds
 // none) by what it says: its kind, file and identifiers, whatever its name or bytes. `outcome` the
 // notification's; `refusal` otherwise, naming the file and the reason.

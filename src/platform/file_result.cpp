@@ -34,7 +34,8 @@ int CauseRank(const FileResult& failure) {
     case FileStep::Truncate:
     case FileStep::Sync:
     case FileStep::Remove:
-    case FileStep::Link: return 3;
+    case FileStep::Link:
+    case FileStep::MakeFolder: return 3;
     case FileStep::Rename: return failure.Error() == EEXIST ? 1 : 3;
     case FileStep::Open:
     case FileStep::Read: return failure.Error() == ENOENT ? 1 : 2;
@@ -102,11 +103,51 @@ std::string DescribeFileError(int error) {
     case EISDIR: return "\xE8 una cartella";
     case EAGAIN: return "file in uso da un'altra postazione";
     case EIO: return "errore del disco o della rete";
-    case EFBIG: return "file troppo grande";
+    case EFBIG:
+    case EOVERFLOW: return "file troppo grande";
     case kNotRegularFile: return "non \xE8 un file ordinario (\xE8 una pipe, un dispositivo o un socket)";
-    default: return "errore di sistema " + std::to_string(error);
+    case EEXIST: return "esiste gi\xE0 un file con questo nome";
+    case ENOTDIR: return "nel percorso un file occupa il posto di una cartella";
+    case ENOTEMPTY: return "la cartella non \xE8 vuota";
+    case ENAMETOOLONG: return "nome o percorso troppo lungo";
+    case ELOOP: return "il percorso rimanda a se stesso (collegamenti in cerchio)";
+    case EMFILE:
+    case ENFILE: return "troppi file aperti";
+    case EBUSY:
+    case ETXTBSY: return "file in uso";
+    case EXDEV: return "il file \xE8 su un altro disco";
+    case EINVAL: return "nome o operazione non validi";
+    case ENOMEM: return "memoria insufficiente";
+    case EINTR: return "operazione interrotta";
+    case ENODEV:
+    case ENXIO: return "dispositivo non disponibile";
+    case EOPNOTSUPP: return "operazione non ammessa su questo disco";
+    case ENOLCK: return "il disco di rete non permette di bloccare i file";
+    case ESTALE: return "il file di rete non \xE8 pi\xF9 raggiungibile (disco di rete ricollegato)";
+    case ETIMEDOUT:
+    case EHOSTDOWN:
+    case EHOSTUNREACH:
+    case ENETDOWN:
+    case ENETUNREACH:
+    case ECONNRESET: return "la rete non risponde";
+    default: return "errore imprevisto del sistema (codice " + std::to_string(error) + ")";
     }
 }
+
+namespace {
+
+// The first folder of `path` that is a file, for a path refused because one stands where a folder should.
+std::string FileInPlaceOfFolder(const std::string& path) {
+    const std::string native = NativePath(path);
+    for (size_t slash = native.find('/', 1); slash != std::string::npos; slash = native.find('/', slash + 1)) {
+        const std::string folder = native.substr(0, slash);
+        struct stat st {};
+        if (::stat(file_detail::SystemPath(folder).c_str(), &st) == 0 && !S_ISDIR(st.st_mode)) return folder;
+    }
+    return {};
+}
+
+}  // namespace
 
 std::string FileResult::Text() const {
     if (m_ok) return {};
@@ -121,6 +162,7 @@ std::string FileResult::Text() const {
     case FileStep::Rename: what = "Impossibile sostituire il file "; break;
     case FileStep::Remove: what = "Impossibile cancellare il file "; break;
     case FileStep::Link: what = "Impossibile copiare il file "; break;
+    case FileStep::MakeFolder: what = "Impossibile creare la cartella "; break;
     }
     // A name missing because its folder is gone (a drive or a network share no longer mounted) is told as
     // the folder gone: the file itself may well be there once the drive is back.
@@ -129,6 +171,13 @@ std::string FileResult::Text() const {
         struct stat st {};
         if (::stat(file_detail::SystemPath(folder).c_str(), &st) != 0 && errno == ENOENT)
             return what + m_path + ": la cartella " + folder + " non \xE8 raggiungibile (disco o rete scollegati)";
+    }
+    // A file where a folder should be: the user is told which, so that it can be moved away.
+    if (m_step == FileStep::MakeFolder && m_error == EEXIST)
+        return what + m_path + ": al suo posto c'\xE8 un file con lo stesso nome";
+    if (m_error == ENOTDIR && !m_path.empty()) {
+        const std::string file = FileInPlaceOfFolder(m_path);
+        if (!file.empty()) return what + m_path + ": " + file + " \xE8 un file, non una cartella";
     }
     return what + m_path + ": " + DescribeFileError(m_error);
 }

@@ -19,7 +19,7 @@ struct stat;
 
 namespace platform {
 
-enum class FileStep { Open, Lock, Read, Write, Truncate, Sync, Rename, Remove, Link };
+enum class FileStep { Open, Lock, Read, Write, Truncate, Sync, Rename, Remove, Link, MakeFolder };
 
 class [[nodiscard]] FileResult {
 public:
@@ -47,7 +47,8 @@ private:
 // never waited on. Negative, as no system error code is.
 constexpr int kNotRegularFile = -1;
 
-// The reason of a system error code (or kNotRegularFile) in Italian ("disco pieno", "accesso negato", ...).
+// The reason of a system error code (or kNotRegularFile) in Italian ("disco pieno", "accesso negato", ...): always
+// words, a code the program does not expect with its number beside them.
 std::string DescribeFileError(int error);
 
 // ---- the cause of a command's failure

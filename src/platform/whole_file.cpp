@@ -490,17 +490,17 @@ FileResult SnapshotFile(const std::string& path, std::string& snapshot) {
 }
 
 FileResult MakeFolderDurably(const std::string& path, bool withParents) {
-    if (path.empty()) return FileResult::Failure(FileStep::Open, path, ENOENT);
+    if (path.empty()) return FileResult::Failure(FileStep::MakeFolder, path, ENOENT);
     const std::string folder = QFile::encodeName(QDir::cleanPath(ToQtPath(path))).toStdString();
     struct stat st {};
     if (::stat(folder.c_str(), &st) == 0)
-        return S_ISDIR(st.st_mode) ? FileResult{} : FileResult::Failure(FileStep::Open, path, EEXIST);
+        return S_ISDIR(st.st_mode) ? FileResult{} : FileResult::Failure(FileStep::MakeFolder, path, EEXIST);
     // The folders missing, from the one nearest the root that is missing down to `folder`.
     std::vector<std::string> missing = {folder};
     for (std::string parent = FolderOfPath(folder); withParents && parent != "/" && parent != ".";
          parent = FolderOfPath(parent)) {
         if (::stat(parent.c_str(), &st) == 0) {
-            if (!S_ISDIR(st.st_mode)) return FileResult::Failure(FileStep::Open, path, ENOTDIR);
+            if (!S_ISDIR(st.st_mode)) return FileResult::Failure(FileStep::MakeFolder, path, ENOTDIR);
             break;
         }
         missing.push_back(parent);
@@ -521,7 +521,7 @@ FileResult MakeFolderDurably(const std::string& path, bool withParents) {
             if (::mkdir(folder->c_str(), 0777) == 0)
                 made.push_back(*folder);
             else if (!(errno == EEXIST && ::stat(folder->c_str(), &st) == 0 && S_ISDIR(st.st_mode)))
-                return undo(FileResult::Failure(FileStep::Open, path, errno));
+                return undo(FileResult::Failure(FileStep::MakeFolder, path, errno));
         }
         Journal(JournalStep::MakeFolder, *folder);
         if (FileResult synced = SyncFolder(FolderOfPath(*folder)); !synced) return undo(synced);

@@ -112,7 +112,9 @@ std::string MailHandOverErrorText(const platform::MailHandOverResult& result) {
     case 3: text = "Nessun programma di posta impostato"; break;
     case 4: text = "Invio Mancato"; break;
     case 5: text = "Errore nell'apertura dell'allegato"; break;
-    default: text = std::to_string(result.code); break;
+    default:
+        text = "il programma di posta ha risposto con un errore (codice " + std::to_string(result.code) + ")";
+        break;
     }
     // The client's own words follow ours: they name what is missing on this workstation.
     if (!core::IsBlank(result.reason)) text += ": " + result.reason;

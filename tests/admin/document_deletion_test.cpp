@@ -103,6 +103,23 @@ TEST_F(DeletionTest, TheNumberOfAnEInvoiceAlreadyMadeIsNotGivenAgain) {
     EXPECT_EQ(NextNumber(), 11);  // the counter never goes down to 8
 }
 
+// A document open for editing and deleted meanwhile (here, or at another workstation) is not saved back: the
+// save says it was deleted, not that another workstation changed it, and the document stays deleted.
+TEST_F(DeletionTest, ASaveOfADocumentDeletedSinceItWasOpenedSaysItWasDeleted) {
+    CurrentDocumentNumber = 4;
+    ASSERT_TRUE(LoadDocument());
+    const DeletionResult result = DeleteDocumentRange(4, 4);
+    ASSERT_EQ(result.deleted, std::vector<int>{4});
+    CurrentDocumentNumber = 4;
+    CurrentDocumentHeader.REC.DestFattNom1 = "Cliente 4 modificato";
+    messages.Clear();
+    EXPECT_FALSE(SaveDocument(false));
+    ASSERT_EQ(messages.shown.size(), 1u);
+    EXPECT_EQ(messages.shown[0].text, "Errore: Il documento N. 4 \xE8 stato cancellato dopo che \xE8 stato aperto qui: "
+                                      "le modifiche non sono state salvate.");
+    EXPECT_EQ(Live(), (std::vector<int>{1, 2, 3, 5, 6, 7, 8, 9, 10}));
+}
+
 TEST_F(DeletionTest, ARefusedLockChangesNoByte) {
     HoldSlotForAnotherWorkstation(DocArchiveLockId());
     const std::map<std::string, std::string> before = Tree("Dati/Archivi");

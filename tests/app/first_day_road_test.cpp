@@ -1,16 +1,19 @@
 // The first day's road on a brand-new installation, walked through the menus as a new user does: the
 // business data, a client from Germany (town, postcode and VAT number typed before the country), an
 // invoice with an exempt line and stamp duty, its e-invoice file and its PDF, a credit note for it, and a
-// second company whose first invoice prints. Every figure the screen shows is the page's and the file's.
+// second company whose first invoice prints. Every figure the screen shows is the page's, the file's and the
+// summary's, under the same name.
 // With BREVORIA_TEST_SHOTS set, each window on the road is saved as a picture (run under Xvfb with the
 // xcb platform to see the screen as a user does).
 #include <QCheckBox>
+#include <QComboBox>
 #include <QDir>
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTableWidget>
+#include <QTextEdit>
 
 #include <algorithm>
 #include <map>
@@ -22,7 +25,10 @@
 #include "archives/ui/tform_inser.h"
 #include "core/company_data.h"
 #include "core/number_text.h"
+#include "documents/document_summary.h"
 #include "documents/document_totals.h"
+#include "documents/ui/summary_widgets.h"
+#include "documents/ui/tform_riepil.h"
 #include "einvoice/ui/tform_docxml.h"
 #include "first_day_fixture.h"
 #include "platform/whole_file.h"
@@ -181,6 +187,33 @@ TEST_F(FirstDayRoadTest, FromAFreshFolderToAnInvoiceACreditNoteAndASecondCompany
     EXPECT_TRUE(std::regex_search(page, std::regex(R"(\n\s*N4\s+300,00)"))) << page;
     EXPECT_TRUE(std::regex_search(page, std::regex(R"(\n\s*Bolli \(N1\)\s+2,00)"))) << page;
     EXPECT_NE(page.find("DE123456789"), std::string::npos) << page;
+
+    // "Riepilogo" names the figures as the screen and the page do: its "Imponibile" is the taxable amount at
+    // 22%, the exempt line and the stamp duty apart; so are its totals line and its "Totali" page.
+    std::map<std::string, std::string> summary;
+    {
+        testing_support::ModalScript s;
+        s.WaitForWindow("TFormRiepDt")
+            .Do([] { ClickButton("BitBtn1"); })
+            .WaitForWindow("FormRiepil")
+            .Do([&summary] {
+                auto* w = ActiveModalWindowOf<TFormRiepil>();
+                SaveScreenShot("riepilogo");
+                summary["header"] = core::GridCell(w->JvSg, 0, ScTaxable);
+                summary["taxable"] = core::GridCell(w->JvSg, 1, ScTaxable);
+                summary["tax"] = core::GridCell(w->JvSg, 1, ScTax);
+                summary["line"] = platform::FromQt(w->Label26a->text());
+                summary["page"] = platform::FromQt(w->Label_Imp->text());
+                w->BitBtn_Chiudi->click();
+            });
+        Run(s, "&Fatture > &Riepilogo");
+        ASSERT_TRUE(s.Finished()) << Joined(s.Messages());
+    }
+    EXPECT_EQ(summary["header"], "Imponibile");
+    EXPECT_EQ(summary["taxable"], shown["Label5"]);
+    EXPECT_EQ(summary["tax"], shown["Label6"]);
+    EXPECT_NE(summary["line"].find("Imp  " + shown["Label5"] + " "), std::string::npos) << summary["line"];
+    EXPECT_EQ(summary["page"], shown["Label5"]);
     std::vector<std::string> files = EInvoiceFiles();
     ASSERT_EQ(files.size(), 1u);
     const std::string invoiceXml = ReadAll(core::BuildPath(core::EInvoiceFolder, files[0]));
@@ -211,7 +244,17 @@ TEST_F(FirstDayRoadTest, FromAFreshFolderToAnInvoiceACreditNoteAndASecondCompany
         .WaitForWindow("TFormDocXml")
         .Do([today] {
             auto* w = ActiveModalWindowOf<einvoice::TFormDocXml>();
+            // What the page's help says the window does for a credit note, it does: TD04, the linked invoices'
+            // table open and empty, for the user to name the invoice.
+            const std::string help = platform::FromQt(w->RichEdit_Test->toPlainText());
+            EXPECT_NE(help.find("Per una nota di credito il programma imposta TD04 e apre la tabella Dati Fatture "
+                                "Collegate, vuota: scrivete voi il numero e la data della fattura"),
+                      std::string::npos)
+                << help;
+            EXPECT_EQ(platform::FromQt(w->Cb_TipDoc4->currentText()).substr(0, 4), "TD04");
             EXPECT_TRUE(w->CheckBox_216->isChecked());
+            for (int c = 0; c < w->StringGrid_216->columnCount(); ++c)
+                EXPECT_EQ(core::GridCell(w->StringGrid_216, 1, c), "") << c;
             EXPECT_TRUE(TypeAndConfirm(w->StringGrid_216, 1, 1, "01"));
             EXPECT_TRUE(TypeAndConfirm(w->StringGrid_216, 1, 2, platform::ToQt(today)));
             SaveScreenShot("nota-di-credito-fattura-elettronica");

@@ -220,7 +220,8 @@ TEST_F(UnsavedEInvoiceTest, AnInvoiceLeftUnsavedTakesItsEInvoiceAwayFromTheNextO
 }
 
 // The number of a deleted invoice whose e-invoice was made ("Numeri non riutilizzabili" the deletion called
-// it) typed for a new invoice: asked, with the file it had; "No" takes the number proposed, "Si" the one typed.
+// it) typed for a new invoice: asked, with the file it had; "No", the default (Return), takes the number
+// proposed, "Si" the one typed.
 TEST_F(UnsavedEInvoiceTest, ANumberTheDeletionCalledNotReusableIsAskedAboutWhenTyped) {
     for (int n = 0; n < 2; ++n) ASSERT_NO_FATAL_FAILURE(SaveNewInvoiceWithItsEInvoice());
     {
@@ -229,8 +230,8 @@ TEST_F(UnsavedEInvoiceTest, ANumberTheDeletionCalledNotReusableIsAskedAboutWhenT
         ASSERT_TRUE(s.Finished());
         EXPECT_TRUE(s.SawMessage("Numeri non riutilizzabili (fattura elettronica gi\xE0 creata): 1"));
     }
-    for (const int answer : {core::AnswerNo, core::AnswerYes}) {
-        SCOPED_TRACE(answer == core::AnswerYes ? "Si" : "No");
+    for (const int answer : {int(testing_support::ModalScript::PressReturn), int(core::AnswerNo), int(core::AnswerYes)}) {
+        SCOPED_TRACE(answer == core::AnswerYes ? "Si" : answer == core::AnswerNo ? "No" : "Invio");
         int chosen = 0;
         testing_support::ModalScript s;
         ToNewInvoiceLines(s, [&s, answer] {
@@ -269,8 +270,10 @@ TEST_F(UnsavedEInvoiceTest, ADeletionWhoseScartatiCannotBeMadeDeletesNothingAndS
         for (const std::string& m : s.Messages())
             if (m.find("Cancellat") != std::string::npos || m.find(blocking) != std::string::npos) told.push_back(m);
         ASSERT_EQ(told.size(), 1u) << (told.empty() ? "" : told.front() + " / " + told.back());
-        EXPECT_NE(told.front().find("Nessun documento cancellato"), std::string::npos) << told.front();
-        EXPECT_NE(told.front().find(blocking), std::string::npos) << told.front();
+        // Once, in words: what stands where the folder should be, never the system's number.
+        EXPECT_EQ(told.front(), "Errore: Nessun documento cancellato: Impossibile creare la cartella " + blocking +
+                                    ": al suo posto c'\xE8 un file con lo stesso nome")
+            << told.front();
     }
     LoadInvoice(1);
     EXPECT_TRUE(IsLiveDocument());

@@ -49,6 +49,7 @@
 
 #include "core/ui/message_windows.h"
 #include "platform/cp1252.h"
+#include "platform/text_file.h"
 
 namespace testing_support {
 
@@ -375,6 +376,68 @@ std::vector<QString> ShownTexts(QWidget* window) {
     for (const auto* menu : {lineMenu.get(), textMenu.get()})
         if (menu) AddMenuTexts(menu->actions(), texts);
     return texts;
+}
+
+namespace {
+
+// A caption as a reader names it: without its "&" marks, its blanks and a closing colon.
+QString CaptionName(QString caption) {
+    caption.replace("&&", QChar(0x1F)).remove('&').replace(QChar(0x1F), "&");
+    caption = caption.simplified();
+    if (caption.endsWith(':')) caption = caption.chopped(1).trimmed();
+    return caption;
+}
+
+}  // namespace
+
+std::set<QString> ButtonCaptions(QWidget* window) {
+    std::set<QString> captions;
+    static const QRegularExpression letter("[A-Za-z\\x{C0}-\\x{FF}]");
+    for (QAbstractButton* b : window->findChildren<QAbstractButton*>()) {
+        if (!qobject_cast<QPushButton*>(b) && !qobject_cast<QToolButton*>(b)) continue;
+        if (b->window() != window || b->objectName().startsWith("qt_")) continue;
+        const QString caption = CaptionName(b->text());
+        if (caption.contains(letter)) captions.insert(caption);
+    }
+    return captions;
+}
+
+std::set<QString> ControlNames(QWidget* window) {
+    std::set<QString> names{CaptionName(window->windowTitle())};
+    for (QWidget* w : window->findChildren<QWidget*>()) {
+        if (w->window() != window) continue;
+        if (auto* b = qobject_cast<QAbstractButton*>(w)) names.insert(CaptionName(b->text()));
+        if (auto* l = qobject_cast<QLabel*>(w)) names.insert(CaptionName(PlainText(l->text())));
+        if (auto* g = qobject_cast<QGroupBox*>(w)) names.insert(CaptionName(g->title()));
+        if (auto* tabs = qobject_cast<QTabWidget*>(w))
+            for (int i = 0; i < tabs->count(); ++i) names.insert(CaptionName(tabs->tabText(i)));
+        if (auto* view = qobject_cast<QAbstractItemView*>(w)) {
+            std::vector<QString> headers;
+            AddHeaderTexts(view, headers);
+            for (const QString& h : headers) names.insert(CaptionName(h));
+        }
+    }
+    for (QAction* a : window->findChildren<QAction*>()) names.insert(CaptionName(a->text()));
+    names.erase(QString());
+    return names;
+}
+
+std::vector<BoldName> BoldNamesOfPage(const std::string& path) {
+    QFile file(platform::ToQtPath(path));
+    if (!file.open(QIODevice::ReadOnly)) return {};
+    const QString html = platform::ToQt(file.readAll().toStdString());
+    static const QRegularExpression bold("<b>(.*?)</b>", QRegularExpression::DotMatchesEverythingOption);
+    static const QRegularExpression heading("<h2>(.*?)</h2>");
+    std::vector<BoldName> names;
+    for (auto match = bold.globalMatch(html); match.hasNext();) {
+        const QRegularExpressionMatch m = match.next();
+        // The section the name stands in: the last heading before it.
+        QString section;
+        for (auto h = heading.globalMatch(html.left(m.capturedStart())); h.hasNext();) section = h.next().captured(1);
+        names.push_back({CaptionName(QTextDocumentFragment::fromHtml(m.captured(1)).toPlainText()),
+                         section.trimmed() == "Tasti"});
+    }
+    return names;
 }
 
 std::vector<QString> EnglishWordsIn(const QString& text) {

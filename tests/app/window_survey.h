@@ -51,6 +51,21 @@ std::vector<std::string> LayoutProblems(QWidget* window);
 // Qt gives its edit fields and the months its date fields' calendars name.
 std::vector<QString> ShownTexts(QWidget* window);
 
+// The captions of the window's push and tool buttons, shown or not (a button shown only in some state is
+// still the window's), as a reader names them; those with no letter ("+", "...") left out.
+std::set<QString> ButtonCaptions(QWidget* window);
+// Every name the window's controls carry, shown or not: its title, the captions of its buttons and boxes,
+// labels, group and tab titles, column titles and menu items, as a reader names them (no "&", no closing
+// colon).
+std::set<QString> ControlNames(QWidget* window);
+// The names a page of the manual gives in bold, as a reader names them (entities decoded, blanks trimmed), and
+// whether each stands in the page's "Tasti" section, which lists the window's keys and buttons.
+struct BoldName {
+    QString name;
+    bool inKeysSection = false;
+};
+std::vector<BoldName> BoldNamesOfPage(const std::string& path);
+
 // The words of `text` that are common English words of user interfaces and no Italian word.
 std::vector<QString> EnglishWordsIn(const QString& text);
 

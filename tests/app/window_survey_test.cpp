@@ -22,7 +22,9 @@
 #include <QTimer>
 #include <QTreeWidget>
 
+#include <algorithm>
 #include <functional>
+#include <iterator>
 #include <map>
 #include <set>
 #include <string>
@@ -59,6 +61,7 @@
 #include "einvoice/ui/tform_vsxml3.h"
 #include "platform/cp1252.h"
 #include "platform/shell.h"
+#include "platform/text_file.h"
 #include "printing/ui/email_composer_entry.h"
 #include "printing/ui/grid_print.h"
 #include "printing/ui/tform_anteprimast3.h"
@@ -521,22 +524,35 @@ TEST_F(WindowSurveyTest, EveryWindowSpeaksItalian) {
 // F1, pressed where the focus is, opens the window's own page of the manual, in every window a road
 // opens and in every page of its tabs. Left out: the help window itself, the boxes that only ask or tell
 // something on behalf of the window that opened them, and Qt's own dialogs.
-TEST_F(WindowSurveyTest, EveryWindowAnswersTheHelpKeyWithItsOwnPage) {
+// What the page promises, the window has: a name the page gives in bold that is the caption of a button
+// somewhere in the program is carried by a control of a window showing that page, and under the page's
+// "Tasti" by one of its buttons (a page that told of a "Modifica" button its window lacks began this check).
+TEST_F(WindowSurveyTest, EveryWindowAnswersTheHelpKeyWithItsOwnPageNamingItsOwnButtons) {
     const std::set<std::string> noPageOfTheirOwn = {
         "TFormHelpHtml", "TFormLeggiNomeLink", "TFormDomand",  "TFormMessaggio",   "TFormLeggiStr", "QFileDialog",
         "QColorDialog",  "QFontDialog",        "QPrintDialog", "QPageSetupDialog", "QInputDialog"};
     std::set<std::string> silent;
     std::map<std::string, std::set<std::string>> pages;  // by window
+    std::map<std::string, std::set<QString>> pageNames;  // what the controls of the windows showing a page carry
+    std::map<std::string, std::set<QString>> pageButtons;  // their buttons
+    std::set<QString> anyButton;
     WindowSurvey survey([&](QWidget* shown, const std::string& name, const std::string& state) {
         if (noPageOfTheirOwn.count(name)) return;
         std::string page;
         core::SetHelpWindowTestHook([&](core::TFormHelpHtml& help) { page = help.currentPage; });
         QTest::keyClick(shown->focusWidget() ? shown->focusWidget() : shown, Qt::Key_F1);
         core::SetHelpWindowTestHook(nullptr);
-        if (page.empty())
+        if (page.empty()) {
             silent.insert(name + " (" + state + ")");
-        else
-            pages[name].insert(page);
+            return;
+        }
+        pages[name].insert(page);
+        for (const QString& caption : testing_support::ButtonCaptions(shown)) {
+            anyButton.insert(caption);
+            pageButtons[page].insert(caption);
+        }
+        const std::set<QString> names = testing_support::ControlNames(shown);
+        pageNames[page].insert(names.begin(), names.end());
     });
     WalkEveryWindow(survey);
     EXPECT_TRUE(silent.empty()) << "F1 opens no help in:"
@@ -548,6 +564,41 @@ TEST_F(WindowSurveyTest, EveryWindowAnswersTheHelpKeyWithItsOwnPage) {
         if (name == "TForm1") continue;
         for (const std::string& page : shownPages) EXPECT_NE(page, introduction) << name;
     }
+    // A page may name the main menu's commands too. Names a page gives of another window (the one that opens
+    // it, a page of the window it belongs to) are listed, each with its page, in a list that only shrinks.
+    const std::set<QString> menuNames = testing_support::ControlNames(window);
+    std::vector<std::string> lines;
+    ASSERT_TRUE(platform::ReadTextLines(testing_support::SourceDir() + "/tests/app/help_names_of_other_windows.txt",
+                                        lines));
+    std::set<std::string> listed;
+    for (const std::string& line : lines)
+        if (!line.empty() && line[0] != '#') listed.insert(line);
+    std::vector<std::string> missing;
+    std::set<std::string> stillListed;
+    size_t namesChecked = 0;
+    for (const auto& [page, names] : pageNames) {
+        for (const auto& [bold, listedAsKey] : testing_support::BoldNamesOfPage(page)) {
+            // A key or an operator ("X", "+") is no control's.
+            if (!anyButton.count(bold) || bold.size() < 2 || bold == "Tab") continue;
+            ++namesChecked;
+            // Under "Tasti" a name is a button; elsewhere it may be a box, a page or a command of the menu.
+            if (listedAsKey ? pageButtons[page].count(bold) : names.count(bold) || menuNames.count(bold)) continue;
+            const std::string entry = page.substr(core::ProgramFolder.size()) + ": " + bold.toStdString();
+            if (listed.count(entry)) {
+                stillListed.insert(entry);
+                continue;
+            }
+            std::string windows;
+            for (const auto& [name, shownPages] : pages)
+                if (shownPages.count(page)) windows += (windows.empty() ? "" : ", ") + name;
+            missing.push_back(entry + " (" + windows + ")");
+        }
+    }
+    EXPECT_GT(namesChecked, 50u) << "the pages name the buttons they describe in bold";
+    EXPECT_TRUE(missing.empty()) << "pages naming a button their windows do not have:" << Joined(missing);
+    std::vector<std::string> gone;
+    std::set_difference(listed.begin(), listed.end(), stillListed.begin(), stillListed.end(), std::back_inserter(gone));
+    EXPECT_TRUE(gone.empty()) << "listed names now on their windows (take them off the list):" << Joined(gone);
     EXPECT_FALSE(core::FileExistsAt(core::BuildSystemFolderPath("Arg_Help.dat")));
     EXPECT_TRUE(Unreached(survey).empty()) << "windows no road of the survey opens:" << Joined(Unreached(survey));
 }

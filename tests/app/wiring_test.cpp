@@ -66,7 +66,7 @@ TEST_F(WiringTest, AnEmptyRequiredHookCalledIsAnErrorNamingItAndTheCallerGoesOnE
         }
         const std::string text = std::string("Errore: Funzione interna non collegata: ") + c.hook;
         ASSERT_EQ(messages.shown.size(), 1u);
-        EXPECT_EQ(messages.shown[0].title, "Errore");
+        EXPECT_EQ(messages.shown[0].title, "");  // the program's: the text says it is an error, once
         EXPECT_EQ(messages.shown[0].text, text);
         const std::string errorList = ReadFile("Dati/Sys/ErrorNumGlobal.tmp");
         EXPECT_NE(errorList.find(std::string(core::kMissingHookText) + c.hook), std::string::npos) << errorList;

@@ -26,7 +26,7 @@ protected:
     }
     int ErrorBoxes() const {
         int n = 0;
-        for (const auto& e : messages.shown) n += e.kind == "message" && e.title == "Errore";
+        for (const auto& e : messages.shown) n += e.kind == "message" && e.text.rfind("Errore: ", 0) == 0;
         return n;
     }
     std::string ErrorList() const { return ReadFile("Dati/Sys/ErrorNumGlobal.tmp"); }

@@ -206,6 +206,10 @@ TEST_F(DocumentRecordsTest, HeaderStreamTextsReadAcrossItsChunks) {
         h.REC.NumDoc = h.NumDoc = 7;
         h.Stato2 = 'N';
         h.REC.TOT_FATTURA = 12.5;
+        h.REC.ALQ_IVA[0] = 22;
+        h.REC.TOTALI_IMP[0] = 245;
+        h.REC.ALQ_IVA[1] = 104;
+        h.REC.TOTALI_IMP[1] = 100;
         h.REC.DestFattNom1 = std::string(c.nameLength, 'n');
         h.REC.sScadDoc = "1|31/01/2018|12,50|";
         if (c.answerSlot >= 0) h.REC.RISPOSTE3[size_t(c.answerSlot)] = "risposta";
@@ -229,6 +233,8 @@ TEST_F(DocumentRecordsTest, HeaderStreamTextsReadAcrossItsChunks) {
         EXPECT_EQ(summary.NumDoc, 7);
         EXPECT_EQ(summary.Stato2, 'N');
         EXPECT_EQ(summary.REC.TOT_FATTURA, 12.5);
+        EXPECT_EQ(summary.REC.ALQ_IVA, h.REC.ALQ_IVA);  // the VAT summary: its taxable amount at no rate is apart
+        EXPECT_EQ(summary.REC.TOTALI_IMP, h.REC.TOTALI_IMP);
         EXPECT_EQ(summary.REC.DestFattNom1, h.REC.DestFattNom1);
         EXPECT_EQ(summary.REC.sScadDoc, h.REC.sScadDoc);
         EXPECT_EQ(summary.REC.RISPOSTE3, h.REC.RISPOSTE3);

@@ -33,7 +33,8 @@ protected:
         platform::MakeFolder(core::GetFolderOfPath(GetXmlRegisterPath()));
     }
     std::string Register() const { return ReadPath(GetXmlRegisterPath()); }
-    static std::string Record(const std::string& name, uint16_t year, int32_t number, uint8_t series) {
+    static std::string Record(const std::string& name, uint16_t year, int32_t number, uint8_t series,
+                              int32_t document = 0) {
         std::string r(60, '\0');
         r[0] = static_cast<char>(year & 0xFF);
         r[1] = static_cast<char>(year >> 8);
@@ -41,6 +42,7 @@ protected:
         r[6] = static_cast<char>(series);
         r[7] = static_cast<char>(name.size());
         r.replace(8, name.size(), name);
+        for (int i = 0; i < 4; ++i) r[32 + i] = static_cast<char>((static_cast<uint32_t>(document) >> (8 * i)) & 0xFF);
         return r;
     }
 };
@@ -85,15 +87,51 @@ TEST_F(NumberingTest, RegisterRecordGoldenBytes) {
     EXPECT_TRUE(RegisterXmlFileName("IT01234567890_R9757", 2018, 15, 0));
     EXPECT_EQ(Register(), expected);
     EXPECT_TRUE(messages.shown.empty());
-    // A second name is appended.
-    EXPECT_TRUE(RegisterXmlFileName("IT01234567890_S9757", 2018, 16, 1));
-    EXPECT_EQ(Register(), expected + Record("IT01234567890_S9757", 2018, 16, 1));
+    // A second name is appended, with its document's internal number at offset 32.
+    EXPECT_TRUE(RegisterXmlFileName("IT01234567890_S9757", 2018, 16, 1, 300));
+    const std::string second = std::string("\xE2\x07\x10\x00\x00\x00\x01\x13", 8) + "IT01234567890_S9757" +
+                               std::string(5, '\0') + std::string("\x2C\x01\x00\x00", 4) + std::string(24, '\0');
+    EXPECT_EQ(Register(), expected + second);
     XmlRegisterRecord r;
     DecodeXmlRegisterRecord(reinterpret_cast<const uint8_t*>(Register().data()) + 60, r);
     EXPECT_EQ(r.year, 2018);
     EXPECT_EQ(r.number, 16);
     EXPECT_EQ(r.series, 1);
     EXPECT_EQ(r.name, "IT01234567890_S9757");
+    EXPECT_EQ(r.document, 300);
+}
+
+// Two documents of a year and series printed with the same number hold names of their own: a name belongs to
+// the document kept under its internal number, whatever number it is printed with; a record of an earlier
+// version (no internal number) to the document of its printed number. The question of a number deleted
+// twice names the last name given under it.
+TEST_F(NumberingTest, ANameBelongsToItsDocumentNotToItsPrintedNumber) {
+    const std::string r = "IT01234567890_R9757", s = "IT01234567890_S9757", t = "IT01234567890_T9757";
+    ASSERT_TRUE(RegisterXmlFileName(r, 2018, 1, 0, 1));
+    messages.Clear();
+    EXPECT_FALSE(RegisterXmlFileName(r, 2018, 1, 0, 2));
+    EXPECT_FALSE(IsXmlFileNameFreeFor(r, 2018, 1, 0, 2));
+    EXPECT_TRUE(messages.Contains("Nome file duplicato: " + r + " (anno 2018 N. doc. 1/A)"));
+    EXPECT_EQ(FindRegisteredXmlFileName(2018, 1, 0, 2), "");
+    EXPECT_EQ(FindRegisteredXmlFileName(2018, 1, 0, 1), r);
+    // The same document printed with another number keeps it.
+    EXPECT_TRUE(RegisterXmlFileName(r, 2018, 4, 0, 1));
+    EXPECT_TRUE(MoveXmlFileName(r, XmlNameHolder(2018, 1, 0, 1), XmlNameHolder(2018, 4, 0, 1)));
+    EXPECT_EQ(FindXmlFileNameHolder(r)->number, 4);
+    EXPECT_FALSE(MoveXmlFileName(r, XmlNameHolder(2018, 4, 0, 2), XmlNameHolder(2018, 5, 0, 2)));
+    messages.Clear();
+    EXPECT_FALSE(RegisterXmlFileName(r, 2018, 4, 0, 3));
+    EXPECT_TRUE(messages.Contains("Nome file duplicato: " + r + " (anno 2018 N. doc. 4/A, N. progressivo 1)"));
+    // A record of an earlier version names its document by the printed number alone.
+    ASSERT_TRUE(platform::SaveWholeFile(GetXmlRegisterPath(), Register() + Record(s, 2018, 7, 0)));
+    EXPECT_TRUE(IsXmlFileNameFreeFor(s, 2018, 7, 0, 9));
+    EXPECT_FALSE(IsXmlFileNameFreeFor(s, 2018, 8, 0, 9));
+
+    // Printed number 7 deleted twice: the question names the name given last.
+    EXPECT_EQ(RetireXmlFileNames(2018, 0, {s}), std::vector<std::string>{s});
+    ASSERT_TRUE(RegisterXmlFileName(t, 2018, 7, 0, 12));
+    EXPECT_EQ(RetireXmlFileNames(2018, 0, {t}), std::vector<std::string>{t});
+    EXPECT_EQ(DeletedEInvoiceNameOfNumber(2018, 7, 0), t);
 }
 
 TEST_F(NumberingTest, NameOfAnotherDocumentIsRefused) {
@@ -161,7 +199,7 @@ TEST_F(NumberingTest, ANameFollowsItsDocumentAndStaysTakenWhenTheDocumentIsDelet
     EXPECT_TRUE(messages.Contains("Nome file duplicato: " + r + " (anno 2018 N. doc. 5/A)"));
 
     // Documents 5 and 16 deleted: their names stay taken, by no document; the other year's stay as they are.
-    EXPECT_EQ(RetireXmlFileNames(2018, 0, {5, 16}), (std::vector<std::string>{s, r}));
+    EXPECT_EQ(RetireXmlFileNames(2018, 0, {r, s}), (std::vector<std::string>{s, r}));
     EXPECT_EQ(FindXmlFileNameHolder(r)->number, -5);
     EXPECT_EQ(FindXmlFileNameHolder(s)->number, -16);
     EXPECT_EQ(FindRegisteredXmlFileName(2018, 5, 0), "");
@@ -170,8 +208,8 @@ TEST_F(NumberingTest, ANameFollowsItsDocumentAndStaysTakenWhenTheDocumentIsDelet
     messages.Clear();
     EXPECT_FALSE(RegisterXmlFileName(s, 2018, 16, 0));
     EXPECT_TRUE(messages.Contains("Nome file duplicato: " + s + " (anno 2018 N. doc. 16/A, documento cancellato)"));
-    EXPECT_TRUE(RetireXmlFileNames(2018, 0, {}).empty());  // retired once
-    EXPECT_EQ(RetireXmlFileNames(2019, 0, {}), std::vector<std::string>{t});
+    EXPECT_TRUE(RetireXmlFileNames(2018, 0, {r, s}).empty());  // retired once
+    EXPECT_EQ(RetireXmlFileNames(2019, 0, {r, s, t}), std::vector<std::string>{t});
 }
 
 // Each write and sync of a name's move failed in turn: the move answers false and is told naming the

@@ -131,7 +131,7 @@ TEST(DocumentRecordTables, LineRecord) {
 
 TEST(DocumentRecordTables, RegisterPriceListAndBillRecords) {
     ExpectRecordLayout(XmlRegisterRecordFields(),
-                       {{"year", 0, 2}, {"number", 2, 4}, {"series", 6, 1}, {"name", 7, 25}, {"reserved", 32, 28}},
+                       {{"year", 0, 2}, {"number", 2, 4}, {"series", 6, 1}, {"name", 7, 25}, {"document", 32, 4}, {"reserved", 36, 24}},
                        XmlRegisterRecordSize);
     ExpectRecordLayout(PriceEntryRecordFields(),
                        {{"next record", 0, 4},

@@ -130,7 +130,7 @@ TEST_F(RegisterPowerCutTest, ANameChangingHolderHasTheOldOrTheNewAfterACutAtAnyS
 
     EXPECT_EQ(HoldersAfterACut(kName,
                                [] {
-                                   EXPECT_EQ(documents::RetireXmlFileNames(2018, 0, {5, 7}),
+                                   EXPECT_EQ(documents::RetireXmlFileNames(2018, 0, {kName}),
                                              std::vector<std::string>{kName});
                                }),
               (std::set<std::string>{"2018/5/0", "2018/-5/0"}));

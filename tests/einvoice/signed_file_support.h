@@ -297,6 +297,9 @@ public:
         return InForm(Written(cms), form);
     }
 
+    EVP_PKEY* Key() const { return m_key; }
+    X509* Certificate() const { return m_cert; }
+
     // The signer's certificate in DER form.
     std::string CertificateDer() const {
         unsigned char* out = nullptr;

@@ -124,6 +124,27 @@ TEST_F(StagedBuildTest, ATransmissionRecordedDuringTheEditIsNeverErased) {
     }
 }
 
+// The name of the staged build taken meanwhile by another document printed with the same number (another
+// workstation's save, its file sent): the save replaces neither that file nor its year copy, the build goes
+// to "Scartati" and the user is told whose the name is; the register keeps the other document as holder.
+TEST_F(StagedBuildTest, AStagedBuildNeverReplacesAnotherDocumentsFile) {
+    const std::string name = "IT" + core::TransmitterTaxId + "_R9757";
+    StagedBuild();
+    ASSERT_TRUE(documents::RegisterXmlFileName(name, 2018, 15, 0, 99));
+    WriteFile(FileOf("R9757"), "fattura 99 trasmessa");
+    WriteFile("Xml/Anno_2018/" + name + ".xml", "fattura 99 trasmessa");
+    messages.Clear();
+    EXPECT_TRUE(Saved());
+    EXPECT_EQ(ReadFile(FileOf("R9757")), "fattura 99 trasmessa");
+    EXPECT_EQ(ReadFile("Xml/Anno_2018/" + name + ".xml"), "fattura 99 trasmessa");
+    EXPECT_TRUE(Exists("Xml/Scartati/" + name + "_non_salvato.xml"));
+    EXPECT_TRUE(messages.Contains("La fattura elettronica " + name +
+                                  ".xml \xE8 di un altro documento (anno 2018 N. 15/A, N. progressivo 99)"));
+    EXPECT_EQ(documents::FindXmlFileNameHolder(name)->document, 99);
+    EXPECT_EQ(GetEInvoiceLifecycleStatus(), "|||");
+    EXPECT_EQ(StagingFolders(), 0);
+}
+
 // The transmitter corrected in the company data between two builds: the file's name changes. The save of the
 // rebuild leaves one sendable file, the new one: the older, never signed nor sent, goes aside with its copies;
 // one already sent stays as it was, kept with its record, and the user was told which file to send.

@@ -46,6 +46,8 @@
 #include "einvoice/lifecycle_record.h"
 #include "einvoice/purchase_record.h"
 #include "einvoice/signed_file.h"
+#include "einvoice/outside_xml.h"
+#include "einvoice/xml_signature.h"
 #include "einvoice/xml_tree.h"
 #include "einvoice/xml_view.h"
 #include "einvoice/year_folder.h"
@@ -504,6 +506,13 @@ const std::vector<FuzzTarget> g_targets = {
          einvoice::SignedContent content;
          if (!einvoice::ReadSignedContent(b, content)) return;
          ViewXml(content.content, einvoice::StylesheetNameForVersion("2"));
+     }},
+    // An e-invoice signed in itself, its signature checked as the signed file's chooser checks it.
+    {"xml_signature",
+     [](std::string_view b) {
+         einvoice::XmlProblem problem;
+         const einvoice::XmlDocPtr doc = einvoice::ReadOutsideXml(b, "firmata.xml", &problem);
+         if (doc) (void)einvoice::CheckXmlSignature(doc.get());
      }},
     // A file the user picks in a life-cycle window, shown as the windows show it: a plain XML through
     // the stylesheet of its version, anything else opened as a signed container whose document is

@@ -202,6 +202,34 @@ TEST_F(FileLayerTest, APipeOrADeviceUnderAFileNameIsRefusedAtOnce) {
     EXPECT_TRUE(S_ISFIFO(st.st_mode));
 }
 
+// A failure is told in words: what could not be done to which file and why. A file standing where a folder
+// should be is named; a cause the program does not expect keeps words beside its number.
+TEST_F(FileLayerTest, EveryCauseIsToldInWords) {
+    const std::string blocking = Path("Scartati");
+    ASSERT_TRUE(WriteTextLines(blocking, {"non una cartella"}));
+    const struct {
+        FileResult failure;
+        std::string text;
+    } cases[] = {
+        {FileResult::Failure(FileStep::MakeFolder, blocking, EEXIST),
+         "Impossibile creare la cartella " + blocking + ": al suo posto c'\xE8 un file con lo stesso nome"},
+        {FileResult::Failure(FileStep::Open, blocking + "/nota.xml", ENOTDIR),
+         "Impossibile aprire il file " + blocking + "/nota.xml: " + blocking + " \xE8 un file, non una cartella"},
+        {FileResult::Failure(FileStep::Rename, Path("a.xml"), EEXIST),
+         "Impossibile sostituire il file " + Path("a.xml") + ": esiste gi\xE0 un file con questo nome"},
+        {FileResult::Failure(FileStep::Open, Path("a.xml"), 4095),
+         "Impossibile aprire il file " + Path("a.xml") + ": errore imprevisto del sistema (codice 4095)"},
+    };
+    for (const auto& c : cases) EXPECT_EQ(c.failure.Text(), c.text);
+    // The causes met on files and folders are words, no number.
+    for (const int error : {EEXIST, ENOTDIR, ENOTEMPTY, ENAMETOOLONG, ELOOP, EMFILE, ENFILE, EBUSY, ETXTBSY, EXDEV,
+                            EINVAL, ENOMEM, EINTR, ENODEV, ENXIO, EOPNOTSUPP, ENOLCK, ESTALE, ETIMEDOUT, EHOSTDOWN,
+                            EHOSTUNREACH, ENETDOWN, ENETUNREACH, ECONNRESET, EOVERFLOW}) {
+        const std::string cause = DescribeFileError(error);
+        EXPECT_EQ(cause.find_first_of("0123456789"), std::string::npos) << error << ": " << cause;
+    }
+}
+
 TEST_F(FileLayerTest, AFailedWriteLeavesTheFileAsItWas) {
     const std::string path = Path("lines.DTT");
     Spill(path, "AAAABBBB");

@@ -136,7 +136,7 @@ TEST_F(EmailMessageTest, AFailedHandOverIsReportedAndCountsAsNotSent) {
         const char* text;
     } failures[] = {{3, "Nell'invio dell'email [Nessun programma di posta impostato]"},
                     {4, "Nell'invio dell'email [Invio Mancato]"},
-                    {77, "Nell'invio dell'email [77]"}};
+                    {77, "Nell'invio dell'email [il programma di posta ha risposto con un errore (codice 77)]"}};
     // Each failure is its own error, however quickly the next one follows.
     static double clock = 0;
     core::SetMessageClockForTests([] { return clock += 10; });

@@ -50,6 +50,7 @@
 #include "core/program_values.h"
 #include "core/slot_file.h"
 #include "core/system_settings.h"
+#include "documents/numbering.h"
 #include "documents/document_types.h"
 #include "documents/current_document.h"
 #include "documents/document_store.h"
@@ -180,6 +181,34 @@ protected:
     std::string searchTitle;
     const char* linesButton = "BitBtn5";  // "<< Testata"
 };
+
+// A new invoice at the printed number of invoices deleted after their e-invoices were made (twice here):
+// asked, naming the last file given under that number, with "No" as the default answer.
+TEST_F(EditingSessionTest, ANumberDeletedWithItsEInvoiceIsAskedAboutNoByDefault) {
+    ASSERT_TRUE(platform::MakeFolder(core::GetFolderOfPath(GetXmlRegisterPath())));
+    const int year = core::TodayYear;
+    ASSERT_TRUE(RegisterXmlFileName("IT12345670017_PRIMA", year, 2, 0, 2));
+    ASSERT_EQ(RetireXmlFileNames(year, 0, {"IT12345670017_PRIMA"}).size(), 1u);
+    ASSERT_TRUE(RegisterXmlFileName("IT12345670017_SECON", year, 2, 0, 3));
+    ASSERT_EQ(RetireXmlFileNames(year, 0, {"IT12345670017_SECON"}).size(), 1u);
+    steps.push_back([](QDialog& w) {
+        w.findChild<QCheckBox*>("CheckBox_Mod")->setChecked(true);
+        w.findChild<QSpinBox*>("SpinEdit1")->setValue(2);
+        return Click(w, "BitBtn1");
+    });
+    messages.Clear();
+    EditDocument(1, 1, 0, false, false, false, true, true, false);
+    EXPECT_TRUE(steps.empty());
+    std::vector<const core::RecordingMessageBackend::Entry*> asked;
+    for (const auto& m : messages.shown)
+        if (m.kind == "ask") asked.push_back(&m);
+    ASSERT_EQ(asked.size(), 1u);
+    EXPECT_NE(asked[0]->text.find("Il numero 2 era di una fattura cancellata la cui fattura elettronica "
+                                  "(IT12345670017_SECON)"),
+              std::string::npos)
+        << asked[0]->text;
+    EXPECT_TRUE(asked[0]->defaultNo);
+}
 
 TEST_F(EditingSessionTest, NewInvoiceIsNumberedGivenItsClientSavedAndReadBack) {
     chosen = AddClient({{1, "Rossi Mario Srl"}, {3, "Via Roma 1"}, {4, "Milano"}, {9, "12345678903"}});

@@ -833,10 +833,11 @@ TEST_F(LifecycleWindowTest, EveryInformationPageThePanesAskForIsShipped) {
 }
 
 // A hostile file (nested entities, quadratic expansion, 100,000 nested elements, invalid UTF-8) chosen
-// as the emitted file or the signed file, or received signed: each view tells the file by name and why it
-// is refused, at once and in bounded memory; the viewer still opens. Chosen as a notification it is refused
-// at once, by name and reason, and never taken in; the window goes on to show a sound notification and
-// save the record.
+// as the emitted file is refused (no build of this invoice's); standing in the year folder as the emitted
+// file or the signed file (a record of before names them), or received signed: each view tells the file by
+// name and why it is refused, at once and in bounded memory; the viewer still opens. Chosen as a notification
+// it is refused at once, by name and reason, and never taken in; the window goes on to show a sound
+// notification and save the record.
 TEST_F(LifecycleWindowTest, HostileFilesChosenInEitherWindowAreRefusedByNameAndTheWindowGoesOn) {
     Emit();
     const testing_support::TestSigner signer;
@@ -873,16 +874,26 @@ TEST_F(LifecycleWindowTest, HostileFilesChosenInEitherWindowAreRefusedByNameAndT
         WriteFile("Xml/" + emitted, hostile.bytes);
         WriteFile("Xml/" + emitted + ".p7m", signer.Sign(hostile.bytes, testing_support::SignedForm::Der));
         WriteFile("Xml/" + notification, hostile.bytes);
-        AnswerDialogs({Base() + "Xml/" + emitted, Base() + "Xml/" + emitted + ".p7m", Base() + "Xml/" + notification,
+        WriteFile("Xml/Anno_2018/" + emitted, hostile.bytes);
+        WriteFile("Xml/Anno_2018/" + emitted + ".p7m", signer.Sign(hostile.bytes, testing_support::SignedForm::Der));
+        AnswerDialogs({Base() + "Xml/" + emitted, Base() + "Xml/" + notification,
                        Base() + "Xml/IT12345670017_00A2X_NS_001.xml"});
         shownXsl.clear();
         SetConXmlTestDriver([&](TFormConXml& w) {
             w.CheckBox_Fs2->click();
             w.CheckBox_Fs4->click();
             const QString invoiceFile = w.Ed_Fs1_File->text();
+            messages.Clear();
             w.BitBtn_Fs1_Sel->click();
-            toldOnce(view(w.Button_Fs1_Vis), year + Qs(w.Ed_Fs1_File->text()), hostile.reason);
-            w.BitBtn_Fs2_Sel->click();
+            ASSERT_EQ(messages.shown.size(), 1u);
+            EXPECT_NE(messages.shown[0].text.find("Il file " + emitted +
+                                                  " non viene preso come file prima della firma digitale"),
+                      std::string::npos)
+                << messages.shown[0].text;
+            EXPECT_EQ(w.Ed_Fs1_File->text(), invoiceFile);
+            w.Ed_Fs1_File->setText(QString::fromStdString(emitted));
+            toldOnce(view(w.Button_Fs1_Vis), year + emitted, hostile.reason);
+            w.Ed_Fs2_File->setText(QString::fromStdString(emitted + ".p7m"));
             toldOnce(view(w.Button_Fs2_Vis), year + emitted + ".p7m", hostile.reason);
             ClickCell(w.StringGrid_Fs4, 1, 3);
             messages.Clear();

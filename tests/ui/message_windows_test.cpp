@@ -248,7 +248,8 @@ TEST_F(MessageWindowsTest, SameErrorTwiceWithinThreeSecondsShowsOneWindow) {
     int windows = 0;
     auto countAndClose = [&windows](TFormDomand* w) {
         ++windows;
-        EXPECT_EQ(w->windowTitle(), "Errore");
+        // "Errore" once: in the text, the title being the program's as every message's.
+        EXPECT_EQ(w->windowTitle(), QApplication::applicationDisplayName());
         EXPECT_EQ(w->Label1->text(), "Errore: Disco pieno");
         w->Button1_si->click();
     };

@@ -1,8 +1,10 @@
 // A notification of the exchange system is taken into an invoice's life-cycle table once, by what it says
 // (its kind, the file it is about and its identifiers), only when it is about this invoice's own file and
 // year, and only when it is one: the same receipt saved under another name, or with a byte more, is told as
-// recorded already; a receipt that names no file, a buyer's outcome for the same number of another year and a
-// message of the same name in another namespace are refused, naming the file and why.
+// recorded already; a receipt that names no file, a buyer's outcome for the same number of another year, one
+// of a deleted invoice's sending of the same number and year (another identifier of the exchange system than
+// this sending's receipt), one before the receipt, and a message of the same name in another namespace are
+// refused, naming the file and why. Numbers are compared as numbers: "015" is invoice 15.
 #include <QCheckBox>
 #include <QFile>
 #include <QLineEdit>
@@ -76,9 +78,16 @@ TEST_F(NotificationsTakenOnceTest, ANotificationIsTakenOnceByWhatItSaysAndOnlyFo
         std::string told;  // empty: taken in
         int outcome;
     } cases[] = {
+        {"the buyer's outcome before the receipt", "Posta/esito_prima.xml",
+         BuyerOutcome("15", "2018", "111222333", "ABC-0"),
+         "per questo documento non \xE8 ancora registrata una notifica che indichi il suo: registrare prima la "
+         "ricevuta di consegna del file IT12345670017_00A2X.xml",
+         0},
         {"the receipt", "Posta/IT12345670017_00A2X_RC_001.xml", receipt, "", 3},
         {"the same receipt under another name", "Posta/ricevuta consegna.xml", receipt,
-         "\xE8 gi\xE0 registrata per questo documento (riga 1), come IT12345670017_00A2X_RC_001.xml", 0},
+         "\xE8 gi\xE0 registrata per questo documento (riga 1), come IT12345670017_00A2X_RC_001.xml: non \xE8 "
+         "stata registrata di nuovo.",
+         0},
         {"the same name, one byte more", "Scaricati/IT12345670017_00A2X_RC_001.xml", receipt + "\n",
          "\xE8 gi\xE0 registrata per questo documento (riga 1", 0},
         {"a receipt that names no file", "Posta/IT12345670017_00A2X_RC_002.xml", noFile,
@@ -93,6 +102,13 @@ TEST_F(NotificationsTakenOnceTest, ANotificationIsTakenOnceByWhatItSaysAndOnlyFo
          0},
         {"the buyer's outcome on invoice 15 of 2018", "Posta/IT12345670017_00A2X_EC_002.xml",
          BuyerOutcome("15", "2018", "111222333", "ABC-2"), "", 8},
+        {"the outcome of a deleted invoice 15 of 2018", "Posta/esito_cancellata.xml",
+         BuyerOutcome("15", "2018", "555000111", "DEL-1"),
+         "riguarda l'invio con identificativo del Sistema di Interscambio 555000111, non quello del file "
+         "IT12345670017_00A2X.xml di questo documento (111222333)",
+         0},
+        {"the buyer's outcome on invoice 015 of 2018", "Posta/esito_015.xml",
+         BuyerOutcome("015", "2018", "111222333", "ABC-5"), "", 8},
         {"the buyer's outcome naming no invoice nor a known identifier", "Posta/esito.xml",
          BuyerOutcome("", "", "999888777", "ABC-3"), "non indica la fattura a cui si riferisce", 0},
         {"the buyer's outcome naming no invoice, on this invoice's identifier", "Posta/esito.xml",
@@ -121,6 +137,11 @@ TEST_F(NotificationsTakenOnceTest, ANotificationIsTakenOnceByWhatItSaysAndOnlyFo
             EXPECT_NE(messages.shown[0].text.find(core::GetFileNameOfPath(chosen)), std::string::npos)
                 << messages.shown[0].text;
             EXPECT_NE(messages.shown[0].text.find(c.told), std::string::npos) << messages.shown[0].text;
+            // What became of the file is said once.
+            const std::string& text = messages.shown[0].text;
+            const size_t first = text.find("stata registrata");
+            EXPECT_TRUE(first != std::string::npos && text.find("stata registrata", first + 1) == std::string::npos)
+                << text;
             EXPECT_EQ(core::GridCell(w.StringGrid_Fs4, row, 3), "");
         }
         w.BitBtn_Salva->click();
@@ -128,13 +149,15 @@ TEST_F(NotificationsTakenOnceTest, ANotificationIsTakenOnceByWhatItSaysAndOnlyFo
     ASSERT_TRUE(EditEInvoiceLifecycle(false, nullptr));
     std::vector<std::string> lines;
     ASSERT_TRUE(platform::ReadTextLines(LifecycleRecordPath(), lines));
-    EXPECT_EQ(lines[46], "3");
-    // Nothing refused reached the year folder; the three taken are there.
+    EXPECT_EQ(lines[46], "4");
+    // Nothing refused reached the year folder; the four taken are there.
     EXPECT_TRUE(Exists("Xml/Anno_2018/IT12345670017_00A2X_RC_001.xml"));
     EXPECT_TRUE(Exists("Xml/Anno_2018/IT12345670017_00A2X_EC_002.xml"));
+    EXPECT_TRUE(Exists("Xml/Anno_2018/esito_015.xml"));
     EXPECT_TRUE(Exists("Xml/Anno_2018/esito.xml"));
     for (const char* refused :
-         {"ricevuta consegna.xml", "IT12345670017_00A2X_RC_001_2.xml", "IT12345670017_00A2X_RC_002.xml",
-          "IT12345670017_00A2X_EC_001.xml", "IT12345670017_00A2X_RC_003.xml"})
+         {"esito_prima.xml", "ricevuta consegna.xml", "IT12345670017_00A2X_RC_001_2.xml",
+          "IT12345670017_00A2X_RC_002.xml", "IT12345670017_00A2X_EC_001.xml", "IT12345670017_00A2X_RC_003.xml",
+          "esito_cancellata.xml"})
         EXPECT_FALSE(Exists(std::string("Xml/Anno_2018/") + refused)) << refused;
 }

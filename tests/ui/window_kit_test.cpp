@@ -12,6 +12,7 @@
 #include <QListWidget>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScrollBar>
 #include <QTableWidget>
 #include <QTextBrowser>
 #include <QTimer>
@@ -285,6 +286,31 @@ TEST_F(WindowKitTest, AChosenFileWhoseNameTheProgramCannotWriteIsRefused) {
     });
     EXPECT_EQ(ChooseFolderDialog(Base() + "Dati/", "Cartella contenente i Dati"), Base() + "Dati/");
     EXPECT_TRUE(messages.Contains("Dati L\xF3" "dz\" non pu\xF2 essere usato"));
+}
+
+// The VAT table opened a second time ("Tabelle > IVA", or from the next invoice) puts its cursor on the other
+// column, the descriptions: the window opens on its first column all the same, the codes in view.
+TEST_F(WindowKitTest, ATableOpenedAgainShowsItsCodes) {
+    const std::string table = TableFilePath("A_Iva.tab");
+    ASSERT_TRUE(platform::MakeFolder(GetFolderOfPath(table)));
+    const std::string shipped = testing_support::SourceDir() + "/share/initial/Dati/Archivi/A_Iva.tab";
+    ASSERT_TRUE(QFile::copy(QString::fromStdString(shipped), platform::ToQtPath(table)));
+    std::vector<int> cursorColumns;
+    for (int opening = 1; opening <= 2; ++opening) {
+        SCOPED_TRACE(opening);
+        WhenShown<TFormTabell>([&](TFormTabell* w) {
+            QTableWidget* g = w->StringGrid1_Vis;
+            cursorColumns.push_back(g->currentColumn());
+            // Both columns are wider than the window: the cursor's column shown whole would scroll the codes away.
+            EXPECT_GT(g->columnWidth(0) + g->columnWidth(1), g->viewport()->width());
+            EXPECT_EQ(g->horizontalScrollBar()->value(), 0);
+            EXPECT_EQ(g->columnViewportPosition(0), 0);
+            w->BitBtn2->click();
+        });
+        std::string result;
+        OpenTableWindow("IVA", "", "A_Iva.tab", "", false, false, true, -1, result);
+    }
+    EXPECT_EQ(cursorColumns, (std::vector<int>{0, 1}));
 }
 
 TEST_F(WindowKitTest, UnwritableTableIsReported) {

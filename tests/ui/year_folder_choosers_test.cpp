@@ -21,6 +21,7 @@
 #include "core/paths.h"
 #include "core/ui/window_kit.h"
 #include "documents/line_helpers.h"
+#include "documents/numbering.h"
 #include "einvoice/einvoice_globals.h"
 #include "einvoice/einvoice_test_support.h"
 #include "einvoice/lifecycle_record.h"
@@ -36,6 +37,7 @@
 #include "platform/whole_file.h"
 #include "support/pipe_file.h"
 #include "support/test_seller.h"
+#include "support/xml_signer.h"
 #include "ui/issued_invoice_fixture.h"
 
 using namespace einvoice;
@@ -201,26 +203,31 @@ TEST_F(YearFolderChoosersTest, EveryChooserLooksAtTheFileBeforeItCopiesIt) {
 }
 
 // The signed file of an issued invoice's phase 2 is taken only when what it signs is the invoice's own
-// file, the one phase 1 names: the invoice's file signed (in any form, or by an enveloped XML signature)
-// is taken, as is a PDF (the desktop's application reads it); another invoice's signed file, the file
-// unsigned, a signature that no longer matches, a file signed twice are each refused naming the file and
-// why, and nothing reaches the year folder or the record. The signing launcher's choice likewise; and an
-// invoice without its phase-1 file takes no signed file.
+// file, the one phase 1 names: the invoice's file signed (in any form, or by an enveloped XML signature
+// that verifies) is taken, as is a PDF (the desktop's application reads it); another invoice's signed file,
+// the file unsigned or with an empty or incomplete XML signature, a signature that no longer matches, a file
+// signed twice are each refused naming the file and why, and nothing reaches the year folder or the record.
+// The signing launcher's choice likewise; and an invoice without its phase-1 file takes no signed file.
 TEST_F(YearFolderChoosersTest, ASignedFileIsTakenOnlyWhenItSignsTheInvoicesOwnFile) {
     const TestSigner signer("Mario Rossi Firmatario");
     std::string other = invoice;
     other.replace(other.find("ABC01"), 5, "M3OWB");
-    const std::string xmlSignature =
+    const auto signedInItself = [&](const std::string& xml) {
+        return testing_support::SignXmlInItself(xml, signer.Key(), signer.Certificate());
+    };
+    const auto withSignature = [](std::string xml, const std::string& signature) {
+        return xml.insert(xml.rfind("</p:FatturaElettronica>"), signature);
+    };
+    const std::string valueOnly =
         "<ds:Signature xmlns:ds=\"http://www.w3.org/2000/09/xmldsig#\">\r\n  <ds:SignatureValue>AAAA"
         "</ds:SignatureValue>\r\n</ds:Signature>\r\n";
-    const auto signedInItself = [&](std::string xml) {
-        return xml.insert(xml.rfind("</p:FatturaElettronica>"), xmlSignature);
-    };
+    const std::string empty = "<ds:Signature xmlns:ds=\"http://www.w3.org/2000/09/xmldsig#\"/>";
     const std::string changedSignature = testing_support::WithSignatureChanged(signer.Sign(invoice, SignedForm::Der));
     const std::string noSigners = testing_support::WithoutSigners(signer.Sign(invoice, SignedForm::Der));
     const std::string notTaken = " non viene preso come file firmato di questo documento: ";
     const std::string another = "firma un altro documento, non il file IT12345670017_00A2X.xml di questo documento.";
     const std::string unsignedFile = "non porta alcuna firma digitale.";
+    const std::string emptySignature = "non porta alcuna firma digitale (la firma \xE8 vuota o incompleta).";
     const struct {
         const char* name;
         std::string bytes;
@@ -234,6 +241,8 @@ TEST_F(YearFolderChoosersTest, ASignedFileIsTakenOnlyWhenItSignsTheInvoicesOwnFi
         {"IT12345670017_M3OWB_b64.xml.p7m", signer.Sign(other, SignedForm::Base64), notTaken + another},
         {"IT12345670017_M3OWB_firmata.xml", signedInItself(other), notTaken + another},
         {"IT12345670017_00A2X_copia.xml", invoice, notTaken + unsignedFile},
+        {"IT12345670017_00A2X_firma_vuota.xml", withSignature(invoice, empty), notTaken + emptySignature},
+        {"IT12345670017_00A2X_firma_AAAA.xml", withSignature(invoice, valueOnly), notTaken + emptySignature},
         {"IT12345670017_00A2X_vuota.xml.p7m", noSigners, notTaken + unsignedFile},
         {"IT12345670017_00A2X_alterata.xml.p7m", changedSignature,
          notTaken + "la firma digitale non corrisponde al documento, che \xE8 stato modificato dopo la firma."},
@@ -282,6 +291,100 @@ TEST_F(YearFolderChoosersTest, ASignedFileIsTakenOnlyWhenItSignsTheInvoicesOwnFi
     EXPECT_EQ(InLifecycleWindow(&TFormConXml::BitBtn_Fs2_Sel, &TFormConXml::Ed_Fs2_File), "");
     EXPECT_TRUE(messages.Contains("Il file IT12345670017_00A2X.xml.p7m" + notTaken +
                                   "il documento non ha ancora il file prima della firma digitale (fase 1)"));
+}
+
+// Invoice 16 of the same year has its own build (its name in the register) and its signed files: invoice 15's
+// life-cycle window takes none of them. Phase 1 refuses invoice 16's build, and a copy of it under another
+// name, and takes invoice 15's own; phase 2 refuses invoice 16's signed file in either form, also when a
+// record of before names invoice 16's build in phase 1 (the window's and the launcher's choice alike);
+// phase 4 refuses invoice 16's receipt. Each refusal names the file and why; the record stays as it was.
+TEST_F(YearFolderChoosersTest, AnotherInvoicesBuildAndSignatureAreRefusedInEveryPhase) {
+    const TestSigner signer("Mario Rossi Firmatario");
+    std::string other = invoice;
+    other.replace(other.find("ABC01"), 5, "M3OWB");
+    other.replace(other.find("<Numero>15</Numero>"), 19, "<Numero>16</Numero>");
+    ASSERT_TRUE(platform::MakeFolder(core::GetFolderOfPath(documents::GetXmlRegisterPath())));
+    ASSERT_TRUE(documents::RegisterXmlFileName("IT12345670017_M3OWB", 2018, 16, 0, 16));
+    WriteFile("Xml/IT12345670017_M3OWB.xml", other);
+    WriteFile("Scambio/copia.xml", other);
+    WriteFile("Scambio/IT12345670017_M3OWB.xml.p7m", signer.Sign(other, SignedForm::Der));
+    WriteFile("Scambio/IT12345670017_M3OWB_firmata.xml",
+              testing_support::SignXmlInItself(other, signer.Key(), signer.Certificate()));
+    const std::string notTaken = " non viene preso come file firmato di questo documento: ";
+    const std::string another = "\xE8 la fattura elettronica di un altro documento (anno 2018 N. 16/A)";
+    const auto told = [this] {
+        std::vector<std::string> texts;
+        for (const auto& m : messages.shown)
+            if (m.kind == "message") texts.push_back(m.text);
+        return texts;
+    };
+    const struct {
+        const char* what;
+        std::string chosen;  // below the base folder
+        QPushButton* TFormConXml::*button;
+        QLineEdit* TFormConXml::*field;
+        std::string shown;  // what the field then shows
+        std::string refusal;
+    } cases[] = {
+        {"phase 1: invoice 16's build", "Xml/IT12345670017_M3OWB.xml", &TFormConXml::BitBtn_Fs1_Sel,
+         &TFormConXml::Ed_Fs1_File, "IT12345670017_00A2X.xml",
+         "Il file IT12345670017_M3OWB.xml non viene preso come file prima della firma digitale di questo documento: " +
+             another + "."},
+        {"phase 1: a copy of it", "Scambio/copia.xml", &TFormConXml::BitBtn_Fs1_Sel, &TFormConXml::Ed_Fs1_File,
+         "IT12345670017_00A2X.xml",
+         "Il file copia.xml non viene preso come file prima della firma digitale di questo documento: non \xE8 la "
+         "fattura elettronica creata dal programma per questo documento."},
+        {"phase 1: its own build", "Xml/IT12345670017_00A2X.xml", &TFormConXml::BitBtn_Fs1_Sel,
+         &TFormConXml::Ed_Fs1_File, "IT12345670017_00A2X.xml", ""},
+        {"phase 2: invoice 16's signed file", "Scambio/IT12345670017_M3OWB.xml.p7m", &TFormConXml::BitBtn_Fs2_Sel,
+         &TFormConXml::Ed_Fs2_File, "", "Il file IT12345670017_M3OWB.xml.p7m" + notTaken + "firma un altro documento"},
+        {"phase 2: invoice 16 signed in itself", "Scambio/IT12345670017_M3OWB_firmata.xml",
+         &TFormConXml::BitBtn_Fs2_Sel, &TFormConXml::Ed_Fs2_File, "",
+         "Il file IT12345670017_M3OWB_firmata.xml" + notTaken + "firma un altro documento"},
+        {"phase 4: invoice 16's receipt", "Scambio/IT12345670017_M3OWB_RC_001.xml", &TFormConXml::BitBtn_Fs4_Sel,
+         &TFormConXml::Ed_Fs4_FileNot, "", "riguarda il file IT12345670017_M3OWB.xml.p7m, non il file"},
+    };
+    std::string receipt = Fixture("notifications/IT12345670017_00A2X_RC_001.xml");
+    receipt.replace(receipt.find("IT12345670017_00A2X"), 19, "IT12345670017_M3OWB");
+    WriteFile("Scambio/IT12345670017_M3OWB_RC_001.xml", receipt);
+    std::string emission, recordPath;
+    GetEmissionFilePath(emission, recordPath);
+    const std::string record = ReadFile(recordPath.substr(Base().size()));
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const QStringList before = YearFiles();
+        Answer(Base() + c.chosen);
+        messages.Clear();
+        EXPECT_EQ(InLifecycleWindow(c.button, c.field), c.shown);
+        if (c.refusal.empty()) {
+            EXPECT_TRUE(told().empty()) << told().front();
+            continue;
+        }
+        EXPECT_EQ(YearFiles(), before);
+        ASSERT_EQ(told().size(), 1u);
+        EXPECT_NE(told()[0].find(c.refusal), std::string::npos) << told()[0];
+    }
+    EXPECT_EQ(ReadFile(recordPath.substr(Base().size())), record);
+
+    // A record of before that names invoice 16's build in phase 1 makes no signature this invoice's: neither
+    // the window's choice nor the launcher's takes invoice 16's signed file.
+    WriteFile("Xml/Anno_2018/IT12345670017_M3OWB.xml", other);
+    (void)LoadCurrentLifecycleRecord();
+    CurrentLifecycle.Ed_Fs1_File = "IT12345670017_M3OWB.xml";
+    ASSERT_TRUE(SaveLifecycleRecord(recordPath));
+    const std::string stale = ReadFile(recordPath.substr(Base().size()));
+    const std::string phaseOneOfAnother = "Il file IT12345670017_M3OWB.xml.p7m" + notTaken +
+                                          "il file IT12345670017_M3OWB.xml della fase 1 " + another + ".";
+    Answer(Base() + "Scambio/IT12345670017_M3OWB.xml.p7m");
+    messages.Clear();
+    EXPECT_EQ(InLifecycleWindow(&TFormConXml::BitBtn_Fs2_Sel, &TFormConXml::Ed_Fs2_File), "");
+    EXPECT_TRUE(messages.Contains(phaseOneOfAnother));
+    std::string signedPath;
+    messages.Clear();
+    EXPECT_FALSE(ChooseAndRecordSignedFile(recordPath, signedPath));
+    EXPECT_TRUE(messages.Contains(phaseOneOfAnother));
+    EXPECT_EQ(ReadFile(recordPath.substr(Base().size())), stale);
+    EXPECT_FALSE(Exists("Xml/Anno_2018/IT12345670017_M3OWB.xml.p7m"));
 }
 
 namespace {

@@ -10,6 +10,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QScreen>
+#include <QScrollBar>
 #include <QTableWidget>
 #include <QVBoxLayout>
 
@@ -463,6 +464,9 @@ void TFormTabell::showEvent(QShowEvent* event) {
     BitBtn_Help->setText(editMode ? "" : "Guida");
     WindowDialog::showEvent(event);
     SizeColumns();
+    // The grid, shown, scrolled to its cursor: on a column wider than the window (the comments) that hid the
+    // codes. The window opens on the first column; the cursor stays where it was put.
+    StringGrid1_Vis->horizontalScrollBar()->setValue(0);
 }
 
 void TFormTabell::resizeEvent(QResizeEvent* event) {

@@ -306,6 +306,7 @@ TFormMfat1::TFormMfat1(QWidget* parent)
         HeaderDateChanged = true;
     });
     connect(Edit2, &QLineEdit::editingFinished, this, [] {
+        CheckTypedPrintedNumber();
         UpdateHeaderCaption();
         UpdateHeaderKindLabel();
     });

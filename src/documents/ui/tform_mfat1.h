@@ -48,6 +48,9 @@ public:
     QPushButton* BitBtn5;  // "Guida"
 
     void reject() override;
+    // The number text the document was filled with, or the last one typed that the user confirmed: what a
+    // "No" to the duplicate number's question puts back.
+    std::string m_acceptedNumberText;
 
 protected:
     void showEvent(QShowEvent* event) override;
@@ -84,6 +87,9 @@ void PickHeaderAnswer(int q);
 void ChooseGoodsDestinationForHeader();
 // "Controlla": looks for the same document (counterpart, date and printed number) inserted before.
 void CheckDuplicateDocument();
+// The printed number left after typing: one another document of the year and series is printed with is asked
+// about ("No", the default, puts the number back as it was).
+void CheckTypedPrintedNumber();
 // Town left with "Modifica dati" ticked: town, postcode, province and zone from the municipalities.
 void LookUpHeaderTown();
 // Double click on a charge's VAT field: a VAT code from the table of the articles' VAT field.

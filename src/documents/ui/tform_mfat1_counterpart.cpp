@@ -14,6 +14,7 @@
 #include "archives/ui/tform_aggcap.h"
 #include "archives/ui/tform_inser_entries.h"
 #include "archives/ui/tform_tab_d_m.h"
+#include "core/dates.h"
 #include "core/messages.h"
 #include "core/text_lists.h"
 #include "core/ui/date_fields.h"
@@ -123,6 +124,29 @@ void CheckDuplicateDocument() {
     core::HideWait();
     if (found <= 0) core::ShowInfo("Documento non duplicato");
     else core::ReportError("Documento gi\xE0 inserito con il N. progressivo " + std::to_string(found));
+}
+
+void CheckTypedPrintedNumber() {
+    TFormMfat1& w = HeaderWindow();
+    const std::string typed = EditText(w.Edit2);
+    if (!DocumentEditable || !DocTypeInSet({1, 2}) || typed == w.m_acceptedNumberText) return;
+    const int32_t printed = PrintedNumberFromText(typed);
+    if (printed == PrintedNumberFromText(w.m_acceptedNumberText)) {
+        w.m_acceptedNumberText = typed;
+        return;
+    }
+    // An e-invoice's names, files and notifications belong to a document by its identity; two documents of
+    // one number are still two invoices of that number for the buyer and the exchange system.
+    const std::optional<PrintedNumberHolder> other = FindDocumentOfPrintedNumber(printed, CurrentDocumentNumber);
+    if (other && !core::AskYesNoDefaultNo(
+                     "Attenzione! Il numero " + std::to_string(printed) + " \xE8 gi\xE0 di un altro documento di "
+                     "questo anno e bollettario (N. progressivo " + std::to_string(other->internal) + " del " +
+                     core::DateKeyToText(other->dateKey) +
+                     "): due documenti avrebbero lo stesso numero. Usarlo comunque")) {
+        w.Edit2->setText(Q(w.m_acceptedNumberText));
+        return;
+    }
+    w.m_acceptedNumberText = typed;
 }
 
 void LookUpHeaderTown() {

@@ -264,6 +264,7 @@ void FillHeaderForm() {
     const QSignalBlocker block(w.DateTimePicker1);
     w.Edit1->setText(Q(h.NomeDoc));
     w.Edit2->setText(Q(GetDocumentNumberText()));
+    w.m_acceptedNumberText = GetDocumentNumberText();
     w.DateTimePicker1->setDate(DateOf(h.DGG, h.DMM, h.DAA));
     w.Edit3->setText(Q(h.DestFattNom1));
     w.Edit4->setText(Q(h.DestFattNom2));

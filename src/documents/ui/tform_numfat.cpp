@@ -151,12 +151,13 @@ DocumentNumberChoice TFormNumFat::Checked(bool confirm) {
         !core::AskYesNo("Attenzione! Numero progressivo troppo grande. Continuo"))
         SpinEdit1->setValue(m_proposed);
     // A new invoice at the number of a deleted one whose e-invoice was made: the exchange system may know an
-    // invoice of that number already, so the number is never taken without the user's word.
+    // invoice of that number already, so the number is never taken without the user's word ("No", the
+    // default, takes the number proposed).
     if (confirm && !m_existing && !m_found && CurrentDocumentType == 1) {
         const std::string name =
             DeletedEInvoiceNameOfNumber(SpinEdit2->value(), SpinEdit1->value(), std::max(RadioGroup1->ItemIndex(), 0));
         if (!name.empty() &&
-            !core::AskYesNo(
+            !core::AskYesNoDefaultNo(
                 "Attenzione! Il numero " + std::to_string(SpinEdit1->value()) +
                 " era di una fattura cancellata la cui fattura elettronica (" + name +
                 ") era gi\xE0 stata creata: il numero non \xE8 riutilizzabile, perch\xE9 il Sistema di "

@@ -14,6 +14,7 @@
 #include "documents/current_document.h"
 #include "einvoice/einvoice_globals.h"
 #include "einvoice/emission.h"
+#include "einvoice/file_owner.h"
 #include "einvoice/lifecycle_record.h"
 #include "einvoice/outside_xml.h"
 #include "einvoice/own_signed_file.h"
@@ -115,13 +116,40 @@ std::string ChooseLifecycleFile(const std::string& title, const std::string& cur
         detect, chosen, outcome, nullptr);
 }
 
+std::string ChooseEmissionLifecycleFile(const std::string& currentName, bool& chosen) {
+    const bool isEInvoice = documents::CurrentDocumentHeader.REC.FatturaPaOk;
+    // An e-invoice is read by the program (its viewer), another document's PDF by the desktop's application;
+    // an e-invoice is taken only when it is the one built for this document.
+    std::function<std::string(const std::string&)> ownBuild;
+    if (isEInvoice)
+        ownBuild = [](const std::string& picked) {
+            const std::string reason = OwnBuildRefusal(platform::FindPathCaseInsensitive(picked));
+            return reason.empty() ? reason
+                                  : "Il file " + core::GetFileNameOfPath(picked) + " non viene preso come " +
+                                        core::LowerText(kEmissionFileCaption) + " di questo documento: " + reason +
+                                        ".";
+        };
+    return ChooseAndCopy(
+        kEmissionFileCaption, currentName, InvoiceFolder(), isEInvoice ? "Xml" : "Pdf", "", "",
+        [isEInvoice](const std::string&) { return isEInvoice ? TakenFile::Read : TakenFile::Desktop; }, true, false,
+        chosen, nullptr, ownBuild);
+}
+
 std::string ChooseSignedLifecycleFile(const std::string& title, const std::string& currentName,
                                       const std::string& folder, const std::string& filter,
                                       const std::string* invoiceFile, bool& chosen) {
     std::function<std::string(const std::string&)> signsInvoice;
     if (invoiceFile) {
         const std::string invoicePath = YearFolderFilePath(*invoiceFile);
-        signsInvoice = [invoicePath](const std::string& picked) {
+        const bool isEInvoice = documents::CurrentDocumentHeader.REC.FatturaPaOk;
+        signsInvoice = [invoicePath, isEInvoice](const std::string& picked) {
+            // What it signs must be this document's own build: another document's file in phase 1 makes
+            // no signature this document's.
+            if (isEInvoice && !invoicePath.empty())
+                if (const std::string reason = OwnBuildRefusal(invoicePath); !reason.empty())
+                    return "Il file " + core::GetFileNameOfPath(picked) +
+                           " non viene preso come file firmato di questo documento: il file " +
+                           core::GetFileNameOfPath(invoicePath) + " della fase 1 " + reason + ".";
             return SignedFileOfInvoiceRefusal(platform::FindPathCaseInsensitive(picked), invoicePath);
         };
     }

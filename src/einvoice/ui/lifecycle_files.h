@@ -27,13 +27,19 @@ std::string ChooseLifecycleFile(const std::string& title, const std::string& cur
                                 const std::string& extension, const std::string& targetName, const std::string& filter,
                                 TakenFile kind, bool copy, bool detect, bool& chosen, int* outcome = nullptr);
 
+// The dialog of phase 1's file, copied into the year folder (ChooseLifecycleFile): an e-invoice's only when its
+// bytes are those of a file built for this document under a name of its own (file_owner.h: OwnBuildRefusal),
+// another document's PDF as it is.
+std::string ChooseEmissionLifecycleFile(const std::string& currentName, bool& chosen);
+
 // The dialog of the signed file (phase 2 of an issued or a received invoice): as ChooseLifecycleFile,
 // copied into the year folder under the chosen file's name, any extension kept. A file the program would
 // not read as a signed file (not a plain file, or larger than kOutsideXmlMaxBytes; a PDF goes to the
 // desktop's application and has the desktop's limit) is refused with the reason before anything is
 // copied. With `invoiceFile` (an issued invoice: the name of its phase-1 file in the year folder, maybe
-// blank) the file is taken only when it signs that file (SignedFileOfInvoiceRefusal); a received
-// invoice's (null) is the supplier's, with nothing of ours to compare.
+// blank) the file is taken only when that file is the document's own build (an e-invoice's, OwnBuildRefusal)
+// and the chosen one signs it (SignedFileOfInvoiceRefusal); a received invoice's (null) is the supplier's,
+// with nothing of ours to compare.
 std::string ChooseSignedLifecycleFile(const std::string& title, const std::string& currentName,
                                       const std::string& folder, const std::string& filter,
                                       const std::string* invoiceFile, bool& chosen);

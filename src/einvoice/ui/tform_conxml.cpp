@@ -390,18 +390,14 @@ void TFormConXml::FitNotificationColumns() {
 }
 
 void TFormConXml::ChooseEmission() {
-    const bool isEInvoice = documents::CurrentDocumentHeader.REC.FatturaPaOk;
     bool chosen = false;
-    // An e-invoice is read by the program (its viewer), another document's PDF by the desktop's application.
-    Ed_Fs1_File->setText(Q(ChooseLifecycleFile(
-        kEmissionFileCaption, EditText(Ed_Fs1_File), isEInvoice ? core::EInvoiceFolder : core::DocPdfFolder,
-        isEInvoice ? "Xml" : "Pdf", "", "", isEInvoice ? TakenFile::Read : TakenFile::Desktop, true, false, chosen)));
+    Ed_Fs1_File->setText(Q(ChooseEmissionLifecycleFile(EditText(Ed_Fs1_File), chosen)));
 }
 
 void TFormConXml::ChooseSigned() {
     const bool isEInvoice = documents::CurrentDocumentHeader.REC.FatturaPaOk;
     bool chosen = false;
-    // The file must sign this document's own file, the one phase 1 names.
+    // The file must sign this document's own file, the one phase 1 names, which must be its own build.
     const std::string invoiceFile = EditText(Ed_Fs1_File);
     Ed_Fs2_File->setText(Q(ChooseSignedLifecycleFile(
         kSignedFileCaption, EditText(Ed_Fs2_File), isEInvoice ? core::EInvoiceFolder : core::DocPdfFolder,

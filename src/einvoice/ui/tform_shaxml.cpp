@@ -46,6 +46,7 @@
 #include "documents/document_list.h"
 #include "documents/document_store.h"
 #include "documents/document_types.h"
+#include "documents/lines_totals.h"
 #include "documents/numbering.h"
 #include "documents/type_parameters.h"
 #include "einvoice/einvoice_globals.h"
@@ -562,7 +563,7 @@ void TFormShaXml::FillGridRow(int row, const documents::DocumentListEntry& entry
     const auto amount = [sign](double value) {
         return core::FormatNumber(core::DocumentTotalsFormatCode, true, sign * value);
     };
-    const double taxable = h.TOT_IMPONIBILE + (core::AddExemptVatToTaxable ? h.TOT_NON_SOGG : 0);
+    const double taxable = ListedTaxable(h);
     const std::string values[kGridColumns] = {
         core::FormatNumber(1, false, row),
         GetDocumentNumberText(),
