@@ -616,7 +616,7 @@ bool EnsureSessionFolder() {
     for (int n = 2; platform::FolderExists(folder) && n < 1000; ++n)
         folder = core::BuildPath(root, base + "-" + std::to_string(n));
     if (const platform::FileResult made = platform::MakeFolderDurably(folder); !made) {
-        core::ReportFileFailure(made, "Fattura elettronica non creata: impossibile creare la cartella " + folder);
+        core::ReportFailure("Fattura elettronica non creata: " + core::FolderNotMadeText(made, folder));
         return false;
     }
     auto hold = std::make_unique<platform::LivenessHold>();

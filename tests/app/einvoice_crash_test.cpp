@@ -341,10 +341,53 @@ protected:
         NextStart();
     }
 
+    // A program that ends during an edit of invoice `number` (1 saved, 2 never saved) after "Crea doc. Xml" of
+    // the invoice at 300 a line, before any save: its staging folder is left as it stood.
+    void StopAnEditAfterItsBuild(int number) {
+        const pid_t child = fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            if (number == 1) {
+                LoadInvoice(1);
+                NoteSessionOpenedDocument();
+            } else {
+                StartNewInvoice(m_client, 2, core::TodayYear);
+                FreeDocumentLines();
+                CopyRecipientToHeader(*archives::ClientsArchive,
+                                      archives::FindElementByCode(*archives::ClientsArchive, m_client), true);
+                Rec_DettFatt2v l;
+                l.DSCR = "Articolo 2";
+                l.QTA1 = 1;
+                l.IVA3 = 22;
+                AppendNewDocumentLine(l);
+                NoteSessionOpenedDocument();
+            }
+            CurrentRecipientCode = CurrentDocumentHeader.REC.NOMECLIFATT;
+            DocumentEditable = DocumentModified = true;
+            CurrentDocumentLines->REC.PRZ = 300;
+            RecalculateDocumentTotals();
+            einvoice::ResetEInvoiceState();
+            ARTC* lines = nullptr;
+            einvoice::PrepareEInvoiceData(einvoice::EInvoiceForm, lines);
+            einvoice::EInvoiceForm.RadioButton_UPA6 = false;
+            einvoice::EInvoiceForm.RadioButton_Prv6 = true;
+            const bool built = einvoice::BeginStagedBuild(einvoice::EInvoiceForm) &&
+                               einvoice::CreateEInvoiceXml(einvoice::EInvoiceForm, lines, true);
+            einvoice::EndStagedBuild(einvoice::StagedOutcome::Complete);
+            _exit(built && einvoice::EInvoiceErrorCount == 0 ? 0 : 1);  // ends without a save
+        }
+        int status = 0;
+        ASSERT_EQ(waitpid(child, &status, 0), child);
+        ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    }
+
     // Invoices 1 and 2 with their e-invoices backed up (`request` restores that backup whole); then invoice 2
     // deleted and a new invoice 2 built, which takes a spare name.
     void PrepareRestoreRoad(admin::RestoreRequest& request) {
         m_wholeDataFolder = true;
+        // The exchange folder is where backups go, never restored: its copies are no part of this road.
+        core::UseExchangeFolderForCopies = false;
+        ASSERT_TRUE(core::SaveSystemSettings());
         core::BackupFolder1LastDate = core::BackupFolder2LastDate = core::BackupFolder3LastDate = 0;
         NewInvoice(1, "Articolo 1", 100);
         EditRebuildAndSave(1, 0);
@@ -484,9 +527,10 @@ TEST_F(EInvoiceCrashTest, ADeletionStoppedAtAnyStepLeavesEveryInvoiceWithItsOwnE
     };
     KilledAtEachStep(range, nextInvoiceOfTheNumber(2));
     const size_t rangeStates = PowerCutAtEachStep(range, nextInvoiceOfTheNumber(2));
-    const auto year = [this] {
+    const auto year = [] {
         SetInvoiceArchive();
-        messages.answers = {core::AnswerYes};
+        // Answered by whichever backend the run tells through (a killed run's is its own).
+        static_cast<core::RecordingMessageBackend*>(core::GetMessageBackend())->answers = {core::AnswerYes};
         (void)admin::DeleteWholeYear();
     };
     KilledAtEachStep(year, nextInvoiceOfTheNumber(1));
@@ -599,41 +643,8 @@ TEST_F(EInvoiceCrashTest, TheNextStartDiscardsWhatAnEditStagedAndTellsItInTheWor
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        const pid_t child = fork();
-        ASSERT_GE(child, 0);
-        if (child == 0) {
-            if (c.number == 1) {
-                LoadInvoice(1);
-                NoteSessionOpenedDocument();
-            } else {
-                StartNewInvoice(m_client, 2, core::TodayYear);
-                FreeDocumentLines();
-                CopyRecipientToHeader(*archives::ClientsArchive,
-                                      archives::FindElementByCode(*archives::ClientsArchive, m_client), true);
-                Rec_DettFatt2v l;
-                l.DSCR = "Articolo 2";
-                l.QTA1 = 1;
-                l.IVA3 = 22;
-                AppendNewDocumentLine(l);
-                NoteSessionOpenedDocument();
-            }
-            CurrentRecipientCode = CurrentDocumentHeader.REC.NOMECLIFATT;
-            DocumentEditable = DocumentModified = true;
-            CurrentDocumentLines->REC.PRZ = 300;
-            RecalculateDocumentTotals();
-            einvoice::ResetEInvoiceState();
-            ARTC* lines = nullptr;
-            einvoice::PrepareEInvoiceData(einvoice::EInvoiceForm, lines);
-            einvoice::EInvoiceForm.RadioButton_UPA6 = false;
-            einvoice::EInvoiceForm.RadioButton_Prv6 = true;
-            const bool built = einvoice::BeginStagedBuild(einvoice::EInvoiceForm) &&
-                               einvoice::CreateEInvoiceXml(einvoice::EInvoiceForm, lines, true);
-            einvoice::EndStagedBuild(einvoice::StagedOutcome::Complete);
-            _exit(built && einvoice::EInvoiceErrorCount == 0 ? 0 : 1);  // ends without a save
-        }
-        int status = 0;
-        ASSERT_EQ(waitpid(child, &status, 0), child);
-        ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+        StopAnEditAfterItsBuild(c.number);
+        ASSERT_FALSE(HasFailure());
         NextStart();
         const std::string name = "IT12345670017_" + invoice_steps::Progressive(core::TodayYear, c.number);
         const std::string discardedPath =
@@ -653,4 +664,68 @@ TEST_F(EInvoiceCrashTest, TheNextStartDiscardsWhatAnEditStagedAndTellsItInTheWor
         LoadInvoice(1);
         EXPECT_NEAR(CurrentDocumentLines->REC.PRZ, 100, 1e-9);
     }
+}
+
+// The start that sets aside what a stopped edit of saved invoice 1 staged is itself killed at each step it
+// takes in the staging folder or in "Scartati": the file set aside is told, by that start before it died or by
+// the one after, always as the changes of a saved document; the invoice keeps its price and its e-invoice.
+TEST_F(EInvoiceCrashTest, AStartKilledWhileSettingAsideAnEditsBuildLeavesItToldByTheNext) {
+    NewInvoice(1, "Articolo 1", 100);
+    EditRebuildAndSave(1, 0);
+    StopAnEditAfterItsBuild(1);
+    ASSERT_FALSE(HasFailure());
+    const PowerCutJournal::Files stopped = PowerCutJournal::ReadFiles(Root());
+    // The start's steps in the staging folders and in "Scartati" (the rest of its start is other tests' business).
+    const auto settingAside = [](const platform::FileFaultPoint& p) {
+        return p.path.find("creazione-in-corso~") != std::string::npos || p.path.find("Scartati") != std::string::npos;
+    };
+    int steps = 0;
+    messages.Clear();
+    StartAgain(messages, [&] {
+        platform::SetFileFaultHook([&](const platform::FileFaultPoint& p) {
+            if (settingAside(p)) ++steps;
+            return p.step == platform::FileStep::Sync ? platform::FileFault::Skip : platform::FileFault::None;
+        });
+    });
+    platform::SetFileFaultHook({});
+    ASSERT_TRUE(messages.Contains("_non_salvato.xml")) << "the start whole sets the build aside";
+    ASSERT_GT(steps, 2);
+    for (int step = 1; step <= steps && !HasFailure(); ++step) {
+        SCOPED_TRACE("avvio ucciso al passo " + std::to_string(step) + " di " + std::to_string(steps));
+        PowerCutJournal::Put(Root(), stopped);
+        StopProgram();  // the start below is the only program running
+        int pipe[2];
+        ASSERT_EQ(::pipe(pipe), 0);
+        const pid_t child = fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            ::close(pipe[0]);
+            ToldMessages told;
+            told.fd = pipe[1];
+            StartAgain(told, [&] {
+                testing_support::ShowEveryMessage();
+                platform::SetFileFaultHook([&, seen = 0](const platform::FileFaultPoint& p) mutable {
+                    if (settingAside(p) && ++seen == step) raise(SIGKILL);
+                    return p.step == platform::FileStep::Sync ? platform::FileFault::Skip : platform::FileFault::None;
+                });
+            });
+            _exit(0);
+        }
+        ::close(pipe[1]);
+        const std::vector<std::string> startTold = ReadTold(pipe[0]);
+        int status = 0;
+        ASSERT_EQ(waitpid(child, &status, 0), child);
+        EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << status;
+        NextStart();
+        Check();
+        ExpectSetAsideTold(stopped, startTold);
+        std::vector<std::string> told = startTold;
+        for (const auto& e : messages.shown) told.push_back(e.text);
+        for (const std::string& text : told)
+            EXPECT_EQ(text.find("documento non salvato"), std::string::npos) << text;
+        LoadInvoice(1);
+        EXPECT_NEAR(CurrentDocumentLines->REC.PRZ, 100, 1e-9);
+    }
+    PowerCutJournal::Put(Root(), stopped);
+    NextStart();
 }

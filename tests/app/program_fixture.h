@@ -108,15 +108,19 @@ protected:
         window->show();
         ASSERT_TRUE(ProcessEventsUntil([] { return !app::MainFirstActivation; }));
     }
-    // The program stopped where it stands, as a kill stops it (nothing of this run written at its end, nothing
-    // of its memory kept), and started again as a new process on the same base folder, its messages going to
-    // `backend` from the first step of the start (`prepare` runs just before it). Whatever the start told is
-    // in `backend`.
-    void StartAgain(core::MessageBackend& backend, const std::function<void()>& prepare = {}) {
+    // The program stopped where it stands, as a kill stops it: nothing of this run written at its end, nothing
+    // of its memory kept, its holds on the folders dropped (a forked process can then start it).
+    void StopProgram() {
         app::QuitRequested = true;
         delete window;
         window = nullptr;
         ResetProgramState();
+    }
+    // The program stopped (StopProgram) and started again as a new process on the same base folder, its
+    // messages going to `backend` from the first step of the start (`prepare` runs just before it). Whatever
+    // the start told is in `backend`.
+    void StartAgain(core::MessageBackend& backend, const std::function<void()>& prepare = {}) {
+        StopProgram();
         UseBaseFolder(Base());
         core::SetMessageBackend(&backend);
         if (prepare) prepare();
