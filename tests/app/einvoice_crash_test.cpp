@@ -184,7 +184,11 @@ protected:
             testing_support::ShowEveryMessage();
             platform::SetFileFaultHook(testing_support::SkippingSyncsHook());
         });
-        ASSERT_FALSE(app::QuitRequested);
+        ASSERT_FALSE(app::QuitRequested) << [this] {
+            std::string texts;
+            for (const auto& e : messages.shown) texts += e.text + "\n";
+            return texts;
+        }();
     }
     void Check() { einvoice_state::ExpectEInvoicesStateTheirInvoices(m_given, m_signed); }
     // Every file in "Scartati" that was not there before the road (`before`, below the root) is named by a
@@ -610,9 +614,11 @@ TEST_F(EInvoiceCrashTest, AStartLeavesAloneWhatAnotherWorkstationStaged) {
     ASSERT_EQ(other.Receive(), "staged");
     const PowerCutJournal::Files staged = PowerCutJournal::ReadFiles(root);
     ASSERT_FALSE(staged.empty());
-    // This workstation starts: the other's staging is its program's, alive.
+    // This workstation starts: the other's staging is its program's, alive. The step of the start that finishes
+    // what stopped runs staged: the forked workstation shares this one's base folder and its holds, so a whole
+    // start here would find its own program still running.
     messages.Clear();
-    NextStart();
+    einvoice::RecoverStagedBuilds();
     EXPECT_EQ(PowerCutJournal::ReadFiles(root), staged);
     EXPECT_FALSE(messages.Contains("non \xE8 da inviare"));
     ASSERT_TRUE(other.Send("save"));
