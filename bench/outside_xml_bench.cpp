@@ -8,14 +8,15 @@
 // UTF-32, a document type's internal part of millions of tokens, texts that are one error after another);
 // files within every limit that the stylesheets show group by group or line by line; containers of
 // thousands of signatures, certificates or digest algorithms and of hundreds of thousands of attributes,
-// of the other CMS types carrying as much, of RSA exponents as long as their moduli and of names of a megabyte;
+// of the other CMS types carrying as much, of RSA exponents as long as their moduli and of names of a megabyte,
+// of millions of names inside a certificate's or a revocation list's extensions;
 // a text that only its conversion to UTF-8 takes past the parser's limit. Each against a streaming read of the same
 // bytes (every block read into one buffer), which any reader of the file pays at least. A streaming parser is no
 // baseline here: the shapes are the ones where parsers spend long (QXmlStreamReader, like libxml2, checks attribute
 // names pairwise and takes minutes on the 600,000 attributes). Printed: the median time on the clock and
 // in processor time (which a busy machine changes less), the ratio to the streaming read, and the most
 // memory the process took above what it held before the reader ran.
-// Usage: outside_xml_bench [repeat]   (default 3). Works in a temporary folder it removes afterwards.
+// Usage: outside_xml_bench [repeat [words]]   (default 3; with words, only the shapes whose name holds them). Works in a temporary folder it removes afterwards.
 #include <QCoreApplication>
 #include <QFile>
 #include <QTemporaryDir>
@@ -237,6 +238,14 @@ int main(int argc, char** argv) {
          true},
         {"9 certificates of names of 1 MB",
          [&] { return signer.SignWithCertificatesNamed(invoice, 9, testing_support::NameDer(1000000, 1)); }, true},
+        {"certificate of 4,996,780 alternative names",
+         [&] { return signer.SignWithCertificateNames(invoice, 4996780); }, true},
+        {"certificate of 99,000 alternative names", [&] { return signer.SignWithCertificateNames(invoice, 99000); },
+         true},
+        {"50,000 revoked, issuers of 79 names",
+         [&] { return signer.SignWithRevocationList(invoice, 50000, 0, 0, 79); }, true},
+        {"900 revoked, issuers of 99 names", [&] { return signer.SignWithRevocationList(invoice, 900, 0, 0, 99); },
+         true},
         {"text 9.9 MB ISO-8859-1, accented",
          [] {
              return "<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?>\n<a>" + std::string(9900000, '\xE8') + "</a>\n";
@@ -254,7 +263,9 @@ int main(int argc, char** argv) {
     std::printf("%-42s %6s  %-9s %8s %9s %9s %9s %8s %9s\n", "file", "MB", "reader", "outcome", "ms", "cpu ms", "ratio",
                 "read ms", "peak MB");
     std::vector<char> buffer(1 << 16);
+    const std::string only = argc > 2 ? argv[2] : "";
     for (const Shape& shape : shapes) {
+        if (shape.what.find(only) == std::string::npos) continue;
         const std::string bytes = shape.make();
         for (const auto& r : readers) {
             if (shape.signedContainer && std::string(r.name) != "signed" && std::string(r.name) != "lifecycle")

@@ -131,10 +131,15 @@ platform::FileResult WriteDeletionNote(const DeletionNote& note) {
     return platform::SaveWholeFile(DeletionNotePath(), text);
 }
 
-// A note written whole (its last line there).
-bool ReadDeletionNote(const std::string& path, DeletionNote& note) {
+// A note written whole (its last line there). One that could not be read is none of the two: `unread`
+// receives its failure.
+bool ReadDeletionNote(const std::string& path, DeletionNote& note, platform::FileResult& unread) {
     std::vector<std::string> lines;
-    if (!platform::ReadTextLines(path, lines) || lines.empty() || lines.back() != "fine=1") return false;
+    if (platform::FileResult read = platform::ReadTextFile(path, lines); !read) {
+        unread = std::move(read);
+        return false;
+    }
+    if (lines.empty() || lines.back() != "fine=1") return false;
     std::map<std::string, std::string> values;
     for (const std::string& line : lines) {
         const size_t at = line.find('=');
@@ -395,7 +400,14 @@ void FinishInterruptedDeletions() {
         if (entry.folder || !platform::MatchesFileMask(entry.name, "*.CAN~")) continue;
         const std::string path = core::JoinToFolder(folder, entry.name);
         DeletionNote note;
-        if (!ReadDeletionNote(path, note)) {
+        platform::FileResult unread;
+        if (!ReadDeletionNote(path, note, unread)) {
+            // Not read: what the deletion had done is unknown, and its note stays for the next start.
+            if (!unread) {
+                core::ReportFileFailure(unread, "Una cancellazione di documenti interrotta non pu\xF2 essere "
+                                                "completata ora");
+                continue;
+            }
             // Not written whole: the deletion never began.
             (void)platform::RemoveFileDurably(path);
             continue;

@@ -607,10 +607,11 @@ bool WriteSign(const std::string& path, const Sign& sign) {
     return platform::SaveWholeFile(path, text).Ok();
 }
 
-// False when the file is not there. A sign that does not read whole still stands for an unfinished run.
+// False when the file is not there. A sign that does not read whole, or whose presence the system could
+// not tell, still stands for an unfinished run.
 bool ReadSign(const std::string& path, Sign& sign) {
     const std::string file = platform::FindPathCaseInsensitive(path);
-    if (!platform::FileExists(file)) return false;
+    if (platform::FileStatus(file).Error() == ENOENT) return false;
     std::vector<std::string> lines;
     if (!platform::ReadTextLines(file, lines) || lines.empty() || lines[0] != kSignHeader) return true;
     lines.resize(std::max<size_t>(lines.size(), 6));
@@ -864,11 +865,13 @@ RestoreResult RunRestoreCopy(const RestoreRequest& request, const std::function<
 
 InterruptedRestore FinishInterruptedRestore() {
     const std::string path = platform::FindPathCaseInsensitive(RestoreJournalPath());
-    if (!platform::FileExists(path)) return InterruptedRestore::None;
+    // A note whose presence the system could not tell is no answer: a restore may have stopped half-way.
+    const platform::FileResult there = platform::FileStatus(path);
+    if (there.Error() == ENOENT) return InterruptedRestore::None;
     Journal journal;
-    if (!ReadJournal(journal)) {
-        // Not a note this program wrote whole: nothing can be said about it.
-        core::ReportError("La nota di un ripristino degli archivi non si legge: " + path);
+    if (!there || !ReadJournal(journal)) {
+        // Not read, or not a note this program wrote whole: nothing can be said about it.
+        core::ReportError("La nota di un ripristino degli archivi non si legge: " + (there ? path : there.Text()));
         return InterruptedRestore::Failed;
     }
     if (journal.state == kStateStaging) {
@@ -909,8 +912,9 @@ std::string UnfinishedRestoreRefusal(const std::string& folder) {
     // Left by this installation with no note of its own (its run ended, or stopped before it changed
     // anything): nothing is unfinished.
     Journal own;
-    const bool noted = platform::FileExists(platform::FindPathCaseInsensitive(RestoreJournalPath())) &&
-                       ReadJournal(own) && own.signId == sign.id;
+    // A note that is there but does not read, or whose presence the system could not tell, may be this sign's.
+    const platform::FileResult journal = platform::FileStatus(platform::FindPathCaseInsensitive(RestoreJournalPath()));
+    const bool noted = journal.Error() != ENOENT && (!journal || !ReadJournal(own) || own.signId == sign.id);
     if (!noted && !sign.dataFolder.empty() && sign.dataFolder == NativeFolder(core::DataFolder)) {
         (void)platform::RemoveFile(platform::FindPathCaseInsensitive(path));
         return {};

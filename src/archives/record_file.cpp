@@ -155,26 +155,35 @@ bool WriteHeldRecords(ArchiveRecordFile& f) {
 
 // A note left by a save that stopped: its records are written again (each whole, as the save meant
 // them), synced, and the note removed. A note that is not made of whole records of this file is told
-// and left alone. The file is open for writing.
-bool FinishNotedWrites(ArchiveRecordFile& f, const std::string& archiveName) {
+// and left alone. A note that is there but could not be read (or whose presence the system could not
+// tell) answers its failure: what it would finish is unknown, and the file is not opened. The file is open
+// for writing.
+platform::FileResult FinishNotedWrites(ArchiveRecordFile& f, const std::string& archiveName) {
     const std::string notePath = RecordWriteNotePath(f.path);
-    if (!platform::FileExists(notePath)) return true;
+    if (platform::FileExists(notePath)) {
+    } else if (platform::FileResult there = platform::FileStatus(notePath); there.Error() == ENOENT) {
+        return {};
+    } else if (!there) {
+        return there;
+    }
     std::string note;
     const size_t entry = 4 + static_cast<size_t>(f.recordSize);
     // A last entry cut short by a power cut was never written in place (its record waits for the entry's
     // sync): the whole entries are written again, the cut one left out.
-    if (!platform::ReadWholeFile(notePath, 64 * 1024 * 1024, note)) {
+    if (platform::FileResult read = platform::ReadWholeFile(notePath, 64 * 1024 * 1024, note); !read) {
+        if (read.Error() != EFBIG) return read;
         core::ReportError("Nell'archivio " + archiveName + " un salvataggio interrotto ha lasciato il file " +
                           notePath + " danneggiato: non \xE8 stato possibile completarlo.");
-        return false;
+        return {};
     }
     for (size_t at = 0; at + entry <= note.size(); at += entry) {
         const int record = GetI32(note.data() + at);
-        if (record < 0 || record > f.file.Count() || !f.file.Write(record, note.data() + at + 4)) return false;
+        if (record < 0 || record > f.file.Count() || !f.file.Write(record, note.data() + at + 4)) return {};
     }
     f.written = true;
     f.noteBytes = note.size();
-    return SyncWrites(f);
+    (void)SyncWrites(f);
+    return {};
 }
 
 // Keeps what a write at `recordNumber` replaces (or where the appends began) until the next sync.
@@ -427,9 +436,19 @@ bool OpenArchiveRecordFile(RecArchivio& archive, bool showError, bool shared) {
     platform::FileResult open = f.recordSize > 0 ? f.file.Open(path, platform::FileAccess::ReadWrite)
                                                  : platform::FileResult::Failure(platform::FileStep::Read, path, 0);
     bool opened = open.Ok();
-    // Records a save left half-written are finished first, by whoever opens the file for writing.
-    if (opened) f.path = f.file.Path(), (void)FinishNotedWrites(f, archive.NOME_ARCH7);
-    if (!opened && shared && f.recordSize > 0) {
+    // Records a save left half-written are finished first, by whoever opens the file for writing. A note
+    // that could not be read leaves the file unopened: records it would finish may be torn.
+    bool noteUnread = false;
+    if (opened) {
+        f.path = f.file.Path();
+        if (platform::FileResult finished = FinishNotedWrites(f, archive.NOME_ARCH7); !finished) {
+            f.file.Close();
+            open = std::move(finished);
+            opened = false;
+            noteUnread = true;
+        }
+    }
+    if (!opened && !noteUnread && shared && f.recordSize > 0) {
         open = f.file.Open(path, platform::FileAccess::Read);
         opened = open.Ok();
     }

@@ -14,6 +14,12 @@ std::string MegabytesText(long long bytes) {
     return GroupedCount(bytes / 1000000) + "," + std::to_string(bytes / 100000 % 10) + " MB";
 }
 
+ComparedSizes ComparedSizesText(long long bytes, long long limit) {
+    ComparedSizes texts{MegabytesText(bytes), MegabytesText(limit)};
+    if (texts.size == texts.limit) texts = {GroupedCount(bytes) + " byte", GroupedCount(limit) + " byte"};
+    return texts;
+}
+
 std::string ChosenFileRefusal(const std::string& path, long long maxBytes) {
     if (const std::string refused = FileRefusedAsUnsaved(path); !refused.empty()) return refused;
     const std::string found = platform::FindPathCaseInsensitive(path);

@@ -21,4 +21,13 @@ std::string ChosenFileRefusal(const std::string& path, long long maxBytes);
 // A size as the messages give it: "10,0 MB", "2.147,4 MB" (megabytes of a million bytes, one decimal, cut).
 std::string MegabytesText(long long bytes);
 
+// A size and the limit it is told against: in megabytes where these tell them apart ("10,2 MB", "10,0 MB"),
+// else both in bytes ("10.000.001 byte", "10.000.000 byte"), so that a size past its limit never reads as
+// the limit itself.
+struct ComparedSizes {
+    std::string size;
+    std::string limit;
+};
+ComparedSizes ComparedSizesText(long long bytes, long long limit);
+
 }  // namespace core

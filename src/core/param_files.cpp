@@ -122,11 +122,14 @@ void CreateEmptyFile(const std::string& path) {
     (void)platform::SaveWholeFile(path, {});
 }
 
-bool CopyFileInBlocks(const std::string& source, const std::string& target) {
+bool CopyFileInBlocks(const std::string& source, const std::string& target, long long maxBytes) {
     if (TrimUpper(source) == TrimUpper(target)) return true;
     if (!FileExistsAt(source)) return false;
     // The target is replaced only when the copy is complete: a copy that fails keeps the old target.
-    const platform::FileResult copied = platform::CopyWholeFile(platform::FindPathCaseInsensitive(source), target);
+    platform::CopyOptions options;
+    options.maxBytes = maxBytes;
+    const platform::FileResult copied =
+        platform::CopyWholeFile(platform::FindPathCaseInsensitive(source), target, options);
     if (copied) return true;
     ReportFileCopyFailure(copied, source, target);
     return false;
@@ -300,7 +303,8 @@ std::string SettingsTextDamage(const platform::TextReader& file, const SettingsS
 }
 
 std::string SettingsFileDamage(const std::string& path, const SettingsShape* shape) {
-    if (!FileExistsAt(path)) return {};
+    // Only a file that is not there has nothing wrong with it: one the system cannot tell about does not read.
+    if (path.empty() || platform::FileStatus(platform::FindPathCaseInsensitive(path)).Error() == ENOENT) return {};
     platform::TextReader reader;
     if (!reader.Open(platform::FindPathCaseInsensitive(path))) return "non si legge";
     return SettingsTextDamage(reader, shape);
@@ -401,7 +405,9 @@ platform::FileResult SaveParameterFile(platform::TextWriter& file, bool makeBack
         const int digit = static_cast<int>(QRandomGenerator::global()->bounded(10));
         for (const std::string& extension : {std::string("Old"), "Sv" + std::to_string(digit)}) {
             const std::string copy = SafetyCopyPath(path, extension, shape);
-            if (!platform::FileExists(source) || TrimUpper(copy) == TrimUpper(path)) continue;
+            // Skipped only where there is nothing to copy: a file whose presence the system cannot tell fails
+            // its copy, and the save with it.
+            if (platform::FileStatus(source).Error() == ENOENT || TrimUpper(copy) == TrimUpper(path)) continue;
             if (platform::FileResult copied = platform::CopyWholeFile(source, copy); !copied) return copied;
         }
     }

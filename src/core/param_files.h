@@ -30,8 +30,9 @@ void WriteInstallMarker(const std::string& path);
 void CreateEmptyFile(const std::string& path);
 // Copies a file whole (the target replaced only when the copy is complete); a failure is reported.
 // True when the target holds the source afterwards (also when both name the same file); false for a
-// missing source (silently) or a failed copy.
-bool CopyFileInBlocks(const std::string& source, const std::string& target);
+// missing source (silently) or a failed copy. With `maxBytes` (a file the user chose, checked against it),
+// a source that holds more when it is opened for the copy (it grew since) is refused, nothing written.
+bool CopyFileInBlocks(const std::string& source, const std::string& target, long long maxBytes = -1);
 // The message of a copy that failed: the source that could not be opened, or the target.
 void ReportFileCopyFailure(const platform::FileResult& failure, const std::string& source, const std::string& target);
 

@@ -1,6 +1,7 @@
 // The check that keeps a save from overwriting, unseen, what another workstation saved since the
 // document was read here: what each document held on file when this run read or saved it, and the
 // comparison before its next save.
+#include <cerrno>
 #include <cstring>
 #include <map>
 #include <string>
@@ -98,21 +99,28 @@ private:
 // way when the document is read, after this run saved it and before the next save, so that any change
 // made meanwhile by someone else shows, and a document left as this run left it always matches. No
 // record is decoded: the check before each save costs the reads alone, and the save's writer finds
-// the same records among what its open files keep. False when the key or header
-// cannot be read (that is the save's own failure to report, not a change). The caller holds the archive
-// lock; the document in memory is not touched.
-bool ReadImageOnFile(StoredImage& image) {
+// the same records among what its open files keep. A file that is not there, or a record the file does not
+// hold, is marked as such; one that could not be read answers its failure (that is no change, and no
+// sameness either). The caller holds the archive lock; the document in memory is not touched.
+platform::FileResult ReadImageOnFile(StoredImage& image) {
     RecordFile keys(KeyRecordSize);
-    if (CurrentDocumentNumber < 1 || !keys.OpenRead(DocArchivePath("KEY", false)) ||
-        CurrentDocumentNumber >= keys.Count()) {
-        // No key on file: so it stays until someone writes one.
+    if (CurrentDocumentNumber < 1) {
         image.Mark("-");
-        return true;
+        return {};
+    }
+    if (platform::FileResult opened = keys.OpenRead(DocArchivePath("KEY", false)); !opened) {
+        if (opened.Error() != ENOENT) return opened;
+        image.Mark("-");  // no key on file: so it stays until someone writes one
+        return {};
+    }
+    if (CurrentDocumentNumber >= keys.Count()) {
+        image.Mark("-");
+        return {};
     }
     // The key before it in the same read: a save compares the two (kept by the save's open files).
     uint8_t pair[2 * KeyRecordSize];
     const int32_t from = CurrentDocumentNumber > 1 ? CurrentDocumentNumber - 1 : CurrentDocumentNumber;
-    if (!keys.ReadMany(from, CurrentDocumentNumber - from + 1, pair)) return false;
+    if (platform::FileResult read = keys.ReadMany(from, CurrentDocumentNumber - from + 1, pair); !read) return read;
     const uint8_t* key = pair + (CurrentDocumentNumber - from) * KeyRecordSize;
     keys.Close();
     image.Add(key, KeyRecordSize);
@@ -121,17 +129,24 @@ bool ReadImageOnFile(StoredImage& image) {
     if (stored.HeaderRecord != NoRecord) {
         RecordFile headers(HeaderRecordSize);
         uint8_t header[HeaderRecordSize];
-        if (!headers.OpenRead(DocArchivePath("TST", false)) || stored.HeaderRecord < 0 ||
-            stored.HeaderRecord >= headers.Count() || !headers.Read(stored.HeaderRecord, header))
-            return false;
-        image.Add(header, sizeof header);
+        if (platform::FileResult opened = headers.OpenRead(DocArchivePath("TST", false)); !opened) {
+            if (opened.Error() != ENOENT) return opened;
+            image.Mark("#");
+        } else if (stored.HeaderRecord < 0 || stored.HeaderRecord >= headers.Count()) {
+            image.Mark("#");
+        } else if (platform::FileResult read = headers.Read(stored.HeaderRecord, header); !read) {
+            return read;
+        } else {
+            image.Add(header, sizeof header);
+        }
     }
     int32_t r = stored.FirstLineRecord;
-    if (r == NoRecord) return true;
+    if (r == NoRecord) return {};
     RecordFile lines(LineRecordSize);
-    if (!lines.OpenRead(DocArchivePath("DTT", false))) {
-        image.Mark("?");  // lines that cannot be read are not the lines shown
-        return true;
+    if (platform::FileResult opened = lines.OpenRead(DocArchivePath("DTT", false)); !opened) {
+        if (opened.Error() != ENOENT) return opened;
+        image.Mark("?");  // no line file: not the lines shown
+        return {};
     }
     StoredRecordReader reader(lines);
     const int32_t count = reader.Count();
@@ -144,28 +159,28 @@ bool ReadImageOnFile(StoredImage& image) {
             break;
         }
         const uint8_t* bytes = reader.Read(r, std::max<int32_t>({16, steps, expected - steps + 1}));
-        if (!bytes && lines.Read(r, buffer)) bytes = buffer;
         if (!bytes) {
-            image.Mark("?");
-            break;
+            if (platform::FileResult read = lines.Read(r, buffer); !read) return read;
+            bytes = buffer;
         }
         image.AddLine(bytes);
         r = platform::GetI32(bytes);  // 0: next line record
     }
-    return true;
+    return {};
 }
 
-// The image gathered; empty when it cannot be read.
-std::string ImageOnFile() {
+// The image gathered; empty when it cannot be read (`read` receiving the failure).
+std::string ImageOnFile(platform::FileResult& read) {
     std::string gathered;
     StoredImage image(&gathered, nullptr);
-    return ReadImageOnFile(image) ? gathered : std::string();
+    read = ReadImageOnFile(image);
+    return read ? gathered : std::string();
 }
 
 // The same image made from the records the last whole write of the main set put on file, when
 // it wrote all of them at the document's number (the caller still holds the write lock it wrote them
 // under, so they are what a read would give); otherwise read back.
-bool ImageOfWritten(StoredImage& image) {
+platform::FileResult ImageOfWritten(StoredImage& image) {
     const WrittenMainSet& written = g_writtenMainSet;
     DocumentKeyRecord key;
     if (written.header && written.lines && written.key) DecodeKeyRecord(written.keyBytes, key);
@@ -175,7 +190,7 @@ bool ImageOfWritten(StoredImage& image) {
     image.Add(written.keyBytes, KeyRecordSize);
     image.Add(written.headerBytes, HeaderRecordSize);
     for (size_t at = 0; at < written.chain.size(); at += LineRecordSize) image.AddLine(written.chain.data() + at);
-    return true;
+    return {};
 }
 
 }  // namespace
@@ -193,7 +208,7 @@ void ForgetShownDocument(bool mirror, int32_t number) {
 void RememberShown(bool written) {
     ShownOnFile& shown = ImageHolder();
     StoredImage image(&shown.image, nullptr);
-    if (!(written ? ImageOfWritten(image) : ReadImageOnFile(image))) shown.image.clear();
+    if (!(written ? ImageOfWritten(image) : ReadImageOnFile(image)).Ok()) shown.image.clear();
     shown.fingerprint.clear();
     shown.kept = true;
     shown.known = true;
@@ -202,13 +217,21 @@ void RememberShown(bool written) {
 bool ChangedOnFileSinceShown() {
     const auto shown = g_shownOnFile.find(ShownDocumentName());
     if (shown == g_shownOnFile.end() || !shown->second.known) return false;
+    platform::FileResult read;
     if (shown->second.kept) {
         // Compared as read, nothing gathered.
         StoredImage now(nullptr, &shown->second.image);
-        if (!ReadImageOnFile(now) || now.Same()) return false;
+        read = ReadImageOnFile(now);
+        if (read && now.Same()) return false;
     } else {
-        const std::string now = ImageOnFile();
-        if (now.empty() || core::Sha256Hex(now) == shown->second.fingerprint) return false;
+        const std::string now = ImageOnFile(read);
+        if (read && core::Sha256Hex(now) == shown->second.fingerprint) return false;
+    }
+    // What the file holds now could not be read: whether someone saved it meanwhile cannot be told.
+    if (!read) {
+        core::ReportError("Nel salvataggio del documento N. " + std::to_string(CurrentDocumentNumber) + ": " +
+                          read.Text() + ". Il documento non \xE8 stato salvato.");
+        return true;
     }
     // A document deleted since holds nothing to reopen, and may have been deleted here as well as elsewhere:
     // told as deleted, by no one in particular.

@@ -43,7 +43,6 @@ using store_parts::CopyDocumentToOtherSet;
 using store_parts::InterruptedSaveNoted;
 using store_parts::IsFreeKey;
 using store_parts::RecoverInterruptedSave;
-using store_parts::SaveNoteNumber;
 using store_parts::StoredRecordReader;
 
 int IntegrityHeaderErrors = 0;
@@ -151,6 +150,11 @@ void ListMainFindings(const std::string& where, int32_t k, const StoredDocument&
         errorFound = true;
         return;
     }
+    if (main.recordsLeft) {
+        ++IntegrityHeaderErrors;
+        core::AppendArchiveErrorLine(at() + StructuralDamage(main));
+        errorFound = true;
+    }
     if (!main.live) return;
     const auto header = [&](const std::string& text) {
         ++IntegrityHeaderErrors;
@@ -180,7 +184,8 @@ void ListMainFindings(const std::string& where, int32_t k, const StoredDocument&
 // The main set's copy is damaged: its structure is not whole, or its key is lost where the mirror holds one.
 bool Damaged(const StoredDocument& main, const StoredDocument* mirror) {
     if (main.Unreadable()) return false;
-    return (main.live && !main.Linked()) || (!main.live && main.KeyLost() && mirror && mirror->live);
+    return (main.live && !main.Linked()) || main.recordsLeft ||
+           (!main.live && main.KeyLost() && mirror && mirror->live);
 }
 
 // What one set holds of a document, for the list of what could not be repaired: the mirror's in words of
@@ -236,7 +241,10 @@ void CheckOneDocument(const std::string& where, int32_t k, bool withMirror, int 
     if (SameDocument(main, mirror) && !main.Unreadable() && !mirror.Unreadable()) {
         if (Damaged(main, &mirror)) {
             errorFound = true;
-            core::AppendArchiveErrorLine(at + "documento danneggiato anche nella copia di sicurezza, non riparato");
+            core::AppendArchiveErrorLine(at + (mirror.live ? "documento danneggiato anche nella copia di sicurezza, "
+                                                             "non riparato"
+                                                           : "documento danneggiato senza copia di sicurezza, "
+                                                             "non riparato"));
         }
         return;
     }
@@ -276,8 +284,10 @@ bool CheckDocumentArchives(int type, int firstYear, int lastYear, bool& errorFou
         const std::string letter(1, GetSeriesLetter());
         for (int year = firstYear; year <= lastYear; ++year) {
             CurrentDocumentYear = year;
-            // A year and series that never had an archive holds nothing to check, nor any lock to wait for.
-            if (!platform::FileExists(platform::FindPathCaseInsensitive(DocArchivePath("KEY", false))) &&
+            // A year and series that never had an archive holds nothing to check, nor any lock to wait for; a
+            // key file the system cannot tell about is checked, and told.
+            if (platform::FileStatus(platform::FindPathCaseInsensitive(DocArchivePath("KEY", false))).Error() ==
+                    ENOENT &&
                 !InterruptedSaveNoted())
                 continue;
             // The archive is read, and repaired, under its write lock for the whole scan: a workstation's save
@@ -293,6 +303,17 @@ bool CheckDocumentArchives(int type, int firstYear, int lastYear, bool& errorFou
             std::string unreadable = UnreadableFilesOf(false);
             const std::string unreadableMirror = UnreadableFilesOf(true);
             if (!unreadableMirror.empty()) unreadable += (unreadable.empty() ? "" : "; ") + unreadableMirror;
+            // A note of a stopped save that cannot be read may name any document: nothing is repaired.
+            store_parts::SaveNote note = store_parts::ReadSaveNote();
+            if (unreadable.empty() && note.number >= 1) {
+                // The document a stopped save put back is no more document checked.
+                const int counted = IntegrityDocumentsChecked;
+                // Not put back, the note stays and its document is left unrepaired just below.
+                (void)RecoverInterruptedSave();
+                IntegrityDocumentsChecked = counted;
+                note = store_parts::ReadSaveNote();
+            }
+            if (note.Unknown()) unreadable += (unreadable.empty() ? "" : "; ") + note.failure.Text();
             if (!unreadable.empty()) {
                 ++IntegrityHeaderErrors;
                 errorFound = true;
@@ -300,24 +321,27 @@ bool CheckDocumentArchives(int type, int firstYear, int lastYear, bool& errorFou
                                              " archivio non leggibile, non controllato: " + unreadable);
                 continue;
             }
-            if (InterruptedSaveNoted()) {
-                // The document a stopped save put back is no more document checked.
-                const int counted = IntegrityDocumentsChecked;
-                // Not put back, the note stays and its document is left unrepaired just below.
-                (void)RecoverInterruptedSave();
-                IntegrityDocumentsChecked = counted;
-            }
             // A document whose stopped save could not be put back (a copy unreadable) is not repaired.
-            const int noted = SaveNoteNumber();
+            const int noted = note.number;
             ArchivePathMemo paths;
             // A mirror whose key file is missing is made again from the main set's documents found whole.
             store_parts::EnsureMirrorFiles();
             RecordFile mainKeys(KeyRecordSize), mirrorKeys(KeyRecordSize);
             if (!mainKeys.OpenRead(DocArchivePath("KEY", false))) continue;
             const bool withMirror = mirrorKeys.OpenRead(DocArchivePath("KEY", true)).Ok();
-            // Zero-filled records at the end hold no document: a sparse tail of gigabytes is not walked.
-            const int32_t last =
-                std::max(KeyCountWithoutZeroTail(mainKeys), withMirror ? KeyCountWithoutZeroTail(mirrorKeys) : 0) - 1;
+            // Zero-filled records at the end hold no document but where records still bear their numbers: a
+            // sparse tail of gigabytes is not walked.
+            int32_t last = -1;
+            for (RecordFile* keys : {&mainKeys, &mirrorKeys}) {
+                if (!keys->IsOpen()) continue;
+                const int32_t kept = KeyCountWithoutZeroTail(*keys);
+                last = std::max(last, kept - 1);
+                std::vector<int32_t> borne;
+                if (kept < keys->Count() &&
+                    NumbersInRecords(keys == &mirrorKeys, true, kept, keys->Count() - 1, borne).Ok() &&
+                    NumbersInRecords(keys == &mirrorKeys, false, kept, keys->Count() - 1, borne).Ok() && !borne.empty())
+                    last = std::max(last, borne.back());
+            }
             mainKeys.Close();
             mirrorKeys.Close();
             int checked = 0;
@@ -329,8 +353,9 @@ bool CheckDocumentArchives(int type, int firstYear, int lastYear, bool& errorFou
                 // An ordinary document whose two copies hold the same bytes is sound as it stands but for
                 // its totals; the rest are read again by the readers that report and repair, and the sets
                 // reopened.
-                if (k != noted && mainScan.Take(k, main) && (!main.live || main.Linked()) &&
-                    (!mirrorScan || (mirrorScan->Take(k, mirror) && SameDocument(main, mirror)))) {
+                // A zero-filled key is judged by the records that may still bear its number.
+                if (k != noted && mainScan.Take(k, main) && !main.zeroKey && (!main.live || main.Linked()) &&
+                    (!mirrorScan || (mirrorScan->Take(k, mirror) && !mirror.zeroKey && SameDocument(main, mirror)))) {
                     if (main.live) {
                         ++checked;
                         if (main.key.FirstLineRecord != NoRecord) ++IntegrityDocumentsChecked;
@@ -381,10 +406,10 @@ bool RebuildMirrorSet(bool replacing) {
         SetScan scan(false);
         StoredDocument doc;
         for (int32_t k = 1; k < count; ++k) {
-            if (scan.Take(k, doc) && (!doc.live || doc.Linked())) continue;
+            if (scan.Take(k, doc) && !doc.zeroKey && (!doc.live || doc.Linked())) continue;
             ReadStoredDocument(false, k, doc, ReadDepth::Records);
             if (doc.Unreadable()) return false;  // nothing is copied of a set that cannot be read whole
-            if (doc.live && !doc.Linked()) left.push_back(k);
+            if ((doc.live && !doc.Linked()) || doc.recordsLeft) left.push_back(k);
         }
     }
     if (replacing) {
@@ -409,8 +434,9 @@ bool RebuildMirrorSet(bool replacing) {
     // the next save or check instead of leaving a mirror without its other files.
     OpenFilesMemo::Forget();
     for (const char* ext : {"TST", "DTT", "NID", "DAT"}) {
+        // A file known to be missing has nothing to copy; one the system could not tell about fails the copy.
         const std::string from = platform::FindPathCaseInsensitive(DocArchivePath(ext, false));
-        if (!platform::FileExists(from)) continue;
+        if (platform::FileStatus(from).Error() == ENOENT) continue;
         if (!platform::CopyWholeFile(from, platform::FindPathCaseInsensitive(DocArchivePath(ext, true)))) return false;
     }
     const bool saved =
@@ -422,9 +448,12 @@ bool RebuildMirrorSet(bool replacing) {
 }
 
 void EnsureMirrorFiles() {
-    // Asked before every save: the name as written nearly always exists, and one stat tells it.
+    // Asked before every save: the name as written nearly always exists, and one stat tells it. Only a key
+    // file known to be missing is made again: one whose presence the system could not tell may hold the only
+    // whole copy of a document.
     const std::string mirrorKey = DocArchivePath("KEY", true);
-    if (platform::FileExists(mirrorKey) || platform::FileExists(platform::FindPathCaseInsensitive(mirrorKey))) return;
+    if (platform::FileExists(mirrorKey)) return;
+    if (platform::FileStatus(platform::FindPathCaseInsensitive(mirrorKey)).Error() != ENOENT) return;
     OpenFilesMemo::Forget();
     (void)RebuildMirrorSet(false);
 }

@@ -1,6 +1,7 @@
 #include "documents/document_list.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <vector>
 
 #include "documents/document_records.h"
@@ -9,6 +10,7 @@
 #include "documents/stored_document.h"
 #include "archives/field_values.h"
 #include "archives/predefined_fields.h"
+#include "core/command_failure.h"
 #include "core/dates.h"
 #include "core/last_values.h"
 #include "core/number_text.h"
@@ -21,6 +23,21 @@ namespace documents {
 namespace {
 
 int SeriesIndexOfLetter(char letter) { return std::clamp(letter - 'A', 0, 11); }
+
+// A file of the archive that is there but could not be read stops the list, told with its file and its
+// cause: a list never leaves out, without a word, documents it could not read.
+bool StopUnread(const platform::FileResult& failure) {
+    core::ReportFileFailure(failure, "Nella lettura dell'elenco dei documenti");
+    return false;
+}
+// Opens one of the archive's files for a list: true when it is open; false with `stop` set (told) when it is
+// there but could not be opened, without it when it is not there (no documents to list from it).
+bool OpenForList(RecordFile& file, const std::string& extension, bool& stop) {
+    const platform::FileResult opened = file.OpenRead(DocArchivePath(extension, false));
+    if (opened) return true;
+    if (opened.Error() != ENOENT) stop = !StopUnread(opened);
+    return false;
+}
 
 // Reads the headers of the listed documents of one year and series from their open header file in
 // runs of neighbouring records: one read for each run instead of one for each header. A year's list
@@ -54,9 +71,12 @@ public:
         m_bytes.resize(static_cast<size_t>(m_held) * HeaderRecordSize);
         if (m_held > 1 && m_file.ReadMany(record, m_held, m_bytes.data())) return At(record);
         // A run that could not be read whole is read record by record, as each header alone is.
-        m_held = m_file.Read(record, m_bytes.data()) ? 1 : 0;
+        m_failure = m_file.Read(record, m_bytes.data());
+        m_held = m_failure ? 1 : 0;
         return m_held == 1 ? At(record) : nullptr;
     }
+    // Why the last header asked for could not be read.
+    const platform::FileResult& Failure() const { return m_failure; }
 
 private:
     static constexpr int32_t kLongestRun = 64;  // records (320 KB)
@@ -72,9 +92,10 @@ private:
     int32_t m_count;
     int32_t m_first = 0, m_held = 0;
     std::vector<uint8_t> m_bytes;
+    platform::FileResult m_failure;
 };
 
-// False when an archive could not be locked: the list stops there, not whole.
+// False when an archive could not be locked or read: the list stops there, not whole.
 bool CollectOneSeries(DocumentListEntry*& list, int32_t firstNumber, int32_t lastNumber, int32_t firstDateKey,
                       int32_t lastDateKey, int printedFilter, int transferredFilter, int unloadedFilter,
                       int32_t firstYear, int32_t lastYear, bool withCreditFlags) {
@@ -86,39 +107,46 @@ bool CollectOneSeries(DocumentListEntry*& list, int32_t firstNumber, int32_t las
         ArchiveLock lock(true, false);
         if (lock.Failed()) return false;
         RecordFile file(KeyRecordSize);
-        if (file.OpenRead(DocArchivePath("KEY", false))) {
+        bool stop = false;
+        if (OpenForList(file, "KEY", stop)) {
             const int32_t last = std::min(KeyCountWithoutZeroTail(file) - 1, lastNumber);
             const int32_t first = std::max(firstNumber, 0);
             // One read for the whole range: summaries scan every document.
             if (last >= first) {
                 keys.resize(static_cast<size_t>(last - first + 1) * KeyRecordSize);
-                if (file.ReadMany(first, last - first + 1, keys.data())) {
-                    DocumentKeyRecord key;
-                    for (int32_t n = last; n >= first; --n) {
-                        DecodeKeyRecordForList(keys.data() + static_cast<size_t>(n - first) * KeyRecordSize, key);
-                        // Free, or a key a stopped save left: no document to list (the check tells the latter).
-                        if (!KeyHoldsSavedDocument(key, false, n)) continue;
-                        if (key.DateKey < firstDateKey || key.DateKey > lastDateKey) continue;
-                        if (!core::PassesFlagFilter(printedFilter, key.Stampato != 0) ||
-                            !core::PassesFlagFilter(transferredFilter, key.Trasferito != 0) ||
-                            !core::PassesFlagFilter(unloadedFilter, key.Scaricato != 0))
-                            continue;
-                        list = new DocumentListEntry{key.NumDoc, series, year, key.HeaderRecord, key.FirstLineRecord,
-                                                     false, sales, list};
-                    }
+                if (const platform::FileResult read = file.ReadMany(first, last - first + 1, keys.data()); !read)
+                    return StopUnread(read);
+                DocumentKeyRecord key;
+                for (int32_t n = last; n >= first; --n) {
+                    DecodeKeyRecordForList(keys.data() + static_cast<size_t>(n - first) * KeyRecordSize, key);
+                    // Free, or a key a stopped save left: no document to list (the check tells the latter).
+                    if (!KeyHoldsSavedDocument(key, false, n)) continue;
+                    if (key.DateKey < firstDateKey || key.DateKey > lastDateKey) continue;
+                    if (!core::PassesFlagFilter(printedFilter, key.Stampato != 0) ||
+                        !core::PassesFlagFilter(transferredFilter, key.Trasferito != 0) ||
+                        !core::PassesFlagFilter(unloadedFilter, key.Scaricato != 0))
+                        continue;
+                    list = new DocumentListEntry{key.NumDoc, series, year, key.HeaderRecord, key.FirstLineRecord,
+                                                 false, sales, list};
                 }
             }
             file.Close();
         }
+        if (stop) return false;
         if (!withCreditFlags) continue;
         // Read under the same lock as the keys: the headers of the keys listed, not of a later save.
         RecordFile headers(HeaderRecordSize);
-        if (!headers.OpenRead(DocArchivePath("TST", false))) continue;
+        if (!OpenForList(headers, "TST", stop)) {
+            if (stop) return false;
+            continue;
+        }
         ListedHeaders listed(headers, year, series);
         for (DocumentListEntry* e = list; e; e = e->Next) {
             if (!listed.Holds(*e)) continue;
             // Only the credit-note byte is needed: no need to decode the whole header.
-            if (const uint8_t* header = listed.Bytes(*e)) e->CreditNote = header[256] != 0;
+            const uint8_t* header = listed.Bytes(*e);
+            if (!header) return StopUnread(listed.Failure());
+            e->CreditNote = header[256] != 0;
         }
     }
     return true;
@@ -162,18 +190,20 @@ bool ForEachListedHeader(DocumentListEntry* list, int32_t firstYear, int32_t las
             ArchiveLock lock(true, false);
             if (lock.Failed()) return false;
             RecordFile headers(HeaderRecordSize);
-            if (headers.OpenRead(DocArchivePath("TST", false))) {
+            bool stop = false;
+            if (OpenForList(headers, "TST", stop)) {
                 ListedHeaders listed(headers, year, series);
                 for (DocumentListEntry* e = list; e; e = e->Next) {
                     if (!listed.Holds(*e)) continue;
                     const uint8_t* header = listed.Bytes(*e);
-                    if (!header) continue;
+                    if (!header) return StopUnread(listed.Failure());
                     if (summaryTexts >= 0) DecodeSummaryHeaderFields(header, CurrentDocumentHeader, summaryTexts);
                     else DecodeHeaderRecord(header, CurrentDocumentHeader);
                     visit(*e, year, series);
                 }
                 headers.Close();
             }
+            if (stop) return false;
         }
     }
     return true;
@@ -193,14 +223,18 @@ bool LoadLinesOfDocumentList(const DocumentListEntry* list, int32_t firstYear, i
             ArchiveLock lock(true, false);
             if (lock.Failed()) return false;
             RecordFile file(LineRecordSize);
-            if (!file.OpenRead(DocArchivePath("DTT", false))) continue;
+            bool stop = false;
+            if (!OpenForList(file, "DTT", stop)) {
+                if (stop) return false;
+                continue;
+            }
             const int32_t count = file.Count();
             for (const DocumentListEntry* e = list; e; e = e->Next) {
                 if (e->Year != year || e->SeriesIndex != series) continue;
                 int32_t steps = 0;
                 for (int32_t r = e->FirstLineRecord; r >= 0 && r < std::min(count, NoRecord) && steps < count;
                      ++steps) {
-                    if (!file.Read(r, buffer)) break;
+                    if (const platform::FileResult read = file.Read(r, buffer); !read) return StopUnread(read);
                     DecodeLineRecord(buffer, record);
                     ARTC* node = new ARTC;
                     InitDocumentLine(*node);

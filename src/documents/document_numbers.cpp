@@ -3,16 +3,20 @@
 // of internal numbers (".NID") with its rebuilding from the key file.
 //
 // A damaged key keeps its number until the document is deleted, and a main key file that lost its last records never
-// sends a new document over the mirror's copy. An unreadable ".NID" counter is rebuilt from the key file.
-// Zero-filled key records at the end (a power cut's tail) hold no document: they are not walked
-// (KeyCountWithoutZeroTail, holes of a sparse file skipped), and the next number's proposal tells them once a run.
+// sends a new document over the mirror's copy. An unreadable ".NID" counter is rebuilt from the key file; a key file
+// that cannot be read gives no number at all. A zero-filled key record holds no document unless the set's header or
+// line records still bear its number (then the number stays taken). Zero-filled records at the end (a power cut's
+// tail) are not walked (KeyCountWithoutZeroTail, holes of a sparse file skipped), and the next number's proposal
+// tells them once a run.
 #include "documents/document_store.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdlib>
 #include <string>
 #include <vector>
 
+#include "core/command_failure.h"
 #include "core/company_data.h"
 #include "core/dates.h"
 #include "core/messages.h"
@@ -63,11 +67,20 @@ std::string DocumentNumberState(const std::string& participle) {
 }
 
 // Whether the key of the current number holds a document, read under the archive's read lock; a
-// number that cannot be checked (the user gave up waiting for the archive) counts as taken.
-bool IsDocumentNumberTaken() {
+// number that cannot be checked because the user gave up waiting for the archive counts as taken. Keys (or
+// the records of a zero-filled one) that could not be read are told, naming the file and the cause.
+enum class NumberCheck { Free, Taken, Unknown };
+NumberCheck CheckDocumentNumber() {
     ArchiveLock guard(true, false);
-    if (guard.Failed()) return true;
-    return FirstFreeDocumentNumber(CurrentDocumentNumber) != CurrentDocumentNumber;
+    if (guard.Failed()) return NumberCheck::Taken;
+    platform::FileResult failure;
+    const int32_t free = FirstFreeDocumentNumber(CurrentDocumentNumber, &failure);
+    if (free < 0) {
+        core::ReportFileFailure(failure, "Nella verifica del numero del documento N. " +
+                                             std::to_string(CurrentDocumentNumber));
+        return NumberCheck::Unknown;
+    }
+    return free == CurrentDocumentNumber ? NumberCheck::Free : NumberCheck::Taken;
 }
 
 }  // namespace
@@ -76,15 +89,19 @@ int32_t NextFreeDocumentNumber(int32_t after) {
     const int32_t n = std::max<int32_t>(after, 0) + 1;
     ArchiveLock guard(true, false);
     if (guard.Failed()) return n;
-    return FirstFreeDocumentNumber(n);
+    // Keys that could not be read: the number is checked again, and told, when it is reserved.
+    const int32_t free = FirstFreeDocumentNumber(n);
+    return free < 0 ? n : free;
 }
 
 bool ReserveNewDocumentNumber(std::string& lockName) {
     for (;;) {
         if (!TryLockDocument(lockName, true)) return false;
         // Held now: no other session can take the number any more, but one may have saved it before.
-        if (!IsDocumentNumberTaken()) return true;
+        const NumberCheck check = CheckDocumentNumber();
+        if (check == NumberCheck::Free) return true;
         core::ReleaseNamedLock(lockName);
+        if (check == NumberCheck::Unknown) return false;
         if (!core::AskYesNo(DocumentNumberState("gi\xE0 salvat") + " da un'altra postazione." +
                             "\r\n Vuoi inserire il documento successivo libero?"))
             return false;
@@ -177,22 +194,77 @@ namespace store_parts {
 
 namespace {
 
-// Whether one set (its key file open) holds a document anyone saved at `number` (`KeyHoldsSavedDocument`).
-// A key that cannot be read counts as holding one.
-bool HoldsSavedDocument(const RecordFile& keys, bool mirror, int32_t number) {
+// The numbers the header and line records of one set bear, read once for a walk over its keys and only
+// when the walk meets a zero-filled key: a key lost to zeros keeps its number while its records are left.
+class NumbersLeftInRecords {
+public:
+    explicit NumbersLeftInRecords(bool mirror) : m_mirror(mirror) {}
+    // Whether a record bears `number`; false with `unknown` set when the records could not be read.
+    bool Bear(int32_t number, bool& unknown) {
+        if (!m_read) {
+            m_read = true;
+            m_failure = NumbersInRecords(m_mirror, true, 1, NoRecord - 1, m_numbers);
+            if (m_failure) m_failure = NumbersInRecords(m_mirror, false, 1, NoRecord - 1, m_numbers);
+        }
+        if (!m_failure) unknown = true;
+        return std::binary_search(m_numbers.begin(), m_numbers.end(), number);
+    }
+    const platform::FileResult& Failure() const { return m_failure; }
+    // The highest number from `first` to `last` a record bears; 0 when none, -1 when they could not be read.
+    int32_t Highest(int32_t first, int32_t last) {
+        bool unknown = false;
+        (void)Bear(first, unknown);
+        if (unknown) return -1;
+        const auto end = std::upper_bound(m_numbers.begin(), m_numbers.end(), last);
+        return end != m_numbers.begin() && *(end - 1) >= first ? *(end - 1) : 0;
+    }
+
+private:
+    bool m_mirror;
+    bool m_read = false;
+    std::vector<int32_t> m_numbers;
+    platform::FileResult m_failure;
+};
+
+// Whether one set (its key file open) holds a document at `number` that keeps its number: one anyone saved
+// (`KeyHoldsSavedDocument`), or one whose key is zero-filled while its records are left. A key that cannot be
+// read counts as holding one; records that cannot be read leave `unknown` set.
+bool HoldsSavedDocument(const RecordFile& keys, bool mirror, int32_t number, NumbersLeftInRecords& left,
+                        bool& unknown) {
     if (!keys.IsOpen() || number >= keys.Count()) return false;
     DocumentKeyRecord key;
-    return !ReadKeyRecord(keys, number, key) || KeyHoldsSavedDocument(key, mirror, number);
+    if (!ReadKeyRecord(keys, number, key)) return true;
+    if (key.Stato == '\0') return left.Bear(number, unknown);
+    return KeyHoldsSavedDocument(key, mirror, number);
+}
+
+// Opens one set's key file for reading; a failure when it is there but could not be opened (a set whose key
+// file is not there holds no key).
+platform::FileResult OpenKeysOf(RecordFile& keys, bool mirror) {
+    platform::FileResult opened = keys.OpenRead(DocArchivePath("KEY", mirror));
+    if (!opened) keys.Close();
+    return opened.Error() == ENOENT ? platform::FileResult() : opened;
 }
 
 }  // namespace
 
-int32_t FirstFreeDocumentNumber(int32_t number) {
+int32_t FirstFreeDocumentNumber(int32_t number, platform::FileResult* failure) {
     RecordFile main(KeyRecordSize), mirror(KeyRecordSize);
-    if (!main.OpenRead(DocArchivePath("KEY", false))) return number;
-    if (!mirror.OpenRead(DocArchivePath("KEY", true))) mirror.Close();
-    while (HoldsSavedDocument(main, false, number) || HoldsSavedDocument(mirror, true, number)) ++number;
-    return number;
+    for (const bool inMirror : {false, true})
+        if (platform::FileResult opened = OpenKeysOf(inMirror ? mirror : main, inMirror); !opened) {
+            if (failure) *failure = std::move(opened);
+            return -1;
+        }
+    NumbersLeftInRecords mainLeft(false), mirrorLeft(true);
+    for (bool unknown = false;; ++number) {
+        const bool taken = HoldsSavedDocument(main, false, number, mainLeft, unknown) ||
+                           HoldsSavedDocument(mirror, true, number, mirrorLeft, unknown);
+        if (unknown) {
+            if (failure) *failure = mainLeft.Failure().Ok() ? mirrorLeft.Failure() : mainLeft.Failure();
+            return -1;
+        }
+        if (!taken) return number;
+    }
 }
 
 }  // namespace store_parts
@@ -200,16 +272,23 @@ int32_t FirstFreeDocumentNumber(int32_t number) {
 int32_t HighestDocumentNumberInUse() {
     RecordFile keys(KeyRecordSize);
     if (!keys.OpenRead(DocArchivePath("KEY", false))) return 0;
-    for (int32_t r = KeyCountWithoutZeroTail(keys) - 1; r >= 1; --r)
-        if (store_parts::HoldsSavedDocument(keys, false, r)) return r;
+    const int32_t kept = KeyCountWithoutZeroTail(keys);
+    store_parts::NumbersLeftInRecords left(false);
+    // A zero tail whose numbers records still bear holds documents up to the highest of them.
+    if (kept < keys.Count())
+        if (const int32_t highest = left.Highest(std::max(kept, 1), keys.Count() - 1); highest > 0) return highest;
+    bool unknown = false;
+    for (int32_t r = kept - 1; r >= 1; --r)
+        if (store_parts::HoldsSavedDocument(keys, false, r, left, unknown) || unknown) return r;
     return 0;
 }
 
 namespace {
 
 // A key file that ends in zero-filled records (what a power cut can leave of records never synced) is
-// damaged there: the user is told once a run, and the numbers go on from the last real document, as
-// zero records hold none. The caller holds the lock.
+// damaged there: the user is told once a run. A zero record holds no document unless the set's header or
+// line records still bear its number: that number is in use (its document damaged, told when opened), and the
+// numbers go on after the last of them. The caller holds the lock.
 void TellZeroKeyTail() {
     static std::vector<std::string> told;
     RecordFile keys(KeyRecordSize);
@@ -220,11 +299,29 @@ void TellZeroKeyTail() {
     const std::string which = keys.Path() + " " + std::to_string(count);
     if (std::find(told.begin(), told.end(), which) != told.end()) return;
     told.push_back(which);
-    const int32_t zeros = count - KeyCountWithoutZeroTail(keys);
+    const int32_t kept = KeyCountWithoutZeroTail(keys);
+    const int32_t zeros = count - kept;
+    std::vector<int32_t> borne;
+    platform::FileResult read = NumbersInRecords(false, true, std::max(kept, 1), count - 1, borne);
+    if (read) read = NumbersInRecords(false, false, std::max(kept, 1), count - 1, borne);
     LogDocumentLine(keys.Path() + " ERRORE >>> " + std::to_string(zeros) + " record azzerati in coda <<<");
-    core::ShowWarning("L'archivio " + keys.Path() + " termina con " + NumberText(zeros) +
-                      " record azzerati (danneggiati, come li lascia un'interruzione di corrente): non contengono "
-                      "documenti e la numerazione prosegue dall'ultimo documento salvato.");
+    const std::string head = "L'archivio " + keys.Path() + " termina con " + NumberText(zeros) +
+                             " record azzerati (danneggiati, come li lascia un'interruzione di corrente)";
+    if (!read) {
+        core::ShowWarning(head + ": non \xE8 stato possibile leggere se contengono documenti (" + read.Text() +
+                          "). Nessun documento nuovo viene salvato finch\xE9 non si possono leggere.");
+        return;
+    }
+    if (borne.empty()) {
+        core::ShowWarning(head + ": non contengono documenti e la numerazione prosegue dall'ultimo documento "
+                                 "salvato.");
+        return;
+    }
+    std::string numbers;
+    for (const int32_t n : borne) numbers += (numbers.empty() ? "" : ", ") + NumberText(n);
+    core::ShowWarning(head + ": la testata o le righe dei documenti N. " + numbers +
+                      " sono ancora nell'archivio, danneggiati; i loro numeri non vengono dati di nuovo e la "
+                      "numerazione prosegue dopo di essi.");
 }
 
 }  // namespace
@@ -235,8 +332,10 @@ bool NextDocumentId() {
     bool read = false, rebuilt = false;
     const int32_t stored = ReadStoredDocumentId(read, rebuilt);
     // Whatever the counter says, a number whose key record is in use is never proposed again (the
-    // program may have stopped between saving a document and advancing the counter).
-    const int32_t next = FirstFreeDocumentNumber(stored + 1);
+    // program may have stopped between saving a document and advancing the counter). Keys that could not be
+    // read leave the counter's proposal, checked again when it is reserved and saved.
+    const int32_t free = FirstFreeDocumentNumber(stored + 1);
+    const int32_t next = free < 0 ? stored + 1 : free;
     UnlockDocumentArchive();
     CurrentDocumentNumber = next;
     if (rebuilt && !LockDocumentArchiveForWrite()) {

@@ -8,6 +8,7 @@
 // alone.
 #include <string>
 
+#include "core/command_failure.h"
 #include "core/messages.h"
 #include "core/slot_file.h"
 #include "documents/current_document.h"
@@ -15,15 +16,18 @@
 #include "documents/document_store.h"
 #include "documents/document_store_parts.h"
 #include "documents/stored_document.h"
+#include "platform/file_result.h"
 
 namespace documents {
 
 using store_parts::FirstFreeDocumentNumber;
+using store_parts::g_writtenMainSet;
 using store_parts::InterruptedSaveNoted;
 using store_parts::LogStoredDocumentLine;
 using store_parts::RecoverInterruptedSave;
 using store_parts::RememberShown;
-using store_parts::SaveNoteNumber;
+using store_parts::ReadSaveNote;
+using store_parts::SaveNote;
 using store_parts::WriteStoredDocument;
 
 bool CurrentDocumentReadOnly = false;
@@ -86,6 +90,20 @@ bool OpenAsItStands(const StoredDocument& main, const Verdict& verdict) {
     return verdict.standing != Standing::TotalsDiffer;
 }
 
+// The note of a stopped save, read under the lock the document was read under: a note that names the
+// document, or that could not be read, leaves its main set unknown (a rewrite may have stopped half-way
+// there), and nothing of it is opened. `pending` says why the stopped save was not put back, when known.
+void JudgeWithSaveNote(int32_t number, const std::string& pending, Verdict& verdict) {
+    if (verdict.standing == Standing::Unreadable) return;
+    const SaveNote note = ReadSaveNote();
+    if (note.Unknown())
+        verdict = {Standing::Unreadable, note.failure.Text()};
+    else if (note.number == number)
+        verdict = {Standing::Unreadable, pending.empty() ? "il suo salvataggio interrotto non \xE8 stato ancora "
+                                                           "ripristinato dalla copia di sicurezza"
+                                                         : pending};
+}
+
 // After the answer: what the user is told of a copy opened as it stands.
 void TellOpened(const StoredDocument& main, const Verdict& verdict) {
     if (verdict.standing == Standing::TotalsDiffer) TellTotalsDiffer(main);
@@ -136,10 +154,7 @@ std::string PutBackInterruptedSave() {
 Verdict ReadAndJudge(int32_t number, const std::string& pending, StoredDocument& main) {
     ReadStoredDocument(false, number, main);
     Verdict verdict = JudgeDocument(main);
-    if (verdict.standing != Standing::Unreadable && SaveNoteNumber() == number)
-        verdict = {Standing::Unreadable, pending.empty() ? "il suo salvataggio interrotto non \xE8 stato ancora "
-                                                           "ripristinato dalla copia di sicurezza"
-                                                         : pending};
+    JudgeWithSaveNote(number, pending, verdict);
     return verdict;
 }
 
@@ -191,8 +206,7 @@ bool LoadDocument() {
         ReportReadRefused();
         return false;
     }
-    ReadStoredDocument(false, number, main);
-    verdict = JudgeDocument(main);
+    verdict = ReadAndJudge(number, pending, main);
     ReadStoredDocument(true, number, mirror);
     const Verdict mirrorVerdict = JudgeDocument(mirror);
     if (!MainCopyDamaged(main, verdict, mirror)) {
@@ -203,22 +217,27 @@ bool LoadDocument() {
         return answer;
     }
     const std::string damage = verdict.standing == Standing::Damaged ? verdict.words : LostKeyWords(main);
-    // Only a copy the judge finds whole repairs, and never a document whose stopped save is still to be
-    // put back (its note stays when a copy could not be read).
-    const bool mayRepair = mirror.Linked() && SaveNoteNumber() != number;
+    // Only a copy the judge finds whole repairs. What the repair wrote, synced, is what opens: the main set
+    // is not read back, so the user is never told both that it was repaired and that it cannot be read.
+    platform::FailureWatch watch;
     bool changed = false;
     DocumentKeyRecord written;
-    if (mayRepair && WriteStoredDocument(mirror, written, false, false, false, false, changed)) {
-        ReadStoredDocument(false, number, main);
-        verdict = JudgeDocument(main);
-        const bool answer = OpenAsItStands(main, verdict);
+    g_writtenMainSet.armed = true;
+    const bool repaired = mirror.Linked() && WriteStoredDocument(mirror, written, false, false, false, false, changed);
+    if (repaired) {
+        TakeIntoCurrentDocument(mirror);
+        CurrentDocumentKey = written;
+        RememberShown(true);
+    }
+    g_writtenMainSet.armed = false;
+    if (repaired) {
         UnlockDocumentArchive();
         LogStoredDocumentLine(
-            main, "ERRORE >>> DOCUMENTO DANNEGGIATO <<< " + damage + " - ripristinato dalla copia di sicurezza");
+            mirror, "ERRORE >>> DOCUMENTO DANNEGGIATO <<< " + damage + " - ripristinato dalla copia di sicurezza");
         core::ShowWarning("Il documento N. " + std::to_string(number) + " era danneggiato nell'archivio (" + damage +
                           "): \xE8 stato ripristinato dalla copia di sicurezza.");
-        TellOpened(main, verdict);
-        return answer;
+        TellOpened(mirror, mirrorVerdict);
+        return mirrorVerdict.standing != Standing::TotalsDiffer;
     }
     // Nothing whole to repair from: the document opens as the archive holds it, read-only, and the user is
     // told what is wrong with it.
@@ -226,12 +245,12 @@ bool LoadDocument() {
     UnlockDocumentArchive();
     CurrentDocumentReadOnly = true;
     LogStoredDocumentLine(main, "ERRORE >>> DOCUMENTO DANNEGGIATO <<< " + damage);
-    const std::string mirrorState = mirrorVerdict.standing == Standing::Unreadable
-                                        ? ". La copia di sicurezza non \xE8 leggibile (" + mirrorVerdict.words + ")"
-                                    : mayRepair ? ". Non \xE8 stato possibile ripristinarlo dalla copia di sicurezza"
-                                    : mirror.Linked()
-                                        ? ". Il suo salvataggio interrotto non \xE8 stato ancora ripristinato"
-                                        : ". La copia di sicurezza non ne contiene una copia integra";
+    const std::string mirrorState =
+        mirrorVerdict.standing == Standing::Unreadable
+            ? ". La copia di sicurezza non \xE8 leggibile (" + mirrorVerdict.words + ")"
+        : mirror.Linked() ? ". Non \xE8 stato possibile ripristinarlo dalla copia di sicurezza" +
+                                (watch.Seen() ? " (" + watch.Cause().Text() + ")" : std::string())
+                          : ". La copia di sicurezza non ne contiene una copia integra";
     core::ReportError("Il documento N. " + std::to_string(number) + " \xE8 danneggiato: " + damage + mirrorState +
                       ": viene aperto in sola lettura e non potr\xE0 essere salvato.");
     return false;
@@ -244,12 +263,19 @@ bool OpenNewDocument() {
         return false;
     }
     CurrentDocumentReadOnly = CurrentDocumentUnreadable = false;
-    const bool free = FirstFreeDocumentNumber(CurrentDocumentNumber) == CurrentDocumentNumber;
+    platform::FileResult failure;
+    const int32_t free = FirstFreeDocumentNumber(CurrentDocumentNumber, &failure);
     UnlockDocumentArchive();
     InitDocumentKeyRecord();
     ResetDocumentHeader();
     FreeDocumentLines();
-    return free;
+    if (free < 0) {
+        // Whether a document stands at the number cannot be told: nothing is opened to be saved there.
+        CurrentDocumentReadOnly = CurrentDocumentUnreadable = true;
+        core::ReportFileFailure(failure, "Nella lettura del documento N." + std::to_string(CurrentDocumentNumber));
+        return false;
+    }
+    return free == CurrentDocumentNumber;
 }
 
 void ReportReadOnlyDocumentNotSaved() {

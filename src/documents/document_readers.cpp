@@ -1,13 +1,11 @@
 // Reading a document of one set as a value (stored_document.h): its key record, header record and line
 // chain with what each file answered, the judge of that value, and the current document filled from it.
-// Also the readers of key, header and line chain into the current document that the Part names.
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <string>
 #include <vector>
 
-#include "core/messages.h"
 #include "core/number_format.h"
 #include "documents/current_document.h"
 #include "documents/document_records.h"
@@ -19,7 +17,6 @@
 
 namespace documents {
 
-using store_parts::ArchiveLock;
 using store_parts::StoredRecordReader;
 
 namespace {
@@ -119,7 +116,47 @@ void ReadChainOf(bool mirror, int32_t first, int32_t keyNumber, StoredDocument& 
     out.lineError = "Testata doc. " + std::to_string(keyNumber) + " dett. " + detail;
 }
 
+// Whether the header or line records of one set still bear document `number`, whose key is zero-filled:
+// `recordsLeft`, or the file that could not be read noted.
+void LookForRecordsLeft(bool mirror, int32_t number, StoredDocument& out) {
+    std::vector<int32_t> numbers;
+    for (const bool headers : {true, false}) {
+        if (const platform::FileResult scanned = NumbersInRecords(mirror, headers, number, number, numbers); !scanned) {
+            NoteReadFailure(headers ? out.headerFile : out.lineFile, scanned);
+            return;
+        }
+        if (!numbers.empty()) {
+            out.recordsLeft = true;
+            return;
+        }
+    }
+}
+
 }  // namespace
+
+platform::FileResult NumbersInRecords(bool mirror, bool headers, int32_t first, int32_t last,
+                                      std::vector<int32_t>& numbers) {
+    RecordFile file(headers ? HeaderRecordSize : LineRecordSize);
+    if (platform::FileResult opened = file.OpenRead(DocArchivePath(headers ? "TST" : "DTT", mirror)); !opened)
+        return opened.Error() == ENOENT ? platform::FileResult() : opened;
+    // Read a block at a time: the numbers are a few bytes of each record, and every record is looked at.
+    const size_t size = headers ? HeaderRecordSize : LineRecordSize;
+    const int32_t count = file.Count(), perBlock = headers ? 256 : 4096;
+    std::vector<uint8_t> block;
+    for (int32_t r = 0; r < count; r += perBlock) {
+        const int32_t n = std::min(perBlock, count - r);
+        block.resize(static_cast<size_t>(n) * size);
+        if (platform::FileResult read = file.ReadMany(r, n, block.data()); !read) return read;
+        for (int32_t i = 0; i < n; ++i) {
+            const uint8_t* bytes = block.data() + static_cast<size_t>(i) * size;
+            const int32_t number = headers ? StoredHeaderNumber(bytes) : StoredLineNumber(bytes);
+            if (number >= first && number <= last) numbers.push_back(number);
+        }
+    }
+    std::sort(numbers.begin(), numbers.end());
+    numbers.erase(std::unique(numbers.begin(), numbers.end()), numbers.end());
+    return {};
+}
 
 void ReadStoredDocument(bool mirror, int32_t number, StoredDocument& out, ReadDepth depth) {
     out.Reset(number);
@@ -144,6 +181,7 @@ void ReadStoredDocument(bool mirror, int32_t number, StoredDocument& out, ReadDe
     out.live = !IsFreeKey(out.key);
     out.zeroKey = out.key.Stato == '\0';
     out.fillerKey = store_parts::IsFillerKey(out.key, number);
+    if (out.zeroKey) LookForRecordsLeft(mirror, number, out);
     if (!KeyNamesRecords(out.key)) return;
     ReadHeaderOf(mirror, out.key.HeaderRecord, out);
     if (depth == ReadDepth::KeyAndHeader) return;
@@ -202,7 +240,9 @@ bool KeyHoldsSavedDocument(const DocumentKeyRecord& key, bool mirror, int32_t nu
 // ---- the judge ----
 
 std::string StructuralDamage(const StoredDocument& doc) {
-    if (!doc.live || doc.Unreadable()) return {};
+    if (doc.Unreadable()) return {};
+    if (!doc.live)
+        return doc.recordsLeft ? "la chiave nell'archivio \xE8 azzerata, ma ne restano la testata o le righe" : "";
     std::string what;
     const auto add = [&what](const std::string& text) { what += (what.empty() ? "" : "; ") + text; };
     if (doc.key.NumDoc != doc.number) add("la chiave porta il numero " + std::to_string(doc.key.NumDoc));
@@ -238,7 +278,7 @@ std::string TotalsDifference(const StoredDocument& doc) {
 Verdict JudgeDocument(const StoredDocument& doc) {
     for (const FileReading* file : {&doc.keyFile, &doc.headerFile, &doc.lineFile})
         if (file->answer == FileAnswer::Unreadable) return {Standing::Unreadable, file->failure.Text()};
-    if (!doc.live) return {};
+    if (!doc.live) return doc.recordsLeft ? Verdict{Standing::Damaged, StructuralDamage(doc)} : Verdict{};
     if (!doc.Linked()) return {Standing::Damaged, StructuralDamage(doc)};
     if (!doc.totalsAgree) return {Standing::TotalsDiffer, TotalsDifference(doc)};
     return {Standing::Whole, {}};
@@ -285,62 +325,6 @@ bool SameDocument(const StoredDocument& a, const StoredDocument& b) {
     for (size_t i = 0; i < a.lineCount; ++i)
         if (!SameLineBody(StoredLineBody(a.LineRecord(i)), StoredLineBody(b.LineRecord(i)))) return false;
     return true;
-}
-
-// ---- the readers into the current document ----
-
-void ReadDocumentKey(bool lock, bool mirror) {
-    if (CurrentDocumentNumber <= 0) CurrentDocumentNumber = 1;
-    InitDocumentKeyRecord();
-    ArchiveLock guard(lock, false);
-    if (guard.Failed()) return;
-    RecordFile file(KeyRecordSize);
-    if (!file.OpenRead(DocArchivePath("KEY", mirror))) return;
-    if (CurrentDocumentNumber < file.Count()) {
-        if (!ReadKeyRecord(file, CurrentDocumentNumber, CurrentDocumentKey)) InitDocumentKeyRecord();
-        if (!KeyNamesRecords(CurrentDocumentKey)) InitDocumentKeyRecord();
-    }
-}
-
-void ReadDocumentHeader(bool lock, bool mirror) {
-    ResetDocumentHeader();
-    const int32_t record = CurrentDocumentKey.HeaderRecord;
-    if (record < 0 || record >= NoRecord) return;
-    ArchiveLock guard(lock, false);
-    if (guard.Failed()) return;
-    RecordFile file(HeaderRecordSize);
-    if (!file.OpenRead(DocArchivePath("TST", mirror))) return;
-    if (record < file.Count() && !ReadHeaderRecord(file, record, CurrentDocumentHeader)) ResetDocumentHeader();
-}
-
-void ReadDocumentLines(bool freeFirst, bool lock, bool report, bool mirror, std::string& errorText) {
-    errorText.clear();
-    if (freeFirst) FreeDocumentLines();
-    const int32_t first = CurrentDocumentKey.FirstLineRecord;
-    if (first == NoRecord) return;
-    ArchiveLock guard(lock, false);
-    if (guard.Failed()) return;
-    StoredDocument chain;
-    chain.key = CurrentDocumentKey;
-    ReadChainOf(mirror, first, CurrentDocumentKey.NumDoc, chain);
-    if (chain.lineFile.answer != FileAnswer::Absent) ++IntegrityDocumentsChecked;
-    for (size_t i = 0; i < chain.lineCount; ++i) {
-        ARTC* node = new ARTC;
-        InitDocumentLine(*node);
-        LineFromDisk(StoredLineBody(chain.LineRecord(i)), node->REC);
-        AppendDocumentLine(node);
-    }
-    if (chain.lineFile.answer == FileAnswer::Unreadable) {
-        errorText = chain.lineFile.failure.Text();
-    } else {
-        errorText = chain.lineError;
-        // A chain that runs into another document at once gives the document no lines (in memory only).
-        if (chain.chain == ChainBreak::OtherDocument && chain.lineCount == 0)
-            CurrentDocumentKey.FirstLineRecord = NoRecord;
-    }
-    // A chain that starts out of the file is listed, not reported (as an error of the lines it has none of).
-    if (report && !errorText.empty() && chain.chain != ChainBreak::StartsOutside)
-        core::ReportError("Nella lettura del dettaglio del documento N. " + std::to_string(CurrentDocumentKey.NumDoc));
 }
 
 }  // namespace documents

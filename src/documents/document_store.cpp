@@ -63,7 +63,6 @@ using store_parts::NumberText;
 using store_parts::RebuildMirrorSet;
 using store_parts::RecoverInterruptedSave;
 using store_parts::RememberShown;
-using store_parts::SaveNoteNumber;
 using store_parts::StoredRecordReader;
 using store_parts::WriteStoredDocument;
 
@@ -75,7 +74,7 @@ std::string NumberTextBlankZero(int n) { return core::FormatNumber(1, true, n); 
 bool OpenForWrite(RecordFile& file, const std::string& extension, bool mirror, const std::string& label) {
     const std::string path = DocArchivePath(extension, mirror);
     if (file.OpenWrite(path, kWriteOpenAttempts, false)) return true;
-    const int ioCode = platform::FileExists(platform::FindPathCaseInsensitive(path)) ? 5 : 2;
+    const int ioCode = platform::FileStatus(platform::FindPathCaseInsensitive(path)).Error() == ENOENT ? 2 : 5;
     if (!core::CanCreateMissingArchive(ioCode, path, label + core::TwoDigits(CurrentDocumentYear % 100), true))
         return false;
     return file.OpenWrite(path, 1, true).Ok();
@@ -517,25 +516,32 @@ bool WriteDocumentKey(bool isNew, bool lock, bool mirror) {
     if (guard.Failed()) return false;
     TakeKeyFieldsFromHeader(CurrentDocumentKey, CurrentDocumentHeader.REC);
     CurrentDocumentKey.PartyCode = PartyToSave(CurrentDocumentHeader.REC);
-    // A new document moves past the numbers another workstation has taken meanwhile.
+    // A new document moves past the numbers another workstation has taken meanwhile; keys that could not be
+    // read leave no number known free.
     const int32_t asked = CurrentDocumentNumber;
-    if (isNew && core::MultiWorkstationEnabled) CurrentDocumentNumber = FirstFreeDocumentNumber(asked);
+    if (isNew && core::MultiWorkstationEnabled) {
+        const int32_t free = FirstFreeDocumentNumber(asked);
+        if (free < 0) return false;
+        CurrentDocumentNumber = free;
+    }
     if (!WriteKeyInto(CurrentDocumentKey, CurrentDocumentNumber, mirror, !mirror)) return false;
     if (CurrentDocumentNumber != asked)
         core::ShowWarning("E' stato modificato il numero doc. in " + NumberTextBlankZero(CurrentDocumentNumber));
     return true;
 }
 
-bool RenumberIfTaken(bool lock) {
+NewNumber RenumberIfTaken(bool lock) {
     // Also with a single workstation: a new document never takes a number whose key is in use.
     ArchiveLock guard(lock, false);
-    if (guard.Failed()) return true;
+    if (guard.Failed()) return NewNumber::Unchanged;
     const int old = CurrentDocumentNumber;
-    CurrentDocumentNumber = FirstFreeDocumentNumber(old);
-    if (CurrentDocumentNumber == old) return true;
+    const int32_t free = FirstFreeDocumentNumber(old);
+    if (free < 0) return NewNumber::Unknown;
+    CurrentDocumentNumber = free;
+    if (CurrentDocumentNumber == old) return NewNumber::Unchanged;
     core::ShowWarning("Documento esistente. E' stato modificato il numero del nuovo documento da " + NumberText(old) +
                       " a " + NumberText(CurrentDocumentNumber));
-    return false;
+    return NewNumber::Moved;
 }
 
 void AppendLinesToHistory() {
@@ -621,10 +627,15 @@ std::string SaveNoteText(int number) {
 }  // namespace
 
 // The document the note names; 0 for none (no note, a cleared one, a torn one). A note of one number alone
-// is one an earlier version left: it names its document too.
-int store_parts::SaveNoteNumber() {
+// is one an earlier version left: it names its document too. A note that is there but could not be read is
+// no answer: its failure is kept.
+store_parts::SaveNote store_parts::ReadSaveNote() {
+    SaveNote note;
     std::string text;
-    if (!platform::ReadFileStart(InterruptedSaveNotePath(), 256, text)) return 0;
+    if (platform::FileResult read = platform::ReadFileStart(InterruptedSaveNotePath(), 256, text); !read) {
+        if (read.Error() != ENOENT) note.failure = std::move(read);
+        return note;
+    }
     text = text.substr(0, text.find('\n'));
     long numbers[2] = {0, 0};
     int count = 0;
@@ -634,12 +645,13 @@ int store_parts::SaveNoteNumber() {
         if (!*at) break;
         char* end = nullptr;
         const long value = std::strtol(at, &end, 10);
-        if (end == at || (*end && *end != ' ' && *end != '\r') || count == 2) return 0;
+        if (end == at || (*end && *end != ' ' && *end != '\r') || count == 2) return note;
         numbers[count] = value;
         at = end;
     }
-    if (count == 0 || (count == 2 && numbers[0] != numbers[1])) return 0;
-    return numbers[0] >= 1 && numbers[0] < NoRecord ? static_cast<int>(numbers[0]) : 0;
+    if (count == 0 || (count == 2 && numbers[0] != numbers[1])) return note;
+    note.number = numbers[0] >= 1 && numbers[0] < NoRecord ? static_cast<int>(numbers[0]) : 0;
+    return note;
 }
 
 namespace {
@@ -774,8 +786,14 @@ bool CopyDocumentToOtherSet(const StoredDocument& source, bool toMirror, bool wi
     return WriteStoredDocument(source, key, toMirror, false, false, false, changed);
 }
 
-bool RecoverInterruptedSave(std::string* why) {
-    const int number = SaveNoteNumber();
+bool RecoverInterruptedSave(std::string* why, SaveNote* read) {
+    const SaveNote note = ReadSaveNote();
+    if (read) *read = note;
+    if (note.Unknown()) {
+        if (why) *why = note.failure.Text();
+        return false;
+    }
+    const int number = note.number;
     if (number < 1) return true;
     if (!PutBackFromMirror(number, why)) return false;  // the note stays: tried again at the next load or save
     StoredDocument restored;
@@ -786,7 +804,10 @@ bool RecoverInterruptedSave(std::string* why) {
     return true;
 }
 
-bool InterruptedSaveNoted() { return SaveNoteNumber() >= 1; }
+bool InterruptedSaveNoted() {
+    const SaveNote note = ReadSaveNote();
+    return note.Unknown() || note.number >= 1;
+}
 
 }  // namespace store_parts
 
@@ -801,13 +822,33 @@ namespace {
 // it could not be put back. The caller holds the write lock.
 bool RecoverPendingSaveOf(const std::string& what) {
     std::string why;
-    if (RecoverInterruptedSave(&why)) return true;
-    const int noted = SaveNoteNumber();
-    if (noted < 1 || noted == CurrentDocumentNumber) return true;  // its own rewrite puts it right
-    core::ReportError(what + ": il salvataggio interrotto del documento N. " + std::to_string(noted) +
+    store_parts::SaveNote note;
+    if (RecoverInterruptedSave(&why, &note)) return true;
+    // A note that could not be read may name any document: none is written until it can be.
+    if (note.Unknown()) {
+        core::ReportError(what + ": " + why + ". Il documento non \xE8 stato salvato.");
+        return false;
+    }
+    if (note.number == CurrentDocumentNumber) return true;  // its own rewrite puts it right
+    core::ReportError(what + ": il salvataggio interrotto del documento N. " + std::to_string(note.number) +
                       " non \xE8 stato ancora ripristinato dalla copia di sicurezza" +
                       (why.empty() ? "" : " (" + why + ")") + ". Il documento non \xE8 stato salvato.");
     return false;
+}
+
+// Before a rewrite of document `number`'s main set, the mirror holds what the main set holds: a rewrite that
+// fails is put back from the mirror, which must then hold the version before it, never an older one that a
+// save stopped between the two sets left there. The main set's copy, checked unchanged since this run read
+// it, is that version: a mirror copy that differs is brought up to date from it (synced) first. False when
+// either copy could not be read or the mirror could not be written: nothing of the save may follow. The
+// caller holds the write lock.
+bool MirrorHoldsVersionBefore(int32_t number) {
+    thread_local StoredDocument main, mirror;
+    ReadStoredDocument(false, number, main, ReadDepth::Records);
+    ReadStoredDocument(true, number, mirror, ReadDepth::Records);
+    if (main.Unreadable() || mirror.Unreadable()) return false;
+    if (!main.Linked() || SameDocument(main, mirror)) return true;
+    return CopyDocumentToOtherSet(main, true, false);
 }
 
 }  // namespace
@@ -864,6 +905,11 @@ bool SaveDocumentHeader() {
     doc.live = true;
     DocumentKeyRecord mainImage = doc.key;
     TakeOwnRecordNumbers(mainImage, CurrentDocumentNumber, false);
+    if (!MirrorHoldsVersionBefore(CurrentDocumentNumber)) {
+        UnlockDocumentArchive();
+        failure.Tell(what);
+        return false;
+    }
     const bool noted = NoteSaveInProgress();
     const bool written = noted && WriteHeaderInto(doc.HeaderRecord(), mainImage, CurrentDocumentNumber, false) &&
                          WriteKeyInto(mainImage, CurrentDocumentNumber, false, true);
@@ -915,8 +961,15 @@ bool SaveDocument(bool isNew) {
     }
     if (CurrentDocumentNumber < 1) CurrentDocumentNumber = 1;
     // The number is fixed here, once, under the write lock: the main and the mirror set are written
-    // at this same number.
-    if (isNew && !RenumberIfTaken(false)) {
+    // at this same number, never one whose keys could not be read.
+    const NewNumber number = isNew ? RenumberIfTaken(false) : NewNumber::Unchanged;
+    if (number == NewNumber::Unknown) {
+        UnlockDocumentArchive();
+        failure.Tell("Nel salvataggio del documento N. " + std::to_string(CurrentDocumentNumber),
+                     " Il documento non \xE8 stato salvato.");
+        return false;
+    }
+    if (number == NewNumber::Moved) {
         // The key image may still link the records of the document that now holds the old number (a
         // caller that read its key): the moved document gets a record set of its own, never that one.
         CurrentDocumentKey.HeaderRecord = NoRecord;
@@ -952,6 +1005,13 @@ bool SaveDocument(bool isNew) {
     // document only appends to the main set until its key is written; an existing one is rewritten in
     // place, under the note that lets a stopped save be undone from the mirror.
     const KeyBeforeNewDocument keyBefore = isNew ? ReadKeyBeforeNewDocument() : KeyBeforeNewDocument{};
+    if (!isNew && !MirrorHoldsVersionBefore(CurrentDocumentNumber)) {
+        g_writtenMainSet.armed = false;
+        UnlockDocumentArchive();
+        failure.Tell("Nel salvataggio del documento N. " + std::to_string(CurrentDocumentNumber),
+                     " Il documento non \xE8 stato salvato.");
+        return false;
+    }
     const bool noted = isNew || NoteSaveInProgress();
     DocumentKeyRecord mainImage;
     const bool written = noted && WriteStoredDocument(value, mainImage, false, isNew, true, true, changed);

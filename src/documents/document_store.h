@@ -90,11 +90,9 @@ private:
     bool m_held = false;
 };
 
-// The readers of key, header and line chain into the current document. A read never writes: a chain
-// that runs into another document's record stops there, in memory alone.
-void ReadDocumentKey(bool lock, bool mirror);
-void ReadDocumentHeader(bool lock, bool mirror);
-void ReadDocumentLines(bool freeFirst, bool lock, bool report, bool mirror, std::string& errorText);
+// A document is read one way: as a value, ReadStoredDocument (stored_document.h), which tells a file that
+// could not be read from one that is not there; LoadDocument and LoadDocumentHeader fill the current
+// document from it.
 // False when the record could not be written (nothing else of the save may follow).
 bool WriteDocumentKey(bool isNew, bool lock, bool mirror);
 bool WriteDocumentHeader(bool isNew, bool lock, bool mirror);
@@ -120,7 +118,8 @@ bool LoadDocument();
 // read (told).
 bool ReadSavedDocument(int32_t number, StoredDocument& out, Verdict& verdict);
 // The number chosen for a new document opened as an empty document: false when a document anyone saved
-// stands at it in either set (a key that holds nothing saved is none), or the archive could not be read.
+// stands at it in either set (a key that holds nothing saved is none), or the archive could not be read
+// (a key file that could not be read is told and leaves `CurrentDocumentUnreadable` set).
 bool OpenNewDocument();
 // Both write an existing document only while the main set still holds it as this run last read or saved
 // it; otherwise the user is told and nothing is written (false).
@@ -129,11 +128,15 @@ bool SaveDocumentHeader();
 // line whose texts its record cannot hold whole: a save never cuts what was typed.
 bool SaveDocument(bool isNew);
 // Whether the archive's save note names a document: a rewrite of its main set is under way, or was stopped
-// half-way and is undone at the next load, save or check. The note itself stays between saves.
+// half-way and is undone at the next load, save or check; or whether the note could not be read (then no
+// document is opened for saving, saved or repaired until it can be). The note itself stays between saves.
 bool DocumentRewriteNoted();
 // Forgets what the documents read in this run held on file; tests call it.
 void ForgetShownDocuments();
-bool RenumberIfTaken(bool lock);
+// A new document's number moved past every number in use in either set (the user told when it moved);
+// Unknown when the keys could not be read: no number is known free, and nothing may be written.
+enum class NewNumber { Unchanged, Moved, Unknown };
+NewNumber RenumberIfTaken(bool lock);
 
 bool TryLockDocument(std::string& lockName, bool offerNext);
 // The named lock of the number chosen for a new document, with the number checked again once the lock
@@ -161,7 +164,8 @@ bool NextDocumentId();
 void WriteDocumentIdCounter();
 void UpdateDocumentIdCounter();
 int GetProposedDocumentId(int next, bool wantLast);
-// The highest internal number whose key record is in use in the current archive (0 when none).
+// The highest internal number in use in the current archive's main set: a key record in use, or a
+// zero-filled one whose header or line records are left (0 when none).
 int32_t HighestDocumentNumberInUse();
 
 }  // namespace documents

@@ -94,15 +94,19 @@ void ForgetShownDocument(bool mirror, int32_t number);
 // The current document as the main set holds it now, read (or as the save just wrote it, `written`), is
 // what it is compared with at its next save.
 void RememberShown(bool written);
-// True (after telling the user) when the document read in this run was saved since by someone else. A
-// document this run did not read is not compared. The caller holds the write lock.
+// True (after telling the user) when the document read in this run was saved since by someone else, or
+// when what its files hold now could not be read (the file and the cause told). A document this run did not
+// read is not compared. The caller holds the write lock.
 bool ChangedOnFileSinceShown();
 
 // `number`, moved past every internal number that either set holds a document at: a main set whose key
 // file lost its last records still has them in the mirror, and a new document given such a number would
 // be written over the mirror's only whole copy. A key in use that holds nothing anyone saved (no party,
-// no lines) holds no number. The caller holds the lock.
-int32_t FirstFreeDocumentNumber(int32_t number);
+// no lines) holds no number; a zero-filled key holds its number while the set's header or line records
+// still bear it. -1 when a key file that is there, or the records behind a zero-filled key, could not be
+// read (`failure` receiving the file and the cause): no number is known free, and none may be written. The
+// caller holds the lock.
+int32_t FirstFreeDocumentNumber(int32_t number, platform::FileResult* failure = nullptr);
 
 // Writes a document (a value: its header and line records, its key's fields) into one set at the record
 // numbers that set's own key gives it (new records at the end for a new document, or one the set does not
@@ -116,12 +120,23 @@ bool WriteStoredDocument(const StoredDocument& doc, DocumentKeyRecord& key, bool
 // document is copied, only from a source whose structure is whole (the caller has chosen a source the
 // judge found whole over a copy it found damaged or one that holds nothing).
 bool CopyDocumentToOtherSet(const StoredDocument& source, bool toMirror, bool withDeletion);
+// What the note of a save says: the document a stopped rewrite may have left half-written (0: none; no
+// note, a cleared or a torn one), or that it could not be read (`failure`, naming the file and the cause):
+// then every document of the archive may be that one, and none is opened for saving or repaired.
+struct SaveNote {
+    int number = 0;
+    platform::FileResult failure;
+    bool Unknown() const { return !failure.Ok(); }
+    // The main set of document `n` may be half-written: the note names it or could not be read.
+    bool Guards(int32_t n) const { return Unknown() || number == n; }
+};
+SaveNote ReadSaveNote();
 // A save that stopped half-way left its note: the document it names is put back from the mirror and
-// the note removed. Kept when a copy could not be read or written: false, `why` receiving the file and
-// the cause where one is known. The caller holds the write lock.
-bool RecoverInterruptedSave(std::string* why = nullptr);
-// The document the note of a save names; 0 when none.
-int SaveNoteNumber();
+// the note cleared. Kept when a copy could not be read or written, or the note itself could not be read:
+// false, `why` receiving the file and the cause where one is known. `read` receives the note as it was
+// found. The caller holds the write lock.
+bool RecoverInterruptedSave(std::string* why = nullptr, SaveNote* read = nullptr);
+// The note names a document, or could not be read.
 bool InterruptedSaveNoted();
 // A log line about a document of the current archive that may not be the current one.
 void LogStoredDocumentLine(const StoredDocument& doc, const std::string& text);

@@ -1,5 +1,7 @@
 #include "documents/issued_documents.h"
 
+#include <cerrno>
+
 #include "core/dates.h"
 #include "core/text_lists.h"
 #include "documents/current_document.h"
@@ -24,7 +26,7 @@ bool SearchOneArchive(const std::string& wantedText, int32_t wantedNumber, const
     if (lock.Failed()) return false;
     if (AlphanumericNumbering) {
         const std::string path = platform::FindPathCaseInsensitive(DocArchivePath("TST", false));
-        if (!platform::FileExists(path)) return true;
+        if (platform::FileStatus(path).Error() == ENOENT) return true;
         RecordFile file(HeaderRecordSize);
         if (!file.OpenRead(path)) return false;
         FileRec_TestFatt2v header;
@@ -39,7 +41,7 @@ bool SearchOneArchive(const std::string& wantedText, int32_t wantedNumber, const
         return true;
     }
     const std::string path = platform::FindPathCaseInsensitive(DocArchivePath("KEY", false));
-    if (!platform::FileExists(path)) return true;
+    if (platform::FileStatus(path).Error() == ENOENT) return true;
     RecordFile file(KeyRecordSize);
     if (!file.OpenRead(path)) return false;
     DocumentKeyRecord key;

@@ -1,6 +1,7 @@
 #include "documents/ledgers.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -296,8 +297,9 @@ bool ReadDueDateRegister() {
     platform::TextReader file;
     if (!file.Open(path)) {
         SortDueDateItems();
-        // A register that does not exist is simply empty; one that exists but cannot be opened is not.
-        return !platform::FileExists(path);
+        // A register that does not exist is simply empty; one that exists but cannot be opened is not, nor
+        // one whose presence the system could not tell.
+        return platform::FileStatus(path).Error() == ENOENT;
     }
     // Everything after the last non-blank line is ignored.
     std::vector<std::string> all;

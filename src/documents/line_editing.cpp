@@ -2,6 +2,7 @@
 
 #include "platform/file_find.h"
 
+#include <cerrno>
 #include <cmath>
 #include <cstdio>
 #include <sstream>
@@ -212,7 +213,9 @@ bool SaveLinesToFile(const std::string& path, bool append) {
     }
     const std::string found = platform::FindPathCaseInsensitive(path);
     bool ok = false;
-    if (append && platform::FileExists(found)) {
+    // Only a file known to be missing is written whole: one whose presence the system could not tell keeps
+    // its lines (its opening fails, told).
+    if (append && platform::FileStatus(found).Error() != ENOENT) {
         // Appended after the last whole record (a torn tail is overwritten, so the records stay
         // aligned); an existing file that cannot be opened keeps its lines.
         RecordFile file(LineRecordSize);

@@ -10,6 +10,7 @@
 // difference there is told as one, never as damage.
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "documents/current_document.h"
 #include "documents/document_records.h"
@@ -58,6 +59,9 @@ struct StoredDocument {
     bool zeroKey = false;
     // A filler (`IsFillerKey`): the set never held a document there, or a save wrote it over one lost.
     bool fillerKey = false;
+    // The key record is zero-filled while the set's header or line file still holds records bearing its
+    // number: a document stood there (damage), never a free number. Looked for only behind a zero-filled key.
+    bool recordsLeft = false;
     bool live = false;      // the key holds a document (`IsFreeKey` false)
     DocumentKeyRecord key;  // the empty image when no key record was read or it is free ('A' or zeros)
 
@@ -85,7 +89,7 @@ struct StoredDocument {
     void Reset(int32_t n) {
         number = n;
         keyFile = headerFile = lineFile = FileReading{};
-        keyMissing = zeroKey = fillerKey = live = headerHeld = false;
+        keyMissing = zeroKey = fillerKey = recordsLeft = live = headerHeld = false;
         key = DocumentKeyRecord{};
         header.clear();
         headerNumber = 0;
@@ -131,7 +135,7 @@ enum class Standing : uint8_t {
     NoDocument,    // the key holds none (free, filler, zero-filled or past the end: see `KeyLost`)
     Whole,         // linked, its totals those of its lines
     TotalsDiffer,  // linked, its header's totals not those of its lines under any setting: as saved, told
-    Damaged,       // the structure is not whole
+    Damaged,       // the structure is not whole, or a zero-filled key whose records are left (`recordsLeft`)
     Unreadable,    // a file could not be read
 };
 struct Verdict {
@@ -155,6 +159,12 @@ enum class ReadDepth : uint8_t { KeyAndHeader, Records, WithTotals };
 // Reads document `number` of one set into `out` (its room used again), touching nothing of the current
 // document. The caller holds the archive lock.
 void ReadStoredDocument(bool mirror, int32_t number, StoredDocument& out, ReadDepth depth = ReadDepth::WithTotals);
+// The document numbers from `first` to `last` that the header records (`headers`) or the line records of one
+// set bear, added to `numbers` (sorted, each once): what a key lost to zeros leaves of its document. A file that is
+// not there bears none; one that could not be read answers its failure, naming the file and the cause. The
+// caller holds the archive lock.
+platform::FileResult NumbersInRecords(bool mirror, bool headers, int32_t first, int32_t last,
+                                      std::vector<int32_t>& numbers);
 // Whether `key`, document `number`'s key in one set, holds a document anyone saved: in use, unless it holds
 // nothing saved (`KeyHoldsNothingSaved`, for which the set's header is read, only for a key naming no party
 // and no lines). The caller holds the archive lock.

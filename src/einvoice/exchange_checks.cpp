@@ -3,10 +3,20 @@
 #include <cmath>
 #include <cstring>
 
+#include "core/chosen_file.h"
 #include "einvoice/invoice_body.h"
 #include "einvoice/outside_xml.h"
 
 namespace einvoice {
+
+std::string ExchangeFileSizeProblem(size_t bytes) {
+    if (bytes <= kExchangeMaxFileBytes) return {};
+    const core::ComparedSizes sizes =
+        core::ComparedSizesText(static_cast<long long>(bytes), static_cast<long long>(kExchangeMaxFileBytes));
+    return "Codice 00003 - Le dimensioni del file superano quelle ammesse: il file \xE8 di " + sizes.size +
+           ", oltre i " + sizes.limit + " che il Sistema di Interscambio accetta. Ridurre gli allegati o il numero "
+           "delle righe";
+}
 
 namespace {
 

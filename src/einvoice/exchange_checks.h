@@ -10,10 +10,18 @@
 // follow from it are not listed.
 #include <libxml/tree.h>
 
+#include <cstddef>
 #include <string>
 #include <vector>
 
 namespace einvoice {
+
+// The largest file the exchange system takes (megabytes of a million bytes, as the messages count them):
+// a larger one is refused whole, before its content is read (00003).
+constexpr size_t kExchangeMaxFileBytes = 5 * 1000 * 1000;
+
+// "Codice 00003 - ..." for a file of `bytes` past kExchangeMaxFileBytes, naming both sizes; empty within it.
+std::string ExchangeFileSizeProblem(size_t bytes);
 
 struct ExchangeProblem {
     std::string block;     // FatturaPA block number, such as "2.2.2"

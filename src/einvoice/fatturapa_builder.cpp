@@ -1,6 +1,7 @@
 #include "einvoice/fatturapa_builder.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <charconv>
 #include <chrono>
 #include <cmath>
@@ -32,8 +33,10 @@
 #include "einvoice/fatturapa_parties.h"
 #include "einvoice/invoice_body.h"
 #include "einvoice/linked_invoices.h"
+#include "einvoice/outside_xml.h"
 #include "einvoice/xml_schema.h"
 #include "einvoice/xml_text_writer.h"
+#include "platform/file_find.h"
 #include "platform/whole_file.h"
 
 namespace einvoice {
@@ -722,17 +725,28 @@ void WriteAttachments(const EInvoiceFormData& form) {
     const StateGrid& g = form.StringGrid_25;
     for (int r = 1; r < g.RowCount(); ++r) {
         if (IsBlankGridRow(g, r, 0, 4)) continue;
+        // An attachment that cannot be read is named with the cause, and its block left out (the file is
+        // refused, and a block without its attachment would only add the schema's complaint). One that would
+        // take the file past what the exchange system takes is refused before it is read: its Base64 text
+        // alone (a third larger) would make a file of megabytes that could never be sent.
+        const size_t written = XmlOutputText().size();
+        const size_t room = kExchangeMaxFileBytes - std::min(written, kExchangeMaxFileBytes);
+        std::string attachment;
+        if (const platform::FileResult read = AttachmentBase64(g.Cell(4, r), LargestEmbeddedAttachment(room), attachment);
+            !read) {
+            const long long bytes = read.Error() == EFBIG ? platform::FileSize(read.Path()) : -1;
+            const std::string why = bytes >= 0 ? AttachmentSizeReason(bytes, written) : std::string();
+            AddXmlErrorInBlock("2.5", (why.empty() ? "" : "Codice 00003 - ") + std::string("Allegato \"") +
+                                          core::TrimBlanks(g.Cell(0, r)) + "\" non inserito: " +
+                                          (why.empty() ? read.Text() : "il file " + read.Path() + " " + why));
+            continue;
+        }
         OpenXmlBlock(4, "<Allegati>", "2.5");
         WriteRequiredElement(6, "NomeAttachment", g.Cell(0, r), 1, 60);
         WriteOptionalElement(6, "AlgoritmoCompressione", g.Cell(1, r), 1, 10);
         WriteOptionalElement(6, "FormatoAttachment", g.Cell(2, r), 1, 10);
         WriteOptionalElement(6, "DescrizioneAttachment", g.Cell(3, r), 1, 100);
-        // An attachment that cannot be read is named with the cause, not only as a value missing.
-        std::string attachment;
-        if (const platform::FileResult read = AttachmentBase64(g.Cell(4, r), attachment); !read)
-            AddXmlError("Allegato \"" + core::TrimBlanks(g.Cell(0, r)) + "\" non inserito: " + read.Text());
-        else
-            WriteRequiredElement(6, "Attachment", attachment, 1, 30408704);
+        WriteRequiredElement(6, "Attachment", attachment, 1, 30408704);
         WriteXmlLine(4, "</Allegati>");
     }
 }
@@ -759,12 +773,15 @@ void CheckWrittenEInvoice(std::string_view text, bool amountsExplained) {
     using Clock = std::chrono::steady_clock;
     const auto t0 = Clock::now();
     const double c0 = CpuSeconds();
+    // The first limit the exchange system applies, before it reads a byte of the content.
+    if (const std::string tooLarge = ExchangeFileSizeProblem(text.size()); !tooLarge.empty())
+        AddXmlErrorInBlock("", tooLarge);
     XmlProblem problem;
     const XmlDocPtr doc = ParseXmlSafely(text, true, &problem);
     if (!doc) {
         AddXmlErrorInBlock(XmlBlockLabelOfLine(problem.line),
                            "Codice 00200 - Il file non \xE8 un XML ben formato (riga " + std::to_string(problem.line) +
-                               "): " + XmlMessageText(problem.message));
+                               "): " + OutsideXmlReason(problem));
         LastEInvoiceBuildTimes.schema = std::chrono::duration<double>(Clock::now() - t0).count();
         LastEInvoiceBuildTimes.schemaCpu = CpuSeconds() - c0;
         return;
@@ -773,13 +790,12 @@ void CheckWrittenEInvoice(std::string_view text, bool amountsExplained) {
     const std::vector<XmlProblem> invalid =
         ValidateAgainstEInvoiceSchema(doc.get(), core::EInvoiceFormatVersion, &schemaError);
     if (!schemaError.empty())
-        AddXmlErrorInBlock("", "Impossibile verificare il file: " + XmlMessageText(schemaError));
+        AddXmlErrorInBlock("", "Impossibile verificare il file: " + schemaError);
     for (const XmlProblem& p : invalid) {
         // A value the writer already reported is not listed a second time in the schema's words.
         if (p.line > 0 && IsXmlErrorNearLine(p.line)) continue;
         AddXmlErrorInBlock(XmlBlockLabelOfLine(p.line), "Codice 00200 - File non conforme allo schema FatturaPA (riga " +
-                                                            std::to_string(p.line) +
-                                                            "): " + XmlMessageText(p.message));
+                                                            std::to_string(p.line) + "): " + SchemaProblemReason(p));
     }
     const auto t1 = Clock::now();
     const double c1 = CpuSeconds();

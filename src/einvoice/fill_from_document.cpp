@@ -9,6 +9,7 @@
 #include "archives/archive_model.h"
 #include "archives/field_values.h"
 #include "archives/predefined_fields.h"
+#include "core/chosen_file.h"
 #include "core/company_data.h"
 #include "core/last_values.h"
 #include "core/messages.h"
@@ -22,6 +23,7 @@
 #include "documents/document_types.h"
 #include "documents/line_articles.h"
 #include "einvoice/einvoice_globals.h"
+#include "einvoice/exchange_checks.h"
 #include "documents/line_helpers.h"
 #include "documents/numbering.h"
 #include "documents/type_parameters.h"
@@ -186,17 +188,53 @@ std::string EncodeBase64Text(const std::string& bytes) {
     return out;
 }
 
-platform::FileResult AttachmentBase64(const std::string& fileName, std::string& base64) {
-    base64.clear();
+size_t EmbeddedAttachmentBytes(long long bytes) {
+    if (bytes <= 0) return 0;
+    const size_t base64 = (size_t(bytes) + 2) / 3 * 4;
+    return base64 + (base64 - 1) / 76 * 2;
+}
+
+long long LargestEmbeddedAttachment(size_t room) {
+    // Each 57 bytes take 76 characters and, but for the last run, two blanks: 78 bytes of room.
+    long long most = static_cast<long long>(room / 78 * 57 + 57);
+    while (most > 0 && EmbeddedAttachmentBytes(most) > room) --most;
+    return most;
+}
+
+std::string AttachmentSizeReason(long long bytes, size_t beside) {
+    const size_t embedded = EmbeddedAttachmentBytes(bytes);
+    if (beside + embedded <= kExchangeMaxFileBytes) return {};
+    const core::ComparedSizes sizes = core::ComparedSizesText(static_cast<long long>(beside + embedded),
+                                                              static_cast<long long>(kExchangeMaxFileBytes));
+    return "\xE8 di " + core::MegabytesText(bytes) + ", che in Base64 diventano " +
+           core::MegabytesText(static_cast<long long>(embedded)) + ": il file della fattura elettronica sarebbe di "
+           "almeno " + sizes.size + ", oltre i " + sizes.limit + " che il Sistema di Interscambio accetta";
+}
+
+std::string AttachmentFilePath(const std::string& fileName) {
     const std::string trimmed = core::TrimBlanks(fileName);
     if (trimmed.empty()) return {};
-    // The grid keeps bare names; anything else is reduced to its last part inside the year folder.
-    const std::string name = core::GetFileNameOfPath(platform::NativePath(trimmed));
-    const std::string path = core::BuildPath(ConservationYearFolder, name);
+    return core::BuildPath(ConservationYearFolder, core::GetFileNameOfPath(platform::NativePath(trimmed)));
+}
+
+size_t OtherAttachmentsBytes(const EInvoiceFormData& form, int row) {
+    size_t bytes = 0;
+    for (int r = 1; r < form.StringGrid_25.RowCount(); ++r) {
+        const std::string path = r == row ? std::string() : AttachmentFilePath(form.StringGrid_25.Cell(4, r));
+        if (!path.empty()) bytes += EmbeddedAttachmentBytes(platform::FileSize(path));
+    }
+    return bytes;
+}
+
+platform::FileResult AttachmentBase64(const std::string& fileName, long long maxBytes, std::string& base64) {
+    base64.clear();
+    const std::string path = AttachmentFilePath(fileName);
+    if (path.empty()) return {};
+    const std::string name = core::GetFileNameOfPath(path);
     if (name.empty() || name == "." || name == "..")
         return platform::FileResult::Failure(platform::FileStep::Open, path, ENOENT);
     std::string bytes;
-    if (platform::FileResult read = platform::ReadWholeFile(path, std::numeric_limits<size_t>::max(), bytes); !read)
+    if (platform::FileResult read = platform::ReadWholeFile(path, size_t(std::max(maxBytes, 0LL)), bytes); !read)
         return read;
     base64 = EncodeBase64Text(bytes);
     return {};

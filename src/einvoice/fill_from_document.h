@@ -37,10 +37,26 @@ void LeaveSellerAccountBlank(EInvoiceFormData& form);
 
 // Standard Base64 in lines of 76 characters separated by CR LF.
 std::string EncodeBase64Text(const std::string& bytes);
+// The bytes a file of `bytes` takes as the value of `Attachment`: its Base64 text, whose line breaks the
+// writer turns into two blanks each.
+size_t EmbeddedAttachmentBytes(long long bytes);
+// The largest file whose embedded form takes at most `room` bytes.
+long long LargestEmbeddedAttachment(size_t room);
+// Why a file of `bytes` cannot go into an e-invoice that takes at least `beside` bytes without it (the rest of
+// the file, the other attachments): the e-invoice would be larger than the exchange system takes
+// (kExchangeMaxFileBytes). Says the file's size, what it takes embedded and the size the e-invoice would
+// reach, after the file's name ("... \xE8 di 4,0 MB, che in Base64 ..."); empty when it fits.
+std::string AttachmentSizeReason(long long bytes, size_t beside);
+// The year-folder file of an attachment named in the grid: only the base name counts, so a name holding
+// folders ("../") never reaches outside the year folder. Empty for a blank name.
+std::string AttachmentFilePath(const std::string& fileName);
+// What the attachments of the grid's rows other than `row` take embedded (those whose file is there).
+size_t OtherAttachmentsBytes(const EInvoiceFormData& form, int row);
 // The Base64 text of a file of the year folder (`base64` empty for an empty name); the failure names the
-// file and why it cannot be read (not there, a folder, a pipe, no rights). Only the base name counts, so
-// a name holding folders ("../") never reaches outside the year folder.
-[[nodiscard]] platform::FileResult AttachmentBase64(const std::string& fileName, std::string& base64);
+// file and why it cannot be read (not there, a folder, a pipe, no rights), or holds more than `maxBytes`
+// when it is opened (EFBIG: nothing of it read).
+[[nodiscard]] platform::FileResult AttachmentBase64(const std::string& fileName, long long maxBytes,
+                                                    std::string& base64);
 
 void FillRecipientFromArchive(EInvoiceFormData& form);
 bool IsEnteText(const std::string& text);

@@ -80,8 +80,9 @@ std::string SignedFileOfInvoiceRefusal(const std::string& signedPath, const std:
         return refused + "il file " + invoiceName + " di questo documento non si legge (" + error + ").";
     if (!ReadOutsideFile(signedPath, chosen, error)) return refused + error + ".";
     const std::string other = "firma un altro documento, non il file " + invoiceName + " di questo documento.";
+    // Whether it holds this invoice's file comes first: the costly checks of its signature only then.
     SignedContent content;
-    if (ReadSignedContent(chosen, content)) {
+    if (ReadSignedContent(chosen, content, &invoice)) {
         if (content.signatures == 0) return refused + "non porta alcuna firma digitale.";
         if (content.content != invoice)
             return refused + (content.contentSigned ? "contiene un altro file firmato (il documento \xE8 stato firmato "

@@ -245,15 +245,68 @@ int CountInside(const BerElement& outer, const unsigned char* end, int depth) {
     return read ? count : -1;
 }
 
-// The extensions of an explicitly tagged list of them ([n] { SEQUENCE OF Extension }), added to
-// `extensions`; false on a broken encoding.
-bool CountTaggedExtensions(const BerElement& tagged, const unsigned char* end, int depth, int& extensions) {
+// What the extensions of the certificates and revocation lists hold, counted together.
+struct ExtensionCounts {
+    int& extensions;  // the extensions themselves (of certificates and lists, or of revocation entries)
+    long& items;      // the elements inside their values, at every level: names, addresses, references
+};
+
+// Adds the elements inside an encoded value, at every level of its nesting, to `items`, and stops once
+// `items` is past kSignedMaxExtensionItems: the rest would be refused anyway. A value that is no encoding
+// (a private extension's bytes) counts what could be read of it: OpenSSL decodes only the extensions it knows.
+void CountValueItems(const unsigned char* p, const unsigned char* end, long& items) {
+    struct Level {
+        const unsigned char* end;
+        bool indefinite;
+    };
+    std::vector<Level> open;
+    while (items <= kSignedMaxExtensionItems) {
+        if (!open.empty()) {
+            const Level& level = open.back();
+            const bool closed = level.indefinite ? level.end - p >= 2 && p[0] == 0 && p[1] == 0 : p >= level.end;
+            if (closed) {
+                if (level.indefinite) p += 2;
+                open.pop_back();
+                continue;
+            }
+        } else if (p >= end) {
+            return;
+        }
+        BerElement e;
+        if (!ReadBerHeader(p, open.empty() ? end : open.back().end, e)) return;
+        ++items;
+        if (e.constructed && int(open.size()) < kBerDepth) {
+            open.push_back({e.indefinite ? open.empty() ? end : open.back().end : e.content + e.length, e.indefinite});
+            p = e.content;
+        } else if (!SkipBerElement(p, open.empty() ? end : open.back().end, 0)) {
+            return;
+        }
+    }
+}
+
+// A list of extensions (SEQUENCE OF Extension: its type, whether critical, its value in an OCTET STRING):
+// each counted, and what each value holds; false on a broken encoding.
+bool CountExtensionList(const BerElement& list, const unsigned char* end, int depth, ExtensionCounts counts) {
+    const unsigned char* p = nullptr;
+    return ForEachInside(list, p, end, depth, [&](const BerElement& extension, const unsigned char*) {
+        ++counts.extensions;
+        if (!extension.constructed || counts.items > kSignedMaxExtensionItems) return true;
+        const unsigned char* q = nullptr;
+        return ForEachInside(extension, q, end, depth + 1, [&](const BerElement& field, const unsigned char*) {
+            if (IsUniversal(field, V_ASN1_OCTET_STRING) && !field.constructed && !field.indefinite)
+                CountValueItems(field.content, field.content + field.length, counts.items);
+            return true;
+        });
+    });
+}
+
+// The extensions of an explicitly tagged list of them ([n] { SEQUENCE OF Extension }) and what they hold;
+// false on a broken encoding.
+bool CountTaggedExtensions(const BerElement& tagged, const unsigned char* end, int depth, ExtensionCounts counts) {
     BerChild list[1];
     if (!tagged.constructed || FirstInside(tagged, end, depth, list, 1) != 1) return false;
     if (!list[0].e.constructed) return true;
-    const int n = CountInside(list[0].e, end, depth + 1);
-    extensions += std::max(n, 0);
-    return n >= 0;
+    return CountExtensionList(list[0].e, end, depth + 1, counts);
 }
 
 // The signed part's fields after the first `skip` of them, each visited; false on a broken encoding.
@@ -269,10 +322,10 @@ bool ForEachLaterField(const BerElement& signedObject, const unsigned char* end,
 
 // A certificate's signed part (TBSCertificate: [0] version (optional), serial number, algorithm, issuer,
 // validity, subject, public key, [1] and [2] unique identifiers (optional), [3] extensions (optional)):
-// its names and its key, and its extensions counted into `extensions`, each of which OpenSSL decodes and
-// caches.
+// its names and its key, and its extensions and what they hold counted, each of which OpenSSL decodes and
+// caches (the names of a subject's alternative names, of the points where its revocations are published).
 CertificateFault CertificateFaultOf(const BerElement& certificate, const unsigned char* end, int depth,
-                                    int& extensions) {
+                                    ExtensionCounts extensions) {
     BerChild f[7];
     const int n = SignedPartFields(certificate, end, depth, f, 7);
     const int first = n > 0 && f[0].e.cls == V_ASN1_CONTEXT_SPECIFIC && f[0].e.tag == 0 ? 1 : 0;
@@ -290,10 +343,10 @@ CertificateFault CertificateFaultOf(const BerElement& certificate, const unsigne
 // A revocation list's signed part (TBSCertList: version (optional), algorithm, issuer, this update, next
 // update (optional), revoked certificates (optional: a sequence of entries, each a serial number, a date
 // and its extensions, optional), [0] extensions (optional)): its issuer, and its own extensions, its
-// entries and theirs counted into `extensions`, `entries` and `entryExtensions`: OpenSSL decodes each entry
-// and looks through its extensions.
-CertificateFault RevocationListFaultOf(const BerElement& list, const unsigned char* end, int depth, int& extensions,
-                                       int& entries, int& entryExtensions) {
+// entries and theirs counted into `extensions`, `entries` and `entryExtensions`, with what all of them hold:
+// OpenSSL decodes each entry and the names of its certificate's issuer.
+CertificateFault RevocationListFaultOf(const BerElement& list, const unsigned char* end, int depth,
+                                       ExtensionCounts extensions, int& entries, ExtensionCounts entryExtensions) {
     BerChild f[3];
     const int n = SignedPartFields(list, end, depth, f, 3);
     const int first = n > 0 && IsUniversal(f[0].e, V_ASN1_INTEGER) ? 1 : 0;
@@ -309,9 +362,7 @@ CertificateFault RevocationListFaultOf(const BerElement& list, const unsigned ch
             int at = 0;
             return ForEachInside(entry, q, end, depth + 3, [&](const BerElement& field, const unsigned char*) {
                 if (at++ != 2 || !IsUniversal(field, V_ASN1_SEQUENCE) || !field.constructed) return true;
-                const int count = CountInside(field, end, depth + 4);
-                entryExtensions += std::max(count, 0);
-                return count >= 0;
+                return CountExtensionList(field, end, depth + 4, entryExtensions);
             });
         });
     });
@@ -330,6 +381,7 @@ struct ContainerParts {
     int extensions = 0;         // of the certificates and the revocation lists
     int revocationEntries = 0;  // of all the revocation lists
     int entryExtensions = 0;    // of all their entries
+    long extensionItems = 0;    // inside the values of all those extensions
     bool longName = false;      // a certificate's, a revocation list's or a signer's name past the limit
     bool longExponent = false;  // an RSA key's public exponent past the limit
 
@@ -429,12 +481,15 @@ bool CountContainerParts(std::string_view der, ContainerParts& parts) {
                 // (attribute certificates, other formats) OpenSSL keeps as they are, undecoded.
                 if (++parts.certificates > kSignedMaxCertificates || parts.extensions > kSignedMaxExtensions ||
                     parts.revocationEntries > kSignedMaxRevocationEntries ||
-                    parts.entryExtensions > kSignedMaxEntryExtensions || !IsUniversal(item, V_ASN1_SEQUENCE) ||
+                    parts.entryExtensions > kSignedMaxEntryExtensions ||
+                    parts.extensionItems > kSignedMaxExtensionItems || !IsUniversal(item, V_ASN1_SEQUENCE) ||
                     !item.constructed)
                     return true;
-                return parts.Note(certificates ? CertificateFaultOf(item, end, 5, parts.extensions)
-                                               : RevocationListFaultOf(item, end, 5, parts.extensions,
-                                                                       parts.revocationEntries, parts.entryExtensions));
+                const ExtensionCounts extensions{parts.extensions, parts.extensionItems};
+                const ExtensionCounts entryExtensions{parts.entryExtensions, parts.extensionItems};
+                return parts.Note(certificates ? CertificateFaultOf(item, end, 5, extensions)
+                                               : RevocationListFaultOf(item, end, 5, extensions,
+                                                                       parts.revocationEntries, entryExtensions));
             });
         }
         if (!set) return true;
@@ -612,11 +667,13 @@ bool CertificateBeyondLimits(std::string_view der) {
     const unsigned char* end = begin + der.size();
     BerElement certificate;
     int extensions = 0;
+    long items = 0;
     const bool read = ReadBerHeader(begin, end, certificate) && IsUniversal(certificate, V_ASN1_SEQUENCE) &&
                       certificate.constructed;
-    const CertificateFault fault = read ? CertificateFaultOf(certificate, end, 1, extensions) : CertificateFault::Broken;
+    const CertificateFault fault =
+        read ? CertificateFaultOf(certificate, end, 1, ExtensionCounts{extensions, items}) : CertificateFault::Broken;
     ERR_clear_error();
-    return fault != CertificateFault::None || extensions > kSignedMaxExtensions;
+    return fault != CertificateFault::None || extensions > kSignedMaxExtensions || items > kSignedMaxExtensionItems;
 }
 
 std::string SignatureCheckText(bool signatureValid, const std::string& integrityReason, const std::string& signerName,
@@ -636,7 +693,7 @@ std::string SignatureCheckText(bool signatureValid, const std::string& integrity
            (trustReason.empty() ? std::string() : " (" + trustReason + ")") + ".";
 }
 
-bool ReadSignedContent(std::string_view bytes, SignedContent& result) {
+bool ReadSignedContent(std::string_view bytes, SignedContent& result, const std::string* expected) {
     result = SignedContent{};
     ERR_clear_error();
     // A container gets the limit of the documents it holds (its content cannot be larger than itself).
@@ -693,6 +750,12 @@ bool ReadSignedContent(std::string_view bytes, SignedContent& result) {
                        " estensioni sui certificati revocati, pi\xF9 di quante ne porti un documento firmato";
         return false;
     }
+    if (encoded && parts.extensionItems > kSignedMaxExtensionItems) {
+        result.error = "Le estensioni dei certificati e delle liste di revoca del file firmato contengono pi\xF9 di " +
+                       core::GroupedCount(kSignedMaxExtensionItems) +
+                       " elementi (nomi, indirizzi, riferimenti), pi\xF9 di quanti ne porti un documento firmato";
+        return false;
+    }
     if (encoded && parts.revocationEntries > kSignedMaxRevocationEntries) {
         result.error = "Le liste di revoca del file firmato elencano pi\xF9 di " +
                        core::GroupedCount(kSignedMaxRevocationEntries) +
@@ -726,6 +789,10 @@ bool ReadSignedContent(std::string_view bytes, SignedContent& result) {
     result.content.assign(reinterpret_cast<const char*>(ASN1_STRING_get0_data(*content)),
                           size_t(ASN1_STRING_length(*content)));
     result.contentSigned = IsSignedContainer(result.content);
+    if (expected && result.content != *expected) {
+        result.signatures = std::max(sk_CMS_SignerInfo_num(CMS_get0_SignerInfos(cms.get())), 0);
+        return true;
+    }
     CheckSignature(cms.get(), result);
     return true;
 }

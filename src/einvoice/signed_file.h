@@ -8,8 +8,8 @@
 // A UTF-8 byte-order mark before a text form is skipped; a file of blanks is told "Il file firmato è vuoto". The
 // container's type is read first: anything but signed data is refused for its type, since OpenSSL decodes a
 // container whole before its type can be asked. The counts of signatures, digest algorithms (OpenSSL chains a digest
-// for each: 60,000 overran its stack), certificates, revocation lists, attributes, name sizes and RSA exponents are
-// measured in the encoding before OpenSSL decodes anything. The check: one CMS_verify without the certificates for
+// for each: 60,000 overran its stack), certificates, revocation lists, attributes, extensions and what their values
+// hold, name sizes and RSA exponents are measured in the encoding before OpenSSL decodes anything. The check: one CMS_verify without the certificates for
 // the document's integrity, then for an intact document each distinct signer's certificate once against this
 // computer's authorities (X509_verify_cert), ending at the first fault. A file signed twice is told (contentSigned).
 #include <openssl/x509.h>
@@ -43,6 +43,12 @@ constexpr long kSignedMaxPublicExponentBits = 64;
 constexpr int kSignedMaxExtensions = 1000;
 constexpr int kSignedMaxRevocationEntries = 50000;
 constexpr int kSignedMaxEntryExtensions = kSignedMaxRevocationEntries;
+// What the extensions hold, counted at every level of their values: a certificate's extensions hold some
+// dozens of names, addresses and references, a revocation entry's a reason or the names of its certificate's
+// issuer. OpenSSL decodes the names (a certificate's alternative names, the issuer of each revoked
+// certificate) as it decodes the container, a microsecond and some hundred bytes each: millions of empty
+// names fill a container within the size limit, and cost seconds and half a gigabyte.
+constexpr long kSignedMaxExtensionItems = 100000;
 
 struct SignedContent {
     std::string content;              // the signed document, exactly as signed
@@ -60,8 +66,11 @@ struct SignedContent {
 // digested or encrypted data, is refused by its type before anything of it is decoded), hold more
 // signatures, digest algorithms, certificates, attributes, extensions or revocation entries, or longer names
 // or public exponents, than the limits above, or the container does not hold the document (a detached
-// signature). A container without any signature is read, its check saying that nothing is signed.
-bool ReadSignedContent(std::string_view bytes, SignedContent& result);
+// signature). A container without any signature is read, its check saying that nothing is signed. With
+// `expected`, the signatures are checked only when the document is exactly `expected`: the cheap comparison
+// tells another document's container (signatures counted, nothing checked: `checkText` empty) without
+// the cost of its certificates' checks.
+bool ReadSignedContent(std::string_view bytes, SignedContent& result, const std::string* expected = nullptr);
 bool ReadSignedFile(const std::string& path, SignedContent& result);
 
 // What a signature's check shares, a container's or an XML signature's (xml_signature.h):
@@ -70,8 +79,8 @@ std::string CertificateHolderName(X509* certificate);
 // The first fault of a signer's certificate against the authorities this computer trusts (its own files
 // only), the chain built among `untrusted` (may be null); X509_V_OK when it leads to one.
 int SignerCertificateFault(X509* certificate, STACK_OF(X509) * untrusted);
-// Whether one certificate's encoding (DER) holds names, an RSA exponent or extensions past the limits above,
-// or is no certificate: measured before OpenSSL decodes it.
+// Whether one certificate's encoding (DER) holds names, an RSA exponent, extensions or items inside them past
+// the limits above, or is no certificate: measured before OpenSSL decodes it.
 bool CertificateBeyondLimits(std::string_view der);
 // The outcome of a check as the viewer shows it: the document against its signature (`integrityReason`,
 // when given, why it fails), then the signer's certificate (`certificateFault`, X509_V_OK when trusted).

@@ -31,6 +31,15 @@ struct XmlProblem {
     int column = 0;
     int code = 0;
     bool warning = false;
+    // A schema's problem, as libxml2 gives it besides its message (UTF-8, empty where it gives none): the
+    // element, the attribute concerned, the value found (its start), what the schema expects (a pattern, the
+    // allowed values, a length or bound, the built-in type a value must be of, the elements it expected
+    // there) and what libxml2 measured (a value's length).
+    std::string element = {};
+    std::string attribute = {};
+    std::string value = {};
+    std::string expected = {};
+    std::string found = {};
 };
 
 // Parses XML that the program wrote itself (the e-invoice just built). Nothing outside the text is ever
@@ -43,8 +52,9 @@ struct XmlProblem {
 XmlDocPtr ParseXmlSafely(std::string_view bytes, bool largeText, XmlProblem* problem, const char* url = "fattura.xml");
 
 // Why a FatturaPA text edited by the user must not replace its file (an Italian message), or empty: the
-// file must stay valid UTF-8, declare no other encoding and be well-formed XML within the size and the
-// limits of an outside file (kOutsideXmlMaxBytes, kOutsideXmlLimits: what was pasted may be anything).
+// file must stay within the size the exchange system takes (kExchangeMaxFileBytes), valid UTF-8, declare no
+// other encoding and be well-formed XML within the limits of an outside file (kOutsideXmlLimits: what was
+// pasted may be anything).
 std::string EditedXmlRefusal(std::string_view bytes);
 
 // The libxml2 messages of one call go to a list instead of the standard error: the first `keep` of them
@@ -79,6 +89,12 @@ std::string EInvoiceSchemaPath(int formatVersion);
 // parsed at its first use and kept for the rest of the run. When the schema itself cannot be read,
 // `schemaError` receives the reason and the result is empty.
 std::vector<XmlProblem> ValidateAgainstEInvoiceSchema(xmlDoc* doc, int formatVersion, std::string* schemaError);
+
+// A problem ValidateAgainstEInvoiceSchema found, in Italian (Windows-1252): the field, the value and what
+// it must be ("il campo CodiceDestinatario vale \"abc-12\", che non \xE8 nella forma richiesta: da 6 a 7
+// lettere maiuscole o cifre"), made from libxml2's code and the parts it gives apart from its English
+// message; a problem of another kind names the element and the error's number.
+std::string SchemaProblemReason(const XmlProblem& problem);
 
 // True when the schema of the version is already parsed (the first validation pays for the parsing).
 bool IsEInvoiceSchemaLoaded(int formatVersion);

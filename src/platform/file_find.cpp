@@ -1,10 +1,13 @@
 #include "platform/file_find.h"
 
 #include <dirent.h>
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <sys/statvfs.h>
+#include <time.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <cstdint>
 #include <climits>
@@ -34,11 +37,15 @@ namespace {
 
 // ---- The names of the folders met, as the system spells them (UTF-8), kept for the process
 //
-// A folder is listed the first time a name it lacks as written is asked for; its names go into one
-// buffer and a table of their folded forms' hashes (open addressing, no allocation per name): a folder
-// of fifty thousand files is noted in one pass. The names are kept while the folder's times are those
-// they were read at: any entry made, renamed or removed in the folder by anyone sets its change time,
-// and the next lookup reads the folder again. The program's own changes keep them (FolderChange).
+// A folder is listed when a name it lacks as written is asked for; its names go into one buffer and a
+// table of their folded forms' hashes (open addressing, no allocation per name): a folder of fifty
+// thousand files is noted in one pass. The names answer only while no change can have slipped past them:
+// the folder's times are those they were read at, and the listing was taken at least two of the times'
+// granularity after the folder's last change (git's rule for "racily clean" entries), so that any change
+// since, by anyone, shows in the times. Nothing else vouches for them: the program's own changes are not
+// told apart from another process's made at the same moment. A name the kept names cannot answer is
+// looked for on the disk: every case of its letters tried when there are few (the program's names), the
+// folder listed again otherwise.
 
 // The form two spellings of one name share: ASCII letters in lower case, any other name folded as
 // Unicode folds it (the names the program writes are ASCII; a user's may hold accented letters).
@@ -71,7 +78,23 @@ uint32_t FoldedHash(std::string_view name) {
     return static_cast<uint32_t>(hash ^ (hash >> 32));
 }
 
-// A folder as its status tells it: which one, and when its entries last changed (ns).
+// The granularity the folders' times are taken at (ns): never finer than the file system's own.
+std::atomic<long long> g_timeGranularity{kDefaultFolderTimeGranularity};
+
+long long TakenAtGranularity(long long ns) {
+    const long long g = g_timeGranularity.load(std::memory_order_relaxed);
+    if (g <= 1) return ns;
+    const long long r = ns % g;
+    return ns - (r < 0 ? r + g : r);
+}
+
+long long ClockNow() {
+    timespec now {};
+    ::clock_gettime(CLOCK_REALTIME, &now);
+    return now.tv_sec * 1000000000LL + now.tv_nsec;
+}
+
+// A folder as its status tells it: which one, and when its entries last changed (ns, at the granularity).
 struct FolderState {
     unsigned long long device = 0, inode = 0;
     long long modified = 0, changed = 0;
@@ -79,17 +102,27 @@ struct FolderState {
     static bool Of(const std::string& folder, FolderState& state, off_t* size = nullptr) {
         struct stat st {};
         if (::stat(folder.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) return false;
-        state = FolderState{st.st_dev, st.st_ino, st.st_mtim.tv_sec * 1000000000LL + st.st_mtim.tv_nsec,
-                            st.st_ctim.tv_sec * 1000000000LL + st.st_ctim.tv_nsec};
+        state = FolderState{st.st_dev, st.st_ino,
+                            TakenAtGranularity(st.st_mtim.tv_sec * 1000000000LL + st.st_mtim.tv_nsec),
+                            TakenAtGranularity(st.st_ctim.tv_sec * 1000000000LL + st.st_ctim.tv_nsec)};
         if (size) *size = st.st_size;
         return true;
+    }
+    // Whether a listing begun at `listedAt` (the clock read before this state) holds every change the
+    // state does not show: taken two granularities after the last change, any later change falls in a
+    // later step of the times, whose lag behind the clock is at most one. The clock is this machine's; a
+    // network folder's times are its server's, and a server whose clock runs late or whose times the
+    // system caches shows another's change only once its times do.
+    bool SettledAt(long long listedAt) const {
+        return listedAt - std::max(modified, changed) >= 2 * g_timeGranularity.load(std::memory_order_relaxed);
     }
     bool operator==(const FolderState&) const = default;
 };
 
 class FolderNames {
 public:
-    FolderState state;  // the folder's state the names stand for
+    FolderState state;     // the folder's state the names stand for
+    bool settled = false;  // no change can have left that state as it is (FolderState::SettledAt)
 
     // Every name of the folder as it is now; false when it cannot be read. `bytes`, the folder's size,
     // bounds its names: the tables are made once at about the size they need, not grown name by name.
@@ -135,10 +168,6 @@ public:
         ++m_count;
         return true;
     }
-    void AddIfNew(std::string_view name) {
-        const std::vector<std::string_view> known = Spellings(name);
-        if (std::find(known.begin(), known.end(), name) == known.end()) (void)Add(name);
-    }
 
 private:
     struct Slot {
@@ -175,6 +204,12 @@ struct Listings {
     std::map<FolderKey, FolderNames> byFolder;
     std::map<FolderKey, pid_t> ahead;  // folders being listed ahead, by the process that asked (see fork)
     long long made = 0;
+    std::map<FolderKey, long long> madeIn;  // by folder
+
+    void CountListing(const FolderState& state) {
+        ++made;
+        ++madeIn[{state.device, state.inode}];
+    }
 
     FolderNames* Find(const FolderState& state) {
         const auto known = byFolder.find({state.device, state.inode});
@@ -197,33 +232,119 @@ Listings& KeptListings() {
     return *listings;
 }
 
+// The smallest spelling `names` hold of `name` that is still on the disk in `folder`; empty when none.
+std::string SpellingListed(const FolderNames& names, const std::string& folder, const std::string& name) {
+    for (const std::string_view spelling : names.Spellings(name)) {
+        struct stat entry {};
+        if (::lstat((folder + "/").append(spelling).c_str(), &entry) == 0) return std::string(spelling);
+    }
+    return {};
+}
+
+// The most letters of a name whose every case is tried on the disk instead of listing its folder: at most 256
+// looks of the system's, well under a millisecond, where a folder of fifty thousand files takes tens.
+constexpr size_t kMostLettersTried = 8;
+
+// The smallest spelling on the disk of `name`, found by trying each case of its letters, into `found`
+// (empty when none); false, nothing tried, for a name of other than ASCII bytes or of more letters. The
+// cases are tried from the smallest spelling up (an upper-case letter sorts before its lower case, the first
+// letter weighs most): the first one there is the answer.
+bool SpellingTried(const std::string& folder, const std::string& name, std::string& found) {
+    size_t letters[kMostLettersTried];
+    size_t count = 0;
+    for (size_t i = 0; i < name.size(); ++i) {
+        const auto c = static_cast<unsigned char>(name[i]);
+        if (c >= 0x80) return false;
+        if ((c | 0x20) < 'a' || (c | 0x20) > 'z') continue;
+        if (count == kMostLettersTried) return false;
+        letters[count++] = i;
+    }
+    found.clear();
+    int dir = -1;
+    do {
+        dir = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    } while (dir < 0 && errno == EINTR);
+    if (dir < 0) return true;
+    std::string spelling = name;
+    for (unsigned cases = 0; cases < (1u << count); ++cases) {
+        for (size_t b = 0; b < count; ++b) {
+            char& c = spelling[letters[b]];
+            c = static_cast<char>((cases >> (count - 1 - b) & 1) ? (c | 0x20) : (c & ~0x20));
+        }
+        struct stat entry {};
+        if (::fstatat(dir, spelling.c_str(), &entry, AT_SYMLINK_NOFOLLOW) == 0) {
+            found = spelling;
+            break;
+        }
+    }
+    ::close(dir);
+    return true;
+}
+
+// Whether two names are spellings of one: ASCII letters compared without their case, any other name by
+// its folded form.
+bool SameNameFolded(std::string_view a, std::string_view b) {
+    if (a.size() == b.size()) {
+        bool ascii = true;
+        for (size_t i = 0; i < a.size() && ascii; ++i) {
+            const auto x = static_cast<unsigned char>(a[i]), y = static_cast<unsigned char>(b[i]);
+            if (x >= 0x80 || y >= 0x80) ascii = false;
+            else if (x != y && ((x | 0x20) != (y | 0x20) || (x | 0x20) < 'a' || (x | 0x20) > 'z')) return false;
+        }
+        if (ascii) return true;
+    }
+    return Folded(a) == Folded(b);
+}
+
+// The smallest spelling of `name` among the folder's entries read now, in one pass that keeps nothing: a
+// listing that could not vouch for the folder later. False when the folder cannot be read.
+bool SpellingScanned(const std::string& folder, const std::string& name, std::string& found) {
+    DIR* d = opendir(folder.c_str());
+    if (!d) return false;
+    found.clear();
+    while (const dirent* e = readdir(d)) {
+        const std::string_view entry(e->d_name);
+        if (entry == "." || entry == ".." || !SameNameFolded(entry, name)) continue;
+        if (found.empty() || entry < found) found.assign(entry);
+    }
+    closedir(d);
+    return true;
+}
+
 // The spelling on disk of `name` (system bytes) in `folder` (system bytes), which holds no file of that
-// name as written: the smallest spelling the folder's names hold that is still there; empty when there is
-// none, and the name then joins the folder's names (the caller creates it).
+// name as written: the smallest spelling there is; empty when there is none. The folder's kept names
+// answer while they still vouch for it. A folder that has settled is listed again and its names kept; one
+// changed moments ago (as the program's own writes leave it) has a name of few letters tried in each case,
+// any other looked for in one pass over its entries, nothing kept.
 std::string SpellingOnDisk(const std::string& folder, const std::string& name) {
+    // The clock before the state, the state before the listing: a change made meanwhile shows in the
+    // next state.
+    const long long now = ClockNow();
     FolderState state;
     off_t size = 0;
-    // Read before the listing: a change made while it is read shows in the next state.
     if (!FolderState::Of(folder, state, &size)) return {};
     Listings& listings = KeptListings();
     std::unique_lock<std::mutex> hold(listings.lock);
     listings.AwaitAhead(hold, state);
-    FolderNames* names = listings.Find(state);
-    if (!names || !(names->state == state)) {
-        FolderNames listed;
-        if (!listed.List(folder, static_cast<long long>(size))) return {};
-        ++listings.made;
-        listed.state = state;
-        names = &(listings.byFolder[{state.device, state.inode}] = std::move(listed));
+    if (const FolderNames* names = listings.Find(state); names && names->settled && names->state == state)
+        return SpellingListed(*names, folder, name);
+    std::string found;
+    if (!state.SettledAt(now)) {
+        hold.unlock();
+        if (SpellingTried(folder, name, found)) return found;
+        if (!SpellingScanned(folder, name, found)) return {};
+        hold.lock();
+        listings.CountListing(state);
+        return found;
     }
-    bool known = false;
-    for (const std::string_view spelling : names->Spellings(name)) {
-        struct stat entry {};
-        if (::lstat((folder + "/").append(spelling).c_str(), &entry) == 0) return std::string(spelling);
-        known = known || spelling == name;
-    }
-    if (!known) names->Add(name);
-    return {};
+    FolderNames listed;
+    if (!listed.List(folder, static_cast<long long>(size))) return {};
+    listings.CountListing(state);
+    listed.state = state;
+    listed.settled = true;
+    found = SpellingListed(listed, folder, name);
+    listings.byFolder[{state.device, state.inode}] = std::move(listed);
+    return found;
 }
 
 SpellingObserver& SpellingObserverSlot() {
@@ -244,64 +365,51 @@ std::string Answered(const QString& exact, std::string found) {
 
 void SetSpellingObserver(SpellingObserver observer) { SpellingObserverSlot() = std::move(observer); }
 
-long long FolderListingsMade() {
+long long FolderListingsMade(const std::string& folder) {
+    FolderState state;
+    const bool one = !folder.empty();
+    if (one && !FolderState::Of(QFile::encodeName(QDir::cleanPath(ToQtPath(folder))).toStdString(), state)) return 0;
     Listings& listings = KeptListings();
     const std::lock_guard<std::mutex> hold(listings.lock);
-    return listings.made;
+    if (!one) return listings.made;
+    const auto at = listings.madeIn.find({state.device, state.inode});
+    return at == listings.madeIn.end() ? 0 : at->second;
 }
 
-FolderChange::FolderChange(const std::string& path, bool creates) : m_creates(creates) {
-    const size_t slash = path.rfind('/');
-    m_folder = slash == std::string::npos ? "." : slash == 0 ? "/" : path.substr(0, slash);
-    m_name = path.substr(slash == std::string::npos ? 0 : slash + 1);
-    FolderState before;
-    m_known = FolderState::Of(m_folder, before);
-    m_device = before.device;
-    m_inode = before.inode;
-    m_modified = before.modified;
-    m_changed = before.changed;
+void SetFolderTimeGranularity(long long nanoseconds) {
+    g_timeGranularity.store(std::max(nanoseconds, 1LL), std::memory_order_relaxed);
 }
 
-FolderChange::~FolderChange() {
-    const FolderState before{m_device, m_inode, m_modified, m_changed};
-    FolderState after;
-    if (!m_known || !FolderState::Of(m_folder, after)) return;
-    Listings& listings = KeptListings();
-    std::unique_lock<std::mutex> hold(listings.lock);
-    listings.AwaitAhead(hold, after);
-    FolderNames* names = listings.Find(after);
-    // Kept only when the names stood for the folder just before: a change by anyone else meanwhile
-    // leaves them behind its state, to be read again.
-    if (!names || !(names->state == before)) return;
-    names->state = after;
-    if (m_creates && !m_name.empty()) names->AddIfNew(m_name);
-}
+long long FolderTimeGranularity() { return g_timeGranularity.load(std::memory_order_relaxed); }
 
 void ListFolderAhead(const std::string& folder) {
     if (folder.empty()) return;
     const std::string path = QFile::encodeName(QDir::cleanPath(ToQtPath(folder))).toStdString();
+    const long long now = ClockNow();
     FolderState state;
     off_t size = 0;
-    if (!FolderState::Of(path, state, &size)) return;
+    // A folder changed moments ago would not be vouched for by a listing: its names are tried instead.
+    if (!FolderState::Of(path, state, &size) || !state.SettledAt(now)) return;
     Listings& listings = KeptListings();
     const FolderKey key{state.device, state.inode};
     {
         const std::lock_guard<std::mutex> hold(listings.lock);
         const FolderNames* known = listings.Find(state);
-        if ((known && known->state == state) || listings.ahead.count(key)) return;
+        if ((known && known->settled && known->state == state) || listings.ahead.count(key)) return;
         listings.ahead[key] = ::getpid();
     }
     const auto list = [path, state, size, key] {
         FolderNames names;
         const bool whole = names.List(path, static_cast<long long>(size));
         names.state = state;
+        names.settled = true;
         Listings& listings = KeptListings();
         {
             const std::lock_guard<std::mutex> hold(listings.lock);
             listings.ahead.erase(key);
-            // Every lookup and change of the folder waited for this listing: nothing newer was kept of it.
+            // Every lookup of the folder waited for this listing: nothing newer was kept of it.
             if (whole) {
-                ++listings.made;
+                listings.CountListing(state);
                 listings.byFolder[key] = std::move(names);
             }
         }
@@ -392,6 +500,14 @@ bool FileExists(const std::string& path) {
     return StatFile(path, st);
 }
 
+FileResult FileStatus(const std::string& path) {
+    struct stat st {};
+    if (path.empty()) return FileResult::Failure(FileStep::Open, path, ENOENT);
+    if (::stat(file_detail::SystemPath(path).c_str(), &st) != 0) return FileResult::Failure(FileStep::Open, path, errno);
+    if (!S_ISREG(st.st_mode)) return FileResult::Failure(FileStep::Open, path, S_ISDIR(st.st_mode) ? EISDIR : kNotRegularFile);
+    return {};
+}
+
 bool FolderExists(const std::string& path) {
     if (path.empty()) return false;
     return QFileInfo(ToQtPath(path)).isDir();
@@ -458,7 +574,6 @@ bool MakeOneFolder(const std::string& path) { return MakeFolderDurably(path, fal
 bool RemoveEmptyFolder(const std::string& path) {
     if (path.empty()) return false;
     const QByteArray native = QFile::encodeName(QDir::cleanPath(ToQtPath(path)));
-    const FolderChange change(native.toStdString(), false);
     return ::rmdir(native.constData()) == 0 || !FolderExists(path);
 }
 

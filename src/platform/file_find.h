@@ -4,14 +4,18 @@
 // second one beside it.
 //
 // A name that exists as written is answered by the system alone. For one that does not, the folder's
-// names are listed and kept in memory while the folder's times say nothing changed in it: any file made,
-// renamed or removed there by another process (another workstation, a file copied in by hand) sets the
-// folder's change time, and the next lookup lists it again. The program's own changes keep the names
-// (FolderChange), every name answered as missing joins them (the caller is about to create it under that
-// spelling), and every spelling found is checked on the disk before it is answered. So a batch that
-// writes thousands of files into a folder of fifty thousand (a backup, a year of e-invoices) lists it
-// once, and so does a session, unless someone else changes the folder meanwhile. A file system whose
-// times lag (a network client's cached status) shows another's change only once its times do.
+// names are listed and kept in memory, and they answer only while no change can have slipped past them:
+// the folder's times are those they were read at (any file made, renamed or removed there, by anyone, sets
+// its change time), and the listing was taken at least two of the times' granularity after the folder's
+// last change (git's rule for "racily clean" entries: a change made in the same step of the times as the
+// listing would leave them as they were). The program's own changes are not told apart from another
+// process's made at the same moment: after them the names no longer answer. A name they cannot answer is
+// looked for on the disk: a name of ASCII letters and few of them (the program's names) in each case of
+// its letters, one look of the system's each, so that a batch writing thousands of files into a folder of
+// fifty thousand (a backup, a year of e-invoices) never lists it once per file; any other name has the
+// folder listed again. Every spelling found is checked on the disk before it is answered. A file system
+// whose times lag (a network client's cached status, a server whose clock runs late) shows another's
+// change only once its times do.
 //
 // The lookup is used by core::BuildPath, RecordFile::Open and the readers on top of them (ReadWholeFile, and
 // ReadTextLines, which reads through it with one open, status and read, no Qt file engine); the writers
@@ -22,6 +26,8 @@
 #include <functional>
 #include <string>
 #include <vector>
+
+#include "platform/file_result.h"
 
 namespace platform {
 
@@ -44,37 +50,30 @@ std::string PlainFilePath(const std::string& path);
 using SpellingObserver = std::function<void(const std::string& asked, const std::string& found)>;
 void SetSpellingObserver(SpellingObserver observer);
 
-// Around a change this process makes to a folder's entries (`path`, as the system takes it, created,
-// renamed into the folder or, without `creates`, removed): the names the lookups keep of the folder stay
-// valid across the change when nobody else changed the folder before it, and a name created joins them.
-// Every writer of the file layer makes its changes inside one; a change made otherwise only costs the
-// next lookup in that folder a listing.
-class FolderChange {
-public:
-    explicit FolderChange(const std::string& path, bool creates = true);
-    ~FolderChange();
-    FolderChange(const FolderChange&) = delete;
-    FolderChange& operator=(const FolderChange&) = delete;
-
-private:
-    std::string m_folder, m_name;
-    bool m_creates = true, m_known = false;
-    unsigned long long m_device = 0, m_inode = 0;  // the folder's state before the change
-    long long m_modified = 0, m_changed = 0;
-};
-
 // Lists `folder` now, on a thread of its own, so that the first lookup of a name it lacks finds its names
 // ready: a window opens moments before its first command, and a folder of fifty thousand files takes
-// longer to list than the command itself. A lookup or a change in that folder meanwhile waits for it.
+// longer to list than the command itself. A lookup in that folder meanwhile waits for it. A folder changed
+// moments ago is not listed: such a listing would not answer for it.
 void ListFolderAhead(const std::string& folder);
 
-// Folder listings made so far by this process (the tests and benchmarks show a folder is listed once).
-long long FolderListingsMade();
+// Folder listings made so far by this process, of every folder or of `folder` (the tests and benchmarks show
+// a folder is listed once). A pass over a folder's entries for one name counts as one.
+long long FolderListingsMade(const std::string& folder = {});
+// The granularity (ns) at which the lookups take the folders' times: two seconds by default, the coarsest of
+// the file systems met (FAT; one second on others; a kernel's coarse clock). Tests set a coarser one to
+// stand for a file system whose times change more seldom, a finer one to see listings answer at once.
+inline constexpr long long kDefaultFolderTimeGranularity = 2000000000LL;
+void SetFolderTimeGranularity(long long nanoseconds);
+long long FolderTimeGranularity();
 // Drops every listing kept: the next lookup of a missing name lists its folder again, as a new start
 // would (the tests stand for a restart with it).
 void ForgetFolderListings();
 
 bool FileExists(const std::string& path);
+// What stands at `path` as written, for a caller that must tell a file that is not there from one whose
+// presence the system could not tell: success for a regular file, ENOENT when nothing stands there, any
+// other failure (a folder that cannot be read, a disk or network error, no regular file) as it is.
+FileResult FileStatus(const std::string& path);
 bool FolderExists(const std::string& path);
 // With its parents; true when it exists afterwards, each folder made synced into its parent
 // (MakeFolderDurably, whose failure says why).

@@ -199,7 +199,9 @@ void Journal(JournalStep step, const std::string& path, long long offset, const 
 
 FileFault AskFaultHook(FileStep step, const std::string& path, long long offset, const void* data, size_t size) {
     const FileFaultHook& hook = Hook();
-    if (!hook || (step == FileStep::Open && HookSteps() != FaultSteps::WritesAndOpens)) return FileFault::None;
+    if (!hook || (step == FileStep::Open && HookSteps() == FaultSteps::Writes) ||
+        (step == FileStep::Read && HookSteps() != FaultSteps::WritesOpensAndReads))
+        return FileFault::None;
     return hook(FileFaultPoint{step, path, offset, data, size});
 }
 

@@ -111,8 +111,10 @@ enum class FileFault {
 int FaultError(FileFault fault);
 
 // Which steps the hook is asked about: the steps of the write path only, or besides them every open of a
-// file (reading or writing, step Open, `path` the name opened), so that a test can refuse an open.
-enum class FaultSteps { Writes, WritesAndOpens };
+// file (reading or writing, step Open, `path` the name opened), so that a test can refuse an open, or
+// besides those every read of a record file's bytes from the disk (step Read, `offset` and `size` the
+// bytes asked for), so that a test can fail a read.
+enum class FaultSteps { Writes, WritesAndOpens, WritesOpensAndReads };
 
 using FileFaultHook = std::function<FileFault(const FileFaultPoint&)>;
 // Installs the hook (an empty function removes it).

@@ -13,6 +13,7 @@ void ResetPlatformState() {
     SetDiskSpaceHook(nullptr);
     SetSpellingObserver(nullptr);
     ForgetFolderListings();
+    SetFolderTimeGranularity(kDefaultFolderTimeGranularity);
 }
 
 }  // namespace platform

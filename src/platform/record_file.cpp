@@ -68,7 +68,6 @@ FileResult RecordFile::Open(const std::string& path, FileAccess access, FileLock
         // The spelling on disk when one exists; a file created here takes the name as given.
         m_path = FindPathCaseInsensitive(path);
         if (access == FileAccess::Create) {
-            const FolderChange change(SystemPath(m_path));
             fd = file_detail::OpenRegularFile(SystemPath(m_path), flags | O_CREAT | O_EXCL, st, error);
             created = fd >= 0;
         }
@@ -234,6 +233,9 @@ FileResult RecordFile::ReadAt(long long offset, void* data, size_t size) const {
             return {};
         }
     }
+    if (const FileFault fault = AskFaultHook(FileStep::Read, m_path, offset, nullptr, size);
+        fault != FileFault::None && fault != FileFault::Skip)
+        return Failed(FileStep::Read, FaultError(fault));
     size_t done = 0;
     while (done < size) {
         const ssize_t n = ::pread(m_fd, out + done, size - done, static_cast<off_t>(offset + done));
@@ -348,11 +350,7 @@ FileResult AppendToFile(const std::string& path, const void* data, size_t size) 
     const std::string found = FindPathCaseInsensitive(path);
     struct stat st {};
     int error = 0;
-    int fd = -1;
-    {
-        const FolderChange change(SystemPath(found));
-        fd = file_detail::OpenRegularFile(SystemPath(found), O_WRONLY | O_APPEND | O_CREAT, st, error);
-    }
+    const int fd = file_detail::OpenRegularFile(SystemPath(found), O_WRONLY | O_APPEND | O_CREAT, st, error);
     if (fd < 0) return FileResult::Failure(FileStep::Open, found, error);
     error = WriteAll(fd, found, -1, data, size);
     const bool closed = ::close(fd) == 0 || errno == EINTR;

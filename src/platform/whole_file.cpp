@@ -56,7 +56,6 @@ FileResult CreateTemporaryFor(const std::string& target, const TargetStatus& sta
     const struct stat& old = status.st;
     if (exists && S_ISDIR(old.st_mode)) return FileResult::Failure(FileStep::Open, target, EISDIR);
     fd = -1;
-    const FolderChange change(SystemPath(target), false);  // a temporary name, never looked for
     for (int attempt = 0; attempt < 16 && fd < 0; ++attempt) {
         temporary = TemporaryName(target);
         do {
@@ -73,7 +72,6 @@ FileResult CreateTemporaryFor(const std::string& target, const TargetStatus& sta
 
 // Removes a temporary file the file layer made.
 void RemoveTemporary(const std::string& temporary) {
-    const FolderChange change(SystemPath(temporary), false);
     ::unlink(SystemPath(temporary).c_str());
 }
 
@@ -106,9 +104,6 @@ std::string WriteTarget(const std::string& path, TargetStatus& status) {
 FileResult RenameOver(const std::string& from, const std::string& to) {
     if (const FileFault fault = AskFaultHook(FileStep::Rename, to, 0, nullptr, 0); fault != FileFault::None)
         return FileResult::Failure(FileStep::Rename, to, FaultError(fault));
-    const FolderChange into(SystemPath(to));
-    std::optional<FolderChange> outOf;
-    if (FolderOfPath(from) != FolderOfPath(to)) outOf.emplace(SystemPath(from), false);
     if (std::rename(SystemPath(from).c_str(), SystemPath(to).c_str()) != 0)
         return FileResult::Failure(FileStep::Rename, to, errno);
     Journal(JournalStep::Rename, to, 0, nullptr, 0, &from);
@@ -151,7 +146,6 @@ FileResult WholeFileWriter::Open(const std::string& path, Durability durability,
     m_buffer.clear();
     if (!newInPlace) return CreateTemporaryFor(m_target, status, m_temporary, m_fd);
     m_temporary = m_target;
-    const FolderChange change(SystemPath(m_target));
     do {
         m_fd = ::open(SystemPath(m_target).c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
     } while (m_fd < 0 && errno == EINTR);
@@ -470,7 +464,6 @@ FileResult SnapshotFile(const std::string& path, std::string& snapshot) {
         return FileResult::Failure(FileStep::Link, source, FaultError(fault));
     for (int attempt = 0; attempt < 16; ++attempt) {
         const std::string name = TemporaryName(source);
-        const FolderChange change(SystemPath(name), false);  // a temporary name, never looked for
         if (::link(SystemPath(source).c_str(), SystemPath(name).c_str()) == 0) {
             snapshot = name;
             Journal(JournalStep::Link, name, 0, nullptr, 0, &source);
@@ -530,7 +523,6 @@ FileResult MakeFolderDurably(const std::string& path, bool withParents) {
 }
 
 FileResult RemoveFile(const std::string& path) {
-    const FolderChange change(SystemPath(path), false);
     if (::unlink(SystemPath(path).c_str()) != 0) {
         if (errno != ENOENT) return FileResult::Failure(FileStep::Remove, path, errno);
         return {};
@@ -557,9 +549,6 @@ FileResult RenameToFreeName(const std::string& from, const std::string& to) {
     // A name held in another case is taken too: the new file would stand beside it as a second spelling.
     if (WriteTarget(to) != NativePath(to)) return FileResult::Failure(FileStep::Rename, to, EEXIST);
     const std::string source = SystemPath(from), target = SystemPath(to);
-    const FolderChange into(target);
-    std::optional<FolderChange> outOf;
-    if (FolderOfPath(from) != FolderOfPath(to)) outOf.emplace(source, false);
     // One step that cannot replace: a rename that refuses an existing name, or (on file systems
     // without it) a hard link, which never replaces either, and the old name removed.
     if (::renameat2(AT_FDCWD, source.c_str(), AT_FDCWD, target.c_str(), RENAME_NOREPLACE) == 0) {

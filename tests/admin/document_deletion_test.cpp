@@ -6,10 +6,13 @@
 #include "admin/document_deletion.h"
 #include "admin_fixture.h"
 #include "core/messages.h"
+#include "core/paths.h"
 #include "core/program_values.h"
 #include "core/slot_file.h"
 #include "documents/numbering.h"
+#include "platform/file_find.h"
 #include "platform/text_file.h"
+#include "platform/whole_file.h"
 
 using namespace admin;
 using namespace documents;
@@ -153,4 +156,33 @@ TEST_F(DeletionTest, TheWholeYearGoesOnlyWhenConfirmed) {
     }
     EXPECT_NE(Log().find("Cancellati tutti i documenti dell'anno 2018"), std::string::npos);
     EXPECT_EQ(NextNumber(), 1);
+}
+
+// A deletion a stop left half-way, whose note cannot be read at the next start (a disk error): the note stays
+// for the start after, the user is told its file and the cause, and no document changes. Readable again, the
+// next start finishes the deletion and the note goes.
+TEST_F(DeletionTest, ANoteOfAStoppedDeletionThatCannotBeReadIsKeptAndTold) {
+    const std::string key = DocArchivePath("KEY", false);
+    const std::string note = key.substr(0, key.size() - 3) + "CAN~";
+    const std::string text = "tipo=" + std::to_string(CurrentDocumentType) + "\r\nanno=" +
+                             std::to_string(CurrentDocumentYear) + "\r\nserie=" + std::to_string(GetCurrentSeries()) +
+                             "\r\nanno intero=0\r\ndal=11\r\nal=12\r\nfine=1\r\n";
+    ASSERT_TRUE(platform::SaveWholeFile(note, text).Ok());
+    const std::string name = core::GetFileNameOfPath(note);
+    platform::SetFileFaultHook(
+        [&name](const platform::FileFaultPoint& p) {
+            return p.step == platform::FileStep::Read && core::GetFileNameOfPath(p.path) == name
+                       ? platform::FileFault::Fail
+                       : platform::FileFault::None;
+        },
+        platform::FaultSteps::WritesOpensAndReads);
+    FinishInterruptedDeletions();
+    platform::SetFileFaultHook({});
+    EXPECT_TRUE(platform::FileExists(note)) << "the note stays";
+    EXPECT_TRUE(messages.Contains(name)) << messages.shown.size();
+    EXPECT_TRUE(messages.Contains("errore del disco o della rete"));
+    EXPECT_EQ(Live(), (std::vector<int>{1, 2, 3, 4, 5, 6, 7, 8, 9, 10}));
+    FinishInterruptedDeletions();
+    EXPECT_FALSE(platform::FileExists(note));
+    EXPECT_EQ(Live(), (std::vector<int>{1, 2, 3, 4, 5, 6, 7, 8, 9, 10}));
 }

@@ -107,7 +107,7 @@ protected:
         platform::MakeFolder(core::GetFolderOfPath(DocArchivePath("KEY", false)));
         for (int n = 1; n <= count; ++n) {
             CurrentDocumentNumber = n;
-            ReadDocumentKey(true, false);
+            InitDocumentKeyRecord();
             ResetDocumentHeader();
             FreeDocumentLines();
             CurrentDocumentKey.PartyCode = CurrentRecipientCode = n;

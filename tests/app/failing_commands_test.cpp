@@ -823,7 +823,7 @@ Command FailingCommandsTest::Make(const std::string& name) {
                 std::string picked;
                 bool copied = false;
                 shown = einvoice::ChooseAttachmentFile(einvoice::EInvoiceForm, "File da allegare", "",
-                                                       core::EInvoiceFolder, true, "", "*", picked, copied);
+                                                       core::EInvoiceFolder, true, "", "*", 0, picked, copied);
                 modified = copied;
             });
         };

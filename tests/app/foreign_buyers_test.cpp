@@ -53,7 +53,7 @@ protected:
         CurrentDocumentYear = StartYear = core::TodayYear;
         SetCurrentSeries(0);
         CurrentDocumentNumber = number;
-        ReadDocumentKey(true, false);
+        InitDocumentKeyRecord();
         ResetDocumentHeader();
         FreeDocumentLines();
         // What the header window does with the client chosen for a new document.

@@ -57,7 +57,7 @@ TEST_F(IntegrityCheckWritesTest, ACheckThatFindsNothingWritesNoParametersOrDataF
     LoadCurrentDocParams();
     platform::MakeFolder(core::GetFolderOfPath(DocArchivePath("KEY", false)));
     CurrentDocumentNumber = 1;
-    ReadDocumentKey(true, false);
+    InitDocumentKeyRecord();
     ResetDocumentHeader();
     FreeDocumentLines();
     CurrentDocumentHeader.REC.DestFattNom1 = "Cliente 1";

@@ -260,7 +260,7 @@ protected:
         CurrentDocumentYear = StartYear = year;
         SetCurrentSeries(0);
         CurrentDocumentNumber = number;
-        ReadDocumentKey(true, false);
+        InitDocumentKeyRecord();
         ResetDocumentHeader();
         Rec_TestFatt2v& h = CurrentDocumentHeader.REC;
         CurrentDocumentKey.PartyCode = CurrentRecipientCode = h.NOMECLIFATT = clientCode;

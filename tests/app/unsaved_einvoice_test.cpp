@@ -343,7 +343,7 @@ void UnsavedEInvoiceTest::SaveRenumbered(bool printedFollows) {
         if (other == 0) {
             core::SetMessageBackend(nullptr);
             CurrentDocumentNumber = 1;
-            ReadDocumentKey(true, false);
+            InitDocumentKeyRecord();
             ResetDocumentHeader();
             FreeDocumentLines();
             Rec_TestFatt2v& h = CurrentDocumentHeader.REC;

@@ -14,6 +14,7 @@
 #include "archives/structure_change.h"
 #include "core/paths.h"
 #include "core/text_lists.h"
+#include "platform/byte_codec.h"
 #include "platform/file_result.h"
 #include "support/power_cut.h"
 
@@ -138,6 +139,38 @@ TEST_F(PowerCutArchiveTest, AStructureChangeIsOldOrNewAfterACutAtAnyStep) {
         ASSERT_TRUE(ApplyStructureChange(Clients(), change));
     });
     std::printf("[ figures  ] a structure change: %zu states after a cut\n", states);
+}
+
+// A save that stopped left its note of records written in place, and the note cannot be read (a disk error):
+// the archive is neither loaded nor written, the user is told the note's file and the cause, and neither the
+// records nor the note change. Readable again, the archive's load finishes the noted record first.
+TEST_F(PowerCutArchiveTest, ANoteOfWritesInPlaceThatCannotBeReadLeavesTheArchiveAsItIs) {
+    const std::string records = archives_test::SmallRecords(260, {});
+    WriteFile(ArchiveFile("CLIENTI.A1R"), records);
+    std::string noted;
+    ASSERT_TRUE(EncodeArchiveRecord(0, 10, RecordStatusLive, "Ripreso", noted));
+    std::string note(4, '\0');
+    platform::PutI32(note.data(), 9);
+    WriteFile(ArchiveFile("CLIENTI.A1N"), note + noted);
+    platform::SetFileFaultHook(
+        [](const platform::FileFaultPoint& p) {
+            return p.step == platform::FileStep::Read && p.path.find("CLIENTI.A1N") != std::string::npos
+                       ? platform::FileFault::Fail
+                       : platform::FileFault::None;
+        },
+        platform::FaultSteps::WritesOpensAndReads);
+    messages.Clear();
+    EXPECT_FALSE(LoadArchive(Clients(), "CLIENTI", false, true));
+    platform::SetFileFaultHook({});
+    ASSERT_EQ(messages.shown.size(), 1u);
+    EXPECT_TRUE(messages.Contains("CLIENTI.A1N"));
+    EXPECT_TRUE(messages.Contains("errore del disco o della rete"));
+    EXPECT_EQ(ReadFile(ArchiveFile("CLIENTI.A1R")), records);
+    EXPECT_EQ(ReadFile(ArchiveFile("CLIENTI.A1N")), note + noted);
+
+    const std::string loaded = Loaded();
+    EXPECT_NE(loaded.find("10=Ripreso;"), std::string::npos) << loaded;
+    EXPECT_FALSE(Exists(ArchiveFile("CLIENTI.A1N")));
 }
 
 // Every sync failing: an element's save answers failure and the archive loads as it was.

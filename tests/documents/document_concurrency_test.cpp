@@ -147,18 +147,16 @@ protected:
 
     // Reads document `number` from one set alone, without repairs.
     static bool ReadFromSet(int number, bool mirror, SavedDocument& out, std::string& errorText) {
-        CurrentDocumentNumber = number;
-        ReadDocumentKey(false, mirror);
+        const StoredDocument doc = ReadIntoCurrent(number, mirror);
         if (CurrentDocumentKey.Stato != 'N' || CurrentDocumentKey.NumDoc != number) {
             errorText = "key not live";
             return false;
         }
-        ReadDocumentHeader(false, mirror);
         if (CurrentDocumentHeader.REC.NumDoc != number) {
             errorText = "header of " + std::to_string(CurrentDocumentHeader.REC.NumDoc);
             return false;
         }
-        ReadDocumentLines(true, false, false, mirror, errorText);
+        errorText = doc.Unreadable() ? JudgeDocument(doc).words : doc.lineError;
         out = CurrentAsSaved();
         return errorText.empty();
     }
@@ -491,8 +489,7 @@ TEST_F(DocumentConcurrencyTest, ADocumentShownBeforeTheLastIsStillCompared) {
 // that workstation's document when its own save is moved to the next free number.
 TEST_F(DocumentConcurrencyTest, RenumberedNewDocumentDoesNotReuseTheTakenRecords) {
     ASSERT_TRUE(SaveNewInvoice(1, 0));  // number 1, party 1000
-    CurrentDocumentNumber = 1;
-    ReadDocumentKey(true, false);  // the key of the document just saved, as a stale caller would hold it
+    (void)ReadIntoCurrent(1, false);  // the key of the document just saved, as a stale caller would hold it
     ResetDocumentHeader();
     FreeDocumentLines();
     CurrentDocumentKey.PartyCode = CurrentDocumentHeader.REC.NOMECLIFATT = 2000;
@@ -535,8 +532,7 @@ TEST_F(DocumentConcurrencyTest, IntegrityCheckListsBrokenHeaderAndChain) {
     }
     // Document 4's header claims to be number 9.
     {
-        CurrentDocumentNumber = 4;
-        ReadDocumentKey(false, false);
+        (void)ReadIntoCurrent(4, false);
         RecordFile tst(HeaderRecordSize);
         ASSERT_TRUE(tst.OpenWrite(ArchiveFile("TST"), 1, false));
         FileRec_TestFatt2v header;
@@ -593,9 +589,9 @@ TEST_F(DocumentConcurrencyTest, IntegrityCheckListsBrokenHeaderAndChain) {
         std::string error;
         EXPECT_TRUE(ReadFromSet(number, false, stored, error)) << number << ": " << error;
     }
-    CurrentDocumentNumber = 1;
-    ReadDocumentKey(false, true);
-    EXPECT_EQ(CurrentDocumentKey.Stato, 'A') << "the deletion reached the mirror";
+    StoredDocument deleted;
+    ReadStoredDocument(true, 1, deleted, ReadDepth::KeyAndHeader);
+    EXPECT_EQ(deleted.key.Stato, 'A') << "the deletion reached the mirror";
 
     // A sound archive: nothing found, nothing listed.
     core::DeleteFileIfExists(core::GetArchiveErrorListPath());

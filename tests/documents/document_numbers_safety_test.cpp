@@ -25,7 +25,7 @@ protected:
     int SaveNewDocument(int party, bool advanceCounter = true, int number = 0) {
         if (number > 0) CurrentDocumentNumber = number;
         else NextDocumentId();
-        ReadDocumentKey(true, false);
+        InitDocumentKeyRecord();
         ResetDocumentHeader();
         FreeDocumentLines();
         CurrentDocumentKey.PartyCode = CurrentRecipientCode = party;
@@ -101,4 +101,54 @@ TEST_F(DocumentNumbersSafetyTest, AFreshArchiveStartsFromOneWithoutWritingACount
     EXPECT_EQ(CurrentDocumentNumber, 1);
     EXPECT_FALSE(platform::FileExists(ArchiveFile("NID")));
     EXPECT_EQ(HighestDocumentNumberInUse(), 0);
+}
+
+// A new document saved at a number in use while a key file, of the main set or the mirror, cannot be opened
+// (once up to six times in a row; the file layer tries a name twice): it is saved past the number, or the
+// user is told the file and the cause and nothing is written. The document at that number is never written
+// over; so it is when the new document is opened at that number.
+TEST_F(DocumentNumbersSafetyTest, AKeyFileThatCannotBeReadGivesNoNumber) {
+    for (const bool mirror : {false, true}) {
+        for (int times = 1; times <= 6; ++times) {
+            SCOPED_TRACE(std::string(mirror ? "the mirror's" : "the main") + " key file failing " +
+                         std::to_string(times) + " times");
+            for (const char* ext : {"KEY", "TST", "DTT", "DAT", "NID"})
+                for (const bool set : {false, true}) std::remove(ArchiveFile(ext, set).c_str());
+            ASSERT_EQ(SaveNewDocument(101), 1);
+            ASSERT_EQ(SaveNewDocument(102), 2);
+            const std::string name = core::GetFileNameOfPath(ArchiveFile("KEY", mirror));
+            platform::SetFileFaultHook(
+                [name, left = times](const platform::FileFaultPoint& p) mutable {
+                    if (p.step != platform::FileStep::Open || core::GetFileNameOfPath(p.path) != name || left == 0)
+                        return platform::FileFault::None;
+                    --left;
+                    return platform::FileFault::Fail;
+                },
+                platform::FaultSteps::WritesAndOpens);
+            messages.Clear();
+            CurrentDocumentNumber = 2;
+            const bool opened = OpenNewDocument();
+            CurrentDocumentNumber = 2;
+            InitDocumentKeyRecord();
+            ResetDocumentHeader();
+            CurrentDocumentKey.PartyCode = CurrentRecipientCode = CurrentDocumentHeader.REC.NOMECLIFATT = 103;
+            CurrentDocumentHeader.REC.DestFattNom1 = "Cliente 103";
+            Rec_DettFatt2v line;
+            line.DSCR = "Riga del cliente 103";
+            AppendNewDocumentLine(line);
+            const bool saved = SaveDocument(true);
+            platform::SetFileFaultHook({});
+            EXPECT_FALSE(opened) << "number 2 is never open to a new document";
+            if (saved) {
+                EXPECT_EQ(CurrentDocumentNumber, 3);
+                EXPECT_EQ(PartyOf(3), 103);
+            } else {
+                EXPECT_TRUE(messages.Contains(name)) << testing::PrintToString(messages.shown.size());
+                EXPECT_TRUE(messages.Contains("errore del disco o della rete"));
+                EXPECT_EQ(PartyOf(3), -1) << "nothing saved";
+            }
+            EXPECT_EQ(PartyOf(1), 101);
+            EXPECT_EQ(PartyOf(2), 102);
+        }
+    }
 }

@@ -171,11 +171,7 @@ TEST_F(DocumentStoreTest, BrokenMainChainLoadsFromMirrorAndMainIsRepaired) {
     EXPECT_EQ(Quantities(), (std::vector<double>{1, 2}));
     EXPECT_FALSE(CurrentDocumentReadOnly);
     // The main set reads cleanly again.
-    std::string errorText;
-    CurrentDocumentNumber = 1;
-    ReadDocumentKey(true, false);
-    ReadDocumentLines(true, true, false, false, errorText);
-    EXPECT_EQ(errorText, "");
+    EXPECT_EQ(ReadIntoCurrent(1, false).lineError, "");
     EXPECT_EQ(Quantities(), (std::vector<double>{1, 2}));
 }
 
@@ -210,17 +206,13 @@ TEST_F(DocumentStoreTest, LoopingChainStopsAndIsReported) {
         std::memcpy(b, &back, 4);
         ASSERT_TRUE(dtt.Write(1, b));
     }
-    CurrentDocumentNumber = 1;
-    ReadDocumentKey(true, false);
-    std::string errorText;
-    ReadDocumentLines(true, true, false, false, errorText);
-    EXPECT_NE(errorText, "");
+    EXPECT_NE(ReadIntoCurrent(1, false).lineError, "");
     EXPECT_LE(CountDocumentLines(), 2);
 }
 
 TEST_F(DocumentStoreTest, TooLongEInvoiceStateStopsTheSaveBeforeTheKey) {
     CurrentDocumentNumber = 1;
-    ReadDocumentKey(true, false);
+    InitDocumentKeyRecord();
     ResetDocumentHeader();
     CurrentDocumentKey.PartyCode = 3;
     CurrentDocumentHeader.REC.sFattutaPa = std::string(4600, 'x');

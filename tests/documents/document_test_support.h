@@ -10,6 +10,7 @@
 #include "documents/current_document.h"
 #include "documents/document_records.h"
 #include "documents/document_store.h"
+#include "documents/stored_document.h"
 #include "documents/type_parameters.h"
 #include "platform/file_find.h"
 #include "support/test_support.h"
@@ -71,30 +72,35 @@ protected:
         std::fclose(f);
         return bytes;
     }
-    // A new document at `number` for `party`: its key read, the header reset, no lines.
+    // A new document at `number` for `party`: its key empty, the header reset, no lines.
     static void StartNewDocument(int number, int party) {
         documents::CurrentDocumentNumber = number;
-        documents::ReadDocumentKey(true, false);
+        documents::InitDocumentKeyRecord();
         documents::ResetDocumentHeader();
         documents::FreeDocumentLines();
         documents::CurrentDocumentKey.PartyCode = documents::CurrentRecipientCode = party;
         documents::CurrentDocumentHeader.REC.NOMECLIFATT = party;
     }
+    // Document `number` of one set as it stands, read without repairs and taken into the current document;
+    // the value read, for what else it tells (the chain's break, a file that could not be read).
+    static documents::StoredDocument ReadIntoCurrent(int number, bool mirror) {
+        documents::StoredDocument doc;
+        documents::CurrentDocumentNumber = number;
+        documents::ReadStoredDocument(mirror, number, doc, documents::ReadDepth::Records);
+        documents::TakeIntoCurrentDocument(doc);
+        return doc;
+    }
     // One document of one set, read without repairs.
     static StoredView ReadFromOneSet(int number, bool mirror) {
         using namespace documents;
         StoredView s;
-        CurrentDocumentNumber = number;
-        ReadDocumentKey(false, mirror);
+        const StoredDocument doc = ReadIntoCurrent(number, mirror);
         s.live = CurrentDocumentKey.Stato == 'N' && CurrentDocumentKey.NumDoc == number;
         if (!s.live) return s;
-        ReadDocumentHeader(false, mirror);
         s.party = CurrentDocumentKey.PartyCode;
         s.name = CurrentDocumentHeader.REC.DestFattNom1;
         if (CurrentDocumentHeader.REC.NumDoc != number) s.error = "header of " + std::to_string(CurrentDocumentHeader.REC.NumDoc);
-        std::string error;
-        ReadDocumentLines(true, false, false, mirror, error);
-        s.error += error;
+        s.error += doc.Unreadable() ? JudgeDocument(doc).words : doc.lineError;
         for (ARTC* n = CurrentDocumentLines; n; n = n->Pasucc) s.lines.push_back(n->REC.DSCR);
         return s;
     }

@@ -103,7 +103,7 @@ TEST_F(LineHistoryTest, CellsFollowTheLineGridColumnsAndMaskTheCost) {
     l.PRZ = 5;
     l.CstUlt = 3;
     CurrentDocumentNumber = 1;
-    ReadDocumentKey(true, false);
+    InitDocumentKeyRecord();
     ResetDocumentHeader();
     CurrentDocumentKey.PartyCode = 1;
     AppendNewDocumentLine(l);

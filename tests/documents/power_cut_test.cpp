@@ -79,13 +79,10 @@ protected:
     }
     // Document `number` of one set as it stands, read with no repair: "libero" for a key holding none.
     static std::string InSet(int number, bool mirror) {
-        CurrentDocumentNumber = number;
-        ReadDocumentKey(false, mirror);
+        const StoredDocument doc = ReadIntoCurrent(number, mirror);
         if (CurrentDocumentKey.Stato != 'N' || CurrentDocumentKey.NumDoc != number || CurrentDocumentKey.PartyCode < 0)
             return "libero";
-        ReadDocumentHeader(false, mirror);
-        std::string error;
-        ReadDocumentLines(true, false, false, mirror, error);
+        const std::string error = doc.lineError;
         std::string shown = Shown();
         if (CurrentDocumentHeader.REC.NumDoc != number)
             shown += " testata di " + std::to_string(CurrentDocumentHeader.REC.NumDoc);

@@ -28,6 +28,7 @@
 #include "platform/text_file.h"
 #include "platform/whole_file.h"
 #include "stored_archive.h"
+#include "support/fault_hooks.h"
 
 using namespace documents;
 using stored_archive::ReadSet;
@@ -83,7 +84,9 @@ protected:
         for (const auto& [name, bytes] : files) {
             const bool mirror = name.rfind("mirror ", 0) == 0;
             const std::string extension = mirror ? name.substr(7) : name;
-            ASSERT_TRUE(platform::SaveWholeFile(DocArchivePath(extension, mirror), bytes).Ok()) << name;
+            // Placed, not saved: no sync is waited for.
+            const std::string path = DocArchivePath(extension, mirror);
+            ASSERT_TRUE(platform::SaveWholeFile(path, bytes, platform::Durability::OnClose).Ok()) << name;
         }
     }
     static void RemoveArchive() {
@@ -141,16 +144,51 @@ protected:
         ASSERT_TRUE(WriteDocParamsFile(GetDocParamsPath(CurrentDocumentType)));
         LoadCurrentDocParams();
     }
-    // Fails the first `times` opens of the file named `name`, as a busy share or a disk fault does.
-    static void FailOpens(const std::string& name, int times) {
+    // Fails the first `times` opens (or reads, `step`) of the file named `name`, as a busy share or a disk
+    // fault does: `fault` (EIO, EACCES) is the cause.
+    static void FailOpens(const std::string& name, int times, platform::FileStep step = platform::FileStep::Open,
+                          platform::FileFault fault = platform::FileFault::Fail) {
         platform::SetFileFaultHook(
-            [name, left = times](const platform::FileFaultPoint& p) mutable {
-                if (p.step != platform::FileStep::Open || core::GetFileNameOfPath(p.path) != name || left == 0)
+            [name, step, fault, left = times](const platform::FileFaultPoint& p) mutable {
+                if (p.step != step || core::GetFileNameOfPath(p.path) != name || left == 0)
                     return platform::FileFault::None;
                 --left;
-                return platform::FileFault::Fail;
+                return fault;
             },
-            platform::FaultSteps::WritesAndOpens);
+            platform::FaultSteps::WritesOpensAndReads);
+    }
+    // Invoices 1 and 2 saved, then invoice 2 saved again, its first line now "Riga nuova": the disk after each
+    // save of invoice 2, and the states a stop between the two sets leaves.
+    struct TwoSaves {
+        Files first, second;
+        // The main set of the second save with the mirror of the first (a save stopped between the two sets).
+        Files MainNewer() const { return Mixed(second, first); }
+        // The main set of the first save with the mirror of the second, under the note of a rewrite of invoice 2
+        // that stopped.
+        Files MainOlder() const {
+            Files files = Mixed(first, second);
+            files["SAL"] = "         2          2\r\n";
+            return files;
+        }
+        static Files Mixed(const Files& main, const Files& mirror) {
+            Files files = main;
+            for (const auto& [name, bytes] : mirror)
+                if (name.rfind("mirror ", 0) == 0) files[name] = bytes;
+            return files;
+        }
+    };
+    TwoSaves SaveInvoiceTwice() {
+        TwoSaves saves;
+        SaveInvoice(1, {{1, 50, 22}});
+        SaveInvoice(2, {{1, 100, 22}, {2, 10, 22}});
+        saves.first = Disk();
+        EXPECT_TRUE(Open(2));
+        CurrentRecipientCode = CurrentDocumentKey.PartyCode;
+        CurrentDocumentLines->REC.DSCR = "Riga nuova";
+        RecalculateDocumentTotals();
+        EXPECT_TRUE(SaveDocument(false));
+        saves.second = Disk();
+        return saves;
     }
     static std::string Descriptions() {
         std::string text;
@@ -296,78 +334,107 @@ TEST_F(StoredDocumentTest, ASettingChangedAfterSavingLeavesEveryInvoiceAsSaved) 
     }
 }
 
-// Invoice 2 saved twice; then the main set's key, header or line file cannot be opened, once up to six times
-// in a row, with the main set newer than the mirror (a save that stopped between the two) and older (a stopped
-// rewrite noted, its mirror the last whole save): the opening tells the file and the cause, opens nothing for
-// saving and writes nothing; once the file reads again the newer save opens whole. The check of an archive
-// whose file cannot be read tells it and writes nothing.
+// Invoice 2 saved twice; then the main set's key, header or line file, or the note of a stopped rewrite,
+// cannot be opened or read, once up to six times in a row (a disk error, then a file the user may not read),
+// with the main set newer than the mirror (a save that stopped between the two) and older (a stopped rewrite
+// noted, its mirror the last whole save): the opening tells the file and the cause, opens nothing for saving
+// and writes nothing; once the file reads again the newer save opens whole. An invoice that did open is
+// changed and saved with the failures still to come: the save writes over the newer save, or tells the file
+// and the cause and writes nothing; never the older copy. The check of an archive whose file cannot be read
+// tells it and writes nothing.
 TEST_F(StoredDocumentTest, AFileThatCannotBeReadIsToldAndNothingIsWritten) {
-    SaveInvoice(1, {{1, 50, 22}});
-    SaveInvoice(2, {{1, 100, 22}, {2, 10, 22}});
-    const Files first = Disk();
-    ASSERT_TRUE(Open(2));
-    CurrentRecipientCode = CurrentDocumentKey.PartyCode;
-    CurrentDocumentLines->REC.DSCR = "Riga nuova";
-    RecalculateDocumentTotals();
-    ASSERT_TRUE(SaveDocument(false));
-    const Files second = Disk();
-    // The main set of the second save with the mirror of the first; the main set of the first with the mirror
-    // of the second, under the note of a rewrite of invoice 2 that stopped.
-    Files mainNewer = second, mainOlder = first;
-    for (const auto& [name, bytes] : first)
-        if (name.rfind("mirror ", 0) == 0) mainNewer[name] = bytes;
-    for (const auto& [name, bytes] : second)
-        if (name.rfind("mirror ", 0) == 0) mainOlder[name] = bytes;
-    mainOlder["SAL"] = "         2          2\r\n";
+    const TwoSaves saves = SaveInvoiceTwice();
+    ASSERT_EQ(saves.second.count("SAL"), 1u) << "the note stays between saves";
+    const Files mainNewer = saves.MainNewer(), mainOlder = saves.MainOlder();
     struct State {
         const char* what;
         const Files* files;
     };
+    struct Failing {
+        const char* what;
+        platform::FileStep step;
+        platform::FileFault fault;
+        const char* cause;
+        int fewestTimes;  // the rows start at failing this many times in a row
+    };
+    const Failing failings[] = {
+        {"open", platform::FileStep::Open, platform::FileFault::Fail, "errore del disco o della rete", 1},
+        {"read", platform::FileStep::Read, platform::FileFault::Fail, "errore del disco o della rete", 1},
+        // Another cause, told as it is: refused at every try.
+        {"open refused", platform::FileStep::Open, platform::FileFault::Denied, "accesso negato", 6},
+    };
     for (const State& state : {State{"the main set newer than the mirror", &mainNewer},
                                State{"the main set older than the mirror, its rewrite noted", &mainOlder}}) {
-        for (const char* extension : {"KEY", "TST", "DTT"}) {
-            int told = 0;
-            for (int times = 1; times <= 6; ++times) {
-                SCOPED_TRACE(std::string(state.what) + ", " + extension + " failing " + std::to_string(times) +
-                             " times");
-                Put(*state.files);
-                const std::string name = FileName(extension);
-                FailOpens(name, times);
-                // The file layer tries a name again in its spelling on disk: an open that fails once may
-                // still read. Either the newer save opens whole, or the user is told.
-                if (!Open(2)) {
-                    ++told;
-                    EXPECT_TRUE(CurrentDocumentUnreadable);
-                    EXPECT_TRUE(CurrentDocumentReadOnly);
-                    ASSERT_EQ(messages.shown.size(), 1u) << Shown(ShownTexts());
-                    const std::string& text = messages.shown[0].text;
-                    EXPECT_NE(text.find("Il documento N. 2 non \xE8 leggibile"), std::string::npos) << text;
-                    EXPECT_NE(text.find(name), std::string::npos) << text;
-                    EXPECT_NE(text.find("errore del disco o della rete"), std::string::npos) << text;
-                    messages.Clear();
-                    EXPECT_FALSE(SaveDocument(false));
-                    EXPECT_TRUE(messages.Contains("non leggibile")) << Shown(ShownTexts());
-                    platform::SetFileFaultHook({});
-                    EXPECT_EQ(Disk(), *state.files) << "nothing written";
-                    // Readable again: the newer save opens whole and editable.
-                    EXPECT_TRUE(Open(2)) << Shown(ShownTexts());
-                } else {
-                    platform::SetFileFaultHook({});
-                    EXPECT_TRUE(messages.shown.empty()) << Shown(ShownTexts());
-                    if (state.files == &mainNewer) {
+        for (const char* extension : {"KEY", "TST", "DTT", "SAL"}) {
+            for (const Failing& failing : failings) {
+                int told = 0;
+                for (int times = failing.fewestTimes; times <= 6; ++times) {
+                    SCOPED_TRACE(std::string(state.what) + ", " + extension + ", " + failing.what + " failing " +
+                                 std::to_string(times) + " times");
+                    Put(*state.files);
+                    const std::string name = FileName(extension);
+                    FailOpens(name, times, failing.step, failing.fault);
+                    // The file layer tries a name again in its spelling on disk, and the note is read more than
+                    // once: a file that fails once may still read. Either the newer save opens whole, or the
+                    // user is told.
+                    if (!Open(2)) {
+                        ++told;
+                        EXPECT_TRUE(CurrentDocumentUnreadable);
+                        EXPECT_TRUE(CurrentDocumentReadOnly);
+                        ASSERT_EQ(messages.shown.size(), 1u) << Shown(ShownTexts());
+                        const std::string& text = messages.shown[0].text;
+                        EXPECT_NE(text.find("Il documento N. 2 non \xE8 leggibile"), std::string::npos) << text;
+                        EXPECT_NE(text.find(name), std::string::npos) << text;
+                        EXPECT_NE(text.find(failing.cause), std::string::npos) << text;
+                        messages.Clear();
+                        EXPECT_FALSE(SaveDocument(false));
+                        EXPECT_TRUE(messages.Contains("non leggibile")) << Shown(ShownTexts());
+                        platform::SetFileFaultHook({});
                         EXPECT_EQ(Disk(), *state.files) << "nothing written";
+                        // Readable again: the newer save opens whole and editable.
+                        EXPECT_TRUE(Open(2)) << Shown(ShownTexts());
+                        EXPECT_EQ(Descriptions(), "Riga nuova;Riga;");
+                    } else {
+                        EXPECT_TRUE(messages.shown.empty()) << Shown(ShownTexts());
+                        EXPECT_FALSE(CurrentDocumentReadOnly);
+                        EXPECT_EQ(Descriptions(), "Riga nuova;Riga;");
+                        // Changed and saved while the file may still fail.
+                        CurrentRecipientCode = CurrentDocumentKey.PartyCode;
+                        Rec_DettFatt2v added;
+                        added.DSCR = "Aggiunta";
+                        added.QTA1 = 1;
+                        AppendNewDocumentLine(added);
+                        RecalculateDocumentTotals();
+                        messages.Clear();
+                        const bool saved = SaveDocument(false);
+                        platform::SetFileFaultHook({});
+                        std::vector<std::string> expected = {"Riga nuova", "Riga"};
+                        if (saved) {
+                            expected.push_back("Aggiunta");
+                            EXPECT_TRUE(messages.shown.empty()) << Shown(ShownTexts());
+                            EXPECT_EQ(ReadFromOneSet(2, true), ReadFromOneSet(2, false));
+                        } else {
+                            ASSERT_EQ(messages.shown.size(), 1u) << Shown(ShownTexts());
+                            const std::string& text = messages.shown[0].text;
+                            EXPECT_NE(text.find(name), std::string::npos) << text;
+                            EXPECT_NE(text.find(failing.cause), std::string::npos) << text;
+                        }
+                        EXPECT_EQ(ReadFromOneSet(2, false).lines, expected);
+                        continue;
                     }
+                    EXPECT_FALSE(CurrentDocumentReadOnly);
+                    // The main set holds the newer save: the stopped rewrite put back from the mirror, never the
+                    // older mirror copied over the newer main set.
+                    EXPECT_EQ(ReadFromOneSet(2, false).lines, (std::vector<std::string>{"Riga nuova", "Riga"}));
                 }
-                EXPECT_FALSE(CurrentDocumentReadOnly);
-                EXPECT_EQ(Descriptions(), "Riga nuova;Riga;");
-                // The main set holds the newer save: the stopped rewrite put back from the mirror, never the
-                // older mirror copied over the newer main set.
-                EXPECT_EQ(ReadFromOneSet(2, false).lines, (std::vector<std::string>{"Riga nuova", "Riga"}));
+                // A note read three times over: only failing at every try is it told; the document's own files
+                // are told once they fail more often than the file layer tries them again.
+                EXPECT_GE(told, std::string(extension) == "SAL" || failing.fewestTimes > 1 ? 1 : 4)
+                    << "a file failing at every try is told";
             }
-            EXPECT_GE(told, 4) << "opens failing twice or more are told";
         }
     }
-    for (const char* extension : {"KEY", "TST", "DTT"}) {
+    for (const char* extension : {"KEY", "TST", "DTT", "SAL"}) {
         SCOPED_TRACE(std::string("the check, ") + extension + " failing");
         Put(mainNewer);
         FailOpens(FileName(extension), 1000);
@@ -442,6 +509,82 @@ TEST_F(StoredDocumentTest, TheKeyOfNoSavedInvoiceIsToldNeverSpreadAndHoldsNoNumb
     EXPECT_EQ(CurrentDocumentNumber, 5);
     listed = Check(errorFound);
     EXPECT_FALSE(errorFound) << listed;
+}
+
+// Invoice 3's key in the main set zero-filled, the mirror set lost, the number counter zero-filled too or not;
+// invoice 3 the last one (the key file ends in a zero record) or one before another. Its header and lines are
+// still in the archive: it is a damaged invoice, never a free number. Opened, it is told and read-only; the next
+// number is never 3, a new invoice saved at 3 moves past it, and the start tells the zero record for what it
+// holds; the check lists it, makes the mirror again without it, and writes nothing over it.
+TEST_F(StoredDocumentTest, AZeroFilledKeyWhoseRecordsAreLeftKeepsItsNumber) {
+    for (const bool last : {true, false}) {
+        for (const bool counterZeroed : {true, false}) {
+            SCOPED_TRACE(std::string(last ? "the last invoice" : "an invoice before another") +
+                         (counterZeroed ? ", the counter zero-filled" : ""));
+            RemoveArchive();
+            for (int n = 1; n <= (last ? 3 : 4); ++n) SaveInvoice(n, {{1, 10.0 * n, 22}, {2, 5, 22}});
+            const std::string key = DocArchivePath("KEY", false);
+            {
+                RecordFile keys(KeyRecordSize);
+                ASSERT_TRUE(keys.OpenWrite(key, 1, false));
+                const std::string zeros(KeyRecordSize, '\0');
+                ASSERT_TRUE(keys.Write(3, zeros.data()));
+            }
+            for (const char* extension : {"KEY", "TST", "DTT", "DAT", "NID"})
+                (void)platform::RemoveFile(DocArchivePath(extension, true));
+            if (counterZeroed) {
+                std::string counter;
+                ASSERT_TRUE(platform::ReadWholeFile(DocArchivePath("NID", false), 64, counter).Ok());
+                ASSERT_TRUE(platform::SaveWholeFile(DocArchivePath("NID", false), std::string(counter.size(), '\0')).Ok());
+            }
+            const std::string third = ReadSet(false).at("TST");
+
+            messages.Clear();
+            NextDocumentId();
+            EXPECT_EQ(CurrentDocumentNumber, last ? 4 : 5);
+            // Told once a run for a key file of that length: the first time here.
+            if (last && counterZeroed) {
+                ASSERT_EQ(messages.shown.size(), 1u) << Shown(ShownTexts());
+                const std::string& text = messages.shown[0].text;
+                EXPECT_NE(text.find("termina con 1 record azzerati"), std::string::npos) << text;
+                EXPECT_NE(text.find("documenti N. 3 sono ancora nell'archivio"), std::string::npos) << text;
+                EXPECT_EQ(text.find("non contengono documenti"), std::string::npos) << text;
+            }
+            CurrentDocumentNumber = 3;
+            EXPECT_FALSE(OpenNewDocument()) << "number 3 is taken";
+
+            EXPECT_FALSE(Open(3));
+            EXPECT_TRUE(CurrentDocumentReadOnly);
+            ASSERT_EQ(messages.shown.size(), 1u) << Shown(ShownTexts());
+            EXPECT_NE(messages.shown[0].text.find("Il documento N. 3 \xE8 danneggiato: la chiave nell'archivio \xE8 "
+                                                  "azzerata, ma ne restano la testata o le righe"),
+                      std::string::npos)
+                << messages.shown[0].text;
+            messages.Clear();
+            EXPECT_FALSE(SaveDocument(false));
+            EXPECT_TRUE(messages.Contains("documento danneggiato aperto in sola lettura"));
+
+            // A new invoice asked at number 3 is saved past it, the mirror made again on the way.
+            SaveInvoice(3, {{1, 99, 22, "", "Nuova"}});
+            EXPECT_EQ(CurrentDocumentNumber, last ? 4 : 5);
+            EXPECT_TRUE(Open(CurrentDocumentNumber));
+            EXPECT_EQ(Descriptions(), "Nuova;");
+            bool errorFound = false;
+            const std::string listed = Check(errorFound);
+            EXPECT_TRUE(errorFound);
+            EXPECT_NE(listed.find("k=3 la chiave nell'archivio \xE8 azzerata, ma ne restano la testata o le righe"),
+                      std::string::npos)
+                << listed;
+            EXPECT_NE(listed.find("k=3 documento danneggiato senza copia di sicurezza, non riparato"),
+                      std::string::npos)
+                << listed;
+            EXPECT_FALSE(ReadFromOneSet(3, true).live) << "no copy of damage in the mirror";
+            EXPECT_EQ(ReadSet(false).at("TST").substr(0, third.size()), third) << "nothing written over invoice 3";
+            StoredDocument zero;
+            ReadStoredDocument(false, 3, zero);
+            EXPECT_TRUE(zero.zeroKey && zero.recordsLeft);
+        }
+    }
 }
 
 // A main set whose mirror is missing, invoice 4 damaged in it (its key without header and lines): the mirror
@@ -528,7 +671,7 @@ TEST_F(StoredDocumentTest, AMainSetThatLostADocumentTheMirrorHoldsWholeIsRepaire
     };
     const Case cases[] = {
         {"its key record zero-filled", [&] { patchMain("KEY", KeyRecordSize, 4, std::string(KeyRecordSize, '\0')); },
-         "la chiave nell'archivio \xE8 azzerata"},
+         "la chiave nell'archivio \xE8 azzerata, ma ne restano la testata o le righe"},
         {"the key file ends before it",
          [&] {
              WriteSet(false, {whole[0], whole[1], whole[2], noKey}, 4);
@@ -572,6 +715,48 @@ TEST_F(StoredDocumentTest, AMainSetThatLostADocumentTheMirrorHoldsWholeIsRepaire
         EXPECT_TRUE(Open(4));
         EXPECT_TRUE(messages.shown.empty());
     }
+}
+
+// Invoice 4's main set damaged (its header another invoice's), the mirror whole: the opening repairs it, and
+// the main set cannot be read any more once the repair wrote it. The user is told one thing, that it was
+// repaired, and the invoice opens as the repair wrote it; readable again, it opens with nothing to tell.
+TEST_F(StoredDocumentTest, ARepairTellsWhatItWroteEvenWhenTheArchiveNoLongerReads) {
+    const std::vector<StoredInvoice> whole = {
+        {1, "Uno", {100}}, {2, "Due", {50, 25}}, {3, "Tre", {10, 20}}, {4, "Quattro", {30, 30}}};
+    WriteSet(false, whole, 4);
+    WriteSet(true, whole, 4);
+    {
+        RecordFile headers(HeaderRecordSize);
+        ASSERT_TRUE(headers.OpenWrite(DocArchivePath("TST", false), 1, false));
+        std::string number(4, '\0');
+        platform::PutI32(reinterpret_cast<uint8_t*>(number.data()), 9);
+        ASSERT_TRUE(headers.WriteAt(3LL * static_cast<long long>(HeaderRecordSize), number.data(), number.size()));
+    }
+    // Every read of the main set's files fails once the repair has written the key, its last step.
+    const std::string header = FileName("TST"), lines = FileName("DTT"), key = FileName("KEY");
+    bool written = false;
+    platform::SetFileFaultHook(
+        [&](const platform::FileFaultPoint& p) {
+            const std::string name = core::GetFileNameOfPath(p.path);
+            const bool mainFile = name == header || name == lines || name == key;
+            if (p.step == platform::FileStep::Write && name == key) written = true;
+            return written && mainFile && p.step == platform::FileStep::Read ? platform::FileFault::Fail
+                                                                             : platform::FileFault::None;
+        },
+        platform::FaultSteps::WritesOpensAndReads);
+    EXPECT_TRUE(Open(4));
+    platform::SetFileFaultHook({});
+    EXPECT_TRUE(written);
+    ASSERT_EQ(messages.shown.size(), 1u) << Shown(ShownTexts());
+    EXPECT_NE(messages.shown[0].text.find("Il documento N. 4 era danneggiato nell'archivio (la testata \xE8 quella del "
+                                          "documento N. 9): \xE8 stato ripristinato dalla copia di sicurezza"),
+              std::string::npos)
+        << messages.shown[0].text;
+    EXPECT_FALSE(CurrentDocumentReadOnly);
+    EXPECT_EQ(Descriptions(), "L1 di Quattro;L2 di Quattro;");
+    EXPECT_EQ(ReadFromOneSet(4, false), ReadFromOneSet(4, true));
+    EXPECT_TRUE(Open(4));
+    EXPECT_TRUE(messages.shown.empty()) << Shown(ShownTexts());
 }
 
 // The line history of a save is on the disk before the save answers; a history that cannot be written is
@@ -638,4 +823,39 @@ TEST_F(StoredDocumentTest, AHeaderChangeKeepsThePartyAndNeverWritesOverDamage) {
     EXPECT_NE(messages.shown[0].text.find("la testata \xE8 quella del documento N. 9"), std::string::npos)
         << Shown(ShownTexts());
     EXPECT_EQ(Disk(), before);
+}
+
+// A save stopped between the two sets leaves the main set of invoice 2 newer than its mirror. The next save of
+// the invoice, failing at each of its writes and syncs in turn, leaves in the main set the newer save or the
+// new one, whole, and the invoice opens as that; never the older copy the mirror held, put back over it.
+TEST_F(StoredDocumentTest, ASaveThatFailsOverAMainSetNewerThanItsMirrorKeepsTheNewerSave) {
+    const Files mainNewer = SaveInvoiceTwice().MainNewer();
+    const auto edit = [this, &mainNewer] {
+        Put(mainNewer);
+        ASSERT_TRUE(Open(2));
+        CurrentRecipientCode = CurrentDocumentKey.PartyCode;
+        CurrentDocumentLines->REC.DSCR = "Terza";
+        RecalculateDocumentTotals();
+    };
+    edit();
+    const int steps = testing_support::CountWriteSteps([] { EXPECT_TRUE(SaveDocument(false)); });
+    ASSERT_GT(steps, 4);
+    for (int step = 1; step <= steps; ++step) {
+        SCOPED_TRACE("write " + std::to_string(step) + " of " + std::to_string(steps) + " failing");
+        edit();
+        platform::SetFileFaultHook([step, seen = 0](const platform::FileFaultPoint&) mutable {
+            return ++seen == step ? platform::FileFault::Fail : platform::FileFault::None;
+        });
+        messages.Clear();
+        const bool saved = SaveDocument(false);
+        platform::SetFileFaultHook({});
+        if (!saved) {
+            EXPECT_TRUE(messages.Contains("errore del disco o della rete")) << Shown(ShownTexts());
+        }
+        const std::string lines = saved ? "Terza;Riga;" : "Riga nuova;Riga;";
+        EXPECT_TRUE(Open(2)) << Shown(ShownTexts());
+        EXPECT_EQ(Descriptions(), lines);
+        EXPECT_EQ(ReadFromOneSet(2, false).lines,
+                  (std::vector<std::string>{saved ? "Terza" : "Riga nuova", "Riga"}));
+    }
 }

@@ -33,7 +33,7 @@ struct TestDocument {
 inline bool SaveTestDocument(const TestDocument& d) {
     using namespace documents;
     CurrentDocumentNumber = d.number;
-    ReadDocumentKey(true, false);
+    InitDocumentKeyRecord();
     ResetDocumentHeader();
     FreeDocumentLines();
     Rec_TestFatt2v& h = CurrentDocumentHeader.REC;

@@ -542,7 +542,16 @@ TEST_F(ExchangeReadyTest, FaultyDocumentsGiveExactlyTheirErrors) {
              core::SellerPostcode = "2O100";
              t.AddLine("Servizio", 1, 100, 22);
          },
-         {"1.2.2 - Codice 00200 - File non conforme allo schema FatturaPA (riga 32): Element 'CAP'"}},
+         {"1.2.2 - Codice 00200 - File non conforme allo schema FatturaPA (riga 32): il campo CAP vale \"2O100\", "
+          "che non \xE8 nella forma richiesta: 5 cifre"}},
+        {"recipient code with a hyphen",
+         [](ExchangeReadyTest& t) {
+             t.Private("abc-12");
+             t.AddLine("Servizio", 1, 100, 22);
+         },
+         {"1.1.1 - Codice 00200 - File non conforme allo schema FatturaPA (riga 16): il campo CodiceDestinatario vale "
+          "\"abc-12\", che non \xE8 nella forma richiesta: da 6 a 7 lettere maiuscole o cifre",
+          "1.1.4 - Codice 00427"}},
         {"seller invoicing itself",
          [](ExchangeReadyTest& t) {
              t.header().PartitaIva = "12345670017";
@@ -838,7 +847,7 @@ TEST_F(ExchangeReadyTest, SchemasAreKeptInTheProgramFolder) {
     ASSERT_FALSE(Build().empty());
     ASSERT_EQ(EInvoiceErrorCount, 1);
     EXPECT_EQ(Errors()[0].rfind("1 ->  - Impossibile verificare il file: schema FatturaPA non leggibile: " + Base() +
-                                    "programma/fatturapa/Schema_del_file_xml_FatturaPA_v1.2.2.xsd",
+                                    "programma/fatturapa/Schema_del_file_xml_FatturaPA_v1.2.2.xsd (file non trovato)",
                                 0),
               0u)
         << Errors()[0];
@@ -882,7 +891,7 @@ TEST_F(ExchangeReadyTest, TheReadBackKeepsEveryValueAndEveryStrayText) {
         {"a description between blanks", "<Descrizione> Servizio\t</Descrizione>", ""},
         {"text after an element", value + "x",
          "1 ->  - Codice 00200 - File non conforme allo schema FatturaPA (riga " + std::to_string(parentLine) +
-             "): Element 'DettaglioLinee': Character content other than whitespace is not allowed"},
+             "): l'elemento DettaglioLinee contiene del testo, ma deve contenere solo altri elementi"},
         {"a description left empty", "<Descrizione></Descrizione>",
          "1 ->  - Codice 00200 - File non conforme allo schema FatturaPA (riga " + std::to_string(line) + "): "},
     };
@@ -897,6 +906,72 @@ TEST_F(ExchangeReadyTest, TheReadBackKeepsEveryValueAndEveryStrayText) {
         } else {
             ASSERT_EQ(EInvoiceErrorCount, 1);
             EXPECT_EQ(Errors()[0].rfind(c.error, 0), 0u) << Errors()[0];
+        }
+    }
+}
+
+// What the schema refuses in a built file is told in Italian: the field, the value and what it must be, made
+// from what libxml2 gives apart from its English message; an element missing or out of place names what the
+// schema expects there. The file is refused, never listed as accepted.
+TEST_F(ExchangeReadyTest, SchemaFaultsAreToldInItalianWithTheFieldAndTheValue) {
+    const std::string schema = "Codice 00200 - File non conforme allo schema FatturaPA (riga ";
+    const struct {
+        const char* what;
+        std::string from, to;
+        std::vector<std::string> errors;  // after "(riga N): ", in their order
+    } cases[] = {
+        {"pattern", "<CodiceDestinatario>ABC1234<", "<CodiceDestinatario>abc-12<",
+         {"il campo CodiceDestinatario vale \"abc-12\", che non \xE8 nella forma richiesta: da 6 a 7 lettere "
+          "maiuscole o cifre"}},
+        {"a character outside Latin-1", "<Descrizione>Servizio<", "<Descrizione>Servizio \xE2\x86\x92 posa<",
+         {"il campo Descrizione vale \"Servizio ? posa\", che contiene il carattere (U+2192), non ammesso: sono "
+          "ammessi solo i caratteri dell'alfabeto latino"}},
+        {"an empty text", "<Denominazione>Bianchi<", "<Denominazione><",
+         {"il campo Denominazione \xE8 vuoto: deve avere da 1 a 80 caratteri"}},
+        {"length", "<IdCodice>00743110157<", "<IdCodice>12345678901234567890123456789<",
+         {"il campo IdCodice vale \"12345678901234567890123456789\", e ha 29 caratteri: ne deve avere al pi\xF9 "
+          "28"}},
+        {"enumeration", "<RegimeFiscale>RF01<", "<RegimeFiscale>RF99<",
+         {"il campo RegimeFiscale vale \"RF99\", che non \xE8 tra i valori ammessi (RF01, RF02, RF04"}},
+        {"an attribute's enumeration", "versione=\"FPR12\"", "versione=\"FPR99\"",
+         {"l'attributo versione dell'elemento FatturaElettronica vale \"FPR99\", che non \xE8 tra i valori "
+          "ammessi (FPA12, FPR12)"}},
+        {"an attribute missing", " versione=\"FPR12\"", "",
+         {"manca l'attributo versione dell'elemento FatturaElettronica, obbligatorio"}},
+        {"an element missing before another", "<CAP>20100</CAP>", "",
+         {"l'elemento Comune non \xE8 previsto in questa posizione: lo schema vi attende uno tra NumeroCivico, CAP"}},
+        {"an element missing at the end", "<Nazione>IT</Nazione></Sede></CedentePrestatore>",
+         "</Sede></CedentePrestatore>",
+         {"nell'elemento Sede manca un elemento obbligatorio: lo schema attende uno tra Provincia, Nazione"}},
+        {"an element out of place", "<Divisa>EUR</Divisa>", "<Divisa>EUR</Divisa><Extra>1</Extra>",
+         {"l'elemento Extra non \xE8 previsto in questa posizione: lo schema vi attende Data"}},
+        {"a date", "<Data>2018-04-03<", "<Data>2018-13-45<",
+         {"il campo Data vale \"2018-13-45\", che non \xE8 una data valida nella forma AAAA-MM-GG"}},
+        {"an amount with a comma", "<Imposta>22.00<", "<Imposta>22,00<",
+         {"il campo Imposta vale \"22,00\", che non \xE8 un numero valido, con il punto per i decimali"}},
+        {"a rate past its maximum", "<DatiRiepilogo><AliquotaIVA>22.00<", "<DatiRiepilogo><AliquotaIVA>122.00<",
+         {"il campo AliquotaIVA vale \"122.00\", pi\xF9 del massimo ammesso (100.00)"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::string text = kValidFile;
+        const size_t at = text.find(c.from);
+        ASSERT_NE(at, std::string::npos);
+        text.replace(at, c.from.size(), c.to);
+        StartXmlBuild();
+        CheckWrittenEInvoice(text, true);
+        std::vector<std::string> told;
+        for (const std::string& e : Errors())
+            if (e.find("Codice 00200") != std::string::npos) told.push_back(e);
+        ASSERT_EQ(told.size(), c.errors.size()) << ErrorText();
+        for (size_t i = 0; i < told.size(); ++i) {
+            const size_t start = told[i].find(schema);
+            ASSERT_NE(start, std::string::npos) << told[i];
+            const size_t reason = told[i].find("): ", start);
+            EXPECT_EQ(told[i].compare(reason + 3, c.errors[i].size(), c.errors[i]), 0) << told[i];
+            // None of libxml2's own words reaches the user.
+            for (const char* english : {"Element", "facet", "expected", "not ", "value"})
+                EXPECT_EQ(told[i].find(english), std::string::npos) << told[i];
         }
     }
 }
@@ -949,11 +1024,11 @@ TEST(EditedXmlRefusal, WhatWasPastedIsBoundedAsAFileFromOutside) {
         std::string refusal;  // the start of the message
     } cases[] = {
         {"a million attributes on one element", [&] { return attributes(1000000); },
-         refused + "supera la dimensione massima di 10,0 MB."},
-        {"600,000 attributes on one element", [&] { return attributes(600000); },
+         refused + "\xE8 di 12,8 MB, oltre i 5,0 MB che il Sistema di Interscambio accetta."},
+        {"380,000 attributes on one element", [&] { return attributes(380000); },
          refused + "ha un elemento con pi\xF9 di 32 attributi (riga 34, colonna 2)."},
         {"1,430,000 levels", [] { return testing_support::DeeplyNested(1430000); },
-         refused + "supera la dimensione massima di 10,0 MB."},
+         refused + "\xE8 di 10,0 MB, oltre i 5,0 MB che il Sistema di Interscambio accetta."},
         {"700,000 levels", [] { return testing_support::DeeplyNested(700000); },
          refused + "ha elementi annidati oltre 64 livelli (riga 2"},
         {"an internal document type", [] { return testing_support::BillionLaughs(); },

@@ -110,7 +110,10 @@ TEST_F(SignedFileCountsTest, ASetAfterTheSignaturesAddsToTheirCountsAndNeverStar
 // A certificate or a revocation list of 1,000 extensions, a list of 50,000 entries with one extension each,
 // and one entry of 50,000 extensions are read within the yardstick; one more of each is refused, saying
 // which; and far more (800,000 extensions, a million on revocation entries, which OpenSSL read in over a
-// second and 160 MB) is refused at once. In every form that fits the size limit.
+// second and 160 MB) is refused at once. What the extensions hold is counted with them: a certificate's
+// alternative names, the names of a revoked certificate's issuer, of which millions fill a container within
+// the size limit (OpenSSL took 4 to 6 s and over 500 MB to decode one certificate of five million, 3 to 4 s
+// and 450 MB for 50,000 revocation entries of 79 names each). In every form that fits the size limit.
 TEST_F(SignedFileCountsTest, ExtensionsAndRevocationEntriesHaveLimitsWithinTheYardstick) {
     const TestSigner signer;
     const std::string extensions =
@@ -118,6 +121,8 @@ TEST_F(SignedFileCountsTest, ExtensionsAndRevocationEntriesHaveLimitsWithinTheYa
     const std::string entries = "Le liste di revoca del file firmato elencano pi\xF9 di 50.000 certificati revocati";
     const std::string entryExtensions =
         "Le liste di revoca del file firmato hanno pi\xF9 di 50.000 estensioni sui certificati revocati";
+    const std::string items = "Le estensioni dei certificati e delle liste di revoca del file firmato contengono "
+                              "pi\xF9 di 100.000 elementi";
     const struct {
         const char* what;
         std::function<std::string()> make;
@@ -144,6 +149,16 @@ TEST_F(SignedFileCountsTest, ExtensionsAndRevocationEntriesHaveLimitsWithinTheYa
          entryExtensions},
         {"a million extensions on revocation entries",
          [&] { return signer.SignWithRevocationList(kSmallXmlDocument, 1000, 1000); }, entryExtensions},
+        {"a certificate of 99,000 alternative names",
+         [&] { return signer.SignWithCertificateNames(kSmallXmlDocument, 99000); }, ""},
+        {"a certificate of 100,000 alternative names",
+         [&] { return signer.SignWithCertificateNames(kSmallXmlDocument, kSignedMaxExtensionItems); }, items},
+        {"a certificate of 4,996,780 alternative names",
+         [&] { return signer.SignWithCertificateNames(kSmallXmlDocument, 4996780); }, items},
+        {"900 revocation entries whose issuers have 99 names",
+         [&] { return signer.SignWithRevocationList(kSmallXmlDocument, 900, 0, 0, 99); }, ""},
+        {"50,000 revocation entries whose issuers have 79 names",
+         [&] { return signer.SignWithRevocationList(kSmallXmlDocument, 50000, 0, 0, 79); }, items},
     };
     for (const auto& c : cases) {
         const std::string der = c.make();
@@ -162,4 +177,21 @@ TEST_F(SignedFileCountsTest, ExtensionsAndRevocationEntriesHaveLimitsWithinTheYa
             }
         }
     }
+}
+
+// Asked whether a container holds a given document, the reader compares first and checks the signatures only
+// for that document: another document's container is told by the comparison, nothing of its signers checked.
+TEST_F(SignedFileCountsTest, TheDocumentIsComparedBeforeItsSignaturesAreChecked) {
+    const TestSigner signer;
+    const std::string bytes = signer.Sign(kSmallXmlDocument, SignedForm::Der);
+    const std::string other = "<a>un altro documento</a>";
+    SignedContent result;
+    ASSERT_TRUE(ReadSignedContent(bytes, result, &other));
+    EXPECT_EQ(result.content, kSmallXmlDocument);
+    EXPECT_EQ(result.signatures, 1);
+    EXPECT_FALSE(result.signatureValid);
+    EXPECT_EQ(result.checkText, "");
+    ASSERT_TRUE(ReadSignedContent(bytes, result, &kSmallXmlDocument));
+    EXPECT_TRUE(result.signatureValid);
+    EXPECT_NE(result.checkText.find("Firma digitale valida"), std::string::npos) << result.checkText;
 }

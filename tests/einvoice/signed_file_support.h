@@ -454,31 +454,34 @@ public:
     // The document signed, the container carrying besides the signer's certificate another of this key
     // with `extensions` private extensions (each an empty value).
     std::string SignWithCertificateExtensions(const std::string& document, int extensions) const {
-        X509* certificate = X509_dup(m_cert);
-        ASN1_INTEGER_set(X509_get_serialNumber(certificate), 20);
-        ASN1_OBJECT* type = OBJ_txt2obj("1.2.3.4", 1);
-        ASN1_OCTET_STRING* empty = ASN1_OCTET_STRING_new();
-        for (int i = 0; i < extensions; ++i) {
-            X509_EXTENSION* extension = X509_EXTENSION_create_by_OBJ(nullptr, type, 0, empty);
+        return SignWithAnotherCertificate(document, [extensions](X509* certificate) {
+            ASN1_OBJECT* type = OBJ_txt2obj("1.2.3.4", 1);
+            ASN1_OCTET_STRING* empty = ASN1_OCTET_STRING_new();
+            for (int i = 0; i < extensions; ++i) {
+                X509_EXTENSION* extension = X509_EXTENSION_create_by_OBJ(nullptr, type, 0, empty);
+                X509_add_ext(certificate, extension, -1);
+                X509_EXTENSION_free(extension);
+            }
+            ASN1_OCTET_STRING_free(empty);
+            ASN1_OBJECT_free(type);
+        });
+    }
+
+    // The document signed, the container carrying besides the signer's certificate another of this key whose
+    // alternative names (one extension) are `names` empty DNS names.
+    std::string SignWithCertificateNames(const std::string& document, int names) const {
+        return SignWithAnotherCertificate(document, [names](X509* certificate) {
+            X509_EXTENSION* extension = NamesExtension(NID_subject_alt_name, names);
             X509_add_ext(certificate, extension, -1);
             X509_EXTENSION_free(extension);
-        }
-        ASN1_OCTET_STRING_free(empty);
-        ASN1_OBJECT_free(type);
-        X509_sign(certificate, m_key, EVP_sha256());
-        STACK_OF(X509)* more = sk_X509_new_null();
-        sk_X509_push(more, certificate);
-        BIO* in = BIO_new_mem_buf(document.data(), int(document.size()));
-        CMS_ContentInfo* cms = CMS_sign(m_cert, m_key, more, in, CMS_BINARY);
-        BIO_free(in);
-        sk_X509_pop_free(more, X509_free);
-        return Written(cms);
+        });
     }
 
     // The document signed, the container carrying a revocation list of this signer's of `entries` entries,
-    // each with `entryExtensions` private extensions, and `listExtensions` of its own.
+    // each with `entryExtensions` private extensions (and, with `issuerNames`, the extension naming the
+    // revoked certificate's issuer by that many empty DNS names), and `listExtensions` of its own.
     std::string SignWithRevocationList(const std::string& document, int entries, int entryExtensions,
-                                       int listExtensions = 0) const {
+                                       int listExtensions = 0, int issuerNames = 0) const {
         X509_CRL* list = X509_CRL_new();
         X509_CRL_set_version(list, 1);
         X509_CRL_set_issuer_name(list, X509_get_subject_name(m_cert));
@@ -488,6 +491,7 @@ public:
         ASN1_OBJECT* type = OBJ_txt2obj("1.2.3.4", 1);
         ASN1_OCTET_STRING* empty = ASN1_OCTET_STRING_new();
         const auto extension = [&] { return X509_EXTENSION_create_by_OBJ(nullptr, type, 0, empty); };
+        X509_EXTENSION* issuers = issuerNames > 0 ? NamesExtension(NID_certificate_issuer, issuerNames) : nullptr;
         for (int i = 0; i < entries; ++i) {
             X509_REVOKED* entry = X509_REVOKED_new();
             ASN1_INTEGER* serial = ASN1_INTEGER_new();
@@ -500,6 +504,7 @@ public:
                 X509_REVOKED_add_ext(entry, e, -1);
                 X509_EXTENSION_free(e);
             }
+            if (issuerNames > 0) X509_REVOKED_add_ext(entry, issuers, -1);
             X509_CRL_add0_revoked(list, entry);
         }
         for (int k = 0; k < listExtensions; ++k) {
@@ -510,6 +515,7 @@ public:
         ASN1_OCTET_STRING_free(empty);
         ASN1_OBJECT_free(type);
         ASN1_TIME_free(now);
+        X509_EXTENSION_free(issuers);
         X509_CRL_sign(list, m_key, EVP_sha256());
         BIO* in = BIO_new_mem_buf(document.data(), int(document.size()));
         CMS_ContentInfo* cms = CMS_sign(m_cert, m_key, nullptr, nullptr, CMS_BINARY | CMS_PARTIAL);
@@ -521,6 +527,36 @@ public:
     }
 
 private:
+    // The document signed, the container carrying besides the signer's certificate a copy of it (serial
+    // number 20) that `extend` gives its extensions, signed again by this signer.
+    template <typename Extend>
+    std::string SignWithAnotherCertificate(const std::string& document, Extend extend) const {
+        X509* certificate = X509_dup(m_cert);
+        ASN1_INTEGER_set(X509_get_serialNumber(certificate), 20);
+        extend(certificate);
+        X509_sign(certificate, m_key, EVP_sha256());
+        STACK_OF(X509)* more = sk_X509_new_null();
+        sk_X509_push(more, certificate);
+        BIO* in = BIO_new_mem_buf(document.data(), int(document.size()));
+        CMS_ContentInfo* cms = CMS_sign(m_cert, m_key, more, in, CMS_BINARY);
+        BIO_free(in);
+        sk_X509_pop_free(more, X509_free);
+        return Written(cms);
+    }
+
+    // An extension of names (GeneralNames) of the type `nid`, holding `names` empty DNS names.
+    static X509_EXTENSION* NamesExtension(int nid, int names) {
+        std::string list;
+        list.reserve(size_t(names) * 2);
+        for (int i = 0; i < names; ++i) list += std::string("\x82\x00", 2);
+        const std::string value = Der(0x30, list);
+        ASN1_OCTET_STRING* octets = ASN1_OCTET_STRING_new();
+        ASN1_OCTET_STRING_set(octets, reinterpret_cast<const unsigned char*>(value.data()), int(value.size()));
+        X509_EXTENSION* extension = X509_EXTENSION_create_by_NID(nullptr, nid, 0, octets);
+        ASN1_OCTET_STRING_free(octets);
+        return extension;
+    }
+
     // A copy of this signer's certificate with serial number `serial`, its holder named by `nameDer`,
     // signed by this signer.
     X509* Renamed(const std::string& nameDer, int serial) const {

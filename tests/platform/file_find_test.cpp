@@ -14,6 +14,7 @@
 #include <unistd.h>
 
 #include "platform/file_find.h"
+#include "platform/record_file.h"
 #include "platform/whole_file.h"
 
 using namespace platform;
@@ -108,6 +109,11 @@ bool InAnotherProcess(const std::function<bool()>& work) {
     return waitpid(child, &status, 0) == child && WIFEXITED(status) && WEXITSTATUS(status) == 0;
 }
 
+// Folder times taken at one millisecond: a folder left alone for a few is settled, and its listing answers.
+void TakeTimesAtAMillisecond() { SetFolderTimeGranularity(1000000); }
+// Waits until every folder changed so far is settled at that granularity (two steps of its times).
+void Settle() { ::usleep(3000); }
+
 // The names in the folder that differ from `name` only in case, `name` included.
 int Spellings(const QTemporaryDir& dir, const QString& name) {
     int count = 0;
@@ -118,9 +124,9 @@ int Spellings(const QTemporaryDir& dir, const QString& name) {
 
 }  // namespace
 
-// The folder is listed once in the process and every answer is still the one a new start gives, also
-// after the program made the names it was answered (then asked under another case) or removed a file it
-// found; names it lacks, asked by the hundred and made, read nothing more.
+// The folder is listed at most once in the process and every answer is still the one a new start gives,
+// also after the program made the names it was answered (then asked under another case) or removed a file
+// it found; names it lacks, asked by the hundred and made, read nothing more.
 TEST(FileFind, AFolderIsListedOnceAndAnswersAsANewStartWould) {
     QTemporaryDir dir;
     ASSERT_TRUE(dir.isValid());
@@ -159,7 +165,7 @@ TEST(FileFind, AFolderIsListedOnceAndAnswersAsANewStartWould) {
             ASSERT_TRUE(RemoveFile(folder + s.remove));
         }
     }
-    EXPECT_EQ(FolderListingsMade() - before, 1);
+    EXPECT_LE(FolderListingsMade() - before, 1);
     const long long listed = FolderListingsMade();
     for (int i = 0; i < 300; ++i) {
         const std::string name = "mai_" + std::to_string(i) + ".xml";
@@ -281,8 +287,9 @@ TEST(FileFind, ANetworkFolderWithoutNoticesIsAnsweredAlike) {
               (QStringList{"Fattura Def.PDP", "IT01234567890_N2.xml"}));
 }
 
-// A folder listed ahead, as a window does before its first command: the lookups that follow wait for
-// that listing and read the folder no more, also across a file the program writes meanwhile.
+// A folder listed ahead, as a window does before its first command: the lookups that follow wait for that
+// listing and read the folder no more. After a file the program writes there, the listing no longer answers
+// for the folder, and every answer is still a new start's. A folder changed moments ago is not listed ahead.
 TEST(FileFind, AFolderListedAheadIsListedOnce) {
     QTemporaryDir dir;
     ASSERT_TRUE(dir.isValid());
@@ -291,17 +298,24 @@ TEST(FileFind, AFolderListedAheadIsListedOnce) {
     Touch(dir.filePath("it01234567890_w1.XML"));
 
     const long long before = FolderListingsMade();
+    ListFolderAhead(folder);  // changed moments ago (at the default granularity): nothing listed
+    TakeTimesAtAMillisecond();
+    Settle();
     ListFolderAhead(folder);
-    Make(folder + "IT01234567890_N1.xml");
     EXPECT_EQ(FindFileCaseInsensitive(folder, "IT01234567890_W1.xml"), folder + "it01234567890_w1.XML");
-    EXPECT_EQ(FindFileCaseInsensitive(folder, "it01234567890_n1.XML"), folder + "IT01234567890_N1.xml");
     EXPECT_EQ(FindFileCaseInsensitive(folder, "it01234567890_a7.XML"), folder + "IT01234567890_A7.xml");
-    ListFolderAhead(folder);  // known as it is: nothing to list
     EXPECT_EQ(FindFileCaseInsensitive(folder, "IT01234567890_N2.xml"), folder + "IT01234567890_N2.xml");
+    ListFolderAhead(folder);  // known as it is: nothing to list
     EXPECT_EQ(FolderListingsMade() - before, 1);
+    Make(folder + "IT01234567890_N1.xml");
+    for (const std::string asked : {"it01234567890_n1.XML", "IT01234567890_W1.xml", "IT01234567890_N3.xml"}) {
+        SCOPED_TRACE(asked);
+        EXPECT_EQ(FindFileCaseInsensitive(folder, asked), AnswerOfANewStart(folder, asked));
+    }
+    EXPECT_EQ(FindFileCaseInsensitive(folder, "it01234567890_n1.XML"), folder + "IT01234567890_N1.xml");
 }
 
-// A folder of ten years of e-invoices: its listing is large, and grows by the names made afterwards.
+// A folder of ten years of e-invoices: it is listed at most once, never once for each name made in it.
 // Every answer is still the one a new start gives: a name held in another case, one missing, one of the
 // listing asked in another case, and names made here then asked in another case.
 TEST(FileFind, AFolderOfFiftyThousandFilesIsAnsweredAsASmallOne) {
@@ -329,14 +343,119 @@ TEST(FileFind, AFolderOfFiftyThousandFilesIsAnsweredAsASmallOne) {
         EXPECT_EQ(FindFileCaseInsensitive(folder, s.asked), folder + s.answer);
         EXPECT_EQ(AnswerOfANewStart(folder, s.asked), folder + s.answer);
     }
-    // Names made here (as a batch makes them), then asked in another case.
+    // A year of e-invoices made here (as a batch makes them), then asked in another case.
     for (int i = 0; i < 3000; ++i) {
-        const std::string made = "Nuovo_" + std::to_string(i) + ".xml";
+        const std::string made = "IT01234567890_N" + std::to_string(i) + ".xml";
         ASSERT_EQ(FindFileCaseInsensitive(folder, made), folder + made);
         Make(folder + made);
     }
     for (int i = 0; i < 3000; i += 499)
-        EXPECT_EQ(FindFileCaseInsensitive(folder, "NUOVO_" + std::to_string(i) + ".XML"),
-                  folder + "Nuovo_" + std::to_string(i) + ".xml");
+        EXPECT_EQ(FindFileCaseInsensitive(folder, "it01234567890_n" + std::to_string(i) + ".XML"),
+                  folder + "IT01234567890_N" + std::to_string(i) + ".xml");
+    EXPECT_LE(FolderListingsMade() - before, 1);
+}
+
+// A folder left alone is listed once, and its names answer every name asked, long ones too; a file another
+// program adds then, under another case of a name asked next, is found at once, and so is one it adds while
+// the program itself makes a file there (between the program's looks at the folder before and after its
+// change): the program's own change vouches for nothing else. The save of that name writes over the file
+// found, never a second spelling beside it.
+TEST(FileFind, NoChangeSlipsPastAListingOrTheProgramsOwnChange) {
+    TakeTimesAtAMillisecond();
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const std::string folder = dir.path().toStdString() + "/";
+    for (int i = 0; i < 300; ++i) Touch(dir.filePath(QString("altro_%1.xml").arg(i)));
+    Settle();
+
+    // Long names, which no case-by-case look answers: the listing does, once.
+    const long long before = FolderListingsMade();
+    for (int i = 0; i < 100; ++i) {
+        const std::string name = "documento_mancante_" + std::to_string(i) + ".txt";
+        ASSERT_EQ(FindFileCaseInsensitive(folder, name), folder + name);
+    }
+    EXPECT_EQ(FindFileCaseInsensitive(folder, "ALTRO_7.XML"), folder + "altro_7.xml");
     EXPECT_EQ(FolderListingsMade() - before, 1);
+
+    const auto anotherMakes = [&](const std::string& name) {
+        return InAnotherProcess([&] {
+            QFile f(dir.filePath(QString::fromStdString(name)));
+            return f.open(QIODevice::WriteOnly);
+        });
+    };
+    const struct {
+        const char* what;
+        const char* other;  // another program's file
+        const char* asked;
+        bool duringOwnChange;  // made while the program creates a file of its own in the folder
+        bool settled;          // the lookup comes once the folder's times have settled
+    } cases[] = {
+        {"right after the listing", "DOCUMENTO_MANCANTE_7.TXT", "documento_mancante_7.txt", false, false},
+        {"right after the listing, asked later", "Documento_Mancante_8.txt", "documento_mancante_8.txt", false, true},
+        {"inside the program's own change", "RAPPORTO_MENSILE.TXT", "rapporto_mensile.txt", true, false},
+        {"inside the program's own change, asked later", "Rapporto_Annuale.Txt", "rapporto_annuale.txt", true, true},
+        {"a short name inside the program's own change", "REPORT.TXT", "report.txt", true, false},
+    };
+    int own = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        // The listing answers for the folder as it stands.
+        Settle();
+        ASSERT_EQ(FindFileCaseInsensitive(folder, "ancora_nessun_documento.txt"), folder + "ancora_nessun_documento.txt");
+        if (c.duringOwnChange) {
+            // The other program's file comes as the program opens its own new file to create it.
+            const std::string ownName = "registro_" + std::to_string(++own) + ".log";
+            bool made = false;
+            platform::SetFileFaultHook(
+                [&](const platform::FileFaultPoint& p) {
+                    if (!made && p.step == platform::FileStep::Open && (p.offset & O_CREAT) &&
+                        p.path.find(ownName) != std::string::npos)
+                        made = anotherMakes(c.other);
+                    return platform::FileFault::None;
+                },
+                platform::FaultSteps::WritesAndOpens);
+            const platform::FileResult appended = AppendToFile(folder + ownName, "riga\r\n", 6);
+            platform::SetFileFaultHook({});
+            ASSERT_TRUE(appended);
+            ASSERT_TRUE(made);
+        } else {
+            ASSERT_TRUE(anotherMakes(c.other));
+        }
+        if (c.settled) Settle();
+        EXPECT_EQ(FindFileCaseInsensitive(folder, c.asked), folder + c.other);
+        EXPECT_EQ(AnswerOfANewStart(folder, c.asked), folder + c.other);
+        ASSERT_TRUE(SaveWholeFile(folder + c.asked, "questo programma"));
+        EXPECT_EQ(Spellings(dir, QString::fromStdString(c.asked)), 1);
+    }
+}
+
+// A file system whose times change only once a second, or less often (FAT, an older ext4, a server's): another
+// program's file made in the same step of the folder's times as the program's listing leaves the times as
+// they were. A listing taken within that step of the folder's last change never answers alone: the file is
+// found, short name or long, and its save writes over it.
+TEST(FileFind, AFileMadeInTheSameStepOfTheFoldersTimesIsFound) {
+    SetFolderTimeGranularity(1000000000000000LL);  // times that step once in eleven days
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const std::string folder = dir.path().toStdString() + "/";
+    for (int i = 0; i < 50; ++i) Touch(dir.filePath(QString("altro_%1.xml").arg(i)));
+    for (const std::string& other : {std::string("REPORT.TXT"), std::string("RAPPORTO_MENSILE.TXT")}) {
+        SCOPED_TRACE(other);
+        const std::string asked = QString::fromStdString(other).toLower().toStdString();
+        EXPECT_EQ(FindFileCaseInsensitive(folder, asked), folder + asked);  // listed or looked for now
+        const auto step = [&folder] {
+            struct stat st {};
+            EXPECT_EQ(::stat(folder.c_str(), &st), 0);
+            return (st.st_ctim.tv_sec * 1000000000LL + st.st_ctim.tv_nsec) / FolderTimeGranularity();
+        };
+        const long long was = step();
+        ASSERT_TRUE(InAnotherProcess([&] {
+            QFile f(dir.filePath(QString::fromStdString(other)));
+            return f.open(QIODevice::WriteOnly);
+        }));
+        ASSERT_EQ(step(), was) << "the folder's times at their granularity are as they were";
+        EXPECT_EQ(FindFileCaseInsensitive(folder, asked), folder + other);
+        ASSERT_TRUE(SaveWholeFile(folder + asked, "questo programma"));
+        EXPECT_EQ(Spellings(dir, QString::fromStdString(asked)), 1);
+    }
 }

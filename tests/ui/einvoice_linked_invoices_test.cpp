@@ -64,7 +64,7 @@ protected:
         // The client's document of internal number `internal` made current: N. `number` of `day`/`month`/2018.
         const auto makeCurrent = [&](int internal, int number, int day, int month) {
             CurrentDocumentNumber = internal;
-            ReadDocumentKey(true, false);
+            InitDocumentKeyRecord();
             CurrentDocumentKey.PartyCode = client;
             h.NumDoc = internal;
             h.NUM_FATT = number;

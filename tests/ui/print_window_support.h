@@ -132,7 +132,7 @@ protected:
         CurrentDocumentYear = 2018;
         SetCurrentSeries(0);
         CurrentDocumentNumber = number;
-        ReadDocumentKey(true, false);
+        InitDocumentKeyRecord();
         ResetDocumentHeader();
         FreeDocumentLines();
         Rec_TestFatt2v& h = CurrentDocumentHeader.REC;

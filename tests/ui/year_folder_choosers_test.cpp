@@ -24,6 +24,8 @@
 #include "documents/numbering.h"
 #include "einvoice/einvoice_globals.h"
 #include "einvoice/einvoice_test_support.h"
+#include "einvoice/exchange_checks.h"
+#include "einvoice/fill_from_document.h"
 #include "einvoice/lifecycle_record.h"
 #include "einvoice/outside_xml.h"
 #include "einvoice/signed_file_support.h"
@@ -33,6 +35,7 @@
 #include "einvoice/ui/tform_conxml.h"
 #include "platform/cp1252.h"
 #include "platform/file_find.h"
+#include "platform/file_result.h"
 #include "platform/text_file.h"
 #include "platform/whole_file.h"
 #include "support/pipe_file.h"
@@ -83,6 +86,7 @@ struct Chooser {
     const char* extension;                // of the names offered to it
     std::function<std::string()> sound;   // the bytes of a file it takes
     std::function<std::string()> choose;  // runs the chooser on the answered path
+    std::string tooLarge = {};            // how a file past its limit is told, when not as past a size
 };
 
 // The issued invoice's window with `button` clicked (the field cleared first); what `field` then shows.
@@ -127,27 +131,33 @@ TEST_F(YearFolderChoosersTest, EveryChooserLooksAtTheFileBeforeItCopiesIt) {
              std::string name;
              return ChooseConservationValidationFile(name) ? name : std::string();
          }},
-        {"attachment", read, ".pdf", [] { return std::string("%PDF-1.4 capitolato\n"); },
+        // An attachment goes into the e-invoice in Base64: its limit is the file the exchange system takes.
+        {"attachment", LargestEmbeddedAttachment(kExchangeMaxFileBytes), ".pdf",
+         [] { return std::string("%PDF-1.4 capitolato\n"); },
          [] {
              std::string picked;
              bool copied = false;
              const std::string shown = ChooseAttachmentFile(EInvoiceForm, "File da allegare", "", core::EInvoiceFolder,
-                                                            true, "", "*", picked, copied);
+                                                            true, "", "*", 0, picked, copied);
              return copied ? shown : std::string();
-         }},
+         },
+         " non viene allegato: \xE8 di "},
     };
-    // What stands at the chosen name: made under `path`; the cause told (empty: taken).
+    // What stands at the chosen name: made under `path`; the cause told (empty: taken). A file that grows
+    // once it has been looked at is told by whatever read or copy meets it grown, naming it.
     struct Case {
         const char* what;
         std::function<bool(const std::string& path, const Chooser& c)> make;
         std::function<std::string(const Chooser& c)> cause;
+        bool grows = false;
     };
     const auto sparse = [](const std::string& path, long long size) {
         QFile file(QString::fromStdString(path));
         return file.open(QIODevice::WriteOnly) && file.resize(size);
     };
     const auto tooLarge = [](const Chooser& c) {
-        return " non viene preso: supera la dimensione massima di " + core::MegabytesText(c.limit) + ".";
+        return c.tooLarge.empty() ? " non viene preso: supera la dimensione massima di " + core::MegabytesText(c.limit) + "."
+                                  : c.tooLarge;
     };
     const std::string notPlain =
         " non viene preso: non \xE8 un file ordinario (\xE8 una pipe, un dispositivo o un socket).";
@@ -162,6 +172,20 @@ TEST_F(YearFolderChoosersTest, EveryChooserLooksAtTheFileBeforeItCopiesIt) {
         {"a link to a device",
          [](const std::string& p, const Chooser&) { return ::symlink("/dev/zero", p.c_str()) == 0; },
          [&](const Chooser&) { return notPlain; }},
+        // Sound when it is looked at, past the limit (sparse) from the next opening on: the copy takes no more
+        // than was measured.
+        {"a file that grows once looked at",
+         [&](const std::string& p, const Chooser& c) {
+             WriteFile(p.substr(Base().size()), c.sound());
+             platform::SetFileFaultHook(
+                 [p, limit = c.limit, &sparse, opened = 0](const platform::FileFaultPoint& f) mutable {
+                     if (f.step == platform::FileStep::Open && f.path == p && ++opened == 2) sparse(p, limit + 1);
+                     return platform::FileFault::None;
+                 },
+                 platform::FaultSteps::WritesAndOpens);
+             return true;
+         },
+         [](const Chooser&) { return std::string(); }, true},
         {"a sound file",
          [this](const std::string& p, const Chooser& c) {
              WriteFile(p.substr(Base().size()), c.sound());
@@ -184,9 +208,20 @@ TEST_F(YearFolderChoosersTest, EveryChooserLooksAtTheFileBeforeItCopiesIt) {
             Answer(path);
             messages.Clear();
             const std::string taken = chooser.choose();
+            platform::SetFileFaultHook({});
             std::vector<std::string> told;
             for (const auto& m : messages.shown)
                 if (m.kind == "message") told.push_back(m.text);
+            if (c.grows) {
+                ASSERT_EQ(told.size(), 1u);
+                EXPECT_NE(told[0].find(path), std::string::npos) << told[0];
+                EXPECT_TRUE(told[0].find("troppo grande") != std::string::npos ||
+                            told[0].find("supera la dimensione massima") != std::string::npos)
+                    << told[0];
+                EXPECT_EQ(YearFiles(), before);
+                EXPECT_EQ(taken, std::string(chooser.what) == "emission" ? "IT12345670017_00A2X.xml" : "");
+                continue;
+            }
             if (cause.empty()) {
                 EXPECT_TRUE(told.empty()) << told.front();
                 EXPECT_NE(taken.find(name), std::string::npos) << taken;
@@ -417,6 +452,7 @@ TEST_F(LinkedFileChooserTest, TheDocumentsLinkedFileIsLookedAtBeforeItIsCopied) 
     ASSERT_TRUE(QDir().mkpath(QString::fromStdString(at("cartella.pdf"))));
     ASSERT_EQ(::symlink("/dev/zero", at("dispositivo.pdf").c_str()), 0);
     ASSERT_TRUE(platform::WriteTextLines(at("preventivo.pdf"), {"%PDF-1.4 preventivo"}));
+    ASSERT_TRUE(platform::WriteTextLines(at("cresce.pdf"), {"%PDF-1.4 cresce"}));
     const std::string tooLarge = " non viene preso: supera la dimensione massima di 100,0 MB.";
     const std::string notPlain = " non viene preso: non \xE8 un file ordinario (\xE8 una pipe, un dispositivo o un socket).";
     const struct {
@@ -428,6 +464,8 @@ TEST_F(LinkedFileChooserTest, TheDocumentsLinkedFileIsLookedAtBeforeItIsCopied) 
         {"tubo.pdf", notPlain},
         {"cartella.pdf", " non viene preso: \xE8 una cartella."},
         {"dispositivo.pdf", notPlain},
+        // Sound when it is looked at, past the limit from the copy's opening on: nothing is copied.
+        {"cresce.pdf", ": file troppo grande"},
         {"preventivo.pdf", ""},
     };
     std::vector<std::vector<std::string>> told(std::size(cases));
@@ -443,7 +481,16 @@ TEST_F(LinkedFileChooserTest, TheDocumentsLinkedFileIsLookedAtBeforeItIsCopied) 
                 return chosen;
             });
             const size_t before = s.Messages().size();
+            if (std::string(cases[i].name) == "cresce.pdf")
+                platform::SetFileFaultHook(
+                    [chosen, &sparse, opened = 0](const platform::FileFaultPoint& f) mutable {
+                        if (f.step == platform::FileStep::Open && f.path == chosen && ++opened == 2)
+                            sparse(chosen, core::kDesktopFileMaxBytes + 1);
+                        return platform::FileFault::None;
+                    },
+                    platform::FaultSteps::WritesAndOpens);
             lines->findChild<QPushButton*>("Button_Allegato")->click();
+            platform::SetFileFaultHook({});
             told[i].assign(s.Messages().begin() + long(before), s.Messages().end());
             attached[i] = platform::FileExists(documents::DocumentAttachedFilePath());
         }
@@ -464,7 +511,8 @@ TEST_F(LinkedFileChooserTest, TheDocumentsLinkedFileIsLookedAtBeforeItIsCopied) 
         }
         EXPECT_FALSE(attached[i]);
         ASSERT_EQ(told[i].size(), 1u);
-        EXPECT_NE(told[i][0].find("Il file " + at(cases[i].name) + cases[i].cause), std::string::npos) << told[i][0];
+        const std::string named = std::string(cases[i].name) == "cresce.pdf" ? at(cases[i].name) : "Il file " + at(cases[i].name);
+        EXPECT_NE(told[i][0].find(named + cases[i].cause), std::string::npos) << told[i][0];
     }
     EXPECT_NE(attachedBytes.find("%PDF-1.4 preventivo"), std::string::npos);
 }

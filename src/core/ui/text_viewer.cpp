@@ -10,6 +10,7 @@
 #include <QPrinter>
 #include <QPushButton>
 #include <QTextBlock>
+#include <QTextDocument>
 #include <QVBoxLayout>
 #include <algorithm>
 #include <vector>
@@ -42,10 +43,42 @@ protected:
     }
 };
 
-// The bytes a text takes as the viewer saves it: each line end a CR LF.
-size_t SavedBytes(const QString& text, bool utf8) {
-    const size_t lineEnds = size_t(text.count(QLatin1Char('\n')) + text.count(QChar::ParagraphSeparator));
-    return (utf8 ? size_t(text.toUtf8().size()) : size_t(text.size())) + lineEnds;
+// A text as the memo takes it in: its lines (the memo starts a new line at CR LF, LF, CR, the paragraph
+// separator and the frame marks, as QTextCursor::insertText does), its longest line and the bytes it takes as
+// the viewer saves it (each line end a CR LF). One pass over the text, nothing copied.
+struct InsertedShape {
+    qsizetype lines = 0;  // the last one counted only when it holds something
+    qsizetype longest = 0;
+    size_t bytes = 0;
+};
+
+bool BreaksLine(QChar c) {
+    return c == QLatin1Char('\n') || c == QLatin1Char('\r') || c == QChar::ParagraphSeparator ||
+           c.unicode() == 0xFDD0 || c.unicode() == 0xFDD1;
+}
+
+InsertedShape ShapeOf(const QString& text, bool utf8) {
+    InsertedShape shape;
+    qsizetype line = 0;
+    const qsizetype n = text.size();
+    for (qsizetype i = 0; i < n; ++i) {
+        const QChar c = text.at(i);
+        if (BreaksLine(c)) {
+            if (c == QLatin1Char('\r') && i + 1 < n && text.at(i + 1) == QLatin1Char('\n')) ++i;
+            ++shape.lines;
+            shape.longest = std::max(shape.longest, line);
+            shape.bytes += 2;
+            line = 0;
+            continue;
+        }
+        ++line;
+        // UTF-8: a character of a surrogate pair takes four bytes for the pair, counted on its first half.
+        const char16_t u = c.unicode();
+        shape.bytes += !utf8 ? 1 : u < 0x80 ? 1 : u < 0x800 ? 2 : c.isLowSurrogate() ? 0 : c.isHighSurrogate() ? 4 : 3;
+    }
+    shape.longest = std::max(shape.longest, line);
+    if (line > 0) ++shape.lines;
+    return shape;
 }
 
 }  // namespace
@@ -114,41 +147,41 @@ bool TFormAgg::LoadFile(const std::string& fileName, const std::string& title, b
 }
 
 bool TFormAgg::AcceptsInserted(const QMimeData* source) const {
-    if ((m_format.maxBytes == 0 && m_format.maxLineCharacters == 0) || !source->hasText()) return true;
+    if ((m_format.maxBytes == 0 && m_format.maxLineCharacters == 0 && m_format.maxLines == 0) || !source->hasText())
+        return true;
     const QString inserted = source->text();
-    if (m_format.maxLineCharacters > 0) {
-        // The longest line the text would then have (at most): the longest one inserted beside the line it
-        // goes into.
-        qsizetype longest = 0;
-        for (qsizetype at = 0; at <= inserted.size();) {
-            qsizetype end = inserted.indexOf(QLatin1Char('\n'), at);
-            if (end < 0) end = inserted.size();
-            longest = std::max(longest, end - at);
-            at = end + 1;
-        }
-        longest += Memo1->textCursor().block().length();
-        if (longest > m_format.maxLineCharacters) {
-            ReportError("Il testo incollato non \xE8 stato inserito: avrebbe una riga di " +
-                        GroupedCount(static_cast<long long>(longest)) + " caratteri, pi\xF9 dei " +
-                        GroupedCount(static_cast<long long>(m_format.maxLineCharacters)) +
-                        " che questa finestra pu\xF2 mostrare.");
-            return false;
+    const InsertedShape shape = ShapeOf(inserted, m_format.utf8);
+    const auto refuse = [](const std::string& why) {
+        ReportError("Il testo incollato non \xE8 stato inserito: " + why + ".");
+        return false;
+    };
+    const QTextCursor cursor = Memo1->textCursor();
+    QTextDocument* const document = Memo1->document();
+    // The longest line the text would then have (at most): the longest one inserted beside the line it goes into.
+    const qsizetype longest = shape.longest + cursor.block().length();
+    if (m_format.maxLineCharacters > 0 && longest > m_format.maxLineCharacters)
+        return refuse("avrebbe una riga di " + GroupedCount(static_cast<long long>(longest)) + " caratteri, pi\xF9 dei " +
+                      GroupedCount(static_cast<long long>(m_format.maxLineCharacters)) +
+                      " che questa finestra pu\xF2 mostrare");
+    // A paste that leaves the text well within the limit needs no count of the text there.
+    if (m_format.maxBytes > 0 && size_t(document->characterCount()) * 4 + shape.bytes > m_format.maxBytes) {
+        size_t bytes = 0;
+        for (QTextBlock b = document->begin(); b.isValid(); b = b.next())
+            bytes += ShapeOf(b.text(), m_format.utf8).bytes + 2;
+        const size_t replaced = ShapeOf(cursor.selectedText(), m_format.utf8).bytes;
+        bytes = bytes - std::min(bytes, replaced) + shape.bytes;
+        if (bytes > m_format.maxBytes) {
+            const ComparedSizes sizes =
+                ComparedSizesText(static_cast<long long>(bytes), static_cast<long long>(m_format.maxBytes));
+            return refuse("con esso il testo sarebbe di " + sizes.size + ", oltre la dimensione massima di " +
+                          sizes.limit + " di questo file");
         }
     }
-    if (m_format.maxBytes == 0) return true;
-    // A paste that leaves the text well within the limit needs no count of the text there.
-    const size_t bound = size_t(Memo1->document()->characterCount()) * 4 + size_t(inserted.size()) * 4;
-    if (bound <= m_format.maxBytes) return true;
-    size_t bytes = 0;
-    for (QTextBlock b = Memo1->document()->begin(); b.isValid(); b = b.next())
-        bytes += SavedBytes(b.text(), m_format.utf8) + 2;
-    const size_t replaced = SavedBytes(Memo1->textCursor().selectedText(), m_format.utf8);
-    bytes = bytes - std::min(bytes, replaced) + SavedBytes(inserted, m_format.utf8);
-    if (bytes <= m_format.maxBytes) return true;
-    ReportError("Il testo incollato non \xE8 stato inserito: con esso il testo sarebbe di " +
-                MegabytesText(static_cast<long long>(bytes)) + ", oltre la dimensione massima di " +
-                MegabytesText(static_cast<long long>(m_format.maxBytes)) + " di questo file.");
-    return false;
+    if (m_format.maxLines > 0 && shape.lines > m_format.maxLines)
+        return refuse("ha " + GroupedCount(static_cast<long long>(shape.lines)) + " righe, pi\xF9 delle " +
+                      GroupedCount(static_cast<long long>(m_format.maxLines)) +
+                      " che questa finestra pu\xF2 inserire in una volta");
+    return true;
 }
 
 void TFormAgg::Configure(bool editable, bool showPrint, bool keepFont, bool scrollBoth) {

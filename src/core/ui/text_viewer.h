@@ -26,6 +26,10 @@ struct TextFileFormat {
     // The longest line a paste or a drop may make, 0 for any: the memo takes seconds to lay out a line of
     // a megabyte, and minutes for one of ten.
     qsizetype maxLineCharacters = 0;
+    // The most lines one paste or drop may bring, 0 for any: the memo keeps and lays out each line apart, some
+    // microseconds and a few hundred bytes each, and a million short lines cost it many seconds and most of a
+    // gigabyte.
+    qsizetype maxLines = 0;
 };
 
 class TFormAgg : public WindowDialog {
@@ -43,8 +47,8 @@ public:
     // and a file that cannot be written are told to the user and leave the file as it was: false.
     bool SaveFile(const std::string& fileName) const;
     void PrintMemo();
-    // Whether a paste or a drop may go into the memo: refused, and told, when the text would then be longer,
-    // or have a longer line, than the format allows.
+    // Whether a paste or a drop may go into the memo: refused, and told, when it brings more lines, or the text
+    // would then be longer or have a longer line, than the format allows.
     bool AcceptsInserted(const QMimeData* source) const;
 
     QPlainTextEdit* Memo1;

@@ -535,7 +535,9 @@ void TFormMfat3::AttachFileToDocument() {
         core::ShowWarning(refused);
     } else if (core::EnsureFolder(core::GetFolderOfPath(target))) {
         const bool made = DocumentIsNew && !core::FileExistsAt(target);
-        if (core::CopyFileInBlocks(source, target) && made) AttachedFileOfNewDocument = target;
+        // No more than was measured: a file grown since the check is refused, nothing copied.
+        if (core::CopyFileInBlocks(source, target, core::kDesktopFileMaxBytes) && made)
+            AttachedFileOfNewDocument = target;
     }
     RefreshAttachmentButtons();
 }

@@ -37,10 +37,12 @@ extern std::string LauncherIndexFileName;
 
 // The attachment file chooser: with `copy` the chosen file is copied into the year folder under the
 // e-invoice's own prefix. Returns the file name (no folder) to keep in the grid; `chosen` receives the
-// file the user chose and `copied` whether it was copied.
+// file the user chose and `copied` whether it was copied. A file that, with the `beside` bytes the other
+// attachments take, would make an e-invoice larger than the exchange system takes is refused, naming
+// both sizes, and nothing of it is copied.
 std::string ChooseAttachmentFile(const EInvoiceFormData& form, const std::string& title, const std::string& initial,
                                  const std::string& folder, bool copy, const std::string& target,
-                                 const std::string& filter, std::string& chosen, bool& copied);
+                                 const std::string& filter, size_t beside, std::string& chosen, bool& copied);
 
 // The e-invoice file shown through the stylesheet of its version, and its readable HTML copy beside it
 // when `saveHtml`; shown in a window only with `show`.

@@ -122,6 +122,10 @@ constexpr size_t kExpandedXmlTreeItems = 20000;
 // (an attachment, a whole file written on one line); a longer line is shown cut, saying its length, and
 // every line keeps its number for the line inspector.
 constexpr qsizetype kSourceLineLength = 100000;
+// The most lines one paste may bring into the file's text editor: the view takes some microseconds and a few
+// hundred bytes a line, so these are laid out within a second (an invoice of thousands of lines writes some
+// tens of thousands).
+constexpr qsizetype kPastedSourceLines = 50000;
 // `text` with each line longer than kSourceLineLength cut so, saying its length.
 QString ShownSourceText(const QString& text);
 

@@ -93,7 +93,7 @@ std::string ChooseAndCopy(const std::string& title, const std::string& currentNa
                 chosen = true;
             }
         } else if (copy) {
-            if (core::CopyFileInBlocks(picked, targetName)) {
+            if (core::CopyFileInBlocks(picked, targetName, TakenFileMaxBytes(kind))) {
                 result = targetName;
                 chosen = true;
             }

@@ -9,8 +9,8 @@
 // Parts: tform_docxml_logic.cpp, tform_docxml_page.cpp, tform_docxml_grids.cpp; the print window opens it in
 // build-only mode (OpenEInvoiceForm(1), einvoice_entries.h). The "Testo" and "Xml" pages are filled when shown; the
 // file's text edited by hand goes through the text viewer in its UTF-8 form (core::TextFileFormat), and an edit that
-// EditedXmlRefusal finds invalid UTF-8, declaring another encoding or not well-formed is refused, the viewer staying
-// open on it. The caption names the editor's document, or from the print window the document read from the archive
+// EditedXmlRefusal finds larger than the exchange system takes, invalid UTF-8, declaring another encoding or not
+// well-formed is refused, the viewer staying open on it. The caption names the editor's document, or from the print window the document read from the archive
 // (documents::DocumentCaptionText), which also keys the kept error list. A credit note (TD04) built without a linked
 // invoice is built and the user told (MissingLinkedInvoiceWarning). The window and the launcher call the life cycle
 // directly (PrepareConservationYearFolder, GetEmissionFilePath, RecordTransmission, ChooseAndRecordSignedFile); the

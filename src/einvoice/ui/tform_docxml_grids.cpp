@@ -22,6 +22,7 @@
 #include "core/ui/table_window.h"
 #include "core/ui/window_kit.h"
 #include "einvoice/einvoice_globals.h"
+#include "einvoice/fill_from_document.h"
 #include "einvoice/ui/einvoice_entries.h"
 #include "einvoice/ui/einvoice_widgets.h"
 #include "einvoice/ui/tform_docxml.h"
@@ -195,7 +196,8 @@ void TFormDocXml::PickAttachmentFile() {
     bool copied = false;
     const std::string result =
         ChooseAttachmentFile(EInvoiceForm, "File da allegare", core::GridCell(StringGrid_25, r, 4),
-                             core::EInvoiceFolder, true, "", "*", chosenName, copied);
+                             core::EInvoiceFolder, true, "", "*", OtherAttachmentsBytes(EInvoiceForm, r), chosenName,
+                             copied);
     core::SetGridCell(StringGrid_25, r, 4, result);
     if (copied && core::IsBlank(core::GridCell(StringGrid_25, r, 0)) &&
         core::IsBlank(core::GridCell(StringGrid_25, r, 2))) {

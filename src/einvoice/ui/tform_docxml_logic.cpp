@@ -46,6 +46,7 @@
 #include "documents/numbering.h"
 #include "einvoice/ddt_references.h"
 #include "einvoice/einvoice_globals.h"
+#include "einvoice/exchange_checks.h"
 #include "einvoice/einvoice_settings.h"
 #include "einvoice/emission.h"
 #include "einvoice/fatturapa_builder.h"
@@ -531,7 +532,8 @@ void TFormDocXml::ConnectEvents() {
         const std::string path = platform::FromQt(Edit_nfXml1->text());
         if (path.empty()) return;
         // The file is UTF-8 and must stay a well-formed FatturaPA text: an edit that would break it is refused.
-        const core::TextFileFormat xml{true, EditedXmlRefusal, kOutsideXmlMaxBytes, kSourceLineLength};
+        const core::TextFileFormat xml{true, EditedXmlRefusal, kExchangeMaxFileBytes, kSourceLineLength,
+                                       kPastedSourceLines};
         if (core::ShowTextFileDialog("Documento in formato elettronico - " + core::GetFileNameOfPath(path), path, true,
                                      true, false, true, xml)) {
             SetXmlText(ReadFileLines(path));
