@@ -501,21 +501,15 @@ FileResult MakeFolderDurably(const std::string& path, bool withParents) {
     // A failure leaves no folder of this call behind (they are empty): the names stand as they stood.
     std::vector<std::string> made;
     const auto undo = [&made](FileResult failure) {
-        for (auto folder = made.rbegin(); folder != made.rend(); ++folder) {
-            const FolderChange change(*folder, false);
-            ::rmdir(folder->c_str());
-        }
+        for (auto folder = made.rbegin(); folder != made.rend(); ++folder) ::rmdir(folder->c_str());
         return failure;
     };
     for (auto folder = missing.rbegin(); folder != missing.rend(); ++folder) {
-        {
-            const FolderChange change(*folder);
-            // Made meanwhile by another process, which may not have synced it yet: synced here all the same.
-            if (::mkdir(folder->c_str(), 0777) == 0)
-                made.push_back(*folder);
-            else if (!(errno == EEXIST && ::stat(folder->c_str(), &st) == 0 && S_ISDIR(st.st_mode)))
-                return undo(FileResult::Failure(FileStep::MakeFolder, path, errno));
-        }
+        // Made meanwhile by another process, which may not have synced it yet: synced here all the same.
+        if (::mkdir(folder->c_str(), 0777) == 0)
+            made.push_back(*folder);
+        else if (!(errno == EEXIST && ::stat(folder->c_str(), &st) == 0 && S_ISDIR(st.st_mode)))
+            return undo(FileResult::Failure(FileStep::MakeFolder, path, errno));
         Journal(JournalStep::MakeFolder, *folder);
         if (FileResult synced = SyncFolder(FolderOfPath(*folder)); !synced) return undo(synced);
     }
