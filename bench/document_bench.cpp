@@ -4,10 +4,12 @@
 // the copies are put on the disk before the first timing, so that the write-back of the copy does not
 // fall into the saves.
 //
-// Timed, each the median of `rounds` saves:
+// Timed, each the median of `rounds` saves (the third needs the clients archive: a folder whose clients
+// file is small enough to be copied, e.g. one made with 2000 clients):
 // - a new invoice of 20 lines (as the editing session saves it);
 // - an existing invoice of 20 lines saved again after one of its lines was changed, each round another
 //   invoice, loaded beforehand (not timed);
+// - the same with its e-invoice built first ("Crea doc. Xml", staged), the save promoting it (below);
 // against the baseline: a plain durable writer of the same final bytes into the same files, with no note
 // and no safety scheme of its own: each file the save changes opened once, one pwrite per run of records
 // (the line count written over in place), one fdatasync per file, the key last (no name is made, so no
@@ -49,7 +51,13 @@
 #include "documents/document_records.h"
 #include "documents/document_store.h"
 #include "documents/document_totals.h"
+#include "documents/editing_state.h"
 #include "documents/type_parameters.h"
+#include "einvoice/ddt_references.h"
+#include "einvoice/docxml_session.h"
+#include "einvoice/einvoice_globals.h"
+#include "einvoice/form_state.h"
+#include "einvoice/staged_build.h"
 #include "platform/file_result.h"
 
 using namespace documents;
@@ -154,21 +162,38 @@ void SyncFolder(const fs::path& folder) {
     }
 }
 
-// Steps of the file layer during `action`, by kind.
-std::map<platform::FileStep, int> CountSteps(const std::function<void()>& action) {
+// Steps of the file layer during `action`, by kind; the syncs of folders counted apart too.
+struct StepCounts {
     std::map<platform::FileStep, int> steps;
-    platform::SetFileFaultHook([&steps](const platform::FileFaultPoint& p) {
-        ++steps[p.step];
+    int folderSyncs = 0;
+    std::vector<std::string> trace;  // each sync, rename and removal, in order, with its path
+    int Syncs() const { return steps.count(platform::FileStep::Sync) ? steps.at(platform::FileStep::Sync) : 0; }
+};
+
+StepCounts CountSteps(const std::function<void()>& action) {
+    StepCounts counts;
+    platform::SetFileFaultHook([&counts](const platform::FileFaultPoint& p) {
+        ++counts.steps[p.step];
+        std::error_code error;
+        if (p.step == platform::FileStep::Sync && fs::is_directory(p.path, error)) ++counts.folderSyncs;
+        if (p.step == platform::FileStep::Sync || p.step == platform::FileStep::Rename ||
+            p.step == platform::FileStep::Remove)
+            counts.trace.push_back(std::string(p.step == platform::FileStep::Sync     ? "sync   "
+                                               : p.step == platform::FileStep::Rename ? "rename "
+                                                                                      : "remove ") +
+                                   p.path);
         return platform::FileFault::None;
     });
     action();
     platform::SetFileFaultHook({});
-    return steps;
+    return counts;
 }
 
-std::string Describe(std::map<platform::FileStep, int> s) {
-    return std::to_string(s[platform::FileStep::Write]) + " writes, " + std::to_string(s[platform::FileStep::Sync]) +
-           " syncs, " + std::to_string(s[platform::FileStep::Rename]) + " renames, " +
+std::string Describe(StepCounts c) {
+    std::map<platform::FileStep, int>& s = c.steps;
+    return std::to_string(s[platform::FileStep::Write]) + " writes, " + std::to_string(c.Syncs()) + " syncs (" +
+           std::to_string(c.Syncs() - c.folderSyncs) + " of files, " + std::to_string(c.folderSyncs) +
+           " of folders), " + std::to_string(s[platform::FileStep::Rename]) + " renames, " +
            std::to_string(s[platform::FileStep::Remove]) + " removals";
 }
 
@@ -271,6 +296,87 @@ void AppendHistoryPlainly(const SetImage& image) {
     ::close(h);
 }
 
+// ---- a save with an e-invoice staged
+
+// "Crea doc. Xml" of the editing window on the loaded invoice: its file staged, not yet in its place.
+bool StageEInvoiceBuild() {
+    NoteSessionOpenedDocument();
+    CurrentRecipientCode = CurrentDocumentHeader.REC.NOMECLIFATT;
+    DocumentEditable = true;
+    DocumentModified = true;
+    einvoice::ResetEInvoiceState();
+    einvoice::EInvoiceFormData& form = einvoice::EInvoiceForm;
+    ARTC* lines = nullptr;
+    einvoice::PrepareEInvoiceData(form, lines);
+    bool built = einvoice::BeginStagedBuild(form);
+    if (built) {
+        built = einvoice::CreateEInvoiceXml(form, lines, true) && einvoice::EInvoiceErrorCount == 0;
+        einvoice::EndStagedBuild(built ? einvoice::StagedOutcome::Complete : einvoice::StagedOutcome::Failed);
+    }
+    einvoice::FreeLineCopy(lines);
+    return built && einvoice::StoreEInvoiceDataInDocument(form);
+}
+
+// The editing window's "Salva" with the build staged: the note, the document's save, the promotion.
+bool SaveWithStagedBuild() {
+    if (!einvoice::NoteStagedBuildBeforeSave()) return false;
+    const bool saved = SaveDocument(false);
+    return !einvoice::SettleEInvoiceOfEditedDocument(saved) && saved;
+}
+
+// Every file of the e-invoice folder's tree with its size and time, the staging folder left out.
+std::map<std::string, std::pair<uintmax_t, fs::file_time_type>> EInvoiceFiles() {
+    std::map<std::string, std::pair<uintmax_t, fs::file_time_type>> files;
+    std::error_code error;
+    for (auto it = fs::recursive_directory_iterator(core::ResolveFolder(core::EInvoiceFolder), error); !error && it != fs::end(it);
+         it.increment(error)) {
+        if (it->is_directory() && it->path().filename() == "creazione-in-corso~") {
+            it.disable_recursion_pending();
+            continue;
+        }
+        if (it->is_regular_file()) files[it->path().string()] = {it->file_size(), it->last_write_time()};
+    }
+    return files;
+}
+
+// The files the promotion made or changed, whole: what a plain program writes for the same e-invoice.
+std::vector<std::pair<std::string, std::string>> FilesChanged(
+    const std::map<std::string, std::pair<uintmax_t, fs::file_time_type>>& before) {
+    std::vector<std::pair<std::string, std::string>> changed;
+    for (const auto& [path, state] : EInvoiceFiles()) {
+        const auto was = before.find(path);
+        if (was != before.end() && was->second == state) continue;
+        std::string bytes;
+        if (platform::ReadWholeFile(path, size_t(64) << 20, bytes).Ok()) changed.emplace_back(path, std::move(bytes));
+    }
+    return changed;
+}
+
+// Each file written as a plain durable program writes a new file (created, one write, one fdatasync),
+// beside the one the save wrote, then one fsync of each folder that got a name.
+void WriteNewFilesPlainly(const std::vector<std::pair<std::string, std::string>>& files) {
+    std::vector<std::string> folders;
+    for (const auto& [path, bytes] : files) {
+        const std::string plain = path + ".plain";
+        const int fd = ::open(plain.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+        if (fd < 0) {
+            std::perror("open");
+            continue;
+        }
+        Put(fd, bytes, 0);
+        (void)::fdatasync(fd);
+        ::close(fd);
+        const std::string folder = fs::path(path).parent_path().string();
+        if (std::find(folders.begin(), folders.end(), folder) == folders.end()) folders.push_back(folder);
+    }
+    for (const std::string& folder : folders) {
+        const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        (void)::fsync(fd);
+        ::close(fd);
+    }
+    for (const auto& file : files) (void)::unlink((file.first + ".plain").c_str());
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -370,6 +476,51 @@ int main(int argc, char** argv) {
         saved.Time([&] { failures += SaveDocument(false) ? 0 : 1; });
         if (round % 2 == 0) writePlainly();
     }
+    // An existing invoice saved with its e-invoice staged ("Crea doc. Xml", then "Salva"), each round
+    // another one, its steps counted in a first round of their own; against a plain durable writer of
+    // what the save leaves: the document's records as above, and each file the promotion made or changed
+    // in the e-invoice folder's tree written new and synced, one fsync for each folder given a name. The
+    // plain writer goes second (it finds the document's pages just written, to its advantage).
+    StepCounts stagedSteps;
+    Runs staged, stagedPlain;
+    int stagedFailures = 0;
+    size_t promotedFiles = 0;
+    for (int round = 0; round <= rounds; ++round) {
+        CurrentDocumentNumber = 1 + (round * 104729 + 13) % (last - 1);
+        LoadDocument();
+        FillLines(round % 2 + 4);
+        if (!StageEInvoiceBuild()) {
+            ++stagedFailures;
+            continue;
+        }
+        if (round == 0) {
+            stagedSteps = CountSteps([&] { stagedFailures += SaveWithStagedBuild() ? 0 : 1; });
+            continue;
+        }
+        const auto before = EInvoiceFiles();
+        bool ok = false;
+        staged.Time([&] { ok = SaveWithStagedBuild(); });
+        stagedFailures += ok ? 0 : 1;
+        const auto files = FilesChanged(before);
+        promotedFiles = files.size();
+        // A save that promoted nothing measured nothing of what this names.
+        stagedFailures += files.empty() ? 1 : 0;
+        main = ReadImage(CurrentDocumentNumber, false);
+        mirror = ReadImage(CurrentDocumentNumber, true);
+        stagedPlain.Time([&] {
+            WriteSetPlainly(main, false, false, CurrentDocumentNumber);
+            WriteSetPlainly(mirror, true, false, CurrentDocumentNumber);
+            AppendHistoryPlainly(main);
+            WriteNewFilesPlainly(files);
+        });
+    }
+    if (stagedFailures > 0 || staged.wall.empty()) {
+        std::fprintf(stderr, "%d saves with an e-invoice staged failed or built nothing:\n", stagedFailures);
+        for (const auto& m : messages.shown) std::fprintf(stderr, "  %s\n", m.text.c_str());
+        for (const std::string& line : einvoice::XmlErrorLines) std::fprintf(stderr, "  %s\n", line.c_str());
+        return 1;
+    }
+
     // Entering the lines of an invoice: their articles are looked up among all of the archive's, in
     // either order; beside it the same lines with no archive to look in.
     archives::RecArchivio* const articles = archives::ArticlesArchive;
@@ -409,8 +560,7 @@ int main(int argc, char** argv) {
     std::printf("invoices of %d: %d, in a copy of the data folder; %d rounds, medians\n", CurrentDocumentYear, last,
                 rounds);
     std::printf("%-58s %8.3f ms\n", "one fdatasync of a line record (the disk alone)", sync.median);
-    auto show = [&sync](const char* what, const Runs& save, const Runs& plain,
-                        const std::map<platform::FileStep, int>& steps) {
+    auto show = [&sync](const char* what, const Runs& save, const Runs& plain, const StepCounts& steps) {
         const double wall = bench::Median(save.wall), plainWall = bench::Median(plain.wall);
         const double cpu = bench::Median(save.cpu), plainCpu = bench::Median(plain.cpu);
         std::printf("%-58s %8.3f ms  %5.2f x the baseline (%.3f ms); goal 1.5\n", what, wall, wall / plainWall,
@@ -420,7 +570,7 @@ int main(int argc, char** argv) {
 
         std::printf("%-58s %s\n", "  steps of the file layer", Describe(steps).c_str());
         // Beside a durable save (the e-invoice batch), the figure the save would have with one sync.
-        const int syncs = steps.count(platform::FileStep::Sync) ? steps.at(platform::FileStep::Sync) : 0;
+        const int syncs = steps.Syncs();
         if (syncs == 0)
             std::printf("%-58s %8.3f ms  (no sync issued: %.3f ms + one fdatasync)\n", "  the same with one sync",
                         wall + sync.median, wall);
@@ -429,6 +579,14 @@ int main(int argc, char** argv) {
     };
     show("save of a new invoice of 20 lines", added, addedPlain, newSteps);
     show("save of an existing invoice of 20 lines, one line changed", saved, savedPlain, existingSteps);
+    show("save of an existing invoice with its e-invoice staged", staged, stagedPlain, stagedSteps);
+    std::printf("%-58s %zu\n", "  files the promotion made or changed", promotedFiles);
+    std::printf("  its syncs, renames and removals in order:\n");
+    for (const std::string& step : stagedSteps.trace) {
+        const size_t at = step.find(base);
+        std::printf("    %s\n", at == std::string::npos ? step.c_str()
+                                                        : (step.substr(0, at) + step.substr(at + base.size() + 1)).c_str());
+    }
     std::printf("%-58s %8.3f ms\n", "load of an invoice of 20 lines", loaded.median);
     std::printf("20 lines entered, articles looked up among %d, totals worked out:\n", articleCount);
     for (const Entry& entry : entries) {

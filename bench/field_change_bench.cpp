@@ -1,4 +1,4 @@
-// A field deleted from the clients archive and added again (ApplyStructureChange, as the structure window
+// A field added to the clients archive and deleted again (ApplyStructureChange, as the structure window
 // runs it: every record converted into a new record file, made durable, the files swapped, the archive
 // loaded again), on a copy of the clients archive of data folders made by make_bench_data, each folder in a
 // process of its own, against a durable copy of the record file (the same bytes read and written in blocks
@@ -87,10 +87,11 @@ int MeasureFolder(const std::string& source, int rounds) {
     const size_t loaded = bench::ResidentBytes();  // the archive loaded, nothing changed yet
     const std::string path = platform::FindPathCaseInsensitive(GetArchiveRecordFilePath(clients));
     const long long fileBytes = platform::FileSize(path);
-    // The last field, deleted and added again with its name and length.
-    const int position = clients.Arita;
-    const std::string name = clients.DatiCampi[size_t(position)].NomeCampo;
-    const int length = clients.DatiCampi[size_t(position)].LunghCampo;
+    // A field of the bench's own, added at the end and deleted again: nothing names it, so neither change
+    // asks (deleting a field a role or a formula names asks first, and the default answer refuses).
+    const int position = clients.Arita + 1;
+    const std::string name = "CAMPO PROVA";
+    const int length = 20;
 
     Side copy, deleted, added;
     bool ok = true;
@@ -107,8 +108,15 @@ int MeasureFolder(const std::string& source, int rounds) {
         const testing_support::PeakMemory peak;
         const auto from = bench::Clock::now();
         const double cpuFrom = bench::ProcessCpuMs();
-        ok = ApplyStructureChange(clients, change) && ok;
+        const bool changed = ApplyStructureChange(clients, change);
         side.cpu.push_back(bench::ProcessCpuMs() - cpuFrom);
+        if (!changed) {
+            // A refused change measures nothing: say so and stop, rather than print its ratio.
+            std::fprintf(stderr, "the field \"%s\" was not %s: %s\n", name.c_str(),
+                         change.mode == DeleteArchiveField ? "deleted" : "added",
+                         messages.shown.empty() ? "no message" : messages.shown.back().text.c_str());
+            ok = false;
+        }
         side.wall.push_back(bench::Ms(bench::Clock::now() - from));
         const size_t highest = before + peak.Growth();
         side.peak.push_back(double(highest) / double(fileBytes));
@@ -124,12 +132,23 @@ int MeasureFolder(const std::string& source, int rounds) {
         addition.second = length;
         addition.name = name;
         if (round % 2 == 1) timeCopy();
-        timeChange(deleted, removal);
-        timeCopy();
         timeChange(added, addition);
+        if (!ok) return 1;
+        if (clients.Arita != position || clients.DatiCampi[size_t(position)].NomeCampo != name) {
+            std::fprintf(stderr, "after the addition the clients have %d fields, the last \"%s\"\n", clients.Arita,
+                         clients.DatiCampi[size_t(clients.Arita)].NomeCampo.c_str());
+            return 1;
+        }
+        timeCopy();
+        timeChange(deleted, removal);
+        if (!ok) return 1;
         if (round % 2 == 0) timeCopy();
     }
-    ok = ok && clients.NUM_EL_ARCH == elements && clients.Arita == position;
+    if (clients.NUM_EL_ARCH != elements || clients.Arita != position - 1) {
+        std::fprintf(stderr, "after the changes the clients have %d elements and %d fields (%d and %d expected)\n",
+                     clients.NUM_EL_ARCH, clients.Arita, elements, position - 1);
+        return 1;
+    }
 
     std::printf("clients of %s: %d elements, record file %.1f MB, the process with the archive loaded %.1f MB; "
                 "median of %d rounds, the sides in turn\n",
@@ -137,8 +156,8 @@ int MeasureFolder(const std::string& source, int rounds) {
     const double copyWall = bench::Median(copy.wall), copyCpu = bench::Median(copy.cpu);
     std::printf("  %-44s %9.1f ms | processor %9.1f ms\n", "baseline: durable copy of the record file", copyWall,
                 copyCpu);
-    for (const auto& [what, side] : {std::pair<const char*, const Side&>{"field deleted (ApplyStructureChange)", deleted},
-                                     std::pair<const char*, const Side&>{"field added (ApplyStructureChange)", added}}) {
+    for (const auto& [what, side] : {std::pair<const char*, const Side&>{"field added (ApplyStructureChange)", added},
+                                     std::pair<const char*, const Side&>{"field deleted (ApplyStructureChange)", deleted}}) {
         const double wall = bench::Median(side.wall), cpu = bench::Median(side.cpu);
         std::printf("  %-44s %9.1f ms %5.2f x | processor %9.1f ms %5.2f x | memory at its peak %.2f x the file "
                     "(%.2f x beside the archive); goal 1.5\n",

@@ -8,9 +8,10 @@
 //   - baseline: every file the check reads (key, header and line files of both sets of each archive that
 //     exists) read whole, streaming, in blocks of 1 MB into one buffer used again and again;
 //   - peer: the system's "cat" reading the same files into /dev/null, one process for all of them.
-// For each order the first check after the sort is timed on its own (it builds what the check keeps
-// for the next ones), then `rounds` rounds of the three, their order turned round each round so that no
-// side always runs on what the one before left warm; wall and processor time, medians. Each check's
+// For each order, `rounds` rounds: a sort into that order (from the other one, after the first round),
+// the first check after it timed on its own (it builds what the check keeps for the next ones), then the
+// three, their order turned round each round so that no side always runs on what the one before left warm;
+// wall and processor time, medians. Each check's
 // writes, renames and removals are taken from the file layer and named. Apart, the same check over as
 // many years before the first, where no archive exists: the part of the check that looks for the
 // archives of every type, series and year, whatever they hold.
@@ -208,11 +209,17 @@ int main(int argc, char** argv) {
     for (const bool ascending : {true, false}) {
         archives::SortArchiveElements(*articles, codeField, codeField, ascending);
         Runs first, plain, peer, check;
-        firstWrites.Start();
-        first.Time([&] { outcome = admin::CheckArchiveIntegrity(choice); });
-        firstWrites.Stop();
-        anyErrors |= outcome.Any();
         for (int round = 0; round < rounds; ++round) {
+            // Each round begins with a sort that moves every article (to the other order and back), then
+            // the first check after it: one sample of it would be the noise of the moment.
+            if (round > 0) {
+                archives::SortArchiveElements(*articles, codeField, codeField, !ascending);
+                archives::SortArchiveElements(*articles, codeField, codeField, ascending);
+            }
+            firstWrites.Start();
+            first.Time([&] { outcome = admin::CheckArchiveIntegrity(choice); });
+            firstWrites.Stop();
+            anyErrors |= outcome.Any();
             const auto checkRun = [&] {
                 laterWrites.Start();
                 check.Time([&] { outcome = admin::CheckArchiveIntegrity(choice); });
@@ -233,6 +240,7 @@ int main(int argc, char** argv) {
         const double base_ = bench::Median(plain.wall), baseCpu = bench::Median(plain.cpu);
         const double cat = bench::Median(peer.wall);
         const double checked = bench::Median(check.wall), checkedCpu = bench::Median(check.cpu);
+        const double firstWall = bench::Median(first.wall), firstCpu = bench::Median(first.cpu);
         std::printf("articles in %s code order: %d documents checked (%s)\n", ascending ? "ascending" : "descending",
                     outcome.documents, outcome.Any() ? "FOUND ERRORS" : "nothing found");
         std::printf("  %-44s %8.1f ms (%7.1f)  %7.2f us/document  %6.2f ms/MB\n",
@@ -241,8 +249,8 @@ int main(int argc, char** argv) {
         std::printf("  %-44s %8.1f ms            %7.2f us/document\n", "peer: cat of every file into /dev/null", cat,
                     1000 * cat / documents);
         std::printf("  %-44s %8.1f ms (%7.1f)  %7.2f us/document  %.2f x the baseline (%.2f processor), %.2f x cat\n",
-                    "first check after the sort", first.wall[0], first.cpu[0], 1000 * first.wall[0] / documents,
-                    first.wall[0] / base_, first.cpu[0] / baseCpu, first.wall[0] / cat);
+                    "first check after the sort", firstWall, firstCpu, 1000 * firstWall / documents, firstWall / base_,
+                    firstCpu / baseCpu, firstWall / cat);
         std::printf("  %-44s %8.1f ms (%7.1f)  %7.2f us/document  %.2f x the baseline (%.2f processor), %.2f x cat\n",
                     "checks after it", checked, checkedCpu, 1000 * checked / documents, checked / base_,
                     checkedCpu / baseCpu, checked / cat);

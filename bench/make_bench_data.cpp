@@ -1,8 +1,8 @@
 // Builds the data folder of an installation used for ten years, for the benchmarks: the program's own
 // first start on a new base folder, then clients and articles in the installed layouts, invoices of 20
 // lines for each year and their FatturaPA files, all written through the program's routines (archive
-// record codec, document store, e-invoice builder, file-name register codec). Every client has a code of
-// its own: above 99,999 clients the code field is widened first (its installed length is 5 digits).
+// record codec, document store, e-invoice builder, the registration of each file's name). Every client has
+// a code of its own: above 99,999 clients the code field is widened first (its installed length is 5 digits).
 // Each line sells an article drawn from the whole archive, as a business sells what it has; one invoice
 // in three ends with a charge typed without an article code (transport), as users write them.
 // Usage: make_bench_data <new base folder> [years 10] [clients 100000] [articles 20000] [invoices 10000]
@@ -43,6 +43,7 @@
 #include "einvoice/einvoice_globals.h"
 #include "einvoice/fatturapa_builder.h"
 #include "einvoice/file_name.h"
+#include "einvoice/file_owner.h"
 #include "einvoice/form_state.h"
 #include "einvoice/ddt_references.h"
 #include "platform/file_find.h"
@@ -329,9 +330,10 @@ bool SaveInvoice(int year, int number, int perYear, int lines, Random& random) {
     return SaveDocument(true);
 }
 
-// The FatturaPA file of the current document, as "Crea doc. Xml" builds it, written into `batch`; the
-// file name goes into `names` for the register.
-bool BuildEInvoice(std::vector<documents::XmlRegisterRecord>& names, platform::WholeFileBatch& batch) {
+// The FatturaPA file of the current document, as "Crea doc. Xml" builds it, written into `batch`, its name
+// registered for the document as the program's save registers it (base name, the document's identity, the
+// journal of the names given): a deletion of these invoices finds and sets aside their files.
+bool BuildEInvoice(platform::WholeFileBatch& batch) {
     einvoice::EInvoiceFormData& form = einvoice::EInvoiceForm;
     form = einvoice::EInvoiceFormData{};
     documents::ARTC* lines = nullptr;
@@ -339,30 +341,26 @@ bool BuildEInvoice(std::vector<documents::XmlRegisterRecord>& names, platform::W
     const std::string path = einvoice::BuildFatturaPaText(form, lines, &batch);
     einvoice::FreeLineCopy(lines);
     if (path.empty()) return false;
-    documents::XmlRegisterRecord r;
-    r.year = uint16_t(documents::CurrentDocumentYear);
-    r.number = documents::CurrentDocumentNumber;
-    r.series = uint8_t(documents::GetCurrentSeries());
-    r.name = QFileInfo(QString::fromStdString(path)).fileName().toStdString();
-    names.push_back(r);
     static int reported = 0;
     if (einvoice::EInvoiceErrorCount > 0 && reported++ < 3)
         for (size_t i = 3; i < einvoice::XmlErrorLines.size() && i < 8; ++i)
             std::fprintf(stderr, "  %s\n", einvoice::XmlErrorLines[i].c_str());
+    if (!documents::RegisterXmlFileName(core::FileBaseName(path), documents::CurrentDocumentYear,
+                                        documents::CurrentDocumentHeader.REC.NUM_FATT, documents::GetCurrentSeries(),
+                                        einvoice::CurrentNameHolder().document)) {
+        std::fprintf(stderr, "the name of %s could not be registered\n", path.c_str());
+        std::exit(1);
+    }
+    // The register answers for the document with the name of its file, as a deletion will ask it.
+    const documents::XmlRegisterRecord holder = einvoice::CurrentNameHolder();
+    if (holder.number == 1 &&
+        QString::fromStdString(documents::FindRegisteredXmlFileName(holder.year, holder.number, holder.series,
+                                                                    holder.document))
+                .compare(QString::fromStdString(core::FileBaseName(path)), Qt::CaseInsensitive) != 0) {
+        std::fprintf(stderr, "the register does not give %s to its invoice\n", path.c_str());
+        std::exit(1);
+    }
     return einvoice::EInvoiceErrorCount == 0;
-}
-
-// The register of e-invoice file names receives a year's names at once, through its record codec.
-bool RegisterNames(const std::vector<documents::XmlRegisterRecord>& names) {
-    platform::RecordFile file(documents::XmlRegisterRecordSize);
-    const std::string path = documents::GetXmlRegisterPath();
-    const auto access = platform::FileExists(path) ? platform::FileAccess::ReadWrite : platform::FileAccess::Create;
-    if (!file.Open(path, access, platform::FileLocking::Wait)) return false;
-    std::string bytes(names.size() * documents::XmlRegisterRecordSize, '\0');
-    for (size_t i = 0; i < names.size(); ++i)
-        documents::EncodeXmlRegisterRecord(names[i],
-                                           reinterpret_cast<uint8_t*>(bytes.data()) + i * documents::XmlRegisterRecordSize);
-    return bool(file.WriteAt(file.Size(), bytes.data(), bytes.size()));
 }
 
 }  // namespace
@@ -448,7 +446,6 @@ int main(int argc, char** argv) {
         documents::SetCurrentSeries(0);
         documents::LoadCurrentDocParams();
         platform::MakeFolder(core::GetFolderOfPath(documents::DocArchivePath("KEY", false)));
-        std::vector<documents::XmlRegisterRecord> names;
         // The e-invoices are written a thousand at a time, with one sync for each thousand.
         platform::WholeFileBatch batch;
         for (int n = 1; n <= perYear; ++n) {
@@ -457,17 +454,13 @@ int main(int argc, char** argv) {
                 return 1;
             }
             ++documents;
-            if (BuildEInvoice(names, batch)) ++einvoices;
+            if (BuildEInvoice(batch)) ++einvoices;
             else ++errors;
             if (batch.Count() < 1000 && n < perYear) continue;
             if (const platform::FileResult written = batch.Commit(); !written) {
                 std::fprintf(stderr, "%s\n", written.Text().c_str());
                 return 1;
             }
-        }
-        if (!RegisterNames(names)) {
-            std::fprintf(stderr, "the e-invoice register could not be written\n");
-            return 1;
         }
         std::printf("year %d: %d invoices and their e-invoices in %.1f s\n", year, perYear, Ms(Clock::now() - t) / 1000);
         std::fflush(stdout);

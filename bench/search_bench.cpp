@@ -5,6 +5,8 @@
 // hold it: the least a search over every byte costs).
 // The value is typed upper-case, as the window's value box turns it, and searched with the archive's
 // own "letters and digits only" option, as the window searches.
+// The window's first search of each value is shown apart (the grid makes its cells then; the window is
+// opened once, so a value listing more rows than one before it makes the cells of the rows added).
 // Also the engine's search alone, the window's opening (its first 3,000 elements listed), and the
 // conditions on one field that compare whole values, with and without the option.
 // Usage: search_bench <data folder> [rounds 7]
@@ -72,6 +74,7 @@ int main(int argc, char** argv) {
             hits = RunSearchRows(clients, {SearchCriterion{0, 1, typed}}, true, options);
         });
         std::vector<double> window;
+        double firstInWindow = 0;  // the window's first search of this value: the grid's cells made
         int rows = 0;
         Clock::time_point from;
         SetSearchWindowTestDriver([&](TFormRicer& w) {
@@ -79,11 +82,12 @@ int main(int argc, char** argv) {
             w.FieldBoxes[0]->setCurrentIndex(0);
             w.ConditionBoxes[0]->setCurrentIndex(1);
             w.ValueBoxes[0]->setCurrentText(QString::fromStdString(typed));
-            for (int r = 0; r < rounds; ++r) {
+            for (int r = 0; r <= rounds; ++r) {
                 const auto from = Clock::now();
                 w.SearchWholeArchive();
                 QApplication::processEvents();  // the grid painted
-                window.push_back(Ms(Clock::now() - from));
+                if (r == 0) firstInWindow = Ms(Clock::now() - from);
+                else window.push_back(Ms(Clock::now() - from));
             }
             rows = w.Hits();
         });
@@ -98,6 +102,8 @@ int main(int argc, char** argv) {
                     engine.median * 1000 / elements, engine.median / scan.median);
         std::printf("  %-44s %8.2f ms  %6.3f us/element  %.1f x the baseline\n", "window: search, grid filled and painted",
                     bench::Median(window), bench::Median(window) * 1000 / elements, bench::Median(window) / scan.median);
+        std::printf("  %-44s %8.2f ms  %6.3f us/element  %.1f x the baseline\n", "  its first time in the window",
+                    firstInWindow, firstInWindow * 1000 / elements, firstInWindow / scan.median);
     }
     // One field: conditions that compare the whole reduced value (not "contains"), each element's
     // field reduced as the typed value is, with the option on and off. The baseline walks the same

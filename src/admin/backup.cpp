@@ -99,11 +99,15 @@ SetOutcome WriteBackupSet(const BackupSources& sources, const std::string& targe
             if (core::WaitGivenUp()) return SetOutcome::Refused;
             return ReportSetNotWritten(target, "Archivi in uso da altre postazioni.");
         }
-        if (CopyFolderFilesChecked(batch, sources.archive, target, "*.*", true) != FolderCopy::Done) {
+        // One wait notice for the whole set, its text following the work: a notice put away and shown
+        // again between the parts is a new window each time.
+        core::ShowWait("Copia di backup su " + core::ResolveFolder(core::TrimBlanks(target)));
+        if (CopyFolderFilesChecked(batch, sources.archive, target, "*.*", false) != FolderCopy::Done) {
+            core::HideWait();
             core::ShowErrorWith("Non si riesce a salvare su: ", target + "\r\n" + batch.FailureText());
             return SetOutcome::NotWritten;
         }
-        if (sources.working != sources.archive) CopyFolderFilesChecked(batch, sources.working, target, "*.*", true);
+        if (sources.working != sources.archive) CopyFolderFilesChecked(batch, sources.working, target, "*.*", false);
     }
     // The document PDFs go into the set's "DocPdf" folder only: a second copy at the top would come back
     // into the archive folder at a restore.
@@ -111,7 +115,6 @@ SetOutcome WriteBackupSet(const BackupSources& sources, const std::string& targe
     BackupXmlFolders(batch, target);
     BackupPdfFolder(batch, target);
     BackupSettingsFiles(batch, target);
-    core::ShowWait("Copia di backup su " + target);
     StageBackupContents(batch, target);
     // Until the set is sealed a failure leaves the folder as the previous run left it; once sealed, a
     // stop during the renames is finished, never undone, and the user is told so.
@@ -141,7 +144,9 @@ bool SharedDataHold::Take() {
     std::vector<int> lockSlots = SharedDataLockSlots();
     core::ShowWait("Attesa dei salvataggi in corso sulle altre postazioni");
     const bool failed = core::LockSlotGroup(lockSlots);
-    core::HideWait();
+    // Held, the notice stays for the copy, which gives it its own text: put away and shown again, it would be
+    // a window of its own.
+    if (failed) core::HideWait();
     if (!failed) m_slots = std::move(lockSlots);
     return !failed;
 }

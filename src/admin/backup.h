@@ -50,7 +50,9 @@ public:
     ~SharedDataHold() { Release(); }
     SharedDataHold(const SharedDataHold&) = delete;
     SharedDataHold& operator=(const SharedDataHold&) = delete;
-    // False when it could not be taken (the user gave up waiting, the shared folder is unreachable).
+    // False when it could not be taken (the user gave up waiting, the shared folder is unreachable). While it
+    // waits the wait notice says so; taken, the notice stays up for the copy, which sets its own text and puts
+    // it away.
     bool Take();
     void Release();
 

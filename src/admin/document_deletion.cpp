@@ -7,6 +7,7 @@
 
 #include "core/command_failure.h"
 #include "core/messages.h"
+#include "core/named_locks.h"
 #include "core/program_values.h"
 #include "core/slot_file.h"
 #include "documents/current_document.h"
@@ -60,6 +61,9 @@ std::string MovedAsideText(const std::vector<std::string>& moved) {
 void WarnLockRefused() {
     if (!core::WaitGivenUp()) core::ShowWarning("Archivio in uso da un'altra postazione: nessun documento cancellato");
 }
+
+// The last number a whole year's deletion reaches: every key of the archive.
+constexpr int kWholeYearLast = std::numeric_limits<int>::max() - 1;
 
 std::string NumberList(const std::vector<int>& numbers) {
     std::string text;
@@ -225,6 +229,177 @@ bool RemoveYearFiles() {
     return all;
 }
 
+// The documents' own locks, taken under the archive's (every command takes the archive's lock first, then
+// those of the documents it touches): each live document of the deletion is locked by the name the editor
+// locks it with, so that no workstation opens it while it goes, and let go once the deletion is over.
+class DocumentLocks {
+public:
+    DocumentLocks() = default;
+    DocumentLocks(const DocumentLocks&) = delete;
+    DocumentLocks& operator=(const DocumentLocks&) = delete;
+    ~DocumentLocks() { core::ReleaseNamedLocks(m_held); }
+
+    // Every document of `facts` locked but those another workstation has open, which go to `inUse` with their
+    // holders. False when the lock file could not be used (nothing is held).
+    bool Take(const std::vector<documents::DeletedDocumentFacts>& facts, std::vector<int>& inUse,
+              std::vector<std::string>& holders) {
+        std::vector<std::string> names;
+        const int kept = documents::CurrentDocumentNumber;
+        for (const documents::DeletedDocumentFacts& f : facts) {
+            documents::CurrentDocumentNumber = f.internal;
+            names.push_back(documents::BuildDocumentLockName());
+        }
+        documents::CurrentDocumentNumber = kept;
+        std::vector<std::string> refused;
+        if (!core::TryAcquireNamedLocks(names, refused)) return false;
+        for (size_t i = 0; i < names.size(); ++i) {
+            if (refused[i].empty()) {
+                m_held.push_back(names[i]);
+            } else {
+                inUse.push_back(facts[i].internal);
+                holders.push_back(refused[i]);
+            }
+        }
+        return true;
+    }
+
+private:
+    std::vector<std::string> m_held;
+};
+
+// "Il documento N. 7 è in uso dalla postazione N° 2 - CASSA", one line a document.
+std::string InUseText(const std::vector<int>& numbers, const std::vector<std::string>& holders) {
+    std::string text;
+    constexpr size_t kListed = 10;  // a long list names its first documents and the count of the others
+    for (size_t i = 0; i < numbers.size() && i < kListed; ++i)
+        text += (i ? "\r\n" : "") + std::string("Il documento N. ") + std::to_string(numbers[i]) +
+                " \xE8 in uso dalla postazione N\xB0 " + holders[i];
+    if (numbers.size() > kListed) text += "\r\n... e altri " + std::to_string(numbers.size() - kListed) + " documenti";
+    return text;
+}
+
+// The live documents read for the deletion (`result.facts`), each locked by its own name; those another
+// workstation has open are never deleted: when others remain the user is asked whether to delete them
+// without these, else told that none is. True when the deletion goes on, with `result` holding only the
+// documents to delete (those left out in `result.inUse`); false when it stops, nothing done and the user told.
+bool LockDocumentsToDelete(DocumentLocks& locks, DeletionResult& result) {
+    std::vector<std::string> holders;
+    if (!locks.Take(result.facts, result.inUse, holders)) {
+        // The lock file could not be reached: the user had the network question.
+        core::ShowInfoT("Nessun documento cancellato");
+        return false;
+    }
+    if (result.inUse.empty()) return true;
+    const std::string inUse = InUseText(result.inUse, holders) + ".";
+    const bool others = result.inUse.size() < result.facts.size();
+    if (!others) {
+        core::ShowInfo("Nessun documento cancellato.\r\n" + inUse);
+        return false;
+    }
+    if (!core::AskYesNoDefaultNo(inUse + "\r\nCancellare gli altri documenti?")) {
+        core::ShowInfoT("Nessun documento cancellato");
+        return false;
+    }
+    const auto leftOut = [&result](int k) {
+        return std::find(result.inUse.begin(), result.inUse.end(), k) != result.inUse.end();
+    };
+    result.facts.erase(std::remove_if(result.facts.begin(), result.facts.end(),
+                                      [&](const documents::DeletedDocumentFacts& f) { return leftOut(f.internal); }),
+                       result.facts.end());
+    result.kept.erase(std::remove_if(result.kept.begin(), result.kept.end(), leftOut), result.kept.end());
+    return true;
+}
+
+// The records of from..to cleared in one set, but for the documents left out: the runs of numbers between them.
+bool ClearRangeInSet(int from, int to, const std::vector<int>& leftOut, bool mirror, DeletionResult& result) {
+    std::vector<int> skipped = leftOut;
+    std::sort(skipped.begin(), skipped.end());
+    int start = from;
+    for (int k : skipped) {
+        if (k < start || k > to) continue;
+        if (k > start && !ClearDocumentsInSet(start, k - 1, mirror, result)) return false;
+        start = k + 1;
+    }
+    return start > to || ClearDocumentsInSet(start, to, mirror, result);
+}
+
+// The deletion of from..to once its documents are locked (the archive's write lock held): what the e-invoice
+// subsystem made for them goes first, then the main set, then the mirror, and the counter follows. A failure
+// is told once and leaves the deletion's note, which the next start finishes from; nothing is said deleted.
+// False when the user was told the outcome here (a failure, a missing line file); true when the deletion's
+// message is still to be told.
+bool DeleteLockedDocuments(int from, int to, DeletionResult& result) {
+    using namespace documents;
+    core::CommandFailure failure;
+    bool noted = false;
+    if (!result.lineFileMissing && !result.facts.empty() && TakeAwayWhatDeletedDocumentsMade) {
+        DeletionNote note;
+        note.from = from;
+        note.to = to;
+        note.facts = result.facts;
+        noted = NoteDeletion(note);
+        if (noted) result.movedAside = TakeAwayWhatDeletedDocumentsMade(result.facts, false);
+        if (noted && failure.Failed()) {
+            EndDeletionNote();
+            failure.Tell("Nessun documento cancellato");
+        }
+        if (!noted || failure.Failed()) {
+            result.facts.clear();
+            result.kept.clear();
+            result.movedAside.clear();
+            return false;
+        }
+    }
+    const bool mainDone = !result.lineFileMissing && ClearRangeInSet(from, to, result.inUse, false, result);
+    core::SetWaitText("Cancello ...");
+    const bool mirrorDone = mainDone && ClearRangeInSet(from, to, result.inUse, true, result);
+    if (result.lineFileMissing) {
+        core::ShowInfoT("Attenzione! Archivio dettaglio documento non trovato, cancellazione annullata.");
+        return false;
+    }
+    if (!mirrorDone) {
+        result.deleted.clear();
+        failure.Tell("Cancellazione dei documenti non completata",
+                     noted ? " La cancellazione sar\xE0 completata al prossimo avvio del programma." : "");
+        return false;
+    }
+    if (noted) EndDeletionNote();
+    // The counter goes back only when the last documents went, as far as the last document still there (one
+    // left out) and never below a number an e-invoice was made with.
+    const int saved = CurrentDocumentNumber;
+    NextDocumentId();
+    const int next = CurrentDocumentNumber;
+    if (!result.deleted.empty() && next > 1 && next - 1 >= from && next - 1 <= to) {
+        int back = from - 1;
+        for (int k : result.kept) back = std::max(back, k);
+        for (int k : result.inUse) back = std::max(back, k);
+        CurrentDocumentNumber = back;
+        WriteDocumentIdCounter();
+    }
+    CurrentDocumentNumber = saved;
+    return true;
+}
+
+// The one message that says what the deletion did, and its line in the activity log.
+void TellDeletion(int from, int to, const DeletionResult& result) {
+    using namespace documents;
+    if (result.deleted.empty()) {
+        core::ShowInfoT("Nessun documento cancellato");
+        return;
+    }
+    const std::string text =
+        (result.deleted.size() == 1 && from == to ? "Cancellato Documento N." : "Cancellati Documenti:") +
+        NumberList(result.deleted);
+    std::string shown = text;
+    if (!result.inUse.empty())
+        shown += "\r\nNon cancellati perch\xE9 in uso su altre postazioni:" + NumberList(result.inUse);
+    if (!result.kept.empty())
+        shown += "\r\nNumeri non riutilizzabili (fattura elettronica gi\xE0 creata):" + NumberList(result.kept);
+    shown += MovedAsideText(result.movedAside);
+    core::ShowInfoT(shown);
+    core::WriteActivityLog(2, text + " (" + GetDocumentTypeTitle() + ") " + FormatDocumentLogReference());
+}
+
 }  // namespace
 
 bool ClearDocumentsInSet(int from, int to, bool mirror, DeletionResult& result) {
@@ -289,66 +464,19 @@ DeletionResult DeleteDocumentRange(int from, int to) {
             WarnLockRefused();
             return result;
         }
-        // What the e-invoice subsystem made for the documents goes first: a move that fails stops the
-        // deletion before any document is deleted, told once.
-        bool noted = false;
-        {
-            core::CommandFailure failure;
-            (void)ReadDocumentsToDelete(from, to, result);
-            if (!result.lineFileMissing && !result.facts.empty() && TakeAwayWhatDeletedDocumentsMade) {
-                DeletionNote note;
-                note.from = from;
-                note.to = to;
-                note.facts = result.facts;
-                noted = NoteDeletion(note);
-                if (noted) result.movedAside = TakeAwayWhatDeletedDocumentsMade(result.facts, false);
-                if (noted && failure.Failed()) {
-                    EndDeletionNote();
-                    failure.Tell("Nessun documento cancellato");
-                }
-                if (!noted || failure.Failed()) {
-                    core::HideWait();
-                    result.facts.clear();
-                    result.kept.clear();
-                    result.movedAside.clear();
-                    return result;
-                }
-            }
+        (void)ReadDocumentsToDelete(from, to, result);
+        DocumentLocks locks;
+        if (!result.lineFileMissing && !result.facts.empty() && !LockDocumentsToDelete(locks, result)) {
+            core::HideWait();
+            result.facts.clear();
+            result.kept.clear();
+            return result;
         }
-        const bool mainDone = !result.lineFileMissing && ClearDocumentsInSet(from, to, false, result);
-        core::SetWaitText("Cancello ...");
-        if (mainDone || !result.lineFileMissing) ClearDocumentsInSet(from, to, true, result);
+        const bool toTell = DeleteLockedDocuments(from, to, result);
         core::HideWait();
-        if (result.lineFileMissing) {
-            core::ShowInfoT("Attenzione! Archivio dettaglio documento non trovato, cancellazione annullata.");
-        }
-        if (noted) EndDeletionNote();
-        // The counter goes back only when the last documents went, and never below a number an
-        // e-invoice was made with.
-        const int saved = CurrentDocumentNumber;
-        NextDocumentId();
-        const int next = CurrentDocumentNumber;
-        if (!result.deleted.empty() && next > 1 && next - 1 >= from && next - 1 <= to) {
-            int back = from - 1;
-            for (int k : result.kept) back = std::max(back, k);
-            CurrentDocumentNumber = back;
-            WriteDocumentIdCounter();
-        }
-        CurrentDocumentNumber = saved;
+        if (!toTell) return result;
     }
-    if (result.deleted.empty()) {
-        core::ShowInfoT("Nessun documento cancellato");
-        return result;
-    }
-    const std::string text =
-        (result.deleted.size() == 1 && from == to ? "Cancellato Documento N." : "Cancellati Documenti:") +
-        NumberList(result.deleted);
-    std::string shown = text;
-    if (!result.kept.empty())
-        shown += "\r\nNumeri non riutilizzabili (fattura elettronica gi\xE0 creata):" + NumberList(result.kept);
-    shown += MovedAsideText(result.movedAside);
-    core::ShowInfoT(shown);
-    core::WriteActivityLog(2, text + " (" + GetDocumentTypeTitle() + ") " + FormatDocumentLogReference());
+    TellDeletion(from, to, result);
     return result;
 }
 
@@ -362,16 +490,26 @@ bool DeleteWholeYear() {
         WarnLockRefused();
         return false;
     }
+    // Every live document of the year, locked as a range deletion locks its documents: the year's files are
+    // erased only while no workstation has one of them open. With one open elsewhere, the others may go as a
+    // range does (the year's files stay, holding the document left out).
+    DeletionResult live;
+    (void)ReadDocumentsToDelete(1, kWholeYearLast, live);
+    DocumentLocks locks;
+    if (!live.lineFileMissing && !live.facts.empty() && !LockDocumentsToDelete(locks, live)) return false;
+    if (!live.inUse.empty()) {
+        core::ShowWait("Cancello i Documenti");
+        const bool toTell = DeleteLockedDocuments(1, kWholeYearLast, live);
+        core::HideWait();
+        if (toTell) TellDeletion(1, kWholeYearLast, live);
+        return !live.deleted.empty();
+    }
     // What the e-invoice subsystem made for the year's documents goes first: a move that fails stops the
     // deletion before any file of the archive is erased, told once. The note keeps every live document, so
     // that a start finishing it never takes one another workstation saved since.
     DeletionNote note;
     note.wholeYear = true;
-    {
-        DeletionResult live;
-        (void)ReadDocumentsToDelete(1, std::numeric_limits<int>::max() - 1, live);
-        note.facts = live.facts;
-    }
+    note.facts = live.facts;
     std::string moved;
     {
         core::CommandFailure failure;
@@ -385,11 +523,13 @@ bool DeleteWholeYear() {
     }
     const bool all = RemoveYearFiles();
     // A removal that failed (told) leaves the note: the next start finishes the deletion.
-    if (all) EndDeletionNote();
-    core::WriteActivityLog(2, "Cancellati tutti i documenti dell'anno " + std::to_string(CurrentDocumentYear) +
-                                  GetSeriesCaptionSuffix() + " (" + GetDocumentTypeTitle() + ")");
-    if (!moved.empty()) core::ShowInfo(moved.substr(2));
-    return all;
+    if (!all) return false;
+    EndDeletionNote();
+    const std::string text = "Cancellati tutti i documenti dell'anno " + std::to_string(CurrentDocumentYear) +
+                             GetSeriesCaptionSuffix();
+    core::WriteActivityLog(2, text + " (" + GetDocumentTypeTitle() + ")");
+    core::ShowInfo(text + moved);
+    return true;
 }
 
 void FinishInterruptedDeletions() {
@@ -422,7 +562,7 @@ void FinishInterruptedDeletions() {
         // left half-written put back from the mirror first): only those still as the deletion read them are
         // finished; one saved since in their place stays. A document already cleared needs nothing more (what
         // its e-invoice had was taken away before it was).
-        std::vector<DeletedDocumentFacts> still, cleared;
+        std::vector<DeletedDocumentFacts> still, cleared, live;
         bool savedSince = false;
         if (!note.wholeYear) {
             for (const DeletedDocumentFacts& f : note.facts) {
@@ -441,7 +581,8 @@ void FinishInterruptedDeletions() {
             FreeDocumentLines();
         } else {
             DeletionResult now;
-            (void)ReadDocumentsToDelete(1, std::numeric_limits<int>::max() - 1, now);
+            (void)ReadDocumentsToDelete(1, kWholeYearLast, now);
+            live = now.facts;
             for (const DeletedDocumentFacts& f : now.facts)
                 if (std::none_of(note.facts.begin(), note.facts.end(),
                                  [&f](const DeletedDocumentFacts& n) { return SameFacts(f, n); }))
@@ -452,7 +593,15 @@ void FinishInterruptedDeletions() {
             if (!lock.Failed() && core::SameFileName(DeletionNotePath(), path)) {
                 core::CommandFailure failure;
                 bool done = false;
-                if (note.wholeYear && !savedSince) {
+                // Locked as the deletion locks them: one another workstation has opened since stays, with the note.
+                DocumentLocks locks;
+                std::vector<int> inUse;
+                std::vector<std::string> holders;
+                if (note.wholeYear && savedSince) live.clear();  // nothing of the year goes
+                if (!locks.Take(note.wholeYear ? live : still, inUse, holders) || !inUse.empty()) {
+                    failure.Tell("Cancellazione dei documenti interrotta non completata",
+                                 inUse.empty() ? "" : "\r\n" + InUseText(inUse, holders) + ".");
+                } else if (note.wholeYear && !savedSince) {
                     if (TakeAwayWhatDeletedDocumentsMade) (void)TakeAwayWhatDeletedDocumentsMade({}, true);
                     done = !failure.Failed() && RemoveYearFiles();
                 } else if (!note.wholeYear) {
@@ -476,7 +625,7 @@ void FinishInterruptedDeletions() {
                     EndDeletionNote();
                     finished.push_back(GetDocumentTypeTitle() + " " + std::to_string(note.year) +
                                        GetSeriesCaptionSuffix());
-                } else {
+                } else if (!failure.Told()) {
                     failure.Tell("Cancellazione dei documenti interrotta non completata");
                 }
             }

@@ -117,6 +117,30 @@ protected:
     }
 };
 
+// The handle between the command pages and the main panel, in the panel's gradient: painted here, as a
+// style sheet on the splitter would make every widget under it drawn through the style-sheet style.
+class GradientHandle : public QSplitterHandle {
+public:
+    using QSplitterHandle::QSplitterHandle;
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        QPainter painter(this);
+        QLinearGradient gradient(0, 0, 0, height());
+        gradient.setColorAt(0, ToColor(core::FormGradientStartColor));
+        gradient.setColorAt(1, ToColor(core::FormGradientEndColor));
+        painter.fillRect(rect(), gradient);
+    }
+};
+
+class GradientSplitter : public QSplitter {
+public:
+    using QSplitter::QSplitter;
+
+protected:
+    QSplitterHandle* createHandle() override { return new GradientHandle(orientation(), this); }
+};
+
 std::string WithoutAmpersand(const std::string& caption) {
     std::string result;
     for (char c : caption) {
@@ -318,7 +342,7 @@ void TForm1::BuildLayout() {
     Bevel1->setFrameShadow(QFrame::Sunken);
     layout->addWidget(Bevel1);
 
-    Splitter1 = new QSplitter(Qt::Vertical, central);
+    Splitter1 = new GradientSplitter(Qt::Vertical, central);
     Splitter1->setObjectName("Splitter1");
     Splitter1->setHandleWidth(6);
     layout->addWidget(Splitter1, 1);
@@ -413,14 +437,14 @@ void TForm1::BuildLayout() {
     Splitter1->addWidget(PanelMain);
     Splitter1->setStretchFactor(0, 0);
     Splitter1->setStretchFactor(1, 1);
-    Splitter1->setStyleSheet("QSplitter::handle { background: qlineargradient(x1:0, y1:0, x2:0, y2:1, stop:0 " +
-                             ToColor(core::FormGradientStartColor).name() + ", stop:1 " +
-                             ToColor(core::FormGradientEndColor).name() + "); }");
     setCentralWidget(central);
 
     QFont statusFont("Arial");
     statusBar()->setFont(statusFont);
-    statusBar()->setStyleSheet("QLabel { color: blue; }");
+    // The panels' words in blue (a palette: a style sheet would draw the bar through the style-sheet style).
+    QPalette statusColours = statusBar()->palette();
+    statusColours.setColor(QPalette::WindowText, Qt::blue);
+    statusBar()->setPalette(statusColours);
     for (int i = 0; i < 4; ++i) {
         StatusPanels[i] = core::MakeLabel(this, qPrintable(QString("StatusPanel%1").arg(i)));
         statusBar()->addWidget(StatusPanels[i], i == 3 ? 1 : 0);

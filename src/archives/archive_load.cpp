@@ -231,12 +231,12 @@ bool RewriteRecordFile(RecArchivio& archive, SafetyCopies copies) {
     return true;
 }
 
-void ReadRecordBlocks(const ArchiveRecordsToRead& source, int recordSize, const std::function<bool()>& goOn,
+void ReadRecordBlocks(ArchiveRecordsToRead& source, int recordSize, const std::function<bool()>& goOn,
                       ArchiveRecordsRead& records) {
     const int perBlock = std::max(1, kLoadBlockBytes / recordSize);
     const std::vector<int>& chunks = GetChunkCapacities(source.sizeClass);
     PuntElem tail = nullptr;
-    if (source.number) records.numbering = BeginListNumbering(source.total, source.highestCode);
+    if (source.number) records.numbering = BeginListNumbering(source.total, source.highestCode, std::move(source.tables));
     std::string block;
     for (int first = 0; first < source.total; first += perBlock) {
         if (goOn && !goOn()) return;
@@ -276,7 +276,7 @@ void ReadRecordBlocks(const ArchiveRecordsToRead& source, int recordSize, const 
 
 }  // namespace
 
-ArchiveRecordsRead ReadArchiveRecords(const ArchiveRecordsToRead& source, const std::function<bool()>& goOn) {
+ArchiveRecordsRead ReadArchiveRecords(ArchiveRecordsToRead& source, const std::function<bool()>& goOn) {
     ArchiveRecordsRead records;
     records.total = source.total;
     const int recordSize = GetRecordSize(source.sizeClass);
@@ -343,6 +343,7 @@ bool BeginArchiveLoad(RecArchivio& archive, const std::string& baseName, bool sh
     source.sizeClass = archive.TP_ARC;
     source.total = CountArchiveRecords(archive);
     source.highestCode = heldCode;
+    source.tables = TakeListNumbering(archive);
     return true;
 }
 

@@ -27,6 +27,9 @@ struct ArchiveRecordsToRead {
     int total = -1;  // records in the file; -1 when it could not be counted
     int highestCode = 0;  // the highest code the file's checks saw (0: none), for the numbering's room
     bool number = true;   // the list numbered as it is read (a list no archive takes needs none)
+    // The tables the archive's last numbering used, numbered in again: their pages are already the
+    // process's, where fresh ones would cost the load a page fault each (none at the first load).
+    ListNumberingPtr tables;
 };
 struct ArchiveRecordsRead {
     PuntElem first = nullptr;  // the live records as elements, in file order: a list no archive holds yet
@@ -49,7 +52,7 @@ bool BeginArchiveLoad(RecArchivio& archive, const std::string& baseName, bool sh
 // Reads and decodes every record. It reaches only the open file and the element memory, and shows
 // nothing: it may run on a thread of its own while the file stays open. `goOn`, when given, is asked
 // before each block of records: false stops the read.
-ArchiveRecordsRead ReadArchiveRecords(const ArchiveRecordsToRead& source, const std::function<bool()>& goOn = {});
+ArchiveRecordsRead ReadArchiveRecords(ArchiveRecordsToRead& source, const std::function<bool()>& goOn = {});
 // The file closed, the list given to the archive (or freed after "Nella lettura dell'archivio"), the
 // damaged records reported (records that cannot be records: the newest whole safety copy is offered,
 // and the file read again once rebuilt), the compaction, the local options, field names and quick

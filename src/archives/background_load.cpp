@@ -92,7 +92,7 @@ void StartNextRead(BackgroundLoad& load) {
         load.readerDone = false;
         load.records = {};
         try {
-            load.reader = std::thread(ReadOnOwnThread, std::ref(load), source, QCoreApplication::instance());
+            load.reader = std::thread(ReadOnOwnThread, std::ref(load), std::move(source), QCoreApplication::instance());
         } catch (const std::system_error&) {
             // No thread to be had: this archive is read here.
             load.records = ReadArchiveRecords(source);

@@ -428,8 +428,8 @@ void ForgetElementIndex(RecArchivio& archive) {
     if (archive.m_elementIndex) archive.m_elementIndex->Drop();
 }
 
-ListNumberingPtr BeginListNumbering(int records, int highestCode) {
-    ListNumberingPtr numbering(new ListNumbering);
+ListNumberingPtr BeginListNumbering(int records, int highestCode, ListNumberingPtr tables) {
+    ListNumberingPtr numbering = tables ? std::move(tables) : ListNumberingPtr(new ListNumbering);
     // The file's highest code is not always known before it is read: codes are handed out one after the
     // other, so its records' count is about as high (those past it stand in the sorted vector).
     const size_t count = size_t(std::max(records, 0));
@@ -438,6 +438,15 @@ ListNumberingPtr BeginListNumbering(int records, int highestCode) {
 }
 
 void NumberReadElement(ListNumbering& numbering, PuntElem element) { numbering.Add(element); }
+
+ListNumberingPtr TakeListNumbering(RecArchivio& archive) {
+    ElementIndex* index = archive.m_elementIndex.get();
+    if (!index || index->list.byPlace.capacity() == 0) return {};
+    index->Drop();
+    ListNumberingPtr tables(new ListNumbering);
+    std::swap(*tables, index->list);
+    return tables;
+}
 
 void AdoptListNumbering(RecArchivio& archive, ListNumberingPtr numbering) {
     ElementIndex& index = IndexOf(archive);

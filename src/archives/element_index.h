@@ -61,8 +61,13 @@ struct ListNumberingDeleter {
     void operator()(ListNumbering* numbering) const;
 };
 using ListNumberingPtr = std::unique_ptr<ListNumbering, ListNumberingDeleter>;
-// Room for `records` elements with codes up to `highestCode` (more are taken, at some cost).
-ListNumberingPtr BeginListNumbering(int records, int highestCode);
+// Room for `records` elements with codes up to `highestCode` (more are taken, at some cost), in `tables`
+// when given (TakeListNumbering), else in new ones.
+ListNumberingPtr BeginListNumbering(int records, int highestCode, ListNumberingPtr tables = {});
+// The tables of the archive's numbering, for the load about to read its list again to number in (its
+// elements freed: nothing is looked up in them until the load's numbering is adopted); none when the
+// archive was never numbered.
+ListNumberingPtr TakeListNumbering(RecArchivio& archive);
 // The next element of the list read (on the read's thread: it touches nothing else).
 void NumberReadElement(ListNumbering& numbering, PuntElem element);
 // The archive's list is the one numbered (its first element and its count, as read): the index takes it.

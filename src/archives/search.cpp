@@ -163,10 +163,18 @@ std::string StartBytes(const ByteMap& map, unsigned char first) {
     return bytes;
 }
 
-// Whether p matches v seen through the map from position `at`, dropped bytes skipped. -1 when v ran
-// out first: no later position can match either.
-int MatchesAt(std::string_view v, size_t at, std::string_view p, const ByteMap& map) {
-    size_t k = 1;
+// Whether p matches v seen through the map with its character `anchor` at position `at`, dropped bytes
+// skipped: the characters before the anchor backwards from it, those after it forwards. -1 when v ran
+// out after the anchor: no later position can match either.
+int MatchesAt(std::string_view v, size_t at, std::string_view p, size_t anchor, const ByteMap& map) {
+    size_t k = anchor;
+    for (size_t j = at; k > 0;) {
+        if (j == 0) return 0;
+        const int16_t m = map[static_cast<unsigned char>(v[--j])];
+        if (m < 0) continue;
+        if (m != static_cast<unsigned char>(p[--k])) return 0;
+    }
+    k = anchor + 1;
     for (size_t j = at + 1; k < p.size(); ++j) {
         if (j >= v.size()) return -1;
         const int16_t m = map[static_cast<unsigned char>(v[j])];
@@ -177,15 +185,17 @@ int MatchesAt(std::string_view v, size_t at, std::string_view p, const ByteMap& 
     return 1;
 }
 
-// "p occurs in v" through the map. The places where p can start are found with memchr when at most
-// two bytes map to its first character (a letter in either case, a digit); otherwise byte by byte.
-bool ContainsMapped(std::string_view v, std::string_view p, const ByteMap& map, std::string_view starts) {
+// "p occurs in v" through the map. The places where p's character `anchor` can stand are found with
+// memchr when at most two bytes map to it (a letter in either case, a digit); otherwise byte by byte.
+bool ContainsMapped(std::string_view v, std::string_view p, const ByteMap& map, std::string_view starts,
+                    size_t anchor) {
     if (p.empty()) return true;
+    if (anchor >= p.size()) anchor = 0;
     if (starts.empty() || starts.size() > 2) {
-        const int16_t first = static_cast<unsigned char>(p[0]);
+        const int16_t first = static_cast<unsigned char>(p[anchor]);
         for (size_t i = 0; i < v.size(); ++i) {
             if (map[static_cast<unsigned char>(v[i])] != first) continue;
-            const int m = MatchesAt(v, i, p, map);
+            const int m = MatchesAt(v, i, p, anchor, map);
             if (m != 0) return m > 0;
         }
         return false;
@@ -200,7 +210,7 @@ bool ContainsMapped(std::string_view v, std::string_view p, const ByteMap& map, 
         const int which = !next[0] ? 1 : !next[1] ? 0 : next[0] < next[1] ? 0 : 1;
         const char* at = next[which];
         if (!at) return false;
-        const int m = MatchesAt(v, size_t(at - begin), p, map);
+        const int m = MatchesAt(v, size_t(at - begin), p, anchor, map);
         if (m != 0) return m > 0;
         next[which] = find(at + 1, starts[size_t(which)]);
     }
@@ -250,6 +260,36 @@ std::string ReduceTypedValue(MatchKind kind, const std::string& upperValue) {
         item.clear();
     }
     return list;
+}
+
+// The character of `text` to look for first: the one whose bytes the archive's first records hold least
+// often (a sample of some 256 KB), among those at most two bytes stand for; the first character when the
+// archive holds nothing. "INFO4242" is then looked for from its "F", not from an "I" that Italian text
+// holds on every line.
+size_t RarestCharacter(const RecArchivio& archive, std::string_view text, const ByteMap& map) {
+    if (text.size() < 2) return 0;
+    std::array<size_t, 256> counts{};
+    size_t sampled = 0;
+    for (PuntElem e = archive.PE; e && sampled < (size_t(256) << 10); e = e->Psucc) {
+        const std::string_view record = e->STR_ELEM.s;
+        for (const char c : record) ++counts[static_cast<unsigned char>(c)];
+        sampled += record.size();
+    }
+    if (sampled == 0) return 0;
+    size_t best = 0, bestCount = SIZE_MAX;
+    for (size_t k = 0; k < text.size(); ++k) {
+        size_t bytes = 0, count = 0;
+        for (int c = 0; c < 256; ++c) {
+            if (map[size_t(c)] != static_cast<unsigned char>(text[k])) continue;
+            ++bytes;
+            count += counts[size_t(c)];
+        }
+        if (bytes >= 1 && bytes <= 2 && count < bestCount) {
+            best = k;
+            bestCount = count;
+        }
+    }
+    return best;
 }
 
 bool HasLetterOrDigit(std::string_view text) {
@@ -320,7 +360,9 @@ PreparedPattern PreparePattern(const RecArchivio& archive, int field, bool allFi
     else if (p.byNumber && IsOrderKind(p.kind))
         p.number = core::TextToFloatDef(core::TrimBlanks(p.text), 26);
     if (p.kind == MatchKind::Contains && !p.text.empty()) {
-        p.startBytes = StartBytes(MapFor(p.upperCase, p.lettersAndDigitsOnly), static_cast<unsigned char>(p.text[0]));
+        const ByteMap& map = MapFor(p.upperCase, p.lettersAndDigitsOnly);
+        p.anchor = RarestCharacter(archive, p.text, map);
+        p.startBytes = StartBytes(map, static_cast<unsigned char>(p.text[p.anchor]));
         p.startBytesKnown = true;
     }
     return p;
@@ -335,8 +377,9 @@ bool MatchValue(const PreparedPattern& p, std::string_view value, std::string& r
     if (p.kind == MatchKind::Contains) {
         const ByteMap& map = MapFor(p.upperCase, p.lettersAndDigitsOnly);
         if (p.text.empty()) return true;
-        if (p.startBytesKnown) return ContainsMapped(value, p.text, map, p.startBytes);
-        return ContainsMapped(value, p.text, map, StartBytes(map, static_cast<unsigned char>(p.text[0])));
+        if (p.startBytesKnown) return ContainsMapped(value, p.text, map, p.startBytes, p.anchor);
+        const size_t anchor = p.anchor < p.text.size() ? p.anchor : 0;
+        return ContainsMapped(value, p.text, map, StartBytes(map, static_cast<unsigned char>(p.text[anchor])), anchor);
     }
     if (p.byDate) return Compare<double>(p.kind, core::DateTextToKey35(core::TrimBlanks(value)), p.number);
     if (p.byNumber) {

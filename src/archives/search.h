@@ -82,7 +82,10 @@ struct PreparedPattern {
     bool byDate = false;
     bool upperCase = true;
     bool lettersAndDigitsOnly = false;
-    // "Contains": the value bytes where the text can start (found once, not per element).
+    // "Contains": the character of the text looked for first (the one the archive's records hold least
+    // often, so that the fewest places are tried) and the value bytes it may stand for (found once, not
+    // per element).
+    std::size_t anchor = 0;
     std::string startBytes;
     bool startBytesKnown = false;
 };

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <map>
 #include <set>
 #include <vector>
 
@@ -71,11 +72,18 @@ bool OpenLockFile(platform::RecordFile& f) {
     }
 }
 
-bool NamedLockOp(const std::string& rawName, bool acquire) {
-    LockHolderText.clear();
-    LockHolderStale = false;
-    const std::string name = NormalizeLockName(rawName);
-    if (!LockNeeded(name)) return true;
+// What one pass over the lock file found for a name: its record as it was, and whether it was refused.
+struct NameFound {
+    bool found = false;
+    bool refused = false;  // in use, when taking it
+    NamedLockRecord record{};
+};
+
+// One pass over the lock file under its lock: the file read in one go, then each name taken (unless in use)
+// or let go, its record written in place or appended. `found` receives, name by name, what the file held. False
+// when the file could not be used (LockFileFailed): the names this pass took are let go again.
+bool NamedLocksPass(const std::vector<std::string>& names, bool acquire, std::vector<NameFound>& found) {
+    found.assign(names.size(), {});
     platform::RecordFile f;
     if (!OpenLockFile(f) || IsQuitRequested()) {
         LockFileFailed = true;
@@ -83,33 +91,68 @@ bool NamedLockOp(const std::string& rawName, bool acquire) {
     }
     LockFileFailed = false;
     const long long size = f.Size();
-    const long long count = size < 0 ? 0 : size / RecordSize;
-    long long index = 0;
-    NamedLockRecord r{};
-    bool found = false;
-    for (; index < count; ++index) {
-        if (!f.ReadAt(index * RecordSize, &r, sizeof r)) {
+    std::vector<NamedLockRecord> records(static_cast<size_t>(size < 0 ? 0 : size / RecordSize));
+    if (!records.empty() && !f.ReadAt(0, records.data(), records.size() * sizeof(NamedLockRecord))) {
+        LockFileFailed = true;
+        return false;
+    }
+    std::map<std::string, size_t> index;  // the first record of each name
+    for (size_t i = 0; i < records.size(); ++i) index.emplace(NamedLockRecordName(records[i]), i);
+    std::vector<size_t> taken;
+    for (size_t n = 0; n < names.size(); ++n) {
+        const std::string& name = names[n];
+        const auto at = index.find(name);
+        const size_t i = at == index.end() ? records.size() : at->second;
+        if (at != index.end()) {
+            found[n].found = true;
+            found[n].record = records[i];
+        }
+        if (acquire && found[n].found && found[n].record.inUse != 0) {
+            found[n].refused = true;
+            continue;
+        }
+        const NamedLockRecord updated = MakeNamedLockRecord(acquire, WorkstationNumber, WorkstationUserName, name);
+        if (!f.WriteAt(static_cast<long long>(i) * RecordSize, &updated, sizeof updated)) {
+            // Never left half taken: what this pass took is let go again.
+            for (size_t t : taken) {
+                const NamedLockRecord free = MakeNamedLockRecord(false, WorkstationNumber, WorkstationUserName,
+                                                                 NamedLockRecordName(records[t]));
+                if (f.WriteAt(static_cast<long long>(t) * RecordSize, &free, sizeof free))
+                    g_heldByThisRun.erase(NamedLockRecordName(records[t]));
+            }
             LockFileFailed = true;
             return false;
         }
-        if (NamedLockRecordName(r) == name) {
-            found = true;
-            break;
+        if (i == records.size()) {
+            records.push_back(updated);
+            index.emplace(name, i);
+        } else {
+            records[i] = updated;
+        }
+        if (acquire) {
+            g_heldByThisRun.insert(name);
+            taken.push_back(i);
+        } else {
+            g_heldByThisRun.erase(name);
         }
     }
-    if (found) LockHolderText = std::to_string(r.workstation) + " - " + NamedLockRecordUser(r);
-    if (found && r.inUse != 0 && acquire) {
+    return true;
+}
+
+bool NamedLockOp(const std::string& rawName, bool acquire) {
+    LockHolderText.clear();
+    LockHolderStale = false;
+    const std::string name = NormalizeLockName(rawName);
+    if (!LockNeeded(name)) return true;
+    std::vector<NameFound> found;
+    if (!NamedLocksPass({name}, acquire, found)) return false;
+    const NamedLockRecord& r = found[0].record;
+    if (found[0].found) LockHolderText = std::to_string(r.workstation) + " - " + NamedLockRecordUser(r);
+    if (found[0].refused) {
         LockHolderStale = LeftBehind(r, name);
         g_staleHolder = r.workstation;
         return false;
     }
-    const NamedLockRecord updated = MakeNamedLockRecord(acquire, WorkstationNumber, WorkstationUserName, name);
-    if (!f.WriteAt(index * RecordSize, &updated, sizeof updated)) {
-        LockFileFailed = true;
-        return false;
-    }
-    if (acquire) g_heldByThisRun.insert(name);
-    else g_heldByThisRun.erase(name);
     return true;
 }
 
@@ -158,6 +201,36 @@ std::string NamedLockRecordUser(const NamedLockRecord& r) { return PascalText(r.
 bool TryAcquireNamedLock(const std::string& name) { return NamedLockOp(name, true); }
 
 bool ReleaseNamedLock(const std::string& name) { return NamedLockOp(name, false); }
+
+bool TryAcquireNamedLocks(const std::vector<std::string>& names, std::vector<std::string>& refused) {
+    refused.assign(names.size(), {});
+    std::vector<std::string> needed;
+    std::vector<size_t> of;
+    for (size_t n = 0; n < names.size(); ++n) {
+        const std::string name = NormalizeLockName(names[n]);
+        if (!LockNeeded(name)) continue;
+        needed.push_back(name);
+        of.push_back(n);
+    }
+    if (needed.empty()) return true;
+    std::vector<NameFound> found;
+    if (!NamedLocksPass(needed, true, found)) return false;
+    for (size_t i = 0; i < found.size(); ++i) {
+        if (!found[i].refused) continue;
+        const NamedLockRecord& r = found[i].record;
+        refused[of[i]] = std::to_string(r.workstation) + " - " + NamedLockRecordUser(r) +
+                         (LeftBehind(r, needed[i]) ? LeftBehindAdvice(r.workstation) : std::string());
+    }
+    return true;
+}
+
+void ReleaseNamedLocks(const std::vector<std::string>& names) {
+    std::vector<std::string> needed;
+    for (const std::string& n : names)
+        if (const std::string name = NormalizeLockName(n); LockNeeded(name)) needed.push_back(name);
+    std::vector<NameFound> found;
+    if (!needed.empty()) (void)NamedLocksPass(needed, false, found);
+}
 
 bool AcquireNamedLockWithRetry(const std::string& name, const std::string& label) {
     if (!MultiWorkstationEnabled) return true;

@@ -4,6 +4,7 @@
 // refused user can be told who holds it. In single-workstation mode every lock is granted.
 #include <cstdint>
 #include <string>
+#include <vector>
 
 namespace core {
 
@@ -34,6 +35,12 @@ std::string GetLockFilePath();
 std::string NormalizeLockName(const std::string& name);
 bool TryAcquireNamedLock(const std::string& name);
 bool ReleaseNamedLock(const std::string& name);
+// Several names taken in one pass of the lock file, each unless it is in use: `refused` receives, name by name,
+// nothing for a name taken and "<workstation> - <user>" for one in use (with what can be done about a lock left
+// behind). False when the file could not be used (the user had the network question): nothing is taken.
+bool TryAcquireNamedLocks(const std::vector<std::string>& names, std::vector<std::string>& refused);
+// Lets the names go in one pass.
+void ReleaseNamedLocks(const std::vector<std::string>& names);
 bool AcquireNamedLockWithRetry(const std::string& name, const std::string& label);
 void ResetNamedLocks();
 // What the refused user can do about a lock left behind (empty when the holder is running): appended

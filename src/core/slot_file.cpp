@@ -49,9 +49,16 @@ int g_lastSlotTrace = 0;
 // Whether the last slot operation could read the file: a presence check that could not is no duplicate.
 bool g_lastSlotFileRead = false;
 platform::LivenessHold g_presenceHold;
-// The slots this run holds, with the number it holds each under (a slot taken twice counts twice): a slot
-// held under this workstation's number and not among them was left by an earlier run of it.
-std::map<std::pair<int, int>, int> g_heldByThisRun;
+// A slot this run holds, under the number it holds it: how many times it was taken, and what the releases
+// before the last asked for, which the last one does. A routine called under its caller's hold takes the
+// slot again at once, the file only read to see the hold is still this run's (waiting for itself would never
+// end), and only the last release, which alone writes, lets it go. A slot held under this workstation's number and not among these was left by an earlier run of it.
+struct OwnHold {
+    int count = 0;
+    bool notifyOthers = false;    // a release before the last asked for the other workstations' notices
+    bool clearOwnNotice = false;  // and for this workstation's own notice cleared
+};
+std::map<std::pair<int, int>, OwnHold> g_heldByThisRun;
 // The workstation that held the slot at the last busy try (0: the slot does not tell), and that slot.
 int g_busyHolder = 0;
 int g_busyRecord = 0;
@@ -123,12 +130,17 @@ int HolderOf(int32_t v, int record, SlotHolders& holders) {
     return 0;
 }
 
-void NoteHeld(int slot) { ++g_heldByThisRun[{slot, WorkstationNumber}]; }
+void NoteHeld(int slot) { ++g_heldByThisRun[{slot, WorkstationNumber}].count; }
 void NoteReleased(int slot) {
     const auto it = g_heldByThisRun.find({slot, WorkstationNumber});
-    if (it != g_heldByThisRun.end() && --it->second <= 0) g_heldByThisRun.erase(it);
+    if (it != g_heldByThisRun.end() && --it->second.count <= 0) g_heldByThisRun.erase(it);
 }
 bool HeldByThisRun(int slot, int holder) { return g_heldByThisRun.count({slot, holder}) != 0; }
+// What this run's hold of the slot asks of its last release (nothing when it holds none).
+OwnHold OwnHoldOf(int slot) {
+    const auto it = g_heldByThisRun.find({slot, WorkstationNumber});
+    return it == g_heldByThisRun.end() ? OwnHold{} : it->second;
+}
 
 int RecordsInFile(const platform::RecordFile& f) {
     const long long size = f.Size();
@@ -155,7 +167,12 @@ bool TrySlotOnce(int record, int slot, int op, bool flag, bool& extra, bool& ope
         SlotHolders holders;
         if (v != SlotFree) {
             g_busyHolder = HolderOf(v, record, holders);
-            return false;
+            // Taken again by this run, under a hold the file still names as this workstation's: a hold this run
+            // lost meanwhile ("Sblocca Archivi") is waited for as any other.
+            if (g_busyHolder != WorkstationNumber || !HeldByThisRun(record, WorkstationNumber)) return false;
+            NoteHeld(record);
+            result = false;
+            return true;
         }
         ok = WriteRecord(f, record, TakenValue(flag));
         if (ok && flag) holders.Set(record, WorkstationNumber);
@@ -166,13 +183,16 @@ bool TrySlotOnce(int record, int slot, int op, bool flag, bool& extra, bool& ope
         return ok;
     }
     case OpRelease: {
-        // flag = notifyOthers, extra = clearOwnNotice
+        // flag = notifyOthers, extra = clearOwnNotice; with what the releases of this run's inner holds asked
+        const OwnHold inner = OwnHoldOf(record);
+        const bool clearOwn = extra || inner.clearOwnNotice;
         SlotHolders holders;
         if (v == SlotFree) {
             TraceSlotProblem(1);
-        } else if (v >= SlotExclusive) {
+        } else if (v >= SlotExclusive || inner.notifyOthers) {
             ok = WriteRecord(f, record, SlotFree);
-            if (flag) {
+            if (v < SlotExclusive) holders.Set(record, 0);
+            if (flag || inner.notifyOthers) {
                 for (int w = 1; w <= MaxWorkstations && ok; ++w) {
                     if (w == WorkstationNumber) continue;
                     const int notice = NoticeRecord(slot, w);
@@ -189,7 +209,7 @@ bool TrySlotOnce(int record, int slot, int op, bool flag, bool& extra, bool& ope
             if (v - 1 == SlotFree) holders.Set(record, 0);
         }
         NoteReleased(record);
-        if (ok && extra) {
+        if (ok && clearOwn) {
             const int own = NoticeRecord(slot, WorkstationNumber);
             if (own < SlotFileRecordCount) ok = WriteRecord(f, own, SlotFree);
         }
@@ -400,13 +420,22 @@ bool SharedSlotOp(int slot, int op, bool flag, bool& extra) {
     bool result = true;
     g_lastSlotFileRead = false;
     if (IsQuitRequested()) return result;
-    if (op == OpLock && g_waitGivenUp) return result;
     int record = slot;
     if (op == OpClearNotice) record = NoticeRecord(slot, WorkstationNumber);
     if (op == OpPresence) record = std::clamp(WorkstationNumber, 1, std::max(1, MaxWorkstations));
     if (record < 0 || record >= SlotFileRecordCount) {
         TraceSlotProblem(2);
         return result;
+    }
+    // A slot this run holds is no wait: it is taken again even after the user gave up another one.
+    if (op == OpLock && g_waitGivenUp && !HeldByThisRun(record, WorkstationNumber)) return result;
+    // The release of an inner hold leaves the slot held; what it asked for is done by the last release.
+    if (const auto own = g_heldByThisRun.find({record, WorkstationNumber});
+        op == OpRelease && own != g_heldByThisRun.end() && own->second.count > 1) {
+        --own->second.count;
+        own->second.notifyOthers = own->second.notifyOthers || flag;
+        own->second.clearOwnNotice = own->second.clearOwnNotice || extra;
+        return false;
     }
     int tries = 0;
     for (;;) {
@@ -486,6 +515,14 @@ bool LockSlotGroup(const std::vector<int>& group) {
         }
     }
     if (g_waitGivenUp) return true;
+    // A slot of the group that this run holds belongs to a command of this program still under way (a job the
+    // program starts itself can come in the middle of one): it is not let go while this waits, so the group is
+    // refused at once, and told once.
+    for (int slot : group) {
+        if (!HeldByThisRun(slot, WorkstationNumber)) continue;
+        GiveUpWait("l'archivio \xE8 in uso da un'altra operazione in corso su questa postazione.");
+        return true;
+    }
     for (int tries = 0;;) {
         if (IsQuitRequested()) return true;
         bool opened = false;

@@ -64,15 +64,19 @@ std::string SlotFilePathIn(const std::string& serverFolder);
 bool CreateSlotFile();
 bool IsSlotFileStale();
 // False when the slot was taken (or single-workstation mode); true when the user gave up, the
-// network failed, a stop was requested or the slot number is out of the file.
+// network failed, a stop was requested or the slot number is out of the file. A slot this run holds already
+// (a routine called under its caller's hold) is taken again at once, never waited for: each take has its
+// release, and only the last one lets the slot go.
 bool LockSlot(int slot, bool shared);
-// False when done. An exclusive release with notifyOthers leaves a notice for every other workstation.
+// False when done. An exclusive release with notifyOthers leaves a notice for every other workstation (the
+// release of an inner hold leaves it, and the clearing of the own notice, to the last one).
 bool UnlockSlot(int slot, bool notifyOthers, bool clearOwnNotice);
 // A group of slots taken shared in one step, all or none (a reader that must see several files as they
 // stand together, such as a backup): one read-modify-write of the file under its lock, so it never holds
 // some while waiting for others, and a writer holding one of them is waited for with the growing waits
-// and "Archivio occupato, riprovare" of a single slot. True when it failed (the user gave up, the network
-// failed, a stop was requested); false when held, or in single-workstation mode.
+// and "Archivio occupato, riprovare" of a single slot. A slot this run holds (a command of this program under
+// way) refuses the group at once, told once, since it is not let go while the group waits. True when it failed
+// (the user gave up, the network failed, a stop was requested); false when held, or in single-workstation mode.
 bool LockSlotGroup(const std::vector<int>& group);
 // Releases a group taken by LockSlotGroup.
 void UnlockSlotGroup(const std::vector<int>& group);

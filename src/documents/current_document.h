@@ -4,6 +4,7 @@
 // e-invoice writer and the print renderer share.
 #include <array>
 #include <cstdint>
+#include <optional>
 #include <string>
 
 #include "core/last_values.h"
@@ -19,6 +20,36 @@ constexpr int HeaderQuestionCount = 33;
 constexpr int VatSlotCount = 4;
 constexpr int SeriesMax = 12;
 constexpr int TypeSlotCount = 7;
+
+// Every setting and type parameter a document's totals are worked out under (document_totals.h), as they
+// stand for the document's side (sales or purchases). A document's figures belong to the settings they were
+// worked out under: its header keeps them (`Rec_TestFatt2v::TotalsSettingsUsed`), the totals routine takes them
+// as a value, and the editor, the print and the e-invoice of the document use the same value, so that a
+// setting changed after a save restates no saved document. A new document takes today's
+// (`TodaysTotalsSettings`).
+struct TotalsSettings {
+    bool pricesIncludeVat = false;
+    bool truncateHiddenDecimals = true;  // quantities, prices and amounts rounded to their decimals
+    bool addHeaderDiscountsToLines = false;
+    bool giftVat = false;  // lines "omaggio" taken out of the taxable total
+    bool withholding = false;
+    bool withholdingIncludesExemptLines = true;
+    int priceFormatCode = 12;
+    int amountFormatCode = 12;
+    int totalsFormatCode = 12;
+    int quantityFormatCode = 14;
+    int chargeMode = 0;  // other charges worked out from the articles: 0 none, 1 per unit, 2 per weight
+    double contributionVatCode = 22;
+    bool stampDutyEnabled = false;
+    double stampDutyAmount = 0;
+    double stampDutyPerMille = 0;
+    std::string stampDutyKeyword;
+    // A document whose e-invoice data name no pension fund type takes the one of the e-invoice defaults:
+    // whether that fund's contribution is withheld, as its totals took it (unset: the defaults are asked).
+    std::optional<bool> defaultFundWithheld;
+
+    bool operator==(const TotalsSettings&) const = default;
+};
 
 // The document header in memory. Arrays that the stored layout numbers 1..n are 0-based here.
 struct Rec_TestFatt2v {
@@ -103,6 +134,10 @@ struct Rec_TestFatt2v {
     // once the taxable amount is taken out, which the rounded taxable amount alone cannot always give back.
     // Zero for every other document (and in the records of older versions, where the bytes were reserved).
     std::array<int8_t, VatSlotCount> InclusiveVatCents{};
+    // The settings the header's totals were last worked out under (in bytes the record held reserved): unset
+    // for a header whose totals no recalculation of this program made, nor a save of it kept (records of
+    // earlier versions, of the other program, a new document before its first totals).
+    std::optional<TotalsSettings> TotalsSettingsUsed;
 };
 
 // The header as kept for the current document.

@@ -205,7 +205,7 @@ void WorkOutStoredTotals(StoredDocument& doc, StoredTotalsWork& work) {
         for (size_t i = 0; i < doc.lineCount; ++i) LineFromDisk(StoredLineBody(doc.LineRecord(i)), w.LineToFill(i));
     };
     decode(work);
-    doc.totalsAgree = StoredTotalsMatchLines(work, decode, doc.storedTotal, doc.linesTotal);
+    doc.totalsAgree = StoredTotalsMatchLines(work, decode, doc.storedTotal, doc.linesTotal, &doc.totalsSettings);
 }
 
 void TakeKeyAndHeaderIntoCurrentDocument(const StoredDocument& doc) {
@@ -220,6 +220,8 @@ void TakeKeyAndHeaderIntoCurrentDocument(const StoredDocument& doc) {
 
 void TakeIntoCurrentDocument(const StoredDocument& doc) {
     TakeKeyAndHeaderIntoCurrentDocument(doc);
+    std::optional<TotalsSettings>& used = CurrentDocumentHeader.REC.TotalsSettingsUsed;
+    if (!used) used = doc.totalsSettings;
     FreeDocumentLines();
     for (size_t i = 0; i < doc.lineCount; ++i) {
         ARTC* node = new ARTC;

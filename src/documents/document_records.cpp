@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <climits>
+#include <cmath>
 #include <cstring>
 #include <string_view>
 
@@ -134,6 +136,105 @@ constexpr size_t kHeaderStreamBytes = HeaderStreamChunks * (HeaderStreamChunkLen
 using H = Rec_TestFatt2v;
 constexpr size_t kHeaderNumberOffset = 0;
 constexpr size_t kHeaderPartyOffset = 18;  // NOMECLIFATT's, as the layout below places it
+constexpr size_t kHeaderTotalOffset = 112;  // TOT_FATTURA's
+
+// The settings the header's totals were worked out under (`TotalsSettingsUsed`), in bytes the record held
+// reserved: zeros in records of earlier versions, which read as none kept. They are kept with the document
+// total they gave, and read only while the record's own total is still that one: a header rewritten by a
+// program that leaves these bytes as they were (the other program) is read as keeping none, and its totals
+// are judged as an earlier version's are. Bytes that do not read as a whole value are none kept, too.
+//   +0  version (1; 0 none kept)              +1  flags (kFlag...)
+//   +2  price, +4 amount, +6 totals, +8 quantity format codes (int16)
+//   +10 charge mode                           +11 default fund withheld: 0 not known, 1 no, 2 yes
+//   +12 contribution VAT code, +20 stamp duty amount, +28 stamp duty per mille, +36 the document total (doubles)
+//   +44 stamp duty keyword (a counted text of 60)   +105 check byte
+struct TotalsSettingsField {
+    static constexpr auto member = &H::TotalsSettingsUsed;
+    static constexpr size_t size = 106;
+    static constexpr size_t kKeywordRoom = 60;
+    static constexpr uint8_t kVersion = 1;
+    enum : uint8_t {
+        kPricesIncludeVat = 1,
+        kTruncate = 2,
+        kHeaderDiscounts = 4,
+        kGift = 8,
+        kWithholding = 16,
+        kExemptLines = 32,
+        kStampDuty = 64,
+    };
+    size_t offset;
+    std::string_view name;
+
+    static uint8_t Check(const uint8_t* p) {
+        unsigned sum = 0x5A;
+        for (size_t i = 0; i + 1 < size; ++i) sum = (sum * 31 + p[i]) & 0xFF;
+        return static_cast<uint8_t>(sum);
+    }
+    static bool FitsCode(int code) { return code >= INT16_MIN && code <= INT16_MAX; }
+
+    template <platform::RecordByte B>
+    void Encode(const H& r, B* b) const {
+        if (!r.TotalsSettingsUsed) return;
+        const TotalsSettings& s = *r.TotalsSettingsUsed;
+        // What cannot be kept whole is not kept at all: the document is then judged as an earlier version's.
+        if (s.stampDutyKeyword.size() > kKeywordRoom || s.chargeMode < 0 || s.chargeMode > 255 ||
+            !FitsCode(s.priceFormatCode) || !FitsCode(s.amountFormatCode) || !FitsCode(s.totalsFormatCode) ||
+            !FitsCode(s.quantityFormatCode))
+            return;
+        uint8_t* p = reinterpret_cast<uint8_t*>(b) + offset;
+        p[0] = kVersion;
+        p[1] = uint8_t((s.pricesIncludeVat ? kPricesIncludeVat : 0) | (s.truncateHiddenDecimals ? kTruncate : 0) |
+                       (s.addHeaderDiscountsToLines ? kHeaderDiscounts : 0) | (s.giftVat ? kGift : 0) |
+                       (s.withholding ? kWithholding : 0) | (s.withholdingIncludesExemptLines ? kExemptLines : 0) |
+                       (s.stampDutyEnabled ? kStampDuty : 0));
+        platform::PutLittleEndian<int16_t>(p + 2, int16_t(s.priceFormatCode));
+        platform::PutLittleEndian<int16_t>(p + 4, int16_t(s.amountFormatCode));
+        platform::PutLittleEndian<int16_t>(p + 6, int16_t(s.totalsFormatCode));
+        platform::PutLittleEndian<int16_t>(p + 8, int16_t(s.quantityFormatCode));
+        p[10] = uint8_t(s.chargeMode);
+        p[11] = !s.defaultFundWithheld ? 0 : *s.defaultFundWithheld ? 2 : 1;
+        platform::PutLittleEndian<double>(p + 12, s.contributionVatCode);
+        platform::PutLittleEndian<double>(p + 20, s.stampDutyAmount);
+        platform::PutLittleEndian<double>(p + 28, s.stampDutyPerMille);
+        platform::PutLittleEndian<double>(p + 36, r.TOT_FATTURA);
+        platform::PutShortString(p + 44, kKeywordRoom, s.stampDutyKeyword);
+        p[size - 1] = Check(p);
+    }
+    template <platform::RecordByte B>
+    void Decode(const B* b, H& r) const {
+        r.TotalsSettingsUsed.reset();
+        const uint8_t* p = reinterpret_cast<const uint8_t*>(b) + offset;
+        if (p[0] != kVersion || p[size - 1] != Check(p) || (p[1] & 0x80) != 0 || p[11] > 2 || p[44] > kKeywordRoom)
+            return;
+        // Kept for the total the record still holds, bit for bit.
+        if (std::memcmp(p + 36, reinterpret_cast<const uint8_t*>(b) + kHeaderTotalOffset, sizeof(double)) != 0) return;
+        TotalsSettings s;
+        s.pricesIncludeVat = p[1] & kPricesIncludeVat;
+        s.truncateHiddenDecimals = p[1] & kTruncate;
+        s.addHeaderDiscountsToLines = p[1] & kHeaderDiscounts;
+        s.giftVat = p[1] & kGift;
+        s.withholding = p[1] & kWithholding;
+        s.withholdingIncludesExemptLines = p[1] & kExemptLines;
+        s.stampDutyEnabled = p[1] & kStampDuty;
+        s.priceFormatCode = platform::GetLittleEndian<int16_t>(p + 2);
+        s.amountFormatCode = platform::GetLittleEndian<int16_t>(p + 4);
+        s.totalsFormatCode = platform::GetLittleEndian<int16_t>(p + 6);
+        s.quantityFormatCode = platform::GetLittleEndian<int16_t>(p + 8);
+        s.chargeMode = p[10];
+        if (p[11] != 0) s.defaultFundWithheld = p[11] == 2;
+        s.contributionVatCode = platform::GetLittleEndian<double>(p + 12);
+        s.stampDutyAmount = platform::GetLittleEndian<double>(p + 20);
+        s.stampDutyPerMille = platform::GetLittleEndian<double>(p + 28);
+        if (!std::isfinite(s.contributionVatCode) || !std::isfinite(s.stampDutyAmount) ||
+            !std::isfinite(s.stampDutyPerMille))
+            return;
+        s.stampDutyKeyword = platform::GetShortString(p + 44, kKeywordRoom);
+        r.TotalsSettingsUsed = std::move(s);
+    }
+    constexpr platform::FieldInfo Info() const { return {offset, size, name, false}; }
+};
+constexpr size_t kTotalsSettingsOffset = kHeaderStreamOffset + kHeaderStreamBytes + 4;
+constexpr size_t kHeaderReservedOffset = kTotalsSettingsOffset + TotalsSettingsField::size;
 
 // Party codes, the second and third discount and the price list are int32 in memory and 16 bits on
 // disk (their low 16 bits); the discounts, the charges' and the contribution's VAT codes, the withholding
@@ -153,7 +254,7 @@ constexpr auto kHeaderBodyLayout = platform::MakeRecordLayout<H, HeaderBodySize>
     Scalar<&H::SPEVARIE>{56, "SPEVARIE"}, Scalar<&H::TrasportoDoc>{64, "TrasportoDoc"},
     Scalar<&H::TOT_NON_SOGG>{72, "TOT_NON_SOGG"}, Scalar<&H::TotaleRitAcc>{80, "TotaleRitAcc"},
     Scalar<&H::TOT_IMPONIBILE>{88, "TOT_IMPONIBILE"}, Scalar<&H::TOT_IMPOSTA>{96, "TOT_IMPOSTA"},
-    Scalar<&H::TOT_SCONTOF>{104, "TOT_SCONTOF"}, Scalar<&H::TOT_FATTURA>{112, "TOT_FATTURA"},
+    Scalar<&H::TOT_SCONTOF>{104, "TOT_SCONTOF"}, Scalar<&H::TOT_FATTURA>{kHeaderTotalOffset, "TOT_FATTURA"},
     Scalar<&H::TotaleMerce>{120, "TotaleMerce"}, Scalar<&H::TotaleContrb>{128, "TotaleContrb"},
     Scalar<&H::TotalePeso>{136, "TotalePeso"}, Scalar<&H::TotTrasportoDoc>{144, "TotTrasportoDoc"},
     Scalar<&H::TotaleAcconti>{152, "TotaleAcconti"}, Scalar<&H::ScontoPerc1, float>{160, "ScontoPerc1"},
@@ -173,8 +274,8 @@ constexpr auto kHeaderBodyLayout = platform::MakeRecordLayout<H, HeaderBodySize>
     Scalar<&H::FaseDocFineOk, uint8_t>{274, "FaseDocFineOk"},
     Region{kHeaderStreamOffset, kHeaderStreamBytes, "text stream"},
     Array<&H::InclusiveVatCents>{kHeaderStreamOffset + kHeaderStreamBytes, "InclusiveVatCents"},
-    Region{kHeaderStreamOffset + kHeaderStreamBytes + 4, 5088 - (kHeaderStreamOffset + kHeaderStreamBytes + 4),
-           "reserved"},
+    TotalsSettingsField{kTotalsSettingsOffset, "TotalsSettingsUsed"},
+    Region{kHeaderReservedOffset, 5088 - kHeaderReservedOffset, "reserved"},
     Scalar<&H::TotaleOmaggio>{5088, "TotaleOmaggio"}, Scalar<&H::ScontoPercAgg, float>{5096, "ScontoPercAgg"},
     Array<&H::ArrotVentIva, float>{5100, "ArrotVentIva"}, Scalar<&H::ArrotTotDoc, float>{5116, "ArrotTotDoc"},
     Scalar<&H::NumUtenteMod5>{5120, "NumUtenteMod5"});

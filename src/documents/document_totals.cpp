@@ -1,24 +1,23 @@
 #include "documents/document_totals.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 
 #include "archives/archive_model.h"
+#include "archives/field_values.h"
+#include "archives/predefined_fields.h"
+#include "core/dates.h"
+#include "core/last_values.h"
 #include "core/messages.h"
+#include "core/number_text.h"
+#include "core/program_values.h"
 #include "core/required_hooks.h"
 #include "core/system_settings.h"
 #include "core/text_lists.h"
 #include "documents/document_types.h"
 #include "documents/line_helpers.h"
 #include "documents/printed_discounts.h"
-#include "archives/field_values.h"
-#include "archives/predefined_fields.h"
-#include "core/dates.h"
-#include "core/last_values.h"
-#include "core/number_text.h"
-#include "core/program_values.h"
-#include "core/system_settings.h"
-#include "core/text_lists.h"
 #include "documents/type_parameters.h"
 
 namespace documents {
@@ -26,38 +25,50 @@ namespace documents {
 bool VatSummaryOverflow = false;
 ContributionWithholdingFunction ContributionWithholdingHook;
 
-bool IsContributionWithheld(const Rec_TestFatt2v& header, bool fundContributionWithheld) {
-    return WithholdingEnabled && header.PercRitAcc > 0 && header.PercContrb3 > 0 && fundContributionWithheld;
+TotalsSettings TodaysTotalsSettings() {
+    TotalsSettings s;
+    const bool purchase = IsPurchaseDocType();
+    s.pricesIncludeVat = purchase ? core::PurchasePricesIncludeVat : core::SalesPricesIncludeVat;
+    s.truncateHiddenDecimals = core::TruncateHiddenDecimals;
+    s.addHeaderDiscountsToLines = core::AddHeaderDiscountsToLines;
+    s.giftVat = core::GiftVatEnabled;
+    s.withholding = WithholdingEnabled;
+    s.withholdingIncludesExemptLines = WithholdingIncludesExemptLines;
+    s.priceFormatCode = purchase ? core::PurchasePriceFormatCode : core::SalePriceFormatCode;
+    s.amountFormatCode = core::AmountFormatCode;
+    s.totalsFormatCode = core::DocumentTotalsFormatCode;
+    s.quantityFormatCode = core::QuantityFormatCode;
+    s.chargeMode = ChargeMode;
+    s.contributionVatCode = ContributionVatCode;
+    s.stampDutyEnabled = StampDutyEnabled;
+    s.stampDutyAmount = StampDutyAmount;
+    s.stampDutyPerMille = StampDutyPerMille;
+    s.stampDutyKeyword = StampDutyKeyword;
+    return s;
 }
 
-bool IsContributionWithheld(const Rec_TestFatt2v& header) {
-    // The fund type is asked only when the rest of the rule holds.
-    return IsContributionWithheld(header, true) &&
-           core::CallRequiredHook(ContributionWithholdingHook, "documents::ContributionWithholdingHook", header);
+double RoundUnder(const TotalsSettings& s, int code, double x) {
+    return s.truncateHiddenDecimals ? core::RoundByTypeCode(code, true, x) : x;
+}
+
+const TotalsSettings& CurrentTotalsSettings() {
+    const std::optional<TotalsSettings>& used = CurrentDocumentHeader.REC.TotalsSettingsUsed;
+    if (used) return *used;
+    // Read again at each call (a setting changed meanwhile counts), into one room: the per-line routines of a
+    // document without settings of its own ask for them line after line.
+    thread_local TotalsSettings today;
+    today = TodaysTotalsSettings();
+    return today;
 }
 
 namespace {
 
-// Set while a stored document's amounts are recomputed to be compared with its header: the charges are
-// taken as the header holds them (the stamp duty, the other charges worked out from the articles) and the
-// weight, which no amount follows then, is not worked out (each line would look its article up for it).
-bool g_amountsOnly = false;
-
-// Working values of one pass.
-double g_exemptBase = 0;
-double g_baseA = 0;
-double g_baseB = 0;
-// Per slot, with prices that include VAT: the gross amounts the client pays for the lines, and the amounts
-// net of VAT (charges, contribution) that the slot also holds, whose VAT is added to them.
-std::array<double, VatSlotCount> g_slotGross{};
-std::array<double, VatSlotCount> g_slotNet{};
-
-double Round(int code, double x) { return core::RoundByTypeCode(code, false, x); }
-
 Rec_TestFatt2v& Head() { return CurrentDocumentHeader.REC; }
 
+double Round(const TotalsSettings& s, int code, double x) { return RoundUnder(s, code, x); }
+
 bool IsNotSubjectVatCode(double vatCode) { return vatCode == 0 || vatCode == 100; }
-// The classes whose amounts the withholding leaves out (g_baseA).
+// The classes whose amounts the withholding leaves out (base A).
 bool IsClassLeftOutOfWithholding(double vatCode) {
     return vatCode >= 200 && vatCode < 500 && (vatCode < 300 || vatCode >= 400);
 }
@@ -75,21 +86,6 @@ double ArticleNumber(ARTC& node, int role) {
     return core::ParseNumber(text, value, 26) ? value : 0;
 }
 
-}  // namespace
-
-int GetAmountFormatCode() { return core::AmountFormatCode; }
-int GetPriceFormatCode() { return IsPurchaseDocType() ? core::PurchasePriceFormatCode : core::SalePriceFormatCode; }
-bool ArePricesVatInclusive() {
-    return IsPurchaseDocType() ? core::PurchasePricesIncludeVat : core::SalesPricesIncludeVat;
-}
-
-double DiscountFactor(double a, double b, double c) {
-    // Most lines have no discount: their factor is exactly 1 without the three divisions.
-    if (a == 0 && b == 0 && c == 0) return 1;
-    return (1 - a / 100) * (1 - b / 100) * (1 - c / 100);
-}
-
-namespace {
 // "omaggio" in any case, without an upper-case copy per line: only ASCII letters turn into the word's
 // capitals.
 bool NamesAGift(const std::string& description) {
@@ -101,52 +97,121 @@ bool NamesAGift(const std::string& description) {
     }
     return false;
 }
+
+bool StampDutyRuleApplies(const Rec_TestFatt2v& h, const TotalsSettings& s) {
+    return StampDutyApplies(h.RISPOSTE3[0], s);
+}
+
 }  // namespace
 
-bool IsGiftLine(const std::string& description) { return core::GiftVatEnabled && NamesAGift(description); }
+bool FundContributionWithheld(const Rec_TestFatt2v& header, const TotalsSettings& s) {
+    if (header.sFattutaPa.empty() && s.defaultFundWithheld) return *s.defaultFundWithheld;
+    return core::CallRequiredHook(ContributionWithholdingHook, "documents::ContributionWithholdingHook", header);
+}
 
-double LineNetPrice(const Rec_DettFatt2v& line) {
+bool StampDutyApplies(const std::string& firstAnswer, const TotalsSettings& s) {
+    const bool perMille = s.stampDutyPerMille > 0.01 && s.stampDutyPerMille < 1000;
+    return s.stampDutyEnabled && !core::TrimBlanks(s.stampDutyKeyword).empty() &&
+           (core::IsNonZero(s.stampDutyAmount) || perMille) &&
+           core::UpperCase(firstAnswer).find(core::UpperCase(s.stampDutyKeyword)) != std::string::npos;
+}
+
+bool IsContributionWithheld(const Rec_TestFatt2v& header, bool fundContributionWithheld,
+                            const TotalsSettings& settings) {
+    return settings.withholding && header.PercRitAcc > 0 && header.PercContrb3 > 0 && fundContributionWithheld;
+}
+
+bool IsContributionWithheld(const Rec_TestFatt2v& header, const TotalsSettings& settings) {
+    // The fund type is asked only when the rest of the rule holds.
+    return IsContributionWithheld(header, true, settings) && FundContributionWithheld(header, settings);
+}
+
+bool IsContributionWithheld(const Rec_TestFatt2v& header, bool fundContributionWithheld) {
+    return IsContributionWithheld(header, fundContributionWithheld, CurrentTotalsSettings());
+}
+
+bool IsContributionWithheld(const Rec_TestFatt2v& header) {
+    return IsContributionWithheld(header, CurrentTotalsSettings());
+}
+
+int GetAmountFormatCode() { return CurrentTotalsSettings().amountFormatCode; }
+int GetPriceFormatCode() { return CurrentTotalsSettings().priceFormatCode; }
+int GetTotalsFormatCode() { return CurrentTotalsSettings().totalsFormatCode; }
+int GetQuantityFormatCode() { return CurrentTotalsSettings().quantityFormatCode; }
+bool ArePricesVatInclusive() { return CurrentTotalsSettings().pricesIncludeVat; }
+
+double DiscountFactor(double a, double b, double c) {
+    // Most lines have no discount: their factor is exactly 1 without the three divisions.
+    if (a == 0 && b == 0 && c == 0) return 1;
+    return (1 - a / 100) * (1 - b / 100) * (1 - c / 100);
+}
+
+bool IsGiftLine(const std::string& description, const TotalsSettings& s) {
+    return s.giftVat && NamesAGift(description);
+}
+bool IsGiftLine(const std::string& description) { return IsGiftLine(description, CurrentTotalsSettings()); }
+
+double LineNetPrice(const Rec_DettFatt2v& line, const TotalsSettings& s) {
     // A VAT-inclusive price keeps every decimal of its net price: rounded to the price's decimals and then
     // multiplied by the quantity it would lose cents the client paid.
-    if (ArePricesVatInclusive()) return core::RemoveIncludedVat(true, line.PRZ, line.IVA3);
-    return Round(GetPriceFormatCode(), line.PRZ);
+    if (s.pricesIncludeVat) return core::RemoveIncludedVat(true, line.PRZ, line.IVA3);
+    return Round(s, s.priceFormatCode, line.PRZ);
 }
+double LineNetPrice(const Rec_DettFatt2v& line) { return LineNetPrice(line, CurrentTotalsSettings()); }
 
-double LineGrossAmount(const Rec_DettFatt2v& line, double headerFactor) {
-    if (core::IsZero(line.PRZ)) return 0;
-    return NetOfAmount(line.QTA1 * line.PRZ, DiscountFactor(line.SC1, line.SC2, line.SC_3), headerFactor);
+double NetOfAmount(double amount, double lineFactor, double headerFactor, const TotalsSettings& s) {
+    return Round(s, s.amountFormatCode, amount * lineFactor * headerFactor);
 }
-
 double NetOfAmount(double amount, double lineFactor, double headerFactor) {
-    return Round(core::AmountFormatCode, amount * lineFactor * headerFactor);
+    return NetOfAmount(amount, lineFactor, headerFactor, CurrentTotalsSettings());
 }
 
-double RoundedCharge(double amount) { return NetOfAmount(amount, 1, 1); }
-
-double LineNetAmount(const Rec_DettFatt2v& line, double headerFactor) {
+double LineGrossAmount(const Rec_DettFatt2v& line, double headerFactor, const TotalsSettings& s) {
     if (core::IsZero(line.PRZ)) return 0;
-    return LineNetAmountOfPrice(line, LineNetPrice(line), headerFactor);
+    return NetOfAmount(line.QTA1 * line.PRZ, DiscountFactor(line.SC1, line.SC2, line.SC_3), headerFactor, s);
+}
+double LineGrossAmount(const Rec_DettFatt2v& line, double headerFactor) {
+    return LineGrossAmount(line, headerFactor, CurrentTotalsSettings());
 }
 
-double LineNetAmountOfPrice(const Rec_DettFatt2v& line, double netPrice, double headerFactor) {
+double RoundedCharge(double amount, const TotalsSettings& s) { return NetOfAmount(amount, 1, 1, s); }
+double RoundedCharge(double amount) { return RoundedCharge(amount, CurrentTotalsSettings()); }
+
+double LineNetAmountOfPrice(const Rec_DettFatt2v& line, double netPrice, double headerFactor, const TotalsSettings& s) {
     if (core::IsZero(line.PRZ)) return 0;
     // The gross amount the client pays, with its VAT taken out (not rounded: the rate's taxable amount is).
-    if (ArePricesVatInclusive()) return LineGrossAmount(line, headerFactor) / core::GetVatFactorOfCode(line.IVA3);
-    return NetOfAmount(line.QTA1 * netPrice, DiscountFactor(line.SC1, line.SC2, line.SC_3), headerFactor);
+    if (s.pricesIncludeVat) return LineGrossAmount(line, headerFactor, s) / core::GetVatFactorOfCode(line.IVA3);
+    return NetOfAmount(line.QTA1 * netPrice, DiscountFactor(line.SC1, line.SC2, line.SC_3), headerFactor, s);
+}
+double LineNetAmountOfPrice(const Rec_DettFatt2v& line, double netPrice, double headerFactor) {
+    return LineNetAmountOfPrice(line, netPrice, headerFactor, CurrentTotalsSettings());
 }
 
-double HeaderDiscountFactor(bool withFirstHeaderDiscount) {
-    const Rec_TestFatt2v& h = Head();
+double LineNetAmount(const Rec_DettFatt2v& line, double headerFactor, const TotalsSettings& s) {
+    if (core::IsZero(line.PRZ)) return 0;
+    return LineNetAmountOfPrice(line, LineNetPrice(line, s), headerFactor, s);
+}
+double LineNetAmount(const Rec_DettFatt2v& line, double headerFactor) {
+    return LineNetAmount(line, headerFactor, CurrentTotalsSettings());
+}
+
+double HeaderDiscountFactor(const Rec_TestFatt2v& h, bool withFirstHeaderDiscount, const TotalsSettings& s) {
     double f = 1;
-    if (core::AddHeaderDiscountsToLines)
+    if (s.addHeaderDiscountsToLines)
         f = core::IsNonZero(h.ScontoForf3) ? DiscountFactor(0, h.SCONTO2PERC, h.SCONTO3PERC)
                                             : DiscountFactor(h.ScontoPerc1, h.SCONTO2PERC, h.SCONTO3PERC);
     if (withFirstHeaderDiscount) f *= 1 - h.ScontoPerc1 / 100;
     if (core::IsNonZero(h.ScontoPercAgg)) f *= 1 - h.ScontoPercAgg / 100;
     return f;
 }
+double HeaderDiscountFactor(bool withFirstHeaderDiscount) {
+    return HeaderDiscountFactor(Head(), withFirstHeaderDiscount, CurrentTotalsSettings());
+}
 
-double StoredHeaderDiscountFactor() { return HeaderDiscountFactor(core::IsNonZero(Head().ScontoForf3)); }
+double StoredHeaderDiscountFactor(const Rec_TestFatt2v& h, const TotalsSettings& s) {
+    return HeaderDiscountFactor(h, core::IsNonZero(h.ScontoForf3), s);
+}
+double StoredHeaderDiscountFactor() { return StoredHeaderDiscountFactor(Head(), CurrentTotalsSettings()); }
 
 void ComputeLineAmount(ARTC& node) {
     if (IsGiftLine(node.REC.DSCR)) {
@@ -158,22 +223,23 @@ void ComputeLineAmount(ARTC& node) {
 
 void SetStampDutyCharge(double amount) { Head().SPEBOLLI = amount; }
 
-double GetContributionDeduction() {
-    return (WithholdingEnabled && Head().PercContrb3 < 0) ? Head().TotaleContrb : 0;
+double GetContributionDeduction(const Rec_TestFatt2v& h, const TotalsSettings& s) {
+    return (s.withholding && h.PercContrb3 < 0) ? h.TotaleContrb : 0;
 }
+double GetContributionDeduction() { return GetContributionDeduction(Head(), CurrentTotalsSettings()); }
 
 double GrossDocumentTotal() {
     const Rec_TestFatt2v& h = Head();
     return h.TOT_FATTURA + h.TotaleRitAcc + GetContributionDeduction() + (h.SplitPaymentOk ? h.TOT_IMPOSTA : 0);
 }
 
-double SlotVat(int slot) {
+double SlotVat(const Rec_TestFatt2v& h, int slot, const TotalsSettings& s) {
     if (slot < 1 || slot > VatSlotCount) return 0;
     const size_t i = static_cast<size_t>(slot - 1);
-    return Round(core::DocumentTotalsFormatCode,
-                 core::GetVatRateOfCode(Head().ALQ_IVA[i]) / 100 * Head().TOTALI_IMP[i]) +
-           Head().InclusiveVatCents[i] / 100.0;
+    return Round(s, s.totalsFormatCode, core::GetVatRateOfCode(h.ALQ_IVA[i]) / 100 * h.TOTALI_IMP[i]) +
+           h.InclusiveVatCents[i] / 100.0;
 }
+double SlotVat(int slot) { return SlotVat(Head(), slot, CurrentTotalsSettings()); }
 
 double LockedTotalCent(uint8_t mode, double vatTotal, double documentTotal) {
     if (mode == 2) return 0.01;
@@ -185,35 +251,110 @@ double LockedTotalCent(uint8_t mode, double vatTotal, double documentTotal) {
 }
 
 double GetAdjustedSlotVat(int slot) {
-    const double vat = SlotVat(slot);
-    if (Head().TpBloccaTot < 2 || slot < 1 || slot > VatSlotCount) return vat;
+    const Rec_TestFatt2v& h = Head();
+    const TotalsSettings s = CurrentTotalsSettings();
+    const double vat = SlotVat(h, slot, s);
+    if (h.TpBloccaTot < 2 || slot < 1 || slot > VatSlotCount) return vat;
     int largest = 0;
     double best = 0, sum = 0;
-    for (int s = 1; s <= VatSlotCount; ++s) {
-        const double v = SlotVat(s);
+    for (int k = 1; k <= VatSlotCount; ++k) {
+        const double v = SlotVat(h, k, s);
         sum += v;
-        if (v > best) best = v, largest = s;
+        if (v > best) best = v, largest = k;
     }
-    if (slot == largest && std::lround((Head().TOT_IMPOSTA - sum) * 100) == 1) return vat + 0.01;
+    if (slot == largest && std::lround((h.TOT_IMPOSTA - sum) * 100) == 1) return vat + 0.01;
     return vat;
 }
 
+bool IsVatCodeWithheld(double vatCode, const TotalsSettings& s) {
+    // As ComputeWithholding takes them: the taxable amounts, less the exempt base unless exempt lines are
+    // withheld, less base A.
+    if (IsNotSubjectVatCode(vatCode) || IsClassLeftOutOfWithholding(vatCode)) return false;
+    return vatCode > 0 || s.withholdingIncludesExemptLines;
+}
+bool IsVatCodeWithheld(double vatCode) { return IsVatCodeWithheld(vatCode, CurrentTotalsSettings()); }
+
 namespace {
 
-// Adds one amount (net of VAT, before the discounts) that brings `net` to the taxable amounts; `gross`,
-// for a line whose price includes VAT, is what the client pays for it.
-void AddNetToVatSummary(bool isGift, double amount, double vatCode, double net, double gross) {
-    Rec_TestFatt2v& h = Head();
+// What a working-out of the totals covers: everything (the editor's); or, to compare a stored document with
+// its lines, the amounts alone with the charges as the header holds them (the stamp duty, the other charges
+// worked out from the articles) or worked out again. A comparison works out neither the weight nor the
+// discounts in money, which no compared figure follows (each line would look its article up for the weight).
+enum class PassKind : uint8_t { Full, StoredCharges, WorkedOutCharges };
+
+// One working-out of a document's totals: its header and lines, under the settings given.
+class TotalsPass {
+public:
+    TotalsPass(Rec_TestFatt2v& header, ARTC* lines, const TotalsSettings& settings, PassKind kind)
+        : h(header), m_lines(lines), s(settings), m_kind(kind) {}
+
+    // Stamp duty, totals and flat discount.
+    void Recalculate() {
+        if (core::IsNonZero(h.ScontoForf3)) h.ScontoPerc1 = 0;
+        if (m_kind != PassKind::StoredCharges && StampDutyRuleApplies(h, s)) h.SPEBOLLI = WorkedOutStampDuty();
+        ComputeDocumentTotals(false);
+        if (core::IsNonZero(h.ScontoForf3)) {
+            const double t0 = h.TOT_FATTURA;
+            const double target = t0 - h.ScontoForf3;
+            double acc = 0;
+            for (int pass = 1; pass <= 11; ++pass) {
+                h.ScontoPerc1 = core::SafeDiv(h.ScontoForf3 - acc, t0) * 100;
+                ComputeDocumentTotals(true);
+                acc += target - h.TOT_FATTURA;
+                if (std::fabs(target - h.TOT_FATTURA) < 0.005) break;
+            }
+        }
+    }
+
+    // A fifth distinct VAT code met: the summary's four slots cannot hold the document.
+    bool Overflow() const { return m_overflow; }
+
+private:
+    // The stamp duty the settings give the document: their amount, or their rate per thousand of the
+    // total worked out without it.
+    double WorkedOutStampDuty() {
+        const bool perMille = s.stampDutyPerMille > 0.01 && s.stampDutyPerMille < 1000;
+        if (!perMille) return s.stampDutyAmount;
+        h.SPEBOLLI = 0;
+        ComputeDocumentTotals(false);
+        return RoundedCharge(h.TOT_FATTURA * s.stampDutyPerMille / 1000 + s.stampDutyAmount, s);
+    }
+    void ComputeDocumentTotals(bool withFirstHeaderDiscount);
+    void AddNetToVatSummary(bool isGift, double amount, double vatCode, double net, double gross);
+    void AddVatInclusiveLine(bool isGift, double gross, double lineFactor, double headerFactor, double vatCode);
+    void AddToVatSummary(bool isGift, double amount, double lineFactor, double headerFactor, double vatCode);
+    int8_t InclusiveVatCentsOfSlot(size_t i, double exact) const;
+    void FinishTotals(bool final);
+    bool ComputeWithholding();
+    bool ComputeContribution();
+
+    Rec_TestFatt2v& h;
+    ARTC* const m_lines;
+    const TotalsSettings& s;
+    const PassKind m_kind;
+    bool m_overflow = false;
+    // Working values of one pass: the exempt base (net amounts of a negative VAT code), base A (classes the
+    // withholding leaves out) and base B (classes the contribution leaves out).
+    double m_exemptBase = 0, m_baseA = 0, m_baseB = 0;
+    // Per slot, with prices that include VAT: the gross amounts the client pays for the lines, and the
+    // amounts net of VAT (charges, contribution) that the slot also holds, whose VAT is added to them.
+    std::array<double, VatSlotCount> m_slotGross{};
+    std::array<double, VatSlotCount> m_slotNet{};
+};
+
+// Adds one amount (net of VAT, before the discounts) that brings `net` to the taxable amounts; `gross`, for
+// a line whose price includes VAT, is what the client pays for it.
+void TotalsPass::AddNetToVatSummary(bool isGift, double amount, double vatCode, double net, double gross) {
     if (amount < 0) h.TotaleAcconti -= amount;
     if (IsNotSubjectVatCode(vatCode)) {
         h.TOT_NON_SOGG += net;
         return;
     }
     if (vatCode < 0) {
-        g_exemptBase += net;
+        m_exemptBase += net;
     } else if (vatCode >= 200 && vatCode < 500) {
-        if (IsClassLeftOutOfWithholding(vatCode)) g_baseA += net;
-        if (vatCode >= 300) g_baseB += net;
+        if (IsClassLeftOutOfWithholding(vatCode)) m_baseA += net;
+        if (vatCode >= 300) m_baseB += net;
     }
     if (isGift) h.TotaleOmaggio += net;
     for (size_t i = 0; i < VatSlotCount; ++i) {
@@ -221,23 +362,29 @@ void AddNetToVatSummary(bool isGift, double amount, double vatCode, double net, 
             h.ALQ_IVA[i] = vatCode;
             h.TOTALI_IMP[i] += net;
             if (gross != 0)
-                g_slotGross[i] += gross;
+                m_slotGross[i] += gross;
             else
-                g_slotNet[i] += net;
+                m_slotNet[i] += net;
             return;
         }
     }
     // The stored summary has four slots: a fifth code is never folded into another one.
-    VatSummaryOverflow = true;
+    m_overflow = true;
 }
 
 // A line whose price includes VAT: the client pays its gross amount (rounded as amounts are), and the
 // taxable amount is that with the VAT taken out, rounded only once per rate.
-void AddVatInclusiveLine(bool isGift, double gross, double lineFactor, double headerFactor, double vatCode) {
+void TotalsPass::AddVatInclusiveLine(bool isGift, double gross, double lineFactor, double headerFactor,
+                                     double vatCode) {
     if (core::IsZero(gross)) return;
     const double factor = core::GetVatFactorOfCode(vatCode);
-    const double paid = NetOfAmount(gross, lineFactor, headerFactor);
+    const double paid = NetOfAmount(gross, lineFactor, headerFactor, s);
     AddNetToVatSummary(isGift, gross / factor, vatCode, paid / factor, paid);
+}
+
+void TotalsPass::AddToVatSummary(bool isGift, double amount, double lineFactor, double headerFactor, double vatCode) {
+    if (core::IsZero(amount)) return;
+    AddNetToVatSummary(isGift, amount, vatCode, NetOfAmount(amount, lineFactor, headerFactor, s), 0);
 }
 
 // The cents a slot's VAT differs from its rate times its rounded taxable amount (`exact` is the taxable
@@ -245,126 +392,100 @@ void AddVatInclusiveLine(bool isGift, double gross, double lineFactor, double he
 // the taxable amount is taken out: the gross amounts of its lines as typed, and its amounts net of VAT
 // (charges, contribution) with their VAT, the rate of their sum rounded once; so that taxable and VAT add
 // up to what the client pays. A rounding the user gave the slot's taxable amount makes the VAT its rate's.
-int8_t InclusiveVatCentsOfSlot(size_t i, double exact) {
-    const Rec_TestFatt2v& h = Head();
-    if (core::IsZero(g_slotGross[i])) return 0;
-    const int code = core::DocumentTotalsFormatCode;
+int8_t TotalsPass::InclusiveVatCentsOfSlot(size_t i, double exact) const {
+    if (core::IsZero(m_slotGross[i])) return 0;
+    const int code = s.totalsFormatCode;
     const double rate = core::GetVatRateOfCode(h.ALQ_IVA[i]) / 100;
-    const double paid = g_slotGross[i] + g_slotNet[i] + Round(code, rate * g_slotNet[i]);
+    const double paid = m_slotGross[i] + m_slotNet[i] + Round(s, code, rate * m_slotNet[i]);
     const double wanted =
-        core::IsZero(h.ArrotVentIva[i]) ? Round(code, paid - h.TOTALI_IMP[i]) : Round(code, rate * exact);
-    const long cents = std::lround((wanted - Round(code, rate * h.TOTALI_IMP[i])) * 100);
+        core::IsZero(h.ArrotVentIva[i]) ? Round(s, code, paid - h.TOTALI_IMP[i]) : Round(s, code, rate * exact);
+    const long cents = std::lround((wanted - Round(s, code, rate * h.TOTALI_IMP[i])) * 100);
     return static_cast<int8_t>(std::clamp<long>(cents, -100, 100));
 }
 
-}  // namespace
-
-void AddToVatSummary(bool isGift, double amount, double lineFactor, double headerFactor, double vatCode) {
-    if (core::IsZero(amount)) return;
-    AddNetToVatSummary(isGift, amount, vatCode, NetOfAmount(amount, lineFactor, headerFactor), 0);
-}
-
-void FinishTotals(bool final) {
-    Rec_TestFatt2v& h = Head();
-    const int code = core::DocumentTotalsFormatCode;
+void TotalsPass::FinishTotals(bool final) {
+    const int code = s.totalsFormatCode;
     if (final) {
         for (size_t i = 0; i < VatSlotCount; ++i) {
             if (core::IsNonZero(h.TOTALI_IMP[i])) h.TOTALI_IMP[i] += h.ArrotVentIva[i];
             const double exact = h.TOTALI_IMP[i];
-            if (core::TruncateHiddenDecimals) h.TOTALI_IMP[i] = Round(code, h.TOTALI_IMP[i]);
+            if (s.truncateHiddenDecimals) h.TOTALI_IMP[i] = Round(s, code, h.TOTALI_IMP[i]);
             h.InclusiveVatCents[i] = InclusiveVatCentsOfSlot(i, exact);
         }
     }
     h.TOT_IMPONIBILE = 0;
     h.TOT_IMPOSTA = 0;
-    for (int s = 1; s <= VatSlotCount; ++s) {
-        h.TOT_IMPONIBILE += h.TOTALI_IMP[static_cast<size_t>(s - 1)];
-        h.TOT_IMPOSTA += SlotVat(s);
+    for (int slot = 1; slot <= VatSlotCount; ++slot) {
+        h.TOT_IMPONIBILE += h.TOTALI_IMP[static_cast<size_t>(slot - 1)];
+        h.TOT_IMPOSTA += SlotVat(h, slot, s);
     }
-    if (core::GiftVatEnabled) h.TOT_IMPONIBILE -= h.TotaleOmaggio;
-    if (core::TruncateHiddenDecimals) {
-        h.TOT_IMPONIBILE = Round(code, h.TOT_IMPONIBILE);
-        h.TOT_IMPOSTA = Round(code, h.TOT_IMPOSTA);
-        h.TOT_NON_SOGG = Round(code, h.TOT_NON_SOGG);
+    if (s.giftVat) h.TOT_IMPONIBILE -= h.TotaleOmaggio;
+    if (s.truncateHiddenDecimals) {
+        h.TOT_IMPONIBILE = Round(s, code, h.TOT_IMPONIBILE);
+        h.TOT_IMPOSTA = Round(s, code, h.TOT_IMPOSTA);
+        h.TOT_NON_SOGG = Round(s, code, h.TOT_NON_SOGG);
     }
     const double vat = h.SplitPaymentOk ? 0 : h.TOT_IMPOSTA;
     h.TOT_FATTURA =
-        Round(code, h.TOT_IMPONIBILE + vat + h.TOT_NON_SOGG - h.TotaleRitAcc - GetContributionDeduction());
+        Round(s, code, h.TOT_IMPONIBILE + vat + h.TOT_NON_SOGG - h.TotaleRitAcc - GetContributionDeduction(h, s));
 }
 
-namespace {
-// The contribution the withholding is taken on, besides the taxable amount the pass has summed so far
-// (which the contribution joins only at the next summing).
-double WithheldContribution(const Rec_TestFatt2v& h) { return IsContributionWithheld(h) ? h.TotaleContrb : 0; }
-}  // namespace
-
-bool IsVatCodeWithheld(double vatCode) {
-    // As ComputeWithholding takes them: the taxable amounts, less g_exemptBase unless exempt lines are
-    // withheld, less g_baseA.
-    if (IsNotSubjectVatCode(vatCode) || IsClassLeftOutOfWithholding(vatCode)) return false;
-    return vatCode > 0 || WithholdingIncludesExemptLines;
-}
-
-bool ComputeWithholding() {
-    Rec_TestFatt2v& h = Head();
+bool TotalsPass::ComputeWithholding() {
     if (core::IsZero(h.PercRitAcc)) return false;
+    // The contribution the withholding is taken on, besides the taxable amount the pass has summed so far
+    // (which the contribution joins only at the next summing).
+    const double contribution = IsContributionWithheld(h, s) ? h.TotaleContrb : 0;
     double w;
     if (h.PercRitAcc < 0)
         w = -h.PercRitAcc;
-    else if (WithholdingIncludesExemptLines)
-        w = (h.TOT_IMPONIBILE - g_baseA + WithheldContribution(h)) * h.PercRitAcc / 100;
+    else if (s.withholdingIncludesExemptLines)
+        w = (h.TOT_IMPONIBILE - m_baseA + contribution) * h.PercRitAcc / 100;
     else
-        w = (h.TOT_IMPONIBILE - g_exemptBase - g_baseA + WithheldContribution(h)) * h.PercRitAcc / 100;
-    h.TotaleRitAcc = Round(core::DocumentTotalsFormatCode, w);
+        w = (h.TOT_IMPONIBILE - m_exemptBase - m_baseA + contribution) * h.PercRitAcc / 100;
+    h.TotaleRitAcc = Round(s, s.totalsFormatCode, w);
     return true;
 }
 
-bool ComputeContribution() {
-    Rec_TestFatt2v& h = Head();
+bool TotalsPass::ComputeContribution() {
     if (core::IsZero(h.PercContrb3)) return false;
-    h.TotaleContrb =
-        Round(core::DocumentTotalsFormatCode, (h.TOT_IMPONIBILE - g_baseB) * std::fabs(h.PercContrb3) / 100);
+    h.TotaleContrb = Round(s, s.totalsFormatCode, (h.TOT_IMPONIBILE - m_baseB) * std::fabs(h.PercContrb3) / 100);
     if (h.PercContrb3 > 0) {
-        if (core::IsZero(h.IvaContrb3) && h.DAA < 2015) h.IvaContrb3 = ContributionVatCode;
+        if (core::IsZero(h.IvaContrb3) && h.DAA < 2015) h.IvaContrb3 = s.contributionVatCode;
         if (core::IsNonZero(h.TotaleContrb)) AddToVatSummary(false, h.TotaleContrb, 1, 1, h.IvaContrb3);
     }
     return true;
 }
 
-void ComputeDocumentTotals(bool withFirstHeaderDiscount) {
-    Rec_TestFatt2v& h = Head();
+void TotalsPass::ComputeDocumentTotals(bool withFirstHeaderDiscount) {
     if (h.TpBloccaTot == 1) return;
     // A stored document compared with its lines keeps the charges its header holds: those worked out from
     // the articles then are not worked out again from today's.
-    const bool perWeight = !g_amountsOnly && ChargeMode > 0 && ArticlesHaveRole(53);
-    const bool withWeight = (perWeight || !g_amountsOnly) && ArticlesHaveRole(48);
+    const bool perWeight = m_kind != PassKind::StoredCharges && s.chargeMode > 0 && ArticlesHaveRole(53);
+    const bool withWeight = (perWeight || m_kind == PassKind::Full) && ArticlesHaveRole(48);
 
     h.TOTALI_IMP.fill(0);
     h.ALQ_IVA.fill(0);
     h.InclusiveVatCents.fill(0);
-    g_slotGross.fill(0);
-    g_slotNet.fill(0);
+    m_slotGross.fill(0);
+    m_slotNet.fill(0);
     h.TOT_NON_SOGG = h.TOT_SCONTOF = h.TotaleMerce = h.TotaleOmaggio = 0;
     h.TotaleContrb = h.TotaleAcconti = h.TotaleRitAcc = h.TotalePeso = 0;
-    g_exemptBase = g_baseA = g_baseB = 0;
+    m_exemptBase = m_baseA = m_baseB = 0;
     if (perWeight) h.SPEVARIE = 0;
 
-    const double f = HeaderDiscountFactor(withFirstHeaderDiscount);
-
-    const int priceCode = GetPriceFormatCode();
-    const bool inclusive = ArePricesVatInclusive();
-    for (ARTC* node = CurrentDocumentLines; node; node = node->Pasucc) {
+    const double f = HeaderDiscountFactor(h, withFirstHeaderDiscount, s);
+    for (ARTC* node = m_lines; node; node = node->Pasucc) {
         Rec_DettFatt2v& l = node->REC;
         if (core::IsNonZero(l.PRZ)) {
-            if (core::TruncateHiddenDecimals) {
-                l.QTA1 = Round(core::QuantityFormatCode, l.QTA1);
-                l.PRZ = Round(priceCode, l.PRZ);
+            if (s.truncateHiddenDecimals) {
+                l.QTA1 = Round(s, s.quantityFormatCode, l.QTA1);
+                l.PRZ = Round(s, s.priceFormatCode, l.PRZ);
             }
             const double lineFactor = DiscountFactor(l.SC1, l.SC2, l.SC_3);
-            if (inclusive)
-                AddVatInclusiveLine(IsGiftLine(l.DSCR), l.QTA1 * l.PRZ, lineFactor, f, l.IVA3);
+            if (s.pricesIncludeVat)
+                AddVatInclusiveLine(IsGiftLine(l.DSCR, s), l.QTA1 * l.PRZ, lineFactor, f, l.IVA3);
             else
-                AddToVatSummary(IsGiftLine(l.DSCR), l.QTA1 * LineNetPrice(l), lineFactor, f, l.IVA3);
+                AddToVatSummary(IsGiftLine(l.DSCR, s), l.QTA1 * LineNetPrice(l, s), lineFactor, f, l.IVA3);
         }
         if (withWeight || perWeight) {
             if (withWeight) {
@@ -375,32 +496,32 @@ void ComputeDocumentTotals(bool withFirstHeaderDiscount) {
             }
             if (perWeight) {
                 node->SpVarie3 = ArticleNumber(*node, 53);
-                h.SPEVARIE += ChargeMode == 1 ? node->SpVarie3 * l.QTA1 : node->SpVarie3 * l.QTA1 * node->Peso3;
+                h.SPEVARIE += s.chargeMode == 1 ? node->SpVarie3 * l.QTA1 : node->SpVarie3 * l.QTA1 * node->Peso3;
             }
         }
     }
-    if (perWeight && core::IsNonZero(h.PercContrb3) && ChargeMode == 2 && ArticlesHaveRole(47) &&
+    if (perWeight && core::IsNonZero(h.PercContrb3) && s.chargeMode == 2 && ArticlesHaveRole(47) &&
         ArticlesHaveRole(53)) {
         h.PercRitAcc = h.SPEVARIE;
         h.SPEVARIE = h.PercContrb3 < 100.01 ? h.SPEVARIE * (1 - h.PercContrb3 / 100) : 0;
     }
-    if (perWeight) h.SPEVARIE = RoundedCharge(h.SPEVARIE);
+    if (perWeight) h.SPEVARIE = RoundedCharge(h.SPEVARIE, s);
     FinishTotals(false);
     h.TotaleMerce = f == 1 ? h.TOT_IMPONIBILE + h.TotaleAcconti : (h.TOT_IMPONIBILE + h.TotaleAcconti) / f;
     if (core::IsNonZero(h.TrasportoDoc)) {
         // A share of the taxable amount is rounded here, once: the header keeps the charge the summary takes.
         const double t = std::fabs(h.TrasportoDoc) >= 0.5 ? h.TrasportoDoc : h.TOT_IMPONIBILE * h.TrasportoDoc;
-        h.TotTrasportoDoc = RoundedCharge(t);
+        h.TotTrasportoDoc = RoundedCharge(t, s);
         AddToVatSummary(false, h.TotTrasportoDoc, 1, 1, h.IVATRASP);
     } else {
         h.TotTrasportoDoc = 0;
     }
-    AddToVatSummary(false, RoundedCharge(h.SPEBOLLI), 1, 1, 0);  // stamp duty is never subject to VAT
-    AddToVatSummary(false, RoundedCharge(h.SPEVARIE), 1, 1, h.IVAVARIE);
+    AddToVatSummary(false, RoundedCharge(h.SPEBOLLI, s), 1, 1, 0);  // stamp duty is never subject to VAT
+    AddToVatSummary(false, RoundedCharge(h.SPEVARIE, s), 1, 1, h.IVAVARIE);
     if (h.TOT_IMPONIBILE < -0.001 && h.TotaleAcconti > 0.001 && std::fabs(h.TotaleAcconti + h.TOT_IMPONIBILE) < 0.5)
         h.TotaleAcconti = 0;
     FinishTotals(false);
-    if (WithholdingEnabled) {
+    if (s.withholding) {
         // The contribution first: a contribution that is part of the fee is withheld on.
         const bool contribution = ComputeContribution();
         const bool withholding = ComputeWithholding();
@@ -410,7 +531,8 @@ void ComputeDocumentTotals(bool withFirstHeaderDiscount) {
     // The discounts in money as the page prints them: the header's per rate, not line by line, so that the
     // lines window, the print and the stored total agree to the cent. A comparison of the amounts alone (the
     // integrity check's, document after document) sees no discount: it goes through the lines once.
-    h.TOT_SCONTOF = g_amountsOnly ? 0 : PrintedLineDiscounts() + PrintedHeaderDiscount();
+    h.TOT_SCONTOF =
+        m_kind != PassKind::Full ? 0 : PrintedLineDiscounts(m_lines, s) + PrintedHeaderDiscount(h, m_lines, s);
     if (h.TpBloccaTot >= 2) {
         const double c = LockedTotalCent(h.TpBloccaTot, h.TOT_IMPOSTA, h.TOT_FATTURA);
         h.TOT_IMPOSTA += c;
@@ -420,36 +542,27 @@ void ComputeDocumentTotals(bool withFirstHeaderDiscount) {
     }
 }
 
+}  // namespace
+
+bool RecalculateTotals(Rec_TestFatt2v& header, ARTC* lines, const TotalsSettings& settings) {
+    TotalsPass pass(header, lines, settings, PassKind::Full);
+    pass.Recalculate();
+    return !pass.Overflow();
+}
+
 void RecalculateDocumentTotals() {
     Rec_TestFatt2v& h = Head();
-    VatSummaryOverflow = false;
-    if (core::IsNonZero(h.ScontoForf3)) h.ScontoPerc1 = 0;
-    const bool perMille = StampDutyPerMille > 0.01 && StampDutyPerMille < 1000;
-    // A stored document compared with its lines keeps the stamp duty it was saved with.
-    if (!g_amountsOnly && StampDutyEnabled && !core::TrimBlanks(StampDutyKeyword).empty() &&
-        (core::IsNonZero(StampDutyAmount) || perMille) &&
-        core::UpperCase(h.RISPOSTE3[0]).find(core::UpperCase(StampDutyKeyword)) != std::string::npos) {
-        if (perMille) {
-            h.SPEBOLLI = 0;
-            ComputeDocumentTotals(false);
-            h.SPEBOLLI = RoundedCharge(h.TOT_FATTURA * StampDutyPerMille / 1000 + StampDutyAmount);
-        } else {
-            h.SPEBOLLI = StampDutyAmount;
-        }
-    }
-    ComputeDocumentTotals(false);
-    if (core::IsNonZero(h.ScontoForf3)) {
-        const double t0 = h.TOT_FATTURA;
-        const double target = t0 - h.ScontoForf3;
-        double acc = 0;
-        for (int pass = 1; pass <= 11; ++pass) {
-            h.ScontoPerc1 = core::SafeDiv(h.ScontoForf3 - acc, t0) * 100;
-            ComputeDocumentTotals(true);
-            acc += target - h.TOT_FATTURA;
-            if (std::fabs(target - h.TOT_FATTURA) < 0.005) break;
-        }
-    }
+    // The header keeps the settings its totals are worked out under, before the pass: whatever the pass asks
+    // of the current document (the print's discounts) takes the same ones.
+    TotalsSettings s = CurrentTotalsSettings();
+    // A document that names no fund type of its own keeps the defaults' answer its totals took.
+    if (!s.defaultFundWithheld && h.sFattutaPa.empty() && IsContributionWithheld(h, true, s))
+        s.defaultFundWithheld = FundContributionWithheld(h, s);
+    h.TotalsSettingsUsed = std::move(s);
+    VatSummaryOverflow = !RecalculateTotals(h, CurrentDocumentLines, *h.TotalsSettingsUsed);
 }
+
+// ---- stored totals: the judge's comparison ----
 
 Rec_DettFatt2v& StoredTotalsWork::LineToFill(size_t i) {
     if (i >= lines.size()) lines.resize(i + 1);
@@ -458,8 +571,8 @@ Rec_DettFatt2v& StoredTotalsWork::LineToFill(size_t i) {
     return lines[i].REC;
 }
 
-bool StoredTotalsMatchLines(Rec_TestFatt2v header, std::vector<Rec_DettFatt2v> lines, double& stored,
-                            double& fromLines) {
+bool StoredTotalsMatchLines(Rec_TestFatt2v header, std::vector<Rec_DettFatt2v> lines, double& stored, double& fromLines,
+                            std::optional<TotalsSettings>* settings) {
     StoredTotalsWork work;
     const auto fill = [&header, &lines](StoredTotalsWork& w) {
         w.header = header;
@@ -467,100 +580,206 @@ bool StoredTotalsMatchLines(Rec_TestFatt2v header, std::vector<Rec_DettFatt2v> l
         for (const Rec_DettFatt2v& line : lines) w.LineToFill(w.lineCount++) = line;
     };
     fill(work);
-    return StoredTotalsMatchLines(work, fill, stored, fromLines);
+    return StoredTotalsMatchLines(work, fill, stored, fromLines, settings);
 }
 
 namespace {
 
-// The settings a save may have had that change a document's totals and that its header does not keep,
-// each with whether it can change this document's: a trial sets them in turn, and puts back today's.
-struct TotalsSetting {
-    bool* value;
-    bool matters;
+// The figures of a stored header its lines are compared with, to the cent.
+struct StoredFigures {
+    double total = 0, taxable = 0, vat = 0, notSubject = 0;
+    explicit StoredFigures(const Rec_TestFatt2v& h)
+        : total(h.TOT_FATTURA), taxable(h.TOT_IMPONIBILE), vat(h.TOT_IMPOSTA), notSubject(h.TOT_NON_SOGG) {}
+    bool Agree(const Rec_TestFatt2v& now) const {
+        // Amounts are kept to the cent: anything less is the rounding of a computation.
+        const auto same = [](double a, double b) { return std::fabs(a - b) < 0.005; };
+        return same(now.TOT_FATTURA, total) && same(now.TOT_IMPONIBILE, taxable) && same(now.TOT_IMPOSTA, vat) &&
+               same(now.TOT_NON_SOGG, notSubject);
+    }
 };
 
-// Looked for whatever today's gift setting is: the save may have had it on.
-bool AnyGiftLine(const StoredTotalsWork& work) {
-    for (size_t i = 0; i < work.lineCount; ++i)
-        if (NamesAGift(work.lines[i].REC.DSCR)) return true;
-    return false;
+// The work's nodes linked into a list, as the totals walk a document's lines.
+ARTC* LinkedLines(StoredTotalsWork& work) {
+    const size_t n = std::min(work.lineCount, work.lines.size());
+    for (size_t i = 0; i < n; ++i) {
+        work.lines[i].Paprec = i > 0 ? &work.lines[i - 1] : nullptr;
+        work.lines[i].Pasucc = i + 1 < n ? &work.lines[i + 1] : nullptr;
+    }
+    return n > 0 ? &work.lines[0] : nullptr;
 }
 
-std::vector<TotalsSetting> TotalsSettingsOf(const StoredTotalsWork& work) {
-    const Rec_TestFatt2v& h = work.header;
-    bool priced = false;
-    for (size_t i = 0; i < work.lineCount && !priced; ++i) priced = core::IsNonZero(work.lines[i].REC.PRZ);
-    const bool headerDiscounts =
-        core::IsNonZero(h.ScontoPerc1) || core::IsNonZero(h.ScontoForf3) || h.SCONTO2PERC != 0 || h.SCONTO3PERC != 0;
-    return {
-        {IsPurchaseDocType() ? &core::PurchasePricesIncludeVat : &core::SalesPricesIncludeVat, priced},
-        {&core::TruncateHiddenDecimals, true},
-        {&core::AddHeaderDiscountsToLines, headerDiscounts},
-        {&core::GiftVatEnabled, AnyGiftLine(work)},
-        {&WithholdingEnabled, core::IsNonZero(h.PercRitAcc) || core::IsNonZero(h.PercContrb3)},
-        {&WithholdingIncludesExemptLines, h.PercRitAcc > 0},
+// The stored document (as the work holds it) worked out under `s` with the charges its header holds;
+// whether its header's figures are those. A document that needs a fifth VAT code cannot be totalled and is
+// taken as it stands. `total` receives the total worked out.
+bool TotalsAgreeUnder(StoredTotalsWork& work, const StoredFigures& stored, const TotalsSettings& s, double& total) {
+    TotalsPass pass(work.header, LinkedLines(work), s, PassKind::StoredCharges);
+    pass.Recalculate();
+    total = work.header.TOT_FATTURA;
+    return pass.Overflow() || stored.Agree(work.header);
+}
+
+// Whether rounding to `code`'s decimals leaves every value as it is.
+bool KeepsValues(int code, const std::vector<double>& values) {
+    for (double v : values)
+        if (std::fabs(core::RoundByTypeCode(code, true, v) - v) > 1e-9 * std::max(1.0, std::fabs(v))) return false;
+    return true;
+}
+
+// The roundings a save may have had for amounts and totals besides today's: two, three and four decimals,
+// whole numbers, one decimal, six and eight.
+constexpr int kRoundingsTried[] = {12, 15, 18, 1, 22, 27, 31};
+
+// `today` first, then the roundings tried that `keep` leaves standing, without repeats.
+std::vector<int> RoundingsToTry(int today, const std::function<bool(int)>& keep) {
+    std::vector<int> codes{today};
+    for (int code : kRoundingsTried)
+        if (keep(code) && std::find(codes.begin(), codes.end(), code) == codes.end()) codes.push_back(code);
+    return codes;
+}
+
+// What the stored document says of the settings a save may have had, read once before any trial changes it.
+struct StoredClues {
+    bool priced = false, headerDiscounts = false, gift = false, withholding = false, percentWithholding = false;
+    bool defaultFund = false;  // a withholding on a contribution, of a document that names no fund type
+    std::vector<double> prices, quantities, totals;
+    StoredClues(const StoredTotalsWork& work) {
+        const Rec_TestFatt2v& h = work.header;
+        for (size_t i = 0; i < work.lineCount; ++i) {
+            const Rec_DettFatt2v& l = work.lines[i].REC;
+            gift = gift || NamesAGift(l.DSCR);
+            if (core::IsZero(l.PRZ)) continue;
+            priced = true;
+            prices.push_back(l.PRZ);
+            quantities.push_back(l.QTA1);
+        }
+        withholding = core::IsNonZero(h.PercRitAcc) || core::IsNonZero(h.PercContrb3);
+        percentWithholding = h.PercRitAcc > 0;
+        defaultFund = h.sFattutaPa.empty() && h.PercRitAcc > 0 && h.PercContrb3 > 0;
+        headerDiscounts = core::IsNonZero(h.ScontoPerc1) || core::IsNonZero(h.ScontoForf3) || h.SCONTO2PERC != 0 ||
+                          h.SCONTO3PERC != 0;
+        totals = {h.TOT_FATTURA, h.TOT_IMPONIBILE, h.TOT_IMPOSTA, h.TOT_NON_SOGG};
+        totals.insert(totals.end(), h.TOTALI_IMP.begin(), h.TOTALI_IMP.end());
+    }
+};
+
+// The settings a stored document's figures were worked out under, when its header keeps none (a save of an
+// earlier version): every combination of the settings that can change this document's totals, today's
+// first, each on the stored document decoded afresh. Where hidden decimals were cut, the prices and quantities
+// were rounded by the save that stored them: a rounding that keeps them all gives every figure the save's did,
+// so today's is taken when it keeps them, else the first one that does. The charges are taken as the header
+// holds them. A document that names no fund type of its own took the defaults' answer: both are tried.
+std::optional<TotalsSettings> FindTotalsSettings(StoredTotalsWork& work,
+                                                 const std::function<void(StoredTotalsWork&)>& refill,
+                                                 const StoredFigures& stored, const StoredClues& clues,
+                                                 const TotalsSettings& today) {
+    const auto keeping = [](int today, const std::vector<double>& values) {
+        if (KeepsValues(today, values)) return today;
+        for (int code : kRoundingsTried)
+            if (KeepsValues(code, values)) return code;
+        return today;
     };
+    const int priceCode = keeping(today.priceFormatCode, clues.prices);
+    const int quantityCode = keeping(today.quantityFormatCode, clues.quantities);
+    std::optional<bool> fund;
+    if (clues.defaultFund) fund = FundContributionWithheld(work.header, today);
+    // The settings that can change this document's totals, each tried both ways.
+    struct Flag {
+        bool TotalsSettings::*member;
+        bool matters;
+    };
+    const Flag flags[] = {
+        {&TotalsSettings::pricesIncludeVat, clues.priced},
+        {&TotalsSettings::truncateHiddenDecimals, true},
+        {&TotalsSettings::addHeaderDiscountsToLines, clues.headerDiscounts},
+        {&TotalsSettings::giftVat, clues.gift},
+        {&TotalsSettings::withholding, clues.withholding},
+        {&TotalsSettings::withholdingIncludesExemptLines, clues.percentWithholding},
+    };
+    std::vector<bool TotalsSettings::*> tried;
+    for (const Flag& flag : flags)
+        if (flag.matters) tried.push_back(flag.member);
+    // The totals' rounding left the stored totals as they are: one of fewer decimals would have cut them.
+    const std::vector<int> totalsCodes =
+        RoundingsToTry(today.totalsFormatCode, [&clues](int code) { return KeepsValues(code, clues.totals); });
+    const std::vector<int> amountCodes = RoundingsToTry(today.amountFormatCode, [](int) { return true; });
+    const size_t bits = tried.size() + (fund ? 1 : 0);
+    double ignored = 0;
+    for (int totalsCode : totalsCodes) {
+        for (int amountCode : amountCodes) {
+            for (unsigned flips = 0; flips < (1u << bits); ++flips) {
+                TotalsSettings trial = today;
+                trial.totalsFormatCode = totalsCode;
+                trial.amountFormatCode = amountCode;
+                for (size_t i = 0; i < tried.size(); ++i)
+                    if ((flips >> i) & 1u) trial.*tried[i] = !(trial.*tried[i]);
+                if (fund) trial.defaultFundWithheld = ((flips >> tried.size()) & 1u) ? !*fund : *fund;
+                // Roundings matter only where hidden decimals are cut; today's was tried first.
+                const bool roundings = totalsCode != today.totalsFormatCode || amountCode != today.amountFormatCode;
+                if (roundings && !trial.truncateHiddenDecimals) continue;
+                if (trial.truncateHiddenDecimals) {
+                    trial.priceFormatCode = priceCode;
+                    trial.quantityFormatCode = quantityCode;
+                }
+                if (trial == today) continue;
+                refill(work);
+                if (TotalsAgreeUnder(work, stored, trial, ignored)) return trial;
+            }
+        }
+    }
+    return std::nullopt;
 }
 
-// The stored header's totals worked out again from its lines with the charges it holds (stamp duty and
-// other charges as saved, whatever today's stamp-duty parameters or articles say), compared to the cent.
-bool TotalsMatchWithStoredCharges(StoredTotalsWork& work, double& fromLines) {
-    // The current document is swapped aside and back, the stored one swapped in: nothing is copied.
-    ARTC* const keptLines = CurrentDocumentLines;
-    ARTC* const keptTail = CurrentDocumentLinesTail;
-    const bool keptOverflow = VatSummaryOverflow;
-    const bool keptAmountsOnly = g_amountsOnly;
-    const Rec_TestFatt2v& header = work.header;
-    const double storedTotal = header.TOT_FATTURA, storedTaxable = header.TOT_IMPONIBILE,
-                 storedVat = header.TOT_IMPOSTA, storedNotSubject = header.TOT_NON_SOGG;
-    std::swap(CurrentDocumentHeader.REC, work.header);
-    CurrentDocumentLines = CurrentDocumentLinesTail = nullptr;
-    for (size_t i = 0; i < work.lineCount && i < work.lines.size(); ++i) AppendDocumentLine(&work.lines[i]);
-    g_amountsOnly = true;
-    RecalculateDocumentTotals();
-    g_amountsOnly = keptAmountsOnly;
-    const Rec_TestFatt2v& now = CurrentDocumentHeader.REC;
-    // Amounts are kept to the cent: anything less is the rounding of a computation.
+// The charges the settings found for a document work out (the other charges from the articles, the automatic
+// stamp duty): today's where they give the charges the header holds, or do not apply to the document, else none,
+// so that the document keeps the charges it was saved with.
+void SettleFoundCharges(StoredTotalsWork& work, const std::function<void(StoredTotalsWork&)>& refill,
+                        TotalsSettings& found) {
     const auto same = [](double a, double b) { return std::fabs(a - b) < 0.005; };
-    const bool match =
-        VatSummaryOverflow || (same(now.TOT_FATTURA, storedTotal) && same(now.TOT_IMPONIBILE, storedTaxable) &&
-                               same(now.TOT_IMPOSTA, storedVat) && same(now.TOT_NON_SOGG, storedNotSubject));
-    fromLines = now.TOT_FATTURA;
-    // The nodes are the work's: unlinked, not freed.
-    CurrentDocumentLines = keptLines;
-    CurrentDocumentLinesTail = keptTail;
-    std::swap(CurrentDocumentHeader.REC, work.header);
-    VatSummaryOverflow = keptOverflow;
-    return match;
+    if (found.chargeMode > 0 && ArticlesHaveRole(53)) {
+        refill(work);
+        const double charges = work.header.SPEVARIE, withholding = work.header.PercRitAcc;
+        TotalsSettings trial = found;
+        trial.stampDutyEnabled = false;
+        TotalsPass(work.header, LinkedLines(work), trial, PassKind::WorkedOutCharges).Recalculate();
+        if (!same(work.header.SPEVARIE, charges) || !same(work.header.PercRitAcc, withholding)) found.chargeMode = 0;
+    }
+    refill(work);
+    if (!StampDutyRuleApplies(work.header, found)) return;
+    const double stamp = work.header.SPEBOLLI;
+    TotalsPass(work.header, LinkedLines(work), found, PassKind::WorkedOutCharges).Recalculate();
+    if (!same(work.header.SPEBOLLI, stamp)) found.stampDutyEnabled = false;
 }
 
 }  // namespace
 
 bool StoredTotalsMatchLines(StoredTotalsWork& work, const std::function<void(StoredTotalsWork&)>& refill,
-                            double& stored, double& fromLines) {
+                            double& stored, double& fromLines, std::optional<TotalsSettings>* settings) {
     stored = work.header.TOT_FATTURA;
-    // Today's settings first: a document saved under them matches at once. The figure the user is told
-    // beside the stored one is theirs, what the editor will work out.
-    if (TotalsMatchWithStoredCharges(work, fromLines)) return true;
-    // The settings that matter, looked for only now: a trial leaves the descriptions, the prices that are
-    // not zero and the header's discounts and percentages as they were stored.
-    const std::vector<TotalsSetting> settings = TotalsSettingsOf(work);
-    std::vector<bool*> flags;
-    for (const TotalsSetting& setting : settings)
-        if (setting.matters) flags.push_back(setting.value);
-    std::vector<bool> today;
-    for (bool* flag : flags) today.push_back(*flag);
-    bool match = false;
-    double ignored = 0;
-    // Every other combination of the settings that matter, each on the stored document decoded afresh.
-    for (unsigned flips = 1; flips < (1u << flags.size()) && !match; ++flips) {
-        for (size_t i = 0; i < flags.size(); ++i) *flags[i] = today[i] != (((flips >> i) & 1u) != 0);
-        refill(work);
-        match = TotalsMatchWithStoredCharges(work, ignored);
+    const StoredFigures figures(work.header);
+    std::optional<TotalsSettings> found;
+    bool agree = false;
+    if (work.header.TotalsSettingsUsed) {
+        // The settings the save worked the totals out under: the only ones they are compared under.
+        found = *work.header.TotalsSettingsUsed;
+        agree = TotalsAgreeUnder(work, figures, *found, fromLines);
+    } else {
+        const StoredClues clues(work);
+        const TotalsSettings today = TodaysTotalsSettings();
+        // Today's settings first: a document saved under them matches at once. The figure the user is told
+        // beside the stored one is theirs, what the editor will work out.
+        agree = TotalsAgreeUnder(work, figures, today, fromLines);
+        if (agree)
+            found = today;
+        else
+            found = FindTotalsSettings(work, refill, figures, clues, today);
+        agree = found.has_value();
+        if (found) SettleFoundCharges(work, refill, *found);
     }
-    for (size_t i = 0; i < flags.size(); ++i) *flags[i] = today[i];
-    return match;
+    if (settings) *settings = agree || work.header.TotalsSettingsUsed ? found : std::nullopt;
+    return agree;
 }
+
+// ---- the VAT summary's four codes ----
 
 namespace {
 bool TakesVatSlot(double vatCode) { return vatCode != 0 && vatCode != 100; }

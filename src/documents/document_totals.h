@@ -13,6 +13,7 @@
 // fund type that disagrees with the one the totals used.
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -55,29 +56,63 @@ void AddHeaderVatSummaryCodes(std::vector<double>& codes, const Rec_TestFatt2v& 
 // e-invoice engine answers it; `app::WireModules` installs it.
 using ContributionWithholdingFunction = std::function<bool(const Rec_TestFatt2v& header)>;
 extern ContributionWithholdingFunction ContributionWithholdingHook;
+
+// ---- the settings the totals are worked out under
+//
+// Every routine below works under one settings value (`TotalsSettings`, current_document.h). Those that take
+// none work on the current document under its own: the settings its header keeps (those its totals were
+// worked out under: a stored document's, or those the judge found its stored figures agree with), else
+// today's. Nothing here reads a setting any other way, nor changes one.
+
+// Today's settings, for the current document's side (the type's parameters loaded): what a new document
+// takes.
+TotalsSettings TodaysTotalsSettings();
+// The current document's: its header's `TotalsSettingsUsed`, else today's (read at each call). Valid until
+// the current header changes or the next call.
+const TotalsSettings& CurrentTotalsSettings();
+
+// Whether the contribution of a document's fund type is withheld: the fund its e-invoice data name, or for a
+// document that names none the defaults' fund as its settings took it (unset: the defaults asked now).
+bool FundContributionWithheld(const Rec_TestFatt2v& header, const TotalsSettings& settings);
 // True when the withholding of the document is taken on its contribution too: a percentage withholding
 // and a contribution added to the fee (a deducted one, of negative percentage, never is), of a fund
 // type whose contribution is subject to withholding (`fundContributionWithheld`; without it, the
-// document's own fund type, through the hook).
+// document's own fund type, through the hook, or for a document that names none the defaults' as its
+// settings took it).
+bool IsContributionWithheld(const Rec_TestFatt2v& header, bool fundContributionWithheld,
+                            const TotalsSettings& settings);
+bool IsContributionWithheld(const Rec_TestFatt2v& header, const TotalsSettings& settings);
 bool IsContributionWithheld(const Rec_TestFatt2v& header, bool fundContributionWithheld);
 bool IsContributionWithheld(const Rec_TestFatt2v& header);
 // Whether the amounts of a VAT code are part of what the withholding is taken on: not the codes outside
 // VAT (0 and 100, stamp duty among them), not the classes 200-299 and 400-499, and exempt codes (below 0)
-// only with `WithholdingIncludesExemptLines`. The totals add the withholding up by it, and the e-invoice
+// only with `withholdingIncludesExemptLines`. The totals add the withholding up by it, and the e-invoice
 // flags by it the lines withheld, so that those lines at the rate make the amount withheld.
+bool IsVatCodeWithheld(double vatCode, const TotalsSettings& settings);
 bool IsVatCodeWithheld(double vatCode);
 
+// Whether the automatic stamp duty of `settings` applies to a document whose first answer is `firstAnswer`:
+// on, with a keyword and an amount or a rate per thousand, and the keyword in the answer.
+bool StampDutyApplies(const std::string& firstAnswer, const TotalsSettings& settings);
+// The totals routine: stamp duty, totals and flat discount of `header` and its `lines`, all stored in the
+// header, under `settings`. False when the lines need a fifth VAT code (the summary's four slots cannot
+// hold them).
+bool RecalculateTotals(Rec_TestFatt2v& header, ARTC* lines, const TotalsSettings& settings);
+// The entry point of the windows: the current document's totals under its own settings (today's for a
+// document whose header keeps none, which it then keeps), `VatSummaryOverflow` set by them.
 void RecalculateDocumentTotals();
-// Whether a stored header holds the totals its lines give, as some settings a save may have had work them
-// out (the current type's parameters loaded): every combination of the settings the header does not keep
-// and that can change this document's totals (prices with VAT, hidden decimals, header discounts folded
-// into the lines, gifts, withholding, withholding on exempt lines) is tried, today's first; the charges
-// are taken as the header holds them (the stamp duty, the other charges worked out from the articles).
-// The current document in memory and today's settings are left as they were. `stored` and `fromLines`
-// receive the stored document total and the one today's settings give. A document that needs a fifth
-// VAT code cannot be totalled and is taken as it stands.
-bool StoredTotalsMatchLines(Rec_TestFatt2v header, std::vector<Rec_DettFatt2v> lines, double& stored,
-                            double& fromLines);
+// Whether a stored header holds the totals its lines give, as the save worked them out (the current type's
+// parameters loaded). A header that keeps its settings is compared under them alone. One of an earlier
+// version is compared under today's, then under every combination of the settings that can change this
+// document's totals (prices with VAT, hidden decimals cut and the roundings of amounts and totals, header
+// discounts folded into the lines, gifts, withholding, withholding on exempt lines); the charges are taken
+// as the header holds them (the stamp duty, the other charges worked out from the articles). Nothing of the
+// current document or of the settings is read or changed but today's settings. `stored` and `fromLines`
+// receive the stored document total and the one the editor will work out; `settings`, when given, the
+// settings the figures agree under (a header's own, even when they do not agree), which the document is
+// opened with. A document that needs a fifth VAT code cannot be totalled and is taken as it stands.
+bool StoredTotalsMatchLines(Rec_TestFatt2v header, std::vector<Rec_DettFatt2v> lines, double& stored, double& fromLines,
+                            std::optional<TotalsSettings>* settings = nullptr);
 // The same for a caller that compares many stored documents: each is decoded into the same room, its
 // strings and line nodes used again from one document to the next. `header` and the first `lineCount`
 // nodes' `REC` are the stored document; each trial leaves them changed, and `refill` decodes the stored
@@ -90,45 +125,53 @@ struct StoredTotalsWork {
     Rec_DettFatt2v& LineToFill(size_t i);
 };
 bool StoredTotalsMatchLines(StoredTotalsWork& work, const std::function<void(StoredTotalsWork&)>& refill,
-                            double& stored, double& fromLines);
-void ComputeDocumentTotals(bool withFirstHeaderDiscount);
-void AddToVatSummary(bool isGift, double amount, double lineFactor, double headerFactor, double vatCode);
-void FinishTotals(bool final);
-bool ComputeWithholding();
-bool ComputeContribution();
-double SlotVat(int slot);  // slot 1..4
+                            double& stored, double& fromLines, std::optional<TotalsSettings>* settings = nullptr);
+
+double SlotVat(const Rec_TestFatt2v& header, int slot, const TotalsSettings& settings);  // slot 1..4
+double SlotVat(int slot);
 double GetAdjustedSlotVat(int slot);
 double LockedTotalCent(uint8_t mode, double vatTotal, double documentTotal);
+double GetContributionDeduction(const Rec_TestFatt2v& header, const TotalsSettings& settings);
 double GetContributionDeduction();
 // The document's total as the electronic invoice states it: what the client owes before the withholding,
 // the deducted contribution and, in split payment, the VAT he pays to the state instead.
 double GrossDocumentTotal();
 void SetStampDutyCharge(double amount);
+bool IsGiftLine(const std::string& description, const TotalsSettings& settings);
 bool IsGiftLine(const std::string& description);
 void ComputeLineAmount(ARTC& node);
 // A line's net unit price: rounded to the price decimals (when hidden decimals are cut), or, when prices
 // include VAT, the price with its VAT taken out, every decimal kept.
+double LineNetPrice(const Rec_DettFatt2v& line, const TotalsSettings& settings);
 double LineNetPrice(const Rec_DettFatt2v& line);
 // What a line costs with its own discounts and the header's, rounded as amounts are: with prices that
 // include VAT, the amount the client pays for the line.
+double LineGrossAmount(const Rec_DettFatt2v& line, double headerFactor, const TotalsSettings& settings);
 double LineGrossAmount(const Rec_DettFatt2v& line, double headerFactor);
 // An amount after a line's own discounts and the header's, rounded as the totals round it.
+double NetOfAmount(double amount, double lineFactor, double headerFactor, const TotalsSettings& settings);
 double NetOfAmount(double amount, double lineFactor, double headerFactor);
 // A charge of the header (transport, other charges, stamp duty) rounded once, as amounts are: the value the
 // header stores, the totals add, the print shows and the e-invoice writes as its own line. The header keeps
 // the charges it works out (a transport given as a share of the taxable amount, the other charges per
 // weight, the stamp duty per thousand) already rounded by it; a reader rounds the stored charge with it
 // too, which leaves a rounded charge as it is.
+double RoundedCharge(double amount, const TotalsSettings& settings);
 double RoundedCharge(double amount);
 // The amount a line adds to the VAT summary with the given header factor (1: the line's own amount).
+double LineNetAmount(const Rec_DettFatt2v& line, double headerFactor, const TotalsSettings& settings);
 double LineNetAmount(const Rec_DettFatt2v& line, double headerFactor);
 // The same with the line's net price already worked out (LineNetPrice): for a caller that needs both. With
 // prices that include VAT it is the line's gross amount with its VAT taken out, not rounded: the totals round
 // the taxable amount of a rate once, so that taxable and VAT add up to what the client pays.
+double LineNetAmountOfPrice(const Rec_DettFatt2v& line, double netPrice, double headerFactor,
+                            const TotalsSettings& settings);
 double LineNetAmountOfPrice(const Rec_DettFatt2v& line, double netPrice, double headerFactor);
 // The factor of the header discounts that the totals apply to every line (1 when there is none).
+double HeaderDiscountFactor(const Rec_TestFatt2v& header, bool withFirstHeaderDiscount, const TotalsSettings& settings);
 double HeaderDiscountFactor(bool withFirstHeaderDiscount);
 // The factor the last recalculation used (the flat discount is carried as the first header discount).
+double StoredHeaderDiscountFactor(const Rec_TestFatt2v& header, const TotalsSettings& settings);
 double StoredHeaderDiscountFactor();
 double DiscountFactor(double a, double b, double c);
 void ParseDiscountText(double& first, int32_t& second, int32_t& third, const std::string& label,
@@ -136,8 +179,14 @@ void ParseDiscountText(double& first, int32_t& second, int32_t& third, const std
 double LineDiscountFactor(const std::string& label, const std::string& text);
 std::string FormatDiscountText(double first, int32_t second, int32_t third);
 bool CheckLineVatCodes();
+// round(code, x) as the totals round under `settings`: x as it is where hidden decimals are kept.
+double RoundUnder(const TotalsSettings& settings, int code, double x);
+// The current document's rounding of amounts, prices, totals and quantities and whether its prices include VAT
+// (its settings).
 int GetAmountFormatCode();
 int GetPriceFormatCode();
+int GetTotalsFormatCode();
+int GetQuantityFormatCode();
 bool ArePricesVatInclusive();
 
 }  // namespace documents

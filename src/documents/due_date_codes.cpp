@@ -9,6 +9,7 @@
 #include "core/program_values.h"
 #include "core/system_settings.h"
 #include "core/text_lists.h"
+#include "documents/document_totals.h"
 
 namespace documents {
 
@@ -102,9 +103,9 @@ void ExpandDueDateCode(int32_t day, int32_t month, int32_t year, int32_t code, d
     std::string lastText;
     if (core::IsNonZero(total)) {
         double amount = total / f.count;
-        amountText = core::RoundAndFormatNumber(amount, core::DocumentTotalsFormatCode, true);
+        amountText = core::RoundAndFormatNumber(amount, GetTotalsFormatCode(), true);
         double last = total - (f.count - 1) * amount;
-        lastText = f.count == 1 ? amountText : core::RoundAndFormatNumber(last, core::DocumentTotalsFormatCode, true);
+        lastText = f.count == 1 ? amountText : core::RoundAndFormatNumber(last, GetTotalsFormatCode(), true);
     }
     markLast = markLast && lastText != amountText && !core::IsBlank(lastText);
 

@@ -203,9 +203,9 @@ void CopyRecipientToHeader(archives::RecArchivio& archive, archives::ELEM* eleme
         h.IVAVARIE = NewDocOtherChargesVat;
         h.IVATRASP = NewDocTransportVat;
         h.NotaCreditoOk = NewDocCreditNote;
-        h.PercRitAcc = WithholdingEnabled ? NewDocWithholdingPercent : 0;
-        h.PercContrb3 = WithholdingEnabled ? NewDocContributionPercent : 0;
-        h.IvaContrb3 = WithholdingEnabled ? ContributionVatCode : 0;
+        h.PercRitAcc = CurrentTotalsSettings().withholding ? NewDocWithholdingPercent : 0;
+        h.PercContrb3 = CurrentTotalsSettings().withholding ? NewDocContributionPercent : 0;
+        h.IvaContrb3 = CurrentTotalsSettings().withholding ? CurrentTotalsSettings().contributionVatCode : 0;
         h.ScontoPerc1 = h.ScontoForf3 = h.ScontoPercAgg = 0;
         h.SCONTO2PERC = h.SCONTO3PERC = 0;
         h.TOTALI_IMP.fill(0);
@@ -267,7 +267,7 @@ void CopyRecipientToHeader(archives::RecArchivio& archive, archives::ELEM* eleme
         h.DestMercCit.clear();
     }
     bool ok = false;
-    if (WithholdingEnabled) {
+    if (CurrentTotalsSettings().withholding) {
         const double w = FieldAsNumber(archive, element, sales ? 43 : 33, ok);
         if (ok && !core::IsZero(w)) h.PercRitAcc = w;
         const double c = FieldAsNumber(archive, element, sales ? 44 : 34, ok);

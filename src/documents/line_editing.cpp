@@ -20,6 +20,7 @@
 #include "documents/current_document.h"
 #include "documents/document_records.h"
 #include "documents/document_store.h"
+#include "documents/document_totals.h"
 #include "documents/editing_state.h"
 #include "documents/line_articles.h"
 #include "documents/document_types.h"
@@ -187,7 +188,7 @@ std::vector<double> SpreadInstalments(int n, double one, double base, double vat
             if (vatFirst) amount -= vat;
         }
         if (r == 1 && vatFirst) amount += vat;
-        amounts.push_back(core::RoundByTypeCode(core::DocumentTotalsFormatCode, true, amount));
+        amounts.push_back(core::RoundByTypeCode(GetTotalsFormatCode(), true, amount));
     }
     return amounts;
 }

@@ -45,11 +45,14 @@ bool MatchHeaderText(const std::string& text, int answerCount, int position);
 std::string FormatDueDatesText(int limit);
 std::string FormatDueDatesTextOf(const std::string& dueDates, int limit);
 // The payment of the current document as its e-invoice states it, for the print: the method ("Bonifico")
-// and the bank account of the first payment row that has one. The e-invoice engine knows both; it answers
-// through the hook `app::WireModules` installs.
+// and the bank account of the first payment row that has one; for a document whose e-invoice was built, as
+// the built file states them, and what the file took from a source that has changed since, in words for the
+// user (empty when nothing did). The e-invoice engine knows them; it answers through the hook
+// `app::WireModules` installs.
 struct DocumentPayment {
     std::string method;
     std::string iban;
+    std::string changedSinceBuild;
 };
 extern std::function<DocumentPayment()> DocumentPaymentHook;
 DocumentPayment GetDocumentPayment();

@@ -51,7 +51,8 @@ double ListedTaxable(const Rec_TestFatt2v& header) {
 
 QuickTotals ComputeQuickTotals(const std::vector<QuickTotalsLine>& lines, const Rec_TestFatt2v& h, int year) {
     QuickTotals t;
-    const bool inclusive = ArePricesVatInclusive();
+    const TotalsSettings s = CurrentTotalsSettings();
+    const bool inclusive = s.pricesIncludeVat;
     for (const QuickTotalsLine& line : lines) {
         const double rate = core::GetVatRateOfCode(line.vatCode);
         double gross = line.price * line.quantity;
@@ -65,30 +66,29 @@ QuickTotals ComputeQuickTotals(const std::vector<QuickTotalsLine>& lines, const 
     }
     if (core::IsNonZero(h.TrasportoDoc)) {
         const double transport = std::fabs(h.TrasportoDoc) < 0.5 ? h.TrasportoDoc * t.taxable : h.TrasportoDoc;
-        AddToQuickTotals(t, h.IVATRASP, RoundedCharge(transport));
+        AddToQuickTotals(t, h.IVATRASP, RoundedCharge(transport, s));
     }
     // The charges as the full totals take them, rounded once.
-    AddToQuickTotals(t, 0, RoundedCharge(h.SPEBOLLI));
-    AddToQuickTotals(t, h.IVAVARIE, RoundedCharge(h.SPEVARIE));
+    AddToQuickTotals(t, 0, RoundedCharge(h.SPEBOLLI, s));
+    AddToQuickTotals(t, h.IVAVARIE, RoundedCharge(h.SPEVARIE, s));
     // A running estimate while lines are typed: withholding and contribution are taken on the whole
     // taxable amount, without the exempt and excluded VAT classes that the full totals
     // (`ComputeWithholding`, `ComputeContribution`) keep apart; the stored totals use the full rule.
     // A contribution that is part of the fee is withheld on, as in the full totals. The stamp duty is a tax
     // the client refunds, not a fee: never withheld on.
-    const double base = t.taxable + t.notSubject - RoundedCharge(h.SPEBOLLI);
+    const double base = t.taxable + t.notSubject - RoundedCharge(h.SPEBOLLI, s);
     if (h.PercContrb3 > 0) {
         t.hasContribution = true;
-        t.contribution =
-            core::RoundByTypeCode(core::DocumentTotalsFormatCode, true, std::fabs(h.PercContrb3) * t.taxable / 100);
+        t.contribution = core::RoundByTypeCode(s.totalsFormatCode, true, std::fabs(h.PercContrb3) * t.taxable / 100);
         t.contributionVatCode = h.IvaContrb3;
-        if (core::IsZero(h.IvaContrb3) && year < 2015) t.contributionVatCode = ContributionVatCode;
+        if (core::IsZero(h.IvaContrb3) && year < 2015) t.contributionVatCode = s.contributionVatCode;
         AddToQuickTotals(t, t.contributionVatCode, t.contribution);
     }
     if (core::IsNonZero(h.PercRitAcc)) {
-        const double withheldContribution = IsContributionWithheld(h) ? t.contribution : 0;
+        const double withheldContribution = IsContributionWithheld(h, s) ? t.contribution : 0;
         const double w =
             h.PercRitAcc < 0 ? std::fabs(h.PercRitAcc) : h.PercRitAcc * (base + withheldContribution) / 100;
-        t.withholding = core::RoundByTypeCode(core::DocumentTotalsFormatCode, true, w);
+        t.withholding = core::RoundByTypeCode(s.totalsFormatCode, true, w);
     }
     return t;
 }

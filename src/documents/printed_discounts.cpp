@@ -5,7 +5,6 @@
 
 #include "core/number_format.h"
 #include "core/program_values.h"
-#include "core/system_settings.h"
 #include "documents/document_totals.h"
 
 namespace documents {
@@ -14,42 +13,50 @@ namespace {
 
 bool IsNotSubjectCode(double code) { return code == 0 || code == 100; }
 
-double ToCents(double amount) { return core::RoundByTypeCode(core::DocumentTotalsFormatCode, true, amount); }
+// Cents, as the totals round them.
+double ToCents(double amount, const TotalsSettings& s) {
+    return core::RoundByTypeCode(s.totalsFormatCode, true, amount);
+}
 
 }  // namespace
 
-double PrintedLineAmount(const Rec_DettFatt2v& line, bool discounted, bool withVat) {
+double PrintedLineAmount(const Rec_DettFatt2v& line, bool discounted, bool withVat, const TotalsSettings& s) {
     if (core::IsZero(line.PRZ)) return 0;
     const double lineFactor = discounted ? DiscountFactor(line.SC1, line.SC2, line.SC_3) : 1;
     const double vatFactor = core::GetVatFactorOfCode(line.IVA3);
-    if (ArePricesVatInclusive()) {
-        const double gross = NetOfAmount(line.QTA1 * line.PRZ, lineFactor, 1);
+    if (s.pricesIncludeVat) {
+        const double gross = NetOfAmount(line.QTA1 * line.PRZ, lineFactor, 1, s);
         return withVat ? gross : gross / vatFactor;
     }
-    const double net = NetOfAmount(line.QTA1 * LineNetPrice(line), lineFactor, 1);
+    const double net = NetOfAmount(line.QTA1 * LineNetPrice(line, s), lineFactor, 1, s);
     return withVat ? net * vatFactor : net;
 }
 
-std::vector<HeaderCharge> HeaderCharges(const Rec_TestFatt2v& h) {
+double PrintedLineAmount(const Rec_DettFatt2v& line, bool discounted, bool withVat) {
+    return PrintedLineAmount(line, discounted, withVat, CurrentTotalsSettings());
+}
+
+std::vector<HeaderCharge> HeaderCharges(const Rec_TestFatt2v& h, const TotalsSettings& s) {
     std::vector<HeaderCharge> charges;
-    if (core::IsNonZero(h.TrasportoDoc)) charges.push_back({h.IVATRASP, RoundedCharge(h.TotTrasportoDoc)});
-    charges.push_back({h.IVAVARIE, RoundedCharge(h.SPEVARIE)});
-    charges.push_back({0, RoundedCharge(h.SPEBOLLI)});  // stamp duty is never subject to VAT
+    if (core::IsNonZero(h.TrasportoDoc)) charges.push_back({h.IVATRASP, RoundedCharge(h.TotTrasportoDoc, s)});
+    charges.push_back({h.IVAVARIE, RoundedCharge(h.SPEVARIE, s)});
+    charges.push_back({0, RoundedCharge(h.SPEBOLLI, s)});  // stamp duty is never subject to VAT
     if (h.PercContrb3 > 0) charges.push_back({h.IvaContrb3, h.TotaleContrb});
     return charges;
 }
 
-double PrintedHeaderDiscount() {
-    const Rec_TestFatt2v& h = CurrentDocumentHeader.REC;
-    if (std::fabs(StoredHeaderDiscountFactor() - 1) <= 1e-12) return 0;
+std::vector<HeaderCharge> HeaderCharges(const Rec_TestFatt2v& h) { return HeaderCharges(h, CurrentTotalsSettings()); }
+
+double PrintedHeaderDiscount(const Rec_TestFatt2v& h, const ARTC* lines, const TotalsSettings& s) {
+    if (std::fabs(StoredHeaderDiscountFactor(h, s) - 1) <= 1e-12) return 0;
     // Per slot of the VAT summary, and for the not-subject codes together: the lines' amounts before the
     // header's discounts, unrounded, as the summary's taxable amounts were made of them.
     std::array<double, VatSlotCount> slotLines{};
     double notSubjectLines = 0;
-    for (const ARTC* node = CurrentDocumentLines; node; node = node->Pasucc) {
+    for (const ARTC* node = lines; node; node = node->Pasucc) {
         const Rec_DettFatt2v& l = node->REC;
         if (core::IsZero(l.PRZ)) continue;
-        const double amount = PrintedLineAmount(l, true, false);
+        const double amount = PrintedLineAmount(l, true, false, s);
         if (IsNotSubjectCode(l.IVA3)) {
             notSubjectLines += amount;
             continue;
@@ -61,7 +68,7 @@ double PrintedHeaderDiscount() {
             }
         }
     }
-    const std::vector<HeaderCharge> charges = HeaderCharges(h);
+    const std::vector<HeaderCharge> charges = HeaderCharges(h, s);
     // What the lines and charges of a rate do not explain of its taxable amount is the discount taken off
     // it, to the cent; the rate's own rounding is no discount.
     double discount = 0;
@@ -70,24 +77,30 @@ double PrintedHeaderDiscount() {
         double explained = slotLines[i] + h.ArrotVentIva[i];
         for (const HeaderCharge& c : charges)
             if (!IsNotSubjectCode(c.vatCode) && c.vatCode == h.ALQ_IVA[i]) explained += c.amount;
-        discount += ToCents(explained - h.TOTALI_IMP[i]);
+        discount += ToCents(explained - h.TOTALI_IMP[i], s);
     }
     double explained = notSubjectLines;
     for (const HeaderCharge& c : charges)
         if (IsNotSubjectCode(c.vatCode)) explained += c.amount;
-    discount += ToCents(explained - h.TOT_NON_SOGG);
-    return ToCents(discount);
+    discount += ToCents(explained - h.TOT_NON_SOGG, s);
+    return ToCents(discount, s);
 }
 
-double PrintedLineDiscounts() {
+double PrintedHeaderDiscount() {
+    return PrintedHeaderDiscount(CurrentDocumentHeader.REC, CurrentDocumentLines, CurrentTotalsSettings());
+}
+
+double PrintedLineDiscounts(const ARTC* lines, const TotalsSettings& s) {
     double discounts = 0;
-    for (const ARTC* node = CurrentDocumentLines; node; node = node->Pasucc) {
+    for (const ARTC* node = lines; node; node = node->Pasucc) {
         const Rec_DettFatt2v& l = node->REC;
         if (core::IsZero(l.PRZ)) continue;
-        discounts += core::RoundByTypeCode(core::AmountFormatCode, true, PrintedLineAmount(l, false, false)) -
-                     core::RoundByTypeCode(core::AmountFormatCode, true, PrintedLineAmount(l, true, false));
+        discounts += core::RoundByTypeCode(s.amountFormatCode, true, PrintedLineAmount(l, false, false, s)) -
+                     core::RoundByTypeCode(s.amountFormatCode, true, PrintedLineAmount(l, true, false, s));
     }
-    return ToCents(discounts);
+    return ToCents(discounts, s);
 }
+
+double PrintedLineDiscounts() { return PrintedLineDiscounts(CurrentDocumentLines, CurrentTotalsSettings()); }
 
 }  // namespace documents

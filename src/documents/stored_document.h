@@ -6,9 +6,11 @@
 // A pure judge decides from the value alone whether the document is whole: the key its record's own, the
 // header the key's, the chain complete, and the key holding something saved (a key that names no party over
 // a header that names none, without lines, is what a stopped save left, no document); the header's totals are
-// compared with its lines' under every setting a save may have had, never under today's alone, and a
+// compared with its lines' under the settings the save worked them out under (kept in the header, or found
+// among those a save may have had for a header of an earlier version), never under today's alone, and a
 // difference there is told as one, never as damage.
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -78,11 +80,14 @@ struct StoredDocument {
     // The chain's break in the words the integrity check lists (empty when it ends as chains end).
     std::string lineError;
 
-    // The header's totals are those its lines give under some settings a save may have had. Worked out
-    // for a linked copy only; the stored total and the one today's settings give are kept for the message.
+    // The header's totals are those its lines give under the settings its save worked them out under (those
+    // the header keeps, or, for a header of an earlier version, some a save may have had). Worked out for a
+    // linked copy only; the stored total and the one the editor will work out are kept for the message, and
+    // the settings the figures agree under (a header's own, even when they do not) for the opening.
     bool totalsChecked = false;
     bool totalsAgree = true;
     double storedTotal = 0, linesTotal = 0;
+    std::optional<TotalsSettings> totalsSettings;
 
     // Back to nothing read for document `n`; the buffers keep their room, for a reader taking one copy after
     // another.
@@ -101,6 +106,7 @@ struct StoredDocument {
         totalsChecked = false;
         totalsAgree = true;
         storedTotal = linesTotal = 0;
+        totalsSettings.reset();
     }
 
     const uint8_t* HeaderRecord() const { return reinterpret_cast<const uint8_t*>(header.data()); }
@@ -171,7 +177,8 @@ platform::FileResult NumbersInRecords(bool mirror, bool headers, int32_t first, 
 bool KeyHoldsSavedDocument(const DocumentKeyRecord& key, bool mirror, int32_t number);
 // Whether a linked copy's header holds the totals its lines give, worked out from its stored bytes.
 void WorkOutStoredTotals(StoredDocument& doc, StoredTotalsWork& work);
-// The current document (key image, header and line list) made from a value, for the windows.
+// The current document (key image, header and line list) made from a value, for the windows: a header that
+// keeps no settings takes those its figures were found to agree under.
 void TakeIntoCurrentDocument(const StoredDocument& doc);
 // The key image and the header alone, the lines in memory left as they are.
 void TakeKeyAndHeaderIntoCurrentDocument(const StoredDocument& doc);

@@ -19,6 +19,7 @@
 #include "documents/line_editing.h"
 #include "documents/numbering.h"
 #include "documents/stamp_duty.h"
+#include "einvoice/built_einvoice.h"
 #include "einvoice/ddt_references.h"
 #include "einvoice/einvoice_globals.h"
 #include "einvoice/einvoice_settings.h"
@@ -142,6 +143,16 @@ void ShowDocumentStampDuty(EInvoiceFormData& form) {
     form.Ed_21162 = core::FormatNumber(12, true, charged);
 }
 
+// The rows that stand for the seller's account show the company data's as they are now: a file built with
+// another account is told, with what a new build does. (What the data keep of the recipient and of the due
+// dates is asked about as the window opens them.)
+void TellSellerAccountChangedSinceBuild() {
+    const BuiltEInvoice built = ReadBuiltEInvoiceOfCurrentDocument();
+    std::vector<std::string> changes = BuiltEInvoiceSourceChanges(built);
+    std::erase_if(changes, [](const std::string& c) { return c.rfind("IBAN:", 0) != 0; });
+    if (!changes.empty()) core::ShowWarningT(BuiltEInvoiceChangesNotice(built, changes, false));
+}
+
 // A credit note is a TD04 whose linked invoices are asked for: data kept from before the document was marked a
 // credit note, or copied with the invoice it was made from, do not turn it back into an invoice. The user is
 // told of the change.
@@ -184,9 +195,13 @@ void PrepareEInvoiceData(EInvoiceFormData& form, documents::ARTC*& lines) {
         if (core::IsBlank(form.Ed_ProgrFile1)) form.Ed_ProgrFile1 = PickFileProgressive(0);
         if (core::IsBlank(form.Ed_NumInvio1))
             form.Ed_NumInvio1 = documents::BuildXmlTransmissionProgressive(core::SellerVatNumber);
+        // The data the document keeps took the recipient's codes at an earlier opening: a recipient changed
+        // since is asked about, never kept silently.
+        AskAboutRecipientCopies(form);
     }
     ProposeCreditNoteType(form);
     FillSellerAccounts(form);
+    TellSellerAccountChangedSinceBuild();
     ShowDocumentStampDuty(form);
     form.CheckBox3_Parm = core::IncludeDescriptionOnlyLines;
     form.CheckBox4_Parm = core::MergeDescriptionOnlyLines;
@@ -232,9 +247,10 @@ namespace {
 // changes it is stored in the document and the totals worked out again, so that the file built at once
 // states the withholding of the fund type shown.
 void ApplyFundTypeToDocument(const EInvoiceFormData& form) {
-    const std::string& state = documents::CurrentDocumentHeader.REC.sFattutaPa;
+    const documents::Rec_TestFatt2v& h = documents::CurrentDocumentHeader.REC;
+    // The fund the totals took: the document's own, or the defaults' answer its settings keep.
     if (IsContributionWithheldForFund(form.Cb_TpCas4) ==
-        IsContributionWithheldForFund(PensionFundTypeOfDocument(state)))
+        documents::FundContributionWithheld(h, documents::CurrentTotalsSettings()))
         return;
     bool changed = false;
     if (!StoreEInvoiceFormState(form, changed)) return;
@@ -266,6 +282,9 @@ bool CreateEInvoiceXml(EInvoiceFormData& form, documents::ARTC* lines, bool mayC
     if (!(EInvoiceStagingFolder.empty() ? RegisterEInvoiceFileName(form) : CheckEInvoiceFileName(form, formerNumber)))
         return false;
     if (mayChangeDocument) ApplyFundTypeToDocument(form);
+    // What the data keep of the recipient's element and of the document's due dates is compared with them
+    // at every build: the file states the sources, or the user chose to keep what differs.
+    AskAboutRecipientCopies(form);
     CheckPaymentTotal(form);
     CheckPaymentData(form);
     if (const std::string stamp = documents::MissingStampDutyWarning(documents::CurrentDocumentHeader.REC);

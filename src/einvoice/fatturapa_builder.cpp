@@ -337,7 +337,8 @@ void CheckFundWithholding(const EInvoiceFormData& form, const std::string& fundT
     const bool withheld = documents::IsContributionWithheld(h, IsContributionWithheldForFund(form.Cb_TpCas4));
     WriteOptionalElement(10, "Ritenuta", withheld && core::IsNonZero(h.TotaleRitAcc) ? "SI" : "", 2, 2);
     const int documentFund = PensionFundTypeOfDocument(h.sFattutaPa);
-    if (withheld == documents::IsContributionWithheld(h, IsContributionWithheldForFund(documentFund))) return;
+    // The fund the totals took: the document's own, or the defaults' answer its settings keep.
+    if (withheld == documents::IsContributionWithheld(h)) return;
     const std::string documentFundType = LeadingCode4(ComboItemText(PensionFundTypeItems, documentFund));
     AddXmlError("Il contributo della cassa " + fundType + (withheld ? " \xE8" : " non \xE8") +
                 " soggetto a ritenuta, ma la ritenuta del documento (" + FormatXmlAmount(12, h.TotaleRitAcc) +
@@ -445,7 +446,7 @@ void WriteGeneralData(EInvoiceFormData& form, const InvoiceBody& body) {
         WriteOptionalElement(10, "RiferimentoAmministrazione", form.Ed_RifAmm4, 1, 20);
         WriteXmlLine(8, "</DatiCassaPrevidenziale>");
     }
-    if (core::AddHeaderDiscountsToLines) {
+    if (documents::CurrentTotalsSettings().addHeaderDiscountsToLines) {
         WriteScontoMaggiorazionePercent(h.ScontoPerc1);
         WriteScontoMaggiorazionePercent(h.SCONTO2PERC);
         WriteScontoMaggiorazionePercent(h.SCONTO3PERC);
@@ -553,7 +554,7 @@ void ReportLineWithoutDescription(const documents::ARTC& node, int number) {
     const auto& r = node.REC;
     std::string what = core::TrimBlanks(r.CODART);
     what = core::JoinWithSeparator(what, ", ",
-                                   core::FormatNumber(core::QuantityFormatCode, true, r.QTA1) + " x " +
+                                   core::FormatNumber(documents::GetQuantityFormatCode(), true, r.QTA1) + " x " +
                                        core::FormatNumber(documents::GetPriceFormatCode(), true, r.PRZ));
     AddXmlError("Dato obbligatorio -> Descrizione della riga " + std::to_string(number) + " (" + what +
                 "): scriverla nelle righe del documento");
@@ -615,7 +616,7 @@ void WriteLines(const EInvoiceFormData& form, const InvoiceBody& body) {
         // amount withheld from them at the rate: never the stamp duty or another amount outside VAT, and
         // not a gift whose value the client does not pay.
         const bool withholding = withholdingDocument && documents::IsVatCodeWithheld(line.ownCode) &&
-                                 !(line.gift && core::GiftVatEnabled);
+                                 !(line.gift && documents::CurrentTotalsSettings().giftVat);
         WriteOptionalElement(kWithholding, withholding ? "SI" : "", 2, 2);
         WriteNatura(line.vatCode, false, number);
         WriteOptionalElement(kAdministrationReference, form.Ed_Rif_22115, 1, 20);

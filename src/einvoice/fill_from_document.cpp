@@ -22,6 +22,7 @@
 #include "documents/document_totals.h"
 #include "documents/document_types.h"
 #include "documents/line_articles.h"
+#include "einvoice/built_einvoice.h"
 #include "einvoice/einvoice_globals.h"
 #include "einvoice/exchange_checks.h"
 #include "documents/line_helpers.h"
@@ -43,7 +44,8 @@ void NumberGridRows(StateGrid& grid) {
 }
 
 std::string TotalText() {
-    return core::FormatNumber(core::DocumentTotalsFormatCode, false, documents::CurrentDocumentHeader.REC.TOT_FATTURA);
+    return core::FormatNumber(documents::GetTotalsFormatCode(), false,
+                              documents::CurrentDocumentHeader.REC.TOT_FATTURA);
 }
 
 }  // namespace
@@ -134,8 +136,53 @@ namespace {
 
 double PaymentRowsTotal(const StateGrid& grid) {
     double sum = 0;
-    for (int r = 1; r < grid.RowCount(); ++r) sum += core::TextToFloatDef(grid.Cell(5, r), core::AmountFormatCode);
-    return core::RoundByTypeCode(core::AmountFormatCode, true, sum);
+    for (int r = 1; r < grid.RowCount(); ++r)
+        sum += core::TextToFloatDef(grid.Cell(5, r), documents::GetAmountFormatCode());
+    return core::RoundByTypeCode(documents::GetAmountFormatCode(), true, sum);
+}
+
+}  // namespace
+
+namespace {
+
+// The due dates and amounts of payment rows, as a list for a message: "30/04/2018 610,00; 31/05/2018 610,00".
+std::string DueDatesText(const StateGrid& grid, int rows) {
+    std::string text;
+    for (int r = 1; r <= rows; ++r) {
+        const std::string date = core::TrimBlanks(grid.Cell(4, r)), amount = core::TrimBlanks(grid.Cell(5, r));
+        if (date.empty() && amount.empty()) continue;
+        text += (text.empty() ? "" : "; ") + core::JoinWithSeparator(date, " ", amount);
+    }
+    return text.empty() ? "nessuna" : text;
+}
+
+// The rows holding a date or an amount, counted from the first.
+int PaymentRowsUsed(const StateGrid& grid) {
+    int used = 0;
+    for (int r = 1; r < grid.RowCount(); ++r)
+        if (!core::IsBlank(grid.Cell(4, r)) || !core::IsBlank(grid.Cell(5, r))) used = r;
+    return used;
+}
+
+// The payments of the rows, in order: each row that holds a date or an amount (a row kept for its bank data
+// alone is no payment).
+std::vector<std::pair<std::string, double>> PaymentsOfRows(const StateGrid& grid) {
+    std::vector<std::pair<std::string, double>> payments;
+    const int code = documents::GetAmountFormatCode();
+    for (int r = 1; r < grid.RowCount(); ++r)
+        if (!core::IsBlank(grid.Cell(4, r)) || !core::IsBlank(grid.Cell(5, r)))
+            payments.emplace_back(core::TrimBlanks(grid.Cell(4, r)),
+                                  core::RoundByTypeCode(code, true, core::TextToFloatDef(grid.Cell(5, r), code)));
+    return payments;
+}
+
+// Whether the rows state each of the document's due dates, date and amount, and no other payment.
+bool RowsStateDueDates(const StateGrid& rows, const StateGrid& dueDates) {
+    const auto a = PaymentsOfRows(rows), b = PaymentsOfRows(dueDates);
+    if (a.size() != b.size()) return false;
+    for (size_t i = 0; i < a.size(); ++i)
+        if (a[i].first != b[i].first || !core::IsZero(a[i].second - b[i].second)) return false;
+    return true;
 }
 
 }  // namespace
@@ -145,17 +192,36 @@ void CheckPaymentTotal(EInvoiceFormData& form) {
     // What the client (or the public office) pays is the document's "Netto a pagare": its total less the
     // withholding, a deducted contribution and, in split payment, the VAT. The due dates are worked out on it.
     const double due =
-        core::RoundByTypeCode(core::AmountFormatCode, true, documents::CurrentDocumentHeader.REC.TOT_FATTURA);
+        core::RoundByTypeCode(documents::GetAmountFormatCode(), true, documents::CurrentDocumentHeader.REC.TOT_FATTURA);
     const double paid = PaymentRowsTotal(form.StringGrid_242);
-    if (core::IsZero(paid) || core::IsZero(due - paid)) return;
+    // Rows kept from an earlier build that add up but no longer state the document's due dates (one moved, or
+    // split in two) are copies of what the document no longer says: asked about, as a total that differs is.
+    if (core::IsZero(paid) || core::IsZero(due - paid)) {
+        std::string list = documents::CurrentDocumentHeader.REC.sScadDoc;
+        if (core::IsZero(paid) || core::TextToIntDef(core::PopBarField(list)) < 1) return;
+        EInvoiceFormData fresh = form;
+        ImportPaymentSchedule(fresh, false, false);
+        const StateGrid& kept = form.StringGrid_242;
+        const StateGrid& dueDates = fresh.StringGrid_242;
+        if (RowsStateDueDates(kept, dueDates)) return;
+        if (!core::AskYesNo("Le scadenze dei pagamenti della fattura elettronica non sono quelle del documento:\r\n"
+                            "nella fattura elettronica: " +
+                            DueDatesText(kept, PaymentRowsUsed(kept)) +
+                            "\r\nnel documento: " + DueDatesText(dueDates, PaymentRowsUsed(dueDates)) +
+                            "\r\nRiportare nella fattura elettronica le scadenze del documento?"))
+            return;
+        ImportPaymentSchedule(form, false, false);
+        return;
+    }
     if (!core::AskYesNo("Il totale da pagare non corrisponde con il totale documento, lo modifico")) return;
     ImportPaymentSchedule(form, false, false);
     const double imported = PaymentRowsTotal(form.StringGrid_242);
     if (core::IsZero(due - imported)) return;
     // Due dates locked or typed by hand for another total: the rows take them, and the user is told.
     core::ShowWarningT("Le scadenze del documento (totale " +
-                       core::FormatNumber(core::AmountFormatCode, true, imported) + ") non corrispondono al " +
-                       documents::kNetToPayCaption + " (" + core::FormatNumber(core::AmountFormatCode, true, due) +
+                       core::FormatNumber(documents::GetAmountFormatCode(), true, imported) +
+                       ") non corrispondono al " + documents::kNetToPayCaption + " (" +
+                       core::FormatNumber(documents::GetAmountFormatCode(), true, due) +
                        "): i pagamenti della fattura elettronica riportano le scadenze. Ricalcolarle nella pagina "
                        "\"Scadenze\" del Dettaglio, o correggere gli importi nella sezione \"Dati Pagamenti\".");
 }
@@ -320,6 +386,21 @@ std::optional<bool> PublicAdministrationFromCodes(const std::string& recipientCo
     return std::nullopt;
 }
 
+namespace {
+
+// The recipient's kind and codes as its archive element gives them.
+void FillRecipientFields(EInvoiceFormData& form, const RecipientRecord& r) {
+    if (r.Has(49)) form.CheckBox_Fis6 = core::IsYesText(r.Field(49, ""));
+    SetRecipientKind(form, r);
+    form.Ed_IT6 = core::ResolveCountryCode(r.Field(50, form.Ed_IT6));
+    form.Ed_PecCl1 = r.Field(58, form.Ed_PecCl1);
+    form.Ed_TitOnor6 = r.Field(51, form.Ed_TitOnor6);
+    form.Ed_NumEori6 = r.Field(52, form.Ed_NumEori6);
+    form.Ed_CodUf1 = r.Field(53, form.Ed_CodUf1);
+}
+
+}  // namespace
+
 void FillRecipientFromArchive(EInvoiceFormData& form) {
     const bool sales = documents::IsSalesDocType();
     if (sales) {
@@ -331,14 +412,53 @@ void FillRecipientFromArchive(EInvoiceFormData& form) {
     }
     const RecipientRecord r = FindRecipientRecord();
     RecipientNotFound = r.element == nullptr;
-    if (r.Has(49)) form.CheckBox_Fis6 = core::IsYesText(r.Field(49, ""));
-    SetRecipientKind(form, r);
-    form.Ed_IT6 = core::ResolveCountryCode(r.Field(50, form.Ed_IT6));
-    form.Ed_PecCl1 = r.Field(58, form.Ed_PecCl1);
-    form.Ed_TitOnor6 = r.Field(51, form.Ed_TitOnor6);
-    form.Ed_NumEori6 = r.Field(52, form.Ed_NumEori6);
-    form.Ed_CodUf1 = r.Field(53, form.Ed_CodUf1);
+    FillRecipientFields(form, r);
     form.Ed_Rif_126 = core::SellerAdministrationReference;
+}
+
+std::vector<KeptCopy> RecipientCopiesChanged(const EInvoiceFormData& form) {
+    std::vector<KeptCopy> changed;
+    const RecipientRecord r = FindRecipientRecord();
+    if (!r.element) return changed;
+    EInvoiceFormData fresh = form;
+    FillRecipientFields(fresh, r);
+    // A copy is of a value the element holds: a field it lacks, or leaves blank, gave the data nothing, and
+    // what the user typed there is the data's own.
+    const auto text = [&](int role, const char* label, const std::string& kept, const std::string& source) {
+        if (!r.Has(role) || core::IsBlank(r.Field(role, "")) || core::TrimBlanks(kept) == core::TrimBlanks(source))
+            return;
+        changed.push_back({label, core::TrimBlanks(kept), core::TrimBlanks(source)});
+    };
+    text(53, "Codice Destinatario", form.Ed_CodUf1, fresh.Ed_CodUf1);
+    text(58, "PEC Destinatario", form.Ed_PecCl1, fresh.Ed_PecCl1);
+    text(50, "Paese", form.Ed_IT6, fresh.Ed_IT6);
+    text(51, "Titolo", form.Ed_TitOnor6, fresh.Ed_TitOnor6);
+    text(52, "Codice EORI", form.Ed_NumEori6, fresh.Ed_NumEori6);
+    const auto yesNo = [](bool b) { return std::string(b ? "s\xEC" : "no"); };
+    if (r.Has(49) && !core::IsBlank(r.Field(49, "")) && form.CheckBox_Fis6 != fresh.CheckBox_Fis6)
+        changed.push_back({"Persona fisica", yesNo(form.CheckBox_Fis6), yesNo(fresh.CheckBox_Fis6)});
+    // The kind of recipient, where the element says it (its "Privato o Ente", or codes that tell).
+    const bool kindTold =
+        !core::IsBlank(r.Field(57, "")) || PublicAdministrationFromCodes(r.Field(53, ""), r.Field(58, "")).has_value();
+    const auto kind = [](bool pa) { return std::string(pa ? "Pubblica Amministrazione" : "Privato"); };
+    if (documents::IsSalesDocType() && kindTold && form.RadioButton_UPA6 != fresh.RadioButton_UPA6)
+        changed.push_back({"Fattura verso", kind(form.RadioButton_UPA6), kind(fresh.RadioButton_UPA6)});
+    return changed;
+}
+
+bool AskAboutRecipientCopies(EInvoiceFormData& form) {
+    const std::vector<KeptCopy> changed = RecipientCopiesChanged(form);
+    if (changed.empty()) return false;
+    std::string list;
+    for (const KeptCopy& c : changed)
+        list +=
+            "\r\n- " + c.label + ": " + (c.kept.empty() ? "(vuoto)" : c.kept) + " (in anagrafica: " + c.source + ")";
+    const std::string who = documents::IsSalesDocType() ? "del cliente" : "del fornitore";
+    if (!core::AskYesNo("I dati del destinatario della fattura elettronica sono diversi da quelli dell'anagrafica " +
+                        who + ":" + list + "\r\nRiportare nella fattura elettronica i dati dell'anagrafica?"))
+        return false;
+    FillRecipientFields(form, FindRecipientRecord());
+    return true;
 }
 
 namespace {
@@ -372,14 +492,23 @@ void ApplyRecipientPaymentMethod(EInvoiceFormData& form) {
     if (documents::IsSalesDocType()) ApplyPaymentMethodOf(form, FindRecipientRecord().Field(40, ""));
 }
 
-documents::DocumentPayment DescribeDocumentPayment() {
+namespace {
+
+// The recipient's way of paying as typed ("Tipo Incasso"), in words when it names a method.
+std::string RecipientPaymentKindInWords() {
+    const std::string kind = FindRecipientRecord().Field(40, "");
+    const std::string name = PaymentMethodName(kind);
+    return name.empty() ? kind : name;
+}
+
+// The payment as the document's e-invoice data state it (the window would open with it).
+documents::DocumentPayment DescribePaymentOfData(bool sales) {
     // The data the e-invoice window opens with, without its messages: the saved defaults, the recipient's
     // method, the document's due dates, then what the document keeps.
     EInvoiceFormData form;
     ParseEInvoiceFormState(form, ReadEInvoiceDefaultsLine(), false);
     ClearEInvoiceGrids(form);
     // The recipient's way of paying as typed ("Tipo Incasso"), read once for the method and the fallback.
-    const bool sales = documents::IsSalesDocType();
     const std::string kind = sales ? FindRecipientRecord().Field(40, "") : std::string();
     if (sales) ApplyPaymentMethodOf(form, kind);
     ImportPaymentSchedule(form, false, true);
@@ -400,6 +529,32 @@ documents::DocumentPayment DescribeDocumentPayment() {
         payment.method = PaymentMethodName(kind);
         if (payment.method.empty()) payment.method = kind;
     }
+    return payment;
+}
+
+}  // namespace
+
+documents::DocumentPayment DescribeDocumentPayment() {
+    const bool sales = documents::IsSalesDocType();
+    // A document whose e-invoice was built states the payment its file states, and is told what the file
+    // took from a source that has changed since.
+    const BuiltEInvoice built = ReadBuiltEInvoiceOfCurrentDocument();
+    if (!built.path.empty() && !built.Read()) {
+        documents::DocumentPayment payment = DescribePaymentOfData(sales);
+        payment.changedSinceBuild = "Il file della fattura elettronica del documento non si legge (" + built.error +
+                                    "): la stampa riporta il pagamento dei dati attuali.";
+        return payment;
+    }
+    if (!built.Read()) return DescribePaymentOfData(sales);
+    documents::DocumentPayment payment;
+    if (!built.payments.empty()) {
+        payment.method = PaymentMethodName(built.payments.front().method);
+        for (const BuiltPayment& p : built.payments)
+            if (payment.iban.empty()) payment.iban = core::RemoveSpaces(p.iban);
+    }
+    if (payment.method.empty() && sales) payment.method = RecipientPaymentKindInWords();
+    if (const std::vector<std::string> changes = BuiltEInvoiceSourceChanges(built); !changes.empty())
+        payment.changedSinceBuild = BuiltEInvoiceChangesNotice(built, changes, true);
     return payment;
 }
 

@@ -4,6 +4,7 @@
 // the payment rows before a build; attachments in Base64.
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "documents/line_helpers.h"
 #include "einvoice/form_state.h"
@@ -18,8 +19,9 @@ void ImportPaymentSchedule(EInvoiceFormData& form, bool showMessages, bool clear
 void ReportPaymentImport(EInvoiceFormData& form, int count, bool showMessages);
 // With "Dati Pagamenti" ticked, payment rows that do not add up to the document's "Netto a pagare" (the total
 // less withholding, deducted contribution and split VAT) are asked about, with or without a withholding: "Sì"
-// imports the due dates again, and due dates that do not add up either are told. Called as the window opens
-// (the rows it keeps from an earlier build) and by every "Crea doc. Xml".
+// imports the due dates again, and due dates that do not add up either are told. Rows that add up but do not
+// state the document's due dates (a date moved, one due date split in two) are asked about too, both lists
+// shown. Called as the window opens (the rows it keeps from an earlier build) and by every "Crea doc. Xml".
 void CheckPaymentTotal(EInvoiceFormData& form);
 void CheckPaymentData(const EInvoiceFormData& form);
 bool IsBankPaymentMethod(const std::string& code);
@@ -59,6 +61,21 @@ size_t OtherAttachmentsBytes(const EInvoiceFormData& form, int row);
                                                     std::string& base64);
 
 void FillRecipientFromArchive(EInvoiceFormData& form);
+// A value the e-invoice data keep that is a copy of a source (the recipient's archive element, the document)
+// and that differs from the source as it stands: what it is, in the window's words, and both values.
+struct KeptCopy {
+    std::string label;
+    std::string kept;
+    std::string source;
+};
+// The recipient's kind and codes the data keep (as the window opens them from the document, or as typed)
+// that differ from a value the recipient's archive element holds now: a copy kept from an earlier opening
+// of a recipient changed since. A field the element lacks or leaves blank is no source.
+std::vector<KeptCopy> RecipientCopiesChanged(const EInvoiceFormData& form);
+// Asks about them, naming each with both values: "Sì" takes the element's; true when the data changed.
+// Asked as the window opens a document's kept data and at every "Crea doc. Xml": a difference is never kept
+// silently.
+bool AskAboutRecipientCopies(EInvoiceFormData& form);
 bool IsEnteText(const std::string& text);
 // The kind of recipient its codes tell when "Privato o Ente" is blank: a 6-character code is an office of
 // the public administration, a 7-character code or a PEC address a private recipient; empty when they

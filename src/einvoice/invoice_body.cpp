@@ -130,7 +130,9 @@ void ComputeInvoiceBody(const EInvoiceFormData& form, documents::ARTC* lines, In
     body.slotCodes.clear();
     body.giftTotal = 0;
     const double descriptionCode = DescriptionLineVatCode(lines);
-    const double headerFactor = documents::StoredHeaderDiscountFactor();
+    // The file states the figures the document's totals were worked out under.
+    const documents::TotalsSettings& settings = documents::CurrentTotalsSettings();
+    const double headerFactor = documents::StoredHeaderDiscountFactor(h, settings);
     const bool headerDiscount = std::fabs(headerFactor - 1) > 1e-12;
 
     // Slots first, in the header's order, so that the summaries follow the document's VAT summary.
@@ -164,10 +166,10 @@ void ComputeInvoiceBody(const EInvoiceFormData& form, documents::ARTC* lines, In
         const auto& r = n->REC;
         documents::AddVatSummaryCode(body.slotCodes, {r.QTA1, r.PRZ, r.IVA3});
         documents::ComputeLineAmount(*n);
-        const double netPrice = documents::LineNetPrice(r);
+        const double netPrice = documents::LineNetPrice(r, settings);
         // Only not-subject codes gather their amounts: the others need not work them out.
         if (IsNotSubjectCode(r.IVA3))
-            addNotSubject(r.IVA3, documents::LineNetAmountOfPrice(r, netPrice, headerFactor));
+            addNotSubject(r.IVA3, documents::LineNetAmountOfPrice(r, netPrice, headerFactor, settings));
         if (!IsLineWrittenToXml(form, *n)) continue;
         InvoiceLine& line = body.lines.emplace_back();
         line.node = n;
@@ -177,7 +179,7 @@ void ComputeInvoiceBody(const EInvoiceFormData& form, documents::ARTC* lines, In
         const bool descriptive = core::IsZero(r.PRZ) && core::IsZero(n->Importo3) && core::IsZero(r.IVA3);
         line.vatCode = descriptive ? descriptionCode : r.IVA3;
         line.ownCode = r.IVA3;
-        line.gift = documents::IsGiftLine(r.DSCR) && core::IsZero(n->Importo3);
+        line.gift = documents::IsGiftLine(r.DSCR, settings) && core::IsZero(n->Importo3);
         line.unitPrice = netPrice;
         line.quantity = r.QTA1;
         // The schema has no negative quantity: a returned quantity carries its sign in the price.
@@ -188,7 +190,7 @@ void ComputeInvoiceBody(const EInvoiceFormData& form, documents::ARTC* lines, In
         line.discounts[0] = r.SC1;
         line.discounts[1] = r.SC2;
         line.discounts[2] = r.SC_3;
-        line.total = XmlAmountUnits(32, documents::LineNetAmountOfPrice(r, netPrice, 1));
+        line.total = XmlAmountUnits(32, documents::LineNetAmountOfPrice(r, netPrice, 1, settings));
     }
     documents::AddHeaderVatSummaryCodes(body.slotCodes, h);
 
@@ -210,13 +212,13 @@ void ComputeInvoiceBody(const EInvoiceFormData& form, documents::ARTC* lines, In
     body.chargeDescriptions[1] = documents::ChargeCaption(1);
     // Each charge is the one the totals added, rounded by the same routine.
     if (core::IsNonZero(h.TrasportoDoc))
-        addCharge(body.chargeDescriptions[0], h.IVATRASP, documents::RoundedCharge(h.TotTrasportoDoc));
-    addCharge(body.chargeDescriptions[1], h.IVAVARIE, documents::RoundedCharge(h.SPEVARIE));
+        addCharge(body.chargeDescriptions[0], h.IVATRASP, documents::RoundedCharge(h.TotTrasportoDoc, settings));
+    addCharge(body.chargeDescriptions[1], h.IVAVARIE, documents::RoundedCharge(h.SPEVARIE, settings));
     // Stamp duty is outside VAT: its code is a not-subject one, whose amounts the totals keep apart too.
     addCharge("Imposta di bollo", IsNotSubjectCode(stampDutyCode) ? stampDutyCode : 0,
-              documents::RoundedCharge(h.SPEBOLLI));
+              documents::RoundedCharge(h.SPEBOLLI, settings));
     const bool fundInSummary = h.PercContrb3 > 0 && core::IsNonZero(h.TotaleContrb);
-    if (fundInSummary) addNotSubject(h.IvaContrb3, documents::NetOfAmount(h.TotaleContrb, 1, 1));
+    if (fundInSummary) addNotSubject(h.IvaContrb3, documents::NetOfAmount(h.TotaleContrb, 1, 1, settings));
 
     // Every code the lines or the charges use has its summary.
     for (const InvoiceLine& l : body.lines) SummaryOf(body, l.vatCode);
@@ -229,7 +231,7 @@ void ComputeInvoiceBody(const EInvoiceFormData& form, documents::ARTC* lines, In
     }
 
     std::vector<InvoiceLine> discounts;
-    const bool withholding = core::IsNonZero(h.TotaleRitAcc) && core::GiftVatEnabled;
+    const bool withholding = core::IsNonZero(h.TotaleRitAcc) && settings.giftVat;
     for (InvoiceSummary& s : body.summaries) {
         XmlUnits slotRounding = 0;
         if (s.slot >= 0) {
@@ -272,7 +274,7 @@ void ComputeInvoiceBody(const EInvoiceFormData& form, documents::ARTC* lines, In
         addDiscount("Sconto sul totale del documento sugli omaggi", giftDiscount, true);
     }
     body.lines.insert(body.lines.end(), discounts.begin(), discounts.end());
-    body.giftTotal = core::GiftVatEnabled ? h.TotaleOmaggio : 0;
+    body.giftTotal = settings.giftVat ? h.TotaleOmaggio : 0;
 }
 
 }  // namespace einvoice

@@ -329,10 +329,13 @@ std::vector<std::string> UpdateInstalledDefaultModels(const std::string& folder)
             platform::FindPathCaseInsensitive(core::BuildPathWithExtension(folder, DefaultModelName(kind), "Pdp"));
         std::string bytes;
         if (!platform::FileExists(path) || !platform::ReadWholeFile(path, kLargestShippedModel, bytes).Ok()) continue;
-        const std::string today = FormatPrintModelText(BuildDefaultModel(kind));
-        if (bytes == today) continue;
+        // Today's model is the list's last (a test holds it so): the file's fingerprint tells, and today's
+        // model is built only to be written, not at every start to be compared.
         const std::vector<std::string>& shipped = ShippedModelFingerprints(kind);
-        if (std::find(shipped.begin(), shipped.end(), core::Sha256Hex(bytes)) == shipped.end()) continue;
+        const std::string fingerprint = core::Sha256Hex(bytes);
+        if (fingerprint == shipped.back() ||
+            std::find(shipped.begin(), shipped.end(), fingerprint) == shipped.end())
+            continue;
         // The file keeps the spelling it has; the write replaces it whole or leaves it as it was.
         if (WritePrintModel(path, BuildDefaultModel(kind))) replaced.push_back(DefaultModelName(kind));
     }

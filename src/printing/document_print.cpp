@@ -56,7 +56,7 @@ std::string ModelSlotCaption(int slot, const std::string& description) {
     return (deferred ? "F.Differita - " : "F.Immediata - ") + description;
 }
 
-bool LoadDocumentForPrint(int number, bool updatePriceList) {
+bool LoadDocumentForPrint(int number, bool updatePriceList, bool tellChangesSinceBuild) {
     using namespace documents;
     CurrentDocumentNumber = number;
     if (!LoadDocument() || !IsLiveDocument() || CurrentDocumentKey.NumDoc != number) return false;
@@ -69,6 +69,11 @@ bool LoadDocumentForPrint(int number, bool updatePriceList) {
     CurrentRecipientCode = h.NOMECLIFATT;
     if (updatePriceList && IsSalesDocType() && UpdatesPriceListAtPrint() && PriceListMode > 0)
         UpdateClientPriceList(h.NOMECLIFATT, uint16_t(h.DGG), uint16_t(h.DMM), uint16_t(h.DAA));
+    // The page of a document whose e-invoice was built states the payment of its file: a source changed since
+    // the build is told, with what a new build does.
+    if (!tellChangesSinceBuild) return true;
+    if (const std::string changed = GetDocumentPayment().changedSinceBuild; !changed.empty())
+        core::ShowWarning(changed);
     return true;
 }
 

@@ -34,8 +34,10 @@ std::string ModelSlotCaption(int slot, const std::string& description);
 // Loads document n of the current type, year and series for output and positions its recipient; with
 // updatePriceList a sales type that keeps its price lists up to date at print time updates the
 // recipient's. False when there is no such document (a gap in the numbering, a cancelled document):
-// nothing is then printed or marked.
-bool LoadDocumentForPrint(int number, bool updatePriceList);
+// nothing is then printed or marked. With `tellChangesSinceBuild`, a document whose e-invoice was built is told
+// when a source its file took has changed since (the page prints the file's payment): once per command and
+// document, so its copies and its mail load it without.
+bool LoadDocumentForPrint(int number, bool updatePriceList, bool tellChangesSinceBuild = true);
 // Adds the mark to the loaded document's header and writes header and key; false when the write failed.
 bool MarkDocumentOutput(int mark);
 // "Crea anche il PDF" for the loaded document: always with the type's option 2, with 1 only while the

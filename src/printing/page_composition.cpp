@@ -368,7 +368,7 @@ void AddGiftLines() {
     }
     if (core::IsZero(sum)) return;
     documents::Rec_DettFatt2v first;
-    first.DSCR = kGiftLinePrefix + core::FormatNumber(core::AmountFormatCode, false, sum);
+    first.DSCR = kGiftLinePrefix + core::FormatNumber(documents::GetAmountFormatCode(), false, sum);
     documents::AppendNewDocumentLine(first);
     documents::Rec_DettFatt2v second;
     second.DSCR = kGiftLineText;

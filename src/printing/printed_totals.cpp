@@ -4,7 +4,6 @@
 
 #include "core/number_format.h"
 #include "core/program_values.h"
-#include "core/system_settings.h"
 #include "documents/document_totals.h"
 #include "documents/printed_discounts.h"
 
@@ -12,7 +11,7 @@ namespace printing {
 
 namespace {
 
-double ToCents(double amount) { return core::RoundByTypeCode(core::DocumentTotalsFormatCode, true, amount); }
+double ToCents(double amount) { return core::RoundByTypeCode(documents::GetTotalsFormatCode(), true, amount); }
 
 }  // namespace
 
@@ -24,7 +23,7 @@ PrintedTotals ComputePrintedTotals() {
         // A gift prints no amount, but its value is in its rate's taxable amount and discounted with it.
         if (core::IsZero(l.PRZ) || documents::IsGiftLine(l.DSCR)) continue;
         totals.goods +=
-            core::RoundByTypeCode(core::AmountFormatCode, true, documents::PrintedLineAmount(l, true, false));
+            core::RoundByTypeCode(documents::GetAmountFormatCode(), true, documents::PrintedLineAmount(l, true, false));
     }
     for (const documents::HeaderCharge& c : documents::HeaderCharges(h)) totals.charges += c.amount;
     totals.goods = ToCents(totals.goods);

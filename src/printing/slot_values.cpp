@@ -29,10 +29,11 @@ namespace {
 const documents::Rec_TestFatt2v& H() { return documents::CurrentDocumentHeader.REC; }
 
 std::string Num(int code, bool blankIfZero, double value) { return core::FormatNumber(code, blankIfZero, value); }
-std::string Totals(double value) { return Num(core::DocumentTotalsFormatCode, true, value); }
+// The document's figures with the decimals its totals were worked out under.
+std::string Totals(double value) { return Num(documents::GetTotalsFormatCode(), true, value); }
 std::string Percent(double value) { return Num(core::PositivePercentFormatCode, true, value); }
-std::string Quantity(double value) { return Num(core::QuantityFormatCode, true, value); }
-std::string Amount(double value) { return Num(core::AmountFormatCode, true, value); }
+std::string Quantity(double value) { return Num(documents::GetQuantityFormatCode(), true, value); }
+std::string Amount(double value) { return Num(documents::GetAmountFormatCode(), true, value); }
 std::string Price(double value) { return Num(documents::GetPriceFormatCode(), true, value); }
 std::string Lire(double value) { return Num(core::EuroAmountFormatCode, true, value); }
 
@@ -102,7 +103,7 @@ std::string DetailValue(int n, documents::ARTC& line, bool lineHasValue, bool ac
     case 12: return core::IntToTextBlankZero(l.SC2);
     case 13: return core::IntToTextBlankZero(l.SC_3);
     case 14: return Percent((1 - LineDiscountFactor(l)) * 100);
-    case 15: return core::AmountInWords(core::QuantityFormatCode, 2, l.QTA1);
+    case 15: return core::AmountInWords(documents::GetQuantityFormatCode(), 2, l.QTA1);
     case 16: return Num(17, true, l.Ncolli);
     case 17: return Lire(core::ConvertEuroToLire(documents::PrintedLineAmount(l, true, m.VatIncludedAmounts)));
     case 19: return documents::FormatDiscountText(l.SC1, l.SC2, l.SC_3);
@@ -224,7 +225,8 @@ std::string HeaderValue(int n) {
 std::string TotalsValue(int n) {
     if (PrintWithoutTotals) return {};
     const documents::Rec_TestFatt2v& h = H();
-    const int totalsCode = core::DocumentTotalsFormatCode;
+    const documents::TotalsSettings settings = documents::CurrentTotalsSettings();
+    const int totalsCode = settings.totalsFormatCode;
     if (n >= 1 && n <= 9) {
         const int k = (n - 1) / 3;
         switch ((n - 1) % 3) {
@@ -252,7 +254,7 @@ std::string TotalsValue(int n) {
     case 18: return Totals(h.TOT_NON_SOGG);
     case 19: return Num(1, true, documents::SumLinePackages(documents::CurrentDocumentLines));
     case 20: {
-        const double notSubject = core::RoundByTypeCode(totalsCode, false, h.TOT_NON_SOGG - h.TotaleRitAcc);
+        const double notSubject = documents::RoundUnder(settings, totalsCode, h.TOT_NON_SOGG - h.TotaleRitAcc);
         return Lire(core::ConvertEuroToLire(notSubject) + LireTaxable + LireTax);
     }
     case 21:
@@ -315,14 +317,15 @@ std::string PrintedDocumentNumber() {
 
 double PrintedUnitPrice(const documents::Rec_DettFatt2v& l) {
     const double factor = 1 + core::GetVatRateOfCode(l.IVA3) / 100;
-    const bool inclusive = documents::ArePricesVatInclusive();
+    const documents::TotalsSettings settings = documents::CurrentTotalsSettings();
+    const bool inclusive = settings.pricesIncludeVat;
     double price = l.PRZ;
     if (CurrentPrintModel.VatIncludedAmounts) {
         if (!inclusive) price *= factor;
     } else if (inclusive) {
         price /= factor;
     }
-    return core::RoundByTypeCode(documents::GetPriceFormatCode(), false, price);
+    return documents::RoundUnder(settings, settings.priceFormatCode, price);
 }
 
 std::string HeaderSlotValue(int n) { return core::TrimBlanks(HeaderValue(n)); }

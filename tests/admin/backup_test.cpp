@@ -99,6 +99,30 @@ TEST_F(BackupTest, OneDueFolderPerRunInTheOrderThreeTwoOne) {
     }
 }
 
+// On several workstations the wait notice of a set is shown once, its text following the work (the wait for the
+// other workstations' saves, then the copy), and put away once at its end: shown, put away and shown again
+// between the parts, it is a new window each time, which the window manager may leave blank.
+TEST_F(BackupTest, OneWaitNoticeForTheWholeSet) {
+    struct Waits : core::RecordingMessageBackend {
+        std::vector<std::string> events;
+        void ShowWaitWindow(const std::string& text, bool withBar) override {
+            events.push_back((waitShown ? "text: " : "show: ") + text);
+            RecordingMessageBackend::ShowWaitWindow(text, withBar);
+        }
+        void HideWaitWindow() override {
+            if (waitShown) events.push_back("hide");
+            RecordingMessageBackend::HideWaitWindow();
+        }
+    } waits;
+    core::SetMessageBackend(&waits);
+    ASSERT_TRUE(testing_support::BecomeServer(2));
+    EXPECT_EQ(RunPeriodicBackup(false), BackupResult::Written);
+    core::SetMessageBackend(&messages);
+    EXPECT_EQ(waits.events, (std::vector<std::string>{"show: Attesa dei salvataggi in corso sulle altre postazioni",
+                                                      "text: Copia di backup su " + Base() + "Altri/Salva3-Mar",
+                                                      "hide"}));
+}
+
 TEST_F(BackupTest, AFolderThatCannotBeMadeIsReportedAndTheNextOneTakesTheSet) {
     WriteFile("Altri/Salva3-Mar", "un file al posto della cartella");
     EXPECT_EQ(RunPeriodicBackup(false), BackupResult::Failed);

@@ -1,18 +1,24 @@
 // Deletion of documents: ranges freed in both sets, the number counter set back only when the last
 // documents went (never below an e-invoice that was made), a refused lock or a missing line file
-// changing no byte, the whole year erased under the lock, every deletion logged.
+// changing no byte, the whole year erased under the lock, every deletion logged; with several
+// workstations, a document open on another one never deleted.
 #include <gtest/gtest.h>
+
+#include <deque>
+#include <optional>
 
 #include "admin/document_deletion.h"
 #include "admin_fixture.h"
 #include "core/messages.h"
 #include "core/paths.h"
 #include "core/program_values.h"
+#include "core/named_locks.h"
 #include "core/slot_file.h"
 #include "documents/numbering.h"
 #include "platform/file_find.h"
 #include "platform/text_file.h"
 #include "platform/whole_file.h"
+#include "support/document_open_elsewhere.h"
 
 using namespace admin;
 using namespace documents;
@@ -156,6 +162,78 @@ TEST_F(DeletionTest, TheWholeYearGoesOnlyWhenConfirmed) {
     }
     EXPECT_NE(Log().find("Cancellati tutti i documenti dell'anno 2018"), std::string::npos);
     EXPECT_EQ(NextNumber(), 1);
+}
+
+// Two workstations on one folder, both in multi-user mode: workstation 2, a process of its own, has invoice
+// `open` open as the editor opens it (its lock taken, the document read), or nothing. This one deletes one
+// invoice, a range, the last invoice or the whole year: it never waits on its own lock of the archive; a
+// document open elsewhere is asked about (told, when nothing else would go) and never deleted; one message
+// says what was deleted; the counter is what this workstation alone would leave. Workstation 2 then saves
+// its change of the document it had open.
+TEST_F(DeletionTest, ADocumentOpenOnAnotherWorkstationIsNeverDeletedUnderIt) {
+    const std::string open7 = "Il documento N. 7 \xE8 in uso dalla postazione N\xB0 2 - CASSA.";
+    struct Case {
+        const char* what;
+        int from, to;  // 0, 0: the whole year
+        int open;      // the invoice workstation 2 has open (0: none)
+        std::deque<int> answers;
+        std::vector<int> live;
+        int next;
+        std::vector<std::string> told;  // every message, in order
+    };
+    const std::vector<int> all = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10};
+    const Case cases[] = {
+        {"one", 5, 5, 0, {}, {1, 2, 3, 4, 6, 7, 8, 9, 10}, 11, {"Cancellato Documento N. 5"}},
+        {"range", 6, 8, 0, {}, {1, 2, 3, 4, 5, 9, 10}, 11, {"Cancellati Documenti: 6 7 8"}},
+        {"the last", 10, 10, 0, {}, {1, 2, 3, 4, 5, 6, 7, 8, 9}, 10, {"Cancellato Documento N. 10"}},
+        {"the year", 0, 0, 0, {core::AnswerYes}, {}, 1,
+         {"Confermi la cancellazione di tutti i documenti relativi all'anno 2018?",
+          "Cancellati tutti i documenti dell'anno 2018"}},
+        {"one, open", 7, 7, 7, {}, all, 11, {"Nessun documento cancellato.\r\n" + open7}},
+        {"range, open, Si", 6, 8, 7, {core::AnswerYes}, {1, 2, 3, 4, 5, 7, 9, 10}, 11,
+         {open7 + "\r\nCancellare gli altri documenti?",
+          "Cancellati Documenti: 6 8\r\nNon cancellati perch\xE9 in uso su altre postazioni: 7"}},
+        {"range, open, No", 6, 8, 7, {core::AnswerNo}, all, 11,
+         {open7 + "\r\nCancellare gli altri documenti?", "Nessun documento cancellato"}},
+        {"the last two, the last open", 9, 10, 10, {core::AnswerYes}, {1, 2, 3, 4, 5, 6, 7, 8, 10}, 11,
+         {"Il documento N. 10 \xE8 in uso dalla postazione N\xB0 2 - CASSA.\r\nCancellare gli altri documenti?",
+          "Cancellati Documenti: 9\r\nNon cancellati perch\xE9 in uso su altre postazioni: 10"}},
+        {"the year, open", 0, 0, 7, {core::AnswerYes, core::AnswerYes}, {7}, 8,
+         {"Confermi la cancellazione di tutti i documenti relativi all'anno 2018?",
+          open7 + "\r\nCancellare gli altri documenti?",
+          "Cancellati Documenti: 1 2 3 4 5 6 8 9 10\r\nNon cancellati perch\xE9 in uso su altre postazioni: 7"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        SetUp();  // ten documents again, on a fresh folder
+        ASSERT_TRUE(testing_support::BecomeServer(2));
+        ASSERT_TRUE(core::HoldPresence());
+        core::BeginUserAction();
+        std::optional<testing_support::ForkedWorkstation> other;
+        if (c.open) {
+            other.emplace(testing_support::DocumentOpenElsewhere(c.open, 2, "CASSA", "Cliente cambiato"));
+            ASSERT_EQ(other->Receive(), "open");
+        }
+        messages.answers.assign(c.answers.begin(), c.answers.end());
+        if (c.from == 0) {
+            DeleteWholeYear();
+        } else {
+            DeleteDocumentRange(c.from, c.to);
+        }
+        std::vector<std::string> told;
+        for (const auto& m : messages.shown)
+            if (m.kind != "wait") told.push_back(m.text);
+        EXPECT_EQ(told, c.told);
+        if (c.from == 0 && c.live.empty()) {
+            EXPECT_FALSE(platform::FileExists(platform::FindPathCaseInsensitive(ArchiveFile("KEY"))));
+        } else {
+            EXPECT_EQ(Live(), c.live);
+        }
+        EXPECT_EQ(NextNumber(), c.next);
+        if (other) ASSERT_NO_FATAL_FAILURE(testing_support::SaveElsewhereAndCheck(*other, c.open, "Cliente cambiato"));
+        core::DropPresenceHold();
+        TearDown();
+    }
 }
 
 // A deletion a stop left half-way, whose note cannot be read at the next start (a disk error): the note stays

@@ -321,6 +321,33 @@ TEST_F(AdminWindowsTest, DeletingTheLastTwoInvoicesGivesTheirNumbersBack) {
     EXPECT_EQ(documents::CurrentDocumentNumber, 9);
 }
 
+// "TUTTI" counts the documents the year still holds, not the last number: after 2..4 of ten went (the
+// counter stays at 10), the choice says 7.
+TEST_F(AdminWindowsTest, TheWholeYearChoiceCountsTheDocumentsLeft) {
+    Start();
+    SaveInvoices(10);
+    const auto deleteRange = [](int from, int to) {
+        return [from, to](admin::TFormCancDc& w) {
+            w.RadioGroupScelta->Button(1)->click();
+            w.SpinEditDal->setValue(from);
+            w.SpinEditAl->setValue(to);
+            w.BitBtnCancella->click();
+            return w.result();
+        };
+    };
+    admin::SetCancDcTestDriver(deleteRange(2, 4));
+    Menu("&Fatture > Cancella");
+    ASSERT_TRUE(messages.Contains("Cancellati Documenti: 2 3 4"));
+    std::string label;
+    admin::SetCancDcTestDriver([&label](admin::TFormCancDc& w) {
+        EXPECT_EQ(w.SpinEditNumero->value(), 10);
+        label = S(w.RadioGroupScelta->Button(2)->text());
+        return w.result();
+    });
+    Menu("&Fatture > Cancella");
+    EXPECT_EQ(label, "TUTTI   i  documenti (7)");
+}
+
 TEST_F(AdminWindowsTest, IntegrityCheckListsAndRepairsADriftedMirror) {
     Start();
     SaveInvoices(3);

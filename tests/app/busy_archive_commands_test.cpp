@@ -7,7 +7,9 @@
 #include <QDialog>
 #include <QDir>
 #include <QFileInfo>
+#include <QLabel>
 #include <QPointer>
+#include <QSpinBox>
 #include <QTest>
 #include <QTimer>
 
@@ -22,11 +24,13 @@
 #include "admin/ui/tform_cntarc.h"
 #include "admin/ui/tform_savper.h"
 #include "archives/element_codes.h"
+#include "core/company_data.h"
 #include "core/folders.h"
 #include "core/last_values.h"
 #include "core/named_locks.h"
 #include "core/param_files.h"
 #include "core/paths.h"
+#include "core/program_values.h"
 #include "core/slot_file.h"
 #include "core/system_settings.h"
 #include "core/ui/message_windows.h"
@@ -134,15 +138,7 @@ protected:
     // lets go ("released") and ends when the test is done with it.
     void StartHolder(const Hold& hold) {
         holder.emplace([hold](ForkedWorkstation& self) {
-            // No window in this process: a question would find nobody to answer it.
-            static core::RecordingMessageBackend quiet;
-            quiet.defaultAnswer = core::AnswerNo;
-            core::SetMessageBackend(&quiet);
-            core::WorkstationNumber = 2;
-            core::IsServerWorkstation = false;
-            core::WorkstationUserName = "CASSA";
-            core::BeginUserAction();
-            if (!core::HoldPresence()) return false;
+            if (!testing_support::BecomeForkedWorkstation(2, "CASSA")) return false;
             bool ok = true;
             if (hold.kind == Hold::Slot) {
                 ok = !core::LockSlot(hold.slot, false);

@@ -16,6 +16,7 @@
 #include "archives/option_lines.h"
 #include "archives/structure_files.h"
 #include "core/company_data.h"
+#include "core/folders.h"
 #include "core/last_values.h"
 #include "core/param_files.h"
 #include "core/system_settings.h"

@@ -21,6 +21,8 @@
 #include "admin/restore.h"
 #include "archives/element_index.h"
 #include "core/folders.h"
+#include "core/named_locks.h"
+#include "core/slot_file.h"
 #include "core/paths.h"
 #include "documents/editing_state.h"
 #include "documents/numbering.h"
@@ -34,6 +36,7 @@
 #include "platform/whole_file.h"
 #include "program_fixture.h"
 #include "support/fault_hooks.h"
+#include "support/document_open_elsewhere.h"
 #include "support/forked_workstation.h"
 #include "support/power_cut.h"
 
@@ -542,6 +545,61 @@ TEST_F(EInvoiceCrashTest, ADeletionStoppedAtAnyStepLeavesEveryInvoiceWithItsOwnE
     std::printf("[ figures  ] deletions: %zu and %zu power-cut states\n", rangeStates, yearStates);
 }
 
+// On two workstations, a deletion of invoices 2 and 3 stopped once its note was on the disk; workstation 2 then
+// opens invoice 2, as the editor opens it. The next start leaves both invoices and the note while invoice 2 is
+// open there, and says why; the start after workstation 2 closed it finishes the deletion.
+TEST_F(EInvoiceCrashTest, AStoppedDeletionIsNeverFinishedOverAnInvoiceOpenOnAnotherWorkstation) {
+    ASSERT_TRUE(testing_support::BecomeServer(2));
+    ASSERT_TRUE(core::HoldPresence());
+    for (int n = 1; n <= 3; ++n) NewInvoice(n, "Articolo " + std::to_string(n), 100.0 * n);
+    SetInvoiceArchive();
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        // The first record of the documents cleared: the note and the documents' locks are taken by then.
+        platform::SetFileFaultHook([](const platform::FileFaultPoint& p) {
+            const std::string& path = p.path;
+            if (p.step == platform::FileStep::Write && path.size() > 4 && path.compare(path.size() - 4, 4, ".TST") == 0)
+                raise(SIGKILL);
+            return platform::FileFault::None;
+        });
+        (void)admin::DeleteDocumentRange(2, 3);
+        _exit(0);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << status;
+    // What the stopped program held is freed, as every start frees it.
+    ASSERT_TRUE(core::FreeLocksLeftBehind());
+    SetInvoiceArchive();
+    testing_support::ForkedWorkstation other(testing_support::DocumentOpenElsewhere(2, 2, "CASSA", "Cliente"));
+    ASSERT_EQ(other.Receive(), "open");
+    const auto live = [] {
+        std::vector<int> numbers;
+        SetInvoiceArchive();
+        for (int n = 1; n <= 3; ++n) {
+            CurrentDocumentNumber = n;
+            LoadDocumentHeader();
+            if (IsLiveDocument()) numbers.push_back(n);
+        }
+        return numbers;
+    };
+    messages.Clear();
+    NextStart();
+    EXPECT_EQ(live(), (std::vector<int>{1, 2, 3}));
+    ASSERT_EQ(messages.shown.size(), 1u);
+    EXPECT_EQ(messages.shown[0].text,
+              "Errore: Cancellazione dei documenti interrotta non completata\r\nIl documento N. 2 \xE8 in uso dalla "
+              "postazione N\xB0 2 - CASSA.");
+    other.Send("close");
+    EXPECT_TRUE(other.Finish());
+    messages.Clear();
+    NextStart();
+    EXPECT_EQ(live(), std::vector<int>{1});
+    EXPECT_TRUE(messages.Contains("Il programma si \xE8 interrotto durante una cancellazione di documenti"));
+    core::DropPresenceHold();
+}
+
 // Invoices 1 and 2 with their e-invoices backed up; then invoice 2 deleted and a new invoice 2 built, which
 // takes a spare name (its number's is the deleted one's); then the backup restored, stopped at any step. After
 // the next start every invoice's e-invoice is its own, and once invoice 2 is deleted again, the next new
@@ -734,4 +792,50 @@ TEST_F(EInvoiceCrashTest, AStartKilledWhileSettingAsideAnEditsBuildLeavesItToldB
     }
     PowerCutJournal::Put(Root(), stopped);
     NextStart();
+}
+
+// Workstation 2 of two, its save of an invoice it had rebuilt stopped in the middle of the rewrite: the next
+// start puts the invoice back as last saved, sets the stopped build aside and tells it once, and its note of the
+// rewrite names no document any more; the start after finds nothing to do.
+TEST_F(EInvoiceCrashTest, TheStartAfterAStoppedSaveOnAWorkstationOfSeveralLeavesNoNoteOfIt) {
+    ASSERT_TRUE(testing_support::BecomeServer(2));
+    core::WorkstationNumber = 2;
+    core::IsServerWorkstation = false;
+    ASSERT_TRUE(core::SaveCompanyDataFile());
+    ASSERT_TRUE(core::SaveSystemSettings());
+    ASSERT_TRUE(core::HoldPresence());
+    NewInvoice(1, "Consulenza tecnica", 100);
+    EditRebuildAndSave(1, 0);
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        platform::SetFileFaultHook([](const platform::FileFaultPoint& p) {
+            if (p.step == platform::FileStep::Write && DocumentRewriteNoted()) raise(SIGKILL);
+            return platform::FileFault::None;
+        });
+        EditRebuildAndSave(1, 150);
+        _exit(0);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << status;
+    SetInvoiceArchive();
+    ASSERT_TRUE(DocumentRewriteNoted()) << "stopped in the middle of the rewrite";
+    const std::string told = "Il programma si \xE8 interrotto durante la modifica di un documento non salvato";
+    for (const int start : {1, 2}) {
+        SCOPED_TRACE("start " + std::to_string(start));
+        app::QuitRequested = true;
+        delete window;
+        app::ResetMainWindowState();
+        app::QuitRequested = false;
+        messages.Clear();
+        window = new app::TForm1(Base() + "brevoria-test");
+        EXPECT_EQ(messages.Contains(told), start == 1);
+        SetInvoiceArchive();
+        EXPECT_FALSE(DocumentRewriteNoted());
+        Check();
+    }
+    LoadInvoice(1);
+    EXPECT_NEAR(CurrentDocumentLines->REC.PRZ, 100, 1e-9) << "as last saved";
+    core::DropPresenceHold();
 }

@@ -15,6 +15,7 @@
 #include <QTest>
 
 #include <deque>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -136,6 +137,34 @@ protected:
             .Do([] { ActiveModalWindowOf<einvoice::TFormDocXml>()->BitBtn1->click(); })
             .Then([] { return ActiveModalWindowOf<einvoice::TFormDocXml>() != nullptr; })
             .Do([] { ActiveModalWindowOf<einvoice::TFormDocXml>()->Button_Salva->click(); });
+    }
+    // "Fatture > Modifica" of invoice `number`: the steps `inLines` continues the script with once the lines
+    // window shows, the questions on the way answered with `answers` (then "Si"). The messages shown.
+    std::vector<std::string> ModifyInvoice(int number, const std::function<void(testing_support::ModalScript&)>& inLines,
+                                           std::deque<int> answers = {}) {
+        testing_support::ModalScript s;
+        s.Answers() = std::move(answers);
+        s.WaitForWindow("TFormNumFat")
+            .Do([number] {
+                ActiveModalWindow()->findChild<QSpinBox*>("SpinEdit1")->setValue(number);
+                ClickButton("BitBtn1");  // "Modifica"
+            })
+            .WaitForWindow("TFormMfat3");
+        inLines(s);
+        s.Start();
+        window->FindMenuAction("&Fatture > &Modifica")->trigger();
+        EXPECT_TRUE(s.Finished()) << Joined(s.Messages());
+        return s.Messages();
+    }
+    // The same with "Fattura PA", "Crea doc. Xml" and "Salva doc.".
+    std::vector<std::string> RebuildInvoice(int number, std::deque<int> answers = {}) {
+        return ModifyInvoice(
+            number,
+            [](testing_support::ModalScript& s) {
+                s.Do([] { Child<QPushButton>(Lines(), "Button_FtPa")->click(); });
+                CreateAndSaveEInvoice(s);
+            },
+            std::move(answers));
     }
     // "Fatture > Nuova" for the first client: one line, "Consulenza" 100 at 22%, its e-invoice built and
     // saved with the document from "Fattura PA". The messages shown on the way are returned.

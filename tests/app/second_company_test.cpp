@@ -58,24 +58,6 @@ protected:
             w->BitBtn_OK->click();
         });
     }
-    // "Fatture > Modifica" of the invoice: "Fattura PA", "Crea doc. Xml" (its questions answered with
-    // `answers`, then "Si"), "Salva doc.". The messages shown on the way.
-    std::vector<std::string> RebuildInvoice(int number, std::deque<int> answers = {}) {
-        ModalScript s;
-        s.Answers() = std::move(answers);
-        s.WaitForWindow("TFormNumFat")
-            .Do([number] {
-                ActiveModalWindow()->findChild<QSpinBox*>("SpinEdit1")->setValue(number);
-                ClickButton("BitBtn1");  // "Modifica"
-            })
-            .WaitForWindow("TFormMfat3")
-            .Do([] { Child<QPushButton>(Lines(), "Button_FtPa")->click(); });
-        CreateAndSaveEInvoice(s);
-        s.Start();
-        window->FindMenuAction("&Fatture > &Modifica")->trigger();
-        EXPECT_TRUE(s.Finished()) << Joined(s.Messages());
-        return s.Messages();
-    }
     // The e-invoice files of the company worked on, by name, with their text.
     std::map<std::string, std::string> EInvoicesOfCompany() const {
         std::map<std::string, std::string> files;

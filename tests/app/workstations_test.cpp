@@ -1,7 +1,8 @@
 // An office with two workstations set up only through the program's own windows: the server keeps the
 // archives, the till's working folders point at the server's shared archive folder; both switch on
 // multi-workstation mode with their own number and name. Started as two real programs on the one
-// shared folder, each is connected as its own workstation and both see workstations 1 and 2.
+// shared folder, each is connected as its own workstation and both see workstations 1 and 2; the till
+// deletes invoices beside the server without waiting on its own locks, and never one the server has open.
 #include <QCheckBox>
 #include <QDir>
 #include <QElapsedTimer>
@@ -14,19 +15,37 @@
 #include <QTabWidget>
 #include <QThread>
 #include <csignal>
+#include <deque>
+#include <optional>
 
 #include "admin/ui/admin_entries.h"
+#include "admin/ui/tform_cancdc.h"
 #include "admin/ui/tform_datsys.h"
+#include "admin/ui/tform_sysazi.h"
 #include "app/startup.h"
+#include "app/tform1.h"
+#include "app/wiring.h"
+#include "archives/archive_model.h"
 #include "core/company_data.h"
 #include "core/folders.h"
 #include "core/last_values.h"
+#include "core/named_locks.h"
 #include "core/param_files.h"
 #include "core/paths.h"
 #include "core/slot_file.h"
 #include "core/system_settings.h"
+#include "core/ui/message_windows.h"
+#include "core/ui/radio_group.h"
 #include "core/ui/window_kit.h"
+#include "documents/current_document.h"
+#include "documents/document_records.h"
+#include "documents/document_store.h"
+#include "documents/type_parameters.h"
+#include "invoice_steps.h"
+#include "program_fixture.h"
 #include "platform/cp1252.h"
+#include "support/document_open_elsewhere.h"
+#include "support/modal_script.h"
 #include "support/test_support.h"
 
 namespace {
@@ -34,6 +53,17 @@ namespace {
 class TwoWorkstationsTest : public testing_support::BaseFolderTest {
 protected:
     void TearDown() override {
+        if (tillWindow) {
+            core::SetMessageBackend(&messages);
+            invoice_steps::UnwireEditing();
+            app::QuitRequested = true;  // nothing is saved when the test window goes
+            delete tillWindow;
+            tillWindow = nullptr;
+            archives::ResetArchiveGlobals();
+            core::DropPresenceHold();
+            core::FreeMessageWindows();
+        }
+        admin::SetSysAziTestDriver(nullptr);
         admin::SetDatSysTestDriver(nullptr);
         core::SetFileDialogHook(nullptr);
         for (QProcess* p : {&server, &till}) {
@@ -112,8 +142,11 @@ protected:
     }
 
     void SetUpOffice();
+    void StartTill();
 
     QProcess server, till;
+    app::TForm1* tillWindow = nullptr;  // the till as this process runs it
+    core::WidgetMessageBackend widgets;
     std::string serverHome, tillHome, sharedFolder;
 };
 
@@ -247,5 +280,157 @@ TEST_F(TwoWorkstationsTest, ADamagedSetUpFileOnTheTillComesBackFromItsOwnCopy) {
         ::kill(static_cast<pid_t>(till.processId()), SIGTERM);
         ASSERT_TRUE(till.waitForFinished(testing_support::kProgramHangMs));
         WriteFile("cassa.log", "");
+    }
+}
+
+namespace {
+
+// The program tests' steps that write an invoice through the engine.
+struct InvoiceSteps : testing_support::ProgramTest {
+    using ProgramTest::SaveInvoice;
+};
+
+// The invoices of this year, series A, as the till's archive holds them: 1..10 for the client, saved as the
+// editor saves them, on an archive emptied first (the number counter at 10).
+void TenInvoices(int client) {
+    using namespace documents;
+    CurrentDocumentType = 1;
+    CurrentDocumentYear = StartYear = core::TodayYear;
+    SetCurrentSeries(0);
+    LoadCurrentDocParams();
+    for (const char* ext : {"TST", "KEY", "DTT", "DSV", "NID", "DAT"})
+        for (const bool mirror : {false, true}) QFile::remove(QString::fromStdString(DocArchivePath(ext, mirror)));
+    for (int n = 1; n <= 10; ++n) ASSERT_NO_FATAL_FAILURE(InvoiceSteps::SaveInvoice(client, {22}, n));
+    CurrentDocumentNumber = 10;
+    UpdateDocumentIdCounter();
+}
+
+// The invoices of this year that the archive holds, by their keys.
+std::vector<int> LiveInvoices() {
+    using namespace documents;
+    CurrentDocumentType = 1;
+    CurrentDocumentYear = core::TodayYear;
+    SetCurrentSeries(0);
+    std::vector<int> live;
+    for (int n = 1; n <= 10; ++n) {
+        CurrentDocumentNumber = n;
+        if (LoadDocumentHeader() && IsLiveDocument()) live.push_back(n);
+    }
+    return live;
+}
+
+// The number the next new invoice gets.
+int NextInvoiceNumber() {
+    documents::CurrentDocumentType = 1;
+    documents::CurrentDocumentYear = core::TodayYear;
+    documents::SetCurrentSeries(0);
+    documents::NextDocumentId();
+    return documents::CurrentDocumentNumber;
+}
+
+}  // namespace
+
+// The till as the program starts on its installation (workstation 2 of the office, on the server's shared
+// folder), in this process; the business is left unnamed, as the unattended start leaves it.
+void TwoWorkstationsTest::StartTill() {
+    testing_support::ResetProgramState();
+    core::SetMessageBackend(&messages);
+    admin::SetSysAziTestDriver([](admin::TFormSysAzi& w) {
+        w.BitBtn_Annulla->click();
+        return w.result();
+    });
+    app::SetInstallation(testing_support::SourceDir() + "/share", tillHome);
+    app::WireModules();
+    tillWindow = new app::TForm1(Base() + "brevoria-cassa");
+    ASSERT_FALSE(app::QuitRequested);
+    ASSERT_EQ(core::WorkstationNumber, 2);
+    ASSERT_TRUE(core::MultiWorkstationEnabled);
+    core::SetMessageBackend(&widgets);
+}
+
+// "Fatture > Cancella" on the till, the office made by the program's first starts and set up through its
+// windows. With the server running and doing nothing: one invoice, a range, the last invoice and the whole
+// year go with no question about the till's own lock and one message saying what went, the counter as a
+// single workstation leaves it. With the server (a process of its own, after the program's server closed)
+// having one of them open as the editor opens it: that invoice is named with the workstation holding it,
+// never deleted (asked about when others are to go), and the server then saves its change to it.
+TEST_F(TwoWorkstationsTest, CancellaOnTheTillNeverWaitsOnItselfNorDeletesAnInvoiceOpenOnTheServer) {
+    using testing_support::ActiveModalWindowOf;
+    ASSERT_NO_FATAL_FAILURE(SetUpOffice());
+    ASSERT_NO_FATAL_FAILURE(StartTill());
+    app::LoadArchivesIfPending();
+    const int client = invoice_steps::AddClient({{1, "Rossi Mario Srl"}});
+    const std::string year = std::to_string(core::TodayYear);
+    const std::string open7 = "Il documento N. 7 \xE8 in uso dalla postazione N\xB0 1 - Server.";
+    enum Choice { One = 0, Range = 1, All = 2 };
+    struct Case {
+        const char* what;
+        Choice choice;
+        int from, to;
+        int open;  // the invoice the server has open (0: none)
+        std::deque<int> answers;
+        std::vector<int> live;
+        int next;
+        std::vector<std::string> told;
+    };
+    const std::vector<Case> cases = {
+        {"one", One, 5, 5, 0, {}, {1, 2, 3, 4, 6, 7, 8, 9, 10}, 11, {"Cancellato Documento N. 5"}},
+        {"range", Range, 6, 8, 0, {}, {1, 2, 3, 4, 5, 9, 10}, 11, {"Cancellati Documenti: 6 7 8"}},
+        {"the last", One, 10, 10, 0, {}, {1, 2, 3, 4, 5, 6, 7, 8, 9}, 10, {"Cancellato Documento N. 10"}},
+        {"the year", All, 0, 0, 0, {core::AnswerYes}, {}, 1,
+         {"Confermi la cancellazione di tutti i documenti relativi all'anno " + year + "?",
+          "Cancellati tutti i documenti dell'anno " + year}},
+        {"one, open on the server", One, 7, 7, 7, {}, {1, 2, 3, 4, 5, 6, 7, 8, 9, 10}, 11,
+         {"Nessun documento cancellato.\r\n" + open7}},
+        {"range, one open on the server", Range, 6, 8, 7, {core::AnswerYes}, {1, 2, 3, 4, 5, 7, 9, 10}, 11,
+         {open7 + "\r\nCancellare gli altri documenti?",
+          "Cancellati Documenti: 6 8\r\nNon cancellati perch\xE9 in uso su altre postazioni: 7"}},
+        {"the last, open on the server", One, 10, 10, 10, {}, {1, 2, 3, 4, 5, 6, 7, 8, 9, 10}, 11,
+         {"Nessun documento cancellato.\r\nIl documento N. 10 \xE8 in uso dalla postazione N\xB0 1 - Server."}},
+        {"the year, one open on the server", All, 0, 0, 7, {core::AnswerYes, core::AnswerYes}, {7}, 8,
+         {"Confermi la cancellazione di tutti i documenti relativi all'anno " + year + "?",
+          open7 + "\r\nCancellare gli altri documenti?",
+          "Cancellati Documenti: 1 2 3 4 5 6 8 9 10\r\nNon cancellati perch\xE9 in uso su altre postazioni: 7"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_NO_FATAL_FAILURE(TenInvoices(client));
+        std::optional<testing_support::ForkedWorkstation> server2;
+        if (c.open) {
+            // The server's program closes; the server works on in a process of its own, with the invoice open.
+            if (server.state() != QProcess::NotRunning) {
+                ::kill(static_cast<pid_t>(server.processId()), SIGTERM);
+                ASSERT_TRUE(server.waitForFinished(testing_support::kProgramHangMs));
+                ASSERT_EQ(server.exitCode(), 0);
+            }
+            server2.emplace(testing_support::DocumentOpenElsewhere(c.open, 1, "Server", "Cliente cambiato"));
+            ASSERT_EQ(server2->Receive(), "open");
+        } else {
+            ASSERT_EQ(core::ConnectedOtherWorkstations(), std::vector<int>{1}) << "the server runs beside the till";
+            ASSERT_TRUE(core::OwnPresenceHeld());
+        }
+        testing_support::ModalScript s;
+        s.Answers() = c.answers;
+        std::string allLabel;
+        s.WaitForWindow("TFormCancDc").Do([&c, &allLabel] {
+            auto* w = ActiveModalWindowOf<admin::TFormCancDc>();
+            ASSERT_NE(w, nullptr);
+            allLabel = platform::FromQt(w->RadioGroupScelta->Button(All)->text());
+            w->RadioGroupScelta->SetItemIndex(c.choice);
+            if (c.choice == One) w->SpinEditNumero->setValue(c.from);
+            if (c.choice == Range) {
+                w->SpinEditDal->setValue(c.from);
+                w->SpinEditAl->setValue(c.to);
+            }
+            w->BitBtnCancella->click();
+        });
+        s.Start();
+        tillWindow->FindMenuAction("&Fatture > Cancella")->trigger();
+        ASSERT_TRUE(s.Finished());
+        EXPECT_EQ(allLabel, "TUTTI   i  documenti (10)");
+        EXPECT_EQ(s.Messages(), c.told);
+        EXPECT_EQ(LiveInvoices(), c.live);
+        EXPECT_EQ(NextInvoiceNumber(), c.next);
+        if (server2) ASSERT_NO_FATAL_FAILURE(testing_support::SaveElsewhereAndCheck(*server2, c.open, "Cliente cambiato"));
     }
 }

@@ -273,8 +273,9 @@ TEST(SearchMatchTest, ContainsInPlaceAgreesWithTheReducedText) {
         EXPECT_EQ(reference(c.value, prepared.text, true, c.lettersOnly), c.expected) << c.value << " / " << c.pattern;
     }
     // Every value of a small alphabet with the bytes that are dropped or upper-cased, against patterns
-    // that start with letters of either case and with a digit; a pattern made by hand (its start bytes
-    // not prepared) too.
+    // that start with letters of either case and with a digit, each looked for from each of its
+    // characters (the one a search looks for first is the archive's rarest); a pattern made by hand (its
+    // start bytes not prepared) too.
     const std::string alphabet = "aA1 .\xE0";
     const std::string patterns[] = {"A", "AA", "A1", "1A", "AAA", "A A", "\xC0" "A", "A.1"};
     for (int n = 0; n < 6 * 6 * 6 * 6 * 6; ++n) {
@@ -283,12 +284,16 @@ TEST(SearchMatchTest, ContainsInPlaceAgreesWithTheReducedText) {
         for (const std::string& pattern : patterns) {
             for (const bool lettersOnly : {false, true}) {
                 for (const bool upper : {false, true}) {
-                    PreparedPattern p;
-                    p.text = pattern;
-                    p.upperCase = upper;
-                    p.lettersAndDigitsOnly = lettersOnly;
-                    ASSERT_EQ(MatchValue(p, v), reference(v, pattern, upper, lettersOnly))
-                        << "[" << v << "] [" << pattern << "] letters " << lettersOnly << " upper " << upper;
+                    for (size_t anchor = 0; anchor < pattern.size(); ++anchor) {
+                        PreparedPattern p;
+                        p.text = pattern;
+                        p.upperCase = upper;
+                        p.lettersAndDigitsOnly = lettersOnly;
+                        p.anchor = anchor;
+                        ASSERT_EQ(MatchValue(p, v), reference(v, pattern, upper, lettersOnly))
+                            << "[" << v << "] [" << pattern << "] letters " << lettersOnly << " upper " << upper
+                            << " from character " << anchor;
+                    }
                 }
             }
         }

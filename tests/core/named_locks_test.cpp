@@ -189,6 +189,44 @@ TEST_F(NamedLockTest, RetryingVariantAsksWithTheHolder) {
     EXPECT_TRUE(core::AcquireNamedLockWithRetry("CLIENTI 7", "Clienti"));
 }
 
+// Several names in one pass of the file: each free one taken, each one in use refused with its holder,
+// nothing appended twice; let go in one pass. Without multi-workstation mode every name is taken and the
+// file is not touched.
+TEST_F(NamedLockTest, SeveralNamesAreTakenInOnePassEachUnlessInUse) {
+    core::ResetNamedLocks();
+    Workstation(2, "MARIO");
+    ASSERT_TRUE(core::TryAcquireNamedLock("KEYFAT2026A7"));
+    Workstation(3, "ANNA");
+    std::vector<std::string> refused;
+    ASSERT_TRUE(core::TryAcquireNamedLocks({"KeyFat2026A6", "KeyFat2026A7", "KeyFat2026A8"}, refused));
+    ASSERT_EQ(refused.size(), 3u);
+    EXPECT_EQ(refused[0], "");
+    EXPECT_EQ(refused[1].rfind("2 - MARIO", 0), 0u) << refused[1];
+    EXPECT_EQ(refused[2], "");
+    ASSERT_EQ(File().size(), 4 * 200u) << "INIZIO, the name held, and the two taken";
+    for (const size_t at : {size_t{2}, size_t{3}}) {
+        EXPECT_EQ(RecordAt(at).inUse, 1);
+        EXPECT_EQ(RecordAt(at).workstation, 3);
+    }
+    EXPECT_EQ(core::NamedLockRecordName(RecordAt(2)), "KEYFAT2026A6");
+    Workstation(2, "MARIO");
+    EXPECT_FALSE(core::TryAcquireNamedLock("KEYFAT2026A8"));
+    EXPECT_EQ(core::LockHolderText, "3 - ANNA");
+
+    Workstation(3, "ANNA");
+    core::ReleaseNamedLocks({"KeyFat2026A6", "KeyFat2026A8"});
+    EXPECT_EQ(RecordAt(2).inUse, 0);
+    EXPECT_EQ(RecordAt(3).inUse, 0);
+    EXPECT_EQ(RecordAt(1).inUse, 1) << "the other workstation's name kept";
+    EXPECT_EQ(File().size(), 4 * 200u);
+
+    const std::string before = File();
+    core::MultiWorkstationEnabled = false;
+    ASSERT_TRUE(core::TryAcquireNamedLocks({"KeyFat2026A7"}, refused));
+    EXPECT_EQ(refused, std::vector<std::string>{""});
+    EXPECT_EQ(File(), before);
+}
+
 // A lock whose workstation stopped without releasing it (its presence is gone) is refused with the way
 // to free it; so is one this workstation left in an earlier run. One held by a running workstation, or
 // by this same run, is refused as before.

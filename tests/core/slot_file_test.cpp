@@ -185,6 +185,70 @@ TEST_F(SlotFileTest, AfterTheUserGaveUpTheActionTakesNoOtherSlotUntilTheNextActi
     EXPECT_EQ(Record(51), core::SlotExclusive + 1);
 }
 
+// A routine called under its caller's hold takes the slot again at once, whichever way each takes it: no wait,
+// no question, nothing written; only the last release lets the slot go, with what the inner release asked for
+// (the other workstations' notices). A slot this run holds is taken again even after the user gave up another
+// one in the action. A group holding such a slot is refused at once, told once, as this run would otherwise
+// wait on itself. A hold the file no longer names as this workstation's is waited for as any other.
+TEST_F(SlotFileTest, ASlotThisRunHoldsIsTakenAgainWithoutWaitingForItself) {
+    ASSERT_TRUE(core::CreateSlotFile());
+    Workstation(2);
+    core::BeginUserAction();
+    const int notice1 = 53 + 10 * 1 + 140, notice2 = 53 + 10 * 2 + 140, notice3 = 53 + 10 * 3 + 140;
+    for (const bool outerShared : {true, false}) {
+        for (const bool innerShared : {true, false}) {
+            SCOPED_TRACE(std::string(outerShared ? "shared" : "exclusive") + " then " +
+                         (innerShared ? "shared" : "exclusive"));
+            EXPECT_FALSE(core::LockSlot(53, outerShared));
+            const int32_t held = Record(53);
+            EXPECT_FALSE(core::LockSlot(53, innerShared));
+            EXPECT_EQ(Record(53), held);
+            EXPECT_FALSE(core::UnlockSlot(53, true, false));
+            EXPECT_EQ(Record(53), held) << "still the outer hold's";
+            EXPECT_EQ(Record(notice1), 0) << "no notice while held";
+            EXPECT_FALSE(core::UnlockSlot(53, false, false));
+            EXPECT_EQ(Record(53), 0);
+            EXPECT_EQ(Record(notice1), core::SlotNoticePending);
+            EXPECT_EQ(Record(notice3), core::SlotNoticePending);
+            EXPECT_EQ(Record(notice2), 0) << "none for this workstation";
+            SetRecord(notice1, 0);
+            SetRecord(notice3, 0);
+        }
+    }
+    EXPECT_TRUE(g_waits.empty());
+    EXPECT_TRUE(messages.shown.empty());
+
+    SetRecord(51, core::SlotExclusive + 3);
+    EXPECT_FALSE(core::LockSlot(70, false));
+    messages.answers = {core::AnswerNo};
+    EXPECT_TRUE(core::LockSlot(51, true));
+    ASSERT_TRUE(core::WaitGivenUp());
+    g_waits.clear();
+    messages.Clear();
+    EXPECT_FALSE(core::LockSlot(70, true)) << "held already: no wait to give up";
+    EXPECT_FALSE(core::UnlockSlot(70, false, false));
+    EXPECT_EQ(Record(70), core::SlotExclusive + 2);
+
+    core::BeginUserAction();
+    EXPECT_TRUE(core::LockSlotGroup({52, 70}));
+    ASSERT_EQ(messages.shown.size(), 1u);
+    EXPECT_EQ(messages.shown[0].text,
+              "Operazione non eseguita: l'archivio \xE8 in uso da un'altra operazione in corso su questa postazione.");
+    EXPECT_EQ(Record(52), 0) << "nothing of the group taken";
+    EXPECT_TRUE(g_waits.empty());
+
+    // The slot file made anew meanwhile, and the slot taken by workstation 3: waited for, and asked about.
+    core::BeginUserAction();
+    messages.Clear();
+    SetRecord(70, core::SlotExclusive + 3);
+    messages.answers = {core::AnswerNo};
+    EXPECT_TRUE(core::LockSlot(70, false));
+    ASSERT_FALSE(messages.shown.empty());
+    EXPECT_EQ(messages.shown[0].text.rfind("Archivio occupato", 0), 0u) << messages.shown[0].text;
+    EXPECT_EQ(messages.shown[0].text.find("questa postazione"), std::string::npos) << messages.shown[0].text;
+    EXPECT_EQ(Record(70), core::SlotExclusive + 3);
+}
+
 // A group of slots is taken all at once or not at all: one busy slot leaves every other one free (the
 // group never holds some while it waits for the rest), the wait is the single slot's, and the release
 // gives back only the group's own shared uses.

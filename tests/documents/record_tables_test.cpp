@@ -1,6 +1,10 @@
 // The field tables the document codecs run from, held against the offsets of the stored files.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <functional>
+#include <optional>
+
 #include "documents/bills_of_materials.h"
 #include "documents/document_records.h"
 #include "documents/numbering.h"
@@ -91,7 +95,8 @@ TEST(DocumentRecordTables, HeaderRecord) {
                         {"FaseDocFineOk", 274, 1},
                         {"text stream", 275, 18 * 255},
                         {"InclusiveVatCents", 4865, 4},
-                        {"reserved", 4869, 219},
+                        {"TotalsSettingsUsed", 4869, 106},
+                        {"reserved", 4975, 113},
                         {"TotaleOmaggio", 5088, 8},
                         {"ScontoPercAgg", 5096, 4},
                         {"ArrotVentIva", 5100, 16},
@@ -100,6 +105,78 @@ TEST(DocumentRecordTables, HeaderRecord) {
                        HeaderBodySize);
     ExpectRecordLayout(HeaderRecordFields(), {{"REC", 0, 5121}, {"NumDoc", 5121, 4}, {"Stato2", 5125, 1}},
                        HeaderRecordSize);
+}
+
+// The settings a header's totals were worked out under, in the bytes the record held reserved: a version byte,
+// the flags, the four roundings, the charge mode, the defaults' fund answer, the amounts, the total they gave and
+// the keyword, then a check byte. They read back whole; bytes that are zeros (an earlier version's record), that
+// do not check, or a total another program rewrote, read as none kept; what cannot be kept whole is not written.
+TEST(DocumentRecordTables, TheSettingsOfTheTotalsAreKeptWholeOrNotAtAll) {
+    constexpr size_t at = 4869;
+    FileRec_TestFatt2v written;
+    written.REC.TOT_FATTURA = 305;
+    TotalsSettings s;
+    s.pricesIncludeVat = true;
+    s.truncateHiddenDecimals = false;
+    s.giftVat = true;
+    s.withholdingIncludesExemptLines = false;
+    s.priceFormatCode = 15;
+    s.amountFormatCode = 1;
+    s.totalsFormatCode = 18;
+    s.quantityFormatCode = -50;
+    s.chargeMode = 2;
+    s.contributionVatCode = 122;
+    s.stampDutyEnabled = true;
+    s.stampDutyAmount = 2;
+    s.stampDutyPerMille = 1.5;
+    s.stampDutyKeyword = "Bollo assolto";
+    s.defaultFundWithheld = false;
+    written.REC.TotalsSettingsUsed = s;
+    uint8_t bytes[HeaderRecordSize];
+    ASSERT_TRUE(EncodeHeaderRecord(written, bytes));
+    EXPECT_EQ(bytes[at], 1);                            // version
+    EXPECT_EQ(bytes[at + 1], 1 | 8 | 64);               // prices with VAT, gifts, stamp duty
+    EXPECT_EQ(bytes[at + 2] | bytes[at + 3] << 8, 15);  // prices' rounding
+    EXPECT_EQ(bytes[at + 10], 2);                       // charge mode
+    EXPECT_EQ(bytes[at + 11], 1);                       // the defaults' fund: not withheld
+    EXPECT_EQ(bytes[at + 44], 13);                      // the keyword's length
+    const auto read = [](const uint8_t* b) {
+        FileRec_TestFatt2v header;
+        DecodeHeaderRecord(b, header);
+        return header.REC.TotalsSettingsUsed;
+    };
+    EXPECT_EQ(read(bytes), std::optional<TotalsSettings>(s));
+
+    struct Spoilt {
+        const char* what;
+        std::function<void(uint8_t*)> spoil;
+    };
+    const Spoilt spoilt[] = {
+        {"zeros, as earlier versions leave them", [](uint8_t* b) { std::fill(b + at, b + at + 106, 0); }},
+        {"a byte changed", [](uint8_t* b) { b[at + 20] ^= 1; }},
+        {"the check byte changed", [](uint8_t* b) { b[at + 105] ^= 1; }},
+        {"another version", [](uint8_t* b) { b[at] = 2; }},
+        {"the total rewritten by another program", [](uint8_t* b) { b[112] ^= 1; }},
+    };
+    for (const Spoilt& c : spoilt) {
+        SCOPED_TRACE(c.what);
+        uint8_t copy[HeaderRecordSize];
+        std::copy(bytes, bytes + HeaderRecordSize, copy);
+        c.spoil(copy);
+        EXPECT_EQ(read(copy), std::nullopt);
+    }
+
+    // None kept, or a keyword longer than its room: the bytes stay zeros.
+    for (const size_t keyword : {size_t(0), size_t(61)}) {
+        FileRec_TestFatt2v other = written;
+        if (keyword == 0)
+            other.REC.TotalsSettingsUsed.reset();
+        else
+            other.REC.TotalsSettingsUsed->stampDutyKeyword.assign(keyword, 'x');
+        ASSERT_TRUE(EncodeHeaderRecord(other, bytes));
+        EXPECT_TRUE(std::all_of(bytes + at, bytes + at + 106, [](uint8_t b) { return b == 0; }));
+        EXPECT_EQ(read(bytes), std::nullopt);
+    }
 }
 
 TEST(DocumentRecordTables, LineRecord) {

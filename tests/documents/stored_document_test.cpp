@@ -10,6 +10,8 @@
 #include <cmath>
 #include <functional>
 #include <map>
+#include <optional>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -22,6 +24,7 @@
 #include "document_test_support.h"
 #include "documents/document_store.h"
 #include "documents/document_totals.h"
+#include "documents/stored_document.h"
 #include "documents/type_parameters.h"
 #include "platform/byte_codec.h"
 #include "platform/file_result.h"
@@ -29,23 +32,22 @@
 #include "platform/whole_file.h"
 #include "stored_archive.h"
 #include "support/fault_hooks.h"
+#include "support/invoice_lines.h"
+#include "support/totals_settings.h"
 
 using namespace documents;
 using stored_archive::ReadSet;
 using stored_archive::StoredInvoice;
 using stored_archive::WriteSet;
 using testing_support::FieldSpec;
+using testing_support::PutBackProgramSettings;
+using testing_support::TotalUnder;
 
 namespace {
 
 using Files = std::map<std::string, std::string>;
 
-// One line of an invoice saved by a test.
-struct Line {
-    double quantity, price, vat;
-    std::string code = {};
-    std::string description = "Riga";
-};
+using Line = testing_support::InvoiceLine;
 
 class StoredDocumentTest : public DocumentTest {
 protected:
@@ -115,8 +117,10 @@ protected:
     }
     // A new invoice for `party`, dated 2 March 2018, its lines given, its totals worked out and saved as the
     // editor saves it; `fill` sets what else the case needs on its header.
+    // `earlier`: saved as an earlier version saved it, without the settings its totals were worked out under.
     static void SaveInvoice(int number, const std::vector<Line>& lines,
-                            const std::function<void(Rec_TestFatt2v&)>& fill = {}, int party = 7) {
+                            const std::function<void(Rec_TestFatt2v&)>& fill = {}, int party = 7,
+                            bool earlier = false) {
         StartNewDocument(number, party);
         Rec_TestFatt2v& h = CurrentDocumentHeader.REC;
         h.DestFattNom1 = "Cliente " + std::to_string(number);
@@ -126,17 +130,10 @@ protected:
         h.DMM = 3;
         h.DAA = 2018;
         h.TpBloccaTot = 0;
-        for (const Line& l : lines) {
-            Rec_DettFatt2v line;
-            line.CODART = l.code;
-            line.DSCR = l.description;
-            line.QTA1 = l.quantity;
-            line.PRZ = l.price;
-            line.IVA3 = l.vat;
-            AppendNewDocumentLine(line);
-        }
+        testing_support::AppendInvoiceLines(lines);
         if (fill) fill(h);
         RecalculateDocumentTotals();
+        if (earlier) h.TotalsSettingsUsed.reset();
         ASSERT_TRUE(SaveDocument(true));
         UpdateDocumentIdCounter();
     }
@@ -226,28 +223,78 @@ struct SettingCase {
     std::vector<Line> lines;
     std::function<void(Rec_TestFatt2v&)> fill;
     std::function<void()> before, after;
+    // `after` changes a source the charges are worked out from (an article), not a setting: the judge takes the
+    // charges as saved, the editor works them out again from the source.
+    bool sourceChanged = false;
 };
+
+// The figures of a header that the page, the file and the lines window state.
+struct Figures {
+    double total, taxable, vat, notSubject, stamp, charges, withheld;
+    explicit Figures(const Rec_TestFatt2v& h)
+        : total(h.TOT_FATTURA),
+          taxable(h.TOT_IMPONIBILE),
+          vat(h.TOT_IMPOSTA),
+          notSubject(h.TOT_NON_SOGG),
+          stamp(h.SPEBOLLI),
+          charges(h.SPEVARIE),
+          withheld(h.TotaleRitAcc) {}
+    bool operator==(const Figures& o) const {
+        const auto same = [](double a, double b) { return std::fabs(a - b) < 0.005; };
+        return same(total, o.total) && same(taxable, o.taxable) && same(vat, o.vat) && same(notSubject, o.notSubject) &&
+               same(stamp, o.stamp) && same(charges, o.charges) && same(withheld, o.withheld);
+    }
+};
+void PrintTo(const Figures& f, std::ostream* os) {
+    *os << "total " << f.total << " taxable " << f.taxable << " vat " << f.vat << " not subject " << f.notSubject
+        << " stamp " << f.stamp << " charges " << f.charges << " withheld " << f.withheld;
+}
 
 }  // namespace
 
-// Invoices saved under one setting, the setting changed, then opened and checked: each opens editable and as
-// saved, with no word, and the check lists none; the setting does change the totals the editor works out.
-TEST_F(StoredDocumentTest, ASettingChangedAfterSavingLeavesEveryInvoiceAsSaved) {
-    const bool inclusive = core::SalesPricesIncludeVat, truncate = core::TruncateHiddenDecimals;
+// Invoices saved under each setting the totals read (prices with VAT, hidden decimals, the decimals of prices,
+// amounts, totals and quantities, header discounts in the lines, gifts, withholding and its base, the stamp
+// duty's amount, keyword and rate, the charges by weight, the e-invoice defaults' fund type), by this version
+// (which keeps the settings in the header) and by an earlier one (whose settings are found), the setting then
+// changed: each invoice opens editable and as saved, with no word; the editor's opening works the same figures
+// out; the judge and the editor hold one settings value; the check lists none and nothing is written. An edit
+// works the document out under its own settings, and its save keeps them. Today's settings would give another
+// total: the case proves something.
+TEST_F(StoredDocumentTest, EverySettingOfTheTotalsChangedAfterSavingLeavesEveryInvoiceAsSaved) {
     const std::string parameters = GetDocParamsPath(CurrentDocumentType);
     std::string shippedParameters;
     ASSERT_TRUE(platform::ReadWholeFile(parameters, 1 << 20, shippedParameters).Ok());
-    const auto stampDuty = [this](const std::string& keyword, double amount) {
+    const TotalsSettings shipped = TodaysTotalsSettings();
+    const auto putBack = [&] {
+        PutBackProgramSettings(shipped);
+        if (archives::ArticlesArchive) archives::ReleaseArchive(archives::ArticlesArchive);
+        ASSERT_TRUE(platform::SaveWholeFile(parameters, shippedParameters).Ok());
+        ResetDocParams();
+        LoadCurrentDocParams();
+    };
+    const auto stampDuty = [this](const std::string& keyword, double amount, double perMille) {
         StampDutyEnabled = true;
         StampDutyKeyword = keyword;
         StampDutyAmount = amount;
-        StampDutyPerMille = 0;
+        StampDutyPerMille = perMille;
         WriteTypeParameters();
     };
     const auto withholding = [this](bool onExemptLines) {
         WithholdingEnabled = true;
         WithholdingIncludesExemptLines = onExemptLines;
         WriteTypeParameters();
+    };
+    const auto chargeMode = [this](int mode) {
+        ChargeMode = mode;
+        WriteTypeParameters();
+    };
+    // The fund type of the e-invoice defaults, which a document naming none takes; the settings every answer
+    // was asked under, which must be today's: nothing is flipped to try another.
+    bool defaultFundWithheld = false;
+    std::vector<TotalsSettings> askedUnder;
+    ContributionWithholdingHook = [&](const Rec_TestFatt2v&) {
+        askedUnder.push_back(TodaysTotalsSettings());
+        return defaultFundWithheld;
     };
     const auto stampAnswer = [](Rec_TestFatt2v& h) { h.RISPOSTE3[0] = "Bollo assolto"; };
     const std::vector<SettingCase> cases = {
@@ -261,21 +308,6 @@ TEST_F(StoredDocumentTest, ASettingChangedAfterSavingLeavesEveryInvoiceAsSaved) 
          {},
          [] { core::SalesPricesIncludeVat = true; },
          [] { core::SalesPricesIncludeVat = false; }},
-        {"the stamp duty's amount",
-         {{1, 100, 0}},
-         stampAnswer,
-         [&] { stampDuty("BOLLO", 1.81); },
-         [&] { stampDuty("BOLLO", 2.00); }},
-        {"the stamp duty's keyword",
-         {{1, 100, 0}},
-         stampAnswer,
-         [&] { stampDuty("IMPOSTA", 2.00); },
-         [&] { stampDuty("BOLLO", 2.00); }},
-        {"withholding on exempt lines",
-         {{1, 1000, 22}, {1, 200, -10}},
-         [](Rec_TestFatt2v& h) { h.PercRitAcc = 20; },
-         [&] { withholding(false); },
-         [&] { withholding(true); }},
         {"hidden decimals no longer cut",
          {{1.5, 1.23456, 22}, {1.5, 1.23456, 10}, {1.5, 1.23456, 4}},
          {},
@@ -286,51 +318,172 @@ TEST_F(StoredDocumentTest, ASettingChangedAfterSavingLeavesEveryInvoiceAsSaved) 
          {},
          [] { core::TruncateHiddenDecimals = false; },
          [] { core::TruncateHiddenDecimals = true; }},
+        {"prices of three decimals, then two",
+         {{3, 1.235, 22}},
+         {},
+         [] { core::SalePriceFormatCode = 15; },
+         [] { core::SalePriceFormatCode = 12; }},
+        {"amounts of two decimals, then whole",
+         {{1, 10.4, 22}},
+         {},
+         [] { core::AmountFormatCode = 12; },
+         [] { core::AmountFormatCode = 1; }},
+        {"totals of two decimals, then three",
+         {{1, 1.2, 22}, {1, 1.1, 4}},
+         {},
+         [] { core::DocumentTotalsFormatCode = 12; },
+         [] { core::DocumentTotalsFormatCode = 15; }},
+        {"quantities of three decimals, then whole",
+         {{1.5, 10, 22}},
+         {},
+         [] { core::QuantityFormatCode = 14; },
+         [] { core::QuantityFormatCode = 1; }},
+        {"header discounts no longer in the lines",
+         {{1, 100, 22}},
+         [](Rec_TestFatt2v& h) { h.ScontoPerc1 = 10; },
+         [] { core::AddHeaderDiscountsToLines = true; },
+         [] { core::AddHeaderDiscountsToLines = false; }},
+        {"gifts no longer taken out",
+         {{1, 100, 22}, {1, 50, 22, "", "Omaggio"}},
+         {},
+         [] { core::GiftVatEnabled = true; },
+         [] { core::GiftVatEnabled = false; }},
+        {"withholding switched off",
+         {{1, 1000, 22}},
+         [](Rec_TestFatt2v& h) { h.PercRitAcc = 20; },
+         [&] { withholding(false); },
+         [this] {
+             WithholdingEnabled = false;
+             WriteTypeParameters();
+         }},
+        {"withholding on exempt lines",
+         {{1, 1000, 22}, {1, 200, -10}},
+         [](Rec_TestFatt2v& h) { h.PercRitAcc = 20; },
+         [&] { withholding(false); },
+         [&] { withholding(true); }},
+        {"the defaults' fund type no longer withheld",
+         {{1, 1000, 22}},
+         [](Rec_TestFatt2v& h) {
+             h.PercRitAcc = 20;
+             h.PercContrb3 = 4;
+             h.IvaContrb3 = 22;
+         },
+         [&] {
+             withholding(false);
+             defaultFundWithheld = true;
+         },
+         [&] { defaultFundWithheld = false; }},
+        {"the stamp duty's amount",
+         {{1, 100, 0}},
+         stampAnswer,
+         [&] { stampDuty("BOLLO", 1.81, 0); },
+         [&] { stampDuty("BOLLO", 2.00, 0); }},
+        {"the stamp duty's keyword",
+         {{1, 100, 0}},
+         stampAnswer,
+         [&] { stampDuty("IMPOSTA", 2.00, 0); },
+         [&] { stampDuty("BOLLO", 2.00, 0); }},
+        {"the stamp duty's rate per thousand",
+         {{1, 1000, 0}},
+         stampAnswer,
+         [&] { stampDuty("BOLLO", 0, 1); },
+         [&] { stampDuty("BOLLO", 0, 2); }},
+        {"other charges per weight, then per unit",
+         {{4, 10, 22, "VITE", "Vite"}},
+         [](Rec_TestFatt2v& h) { h.IVAVARIE = 22; },
+         [&] {
+             MakeArticles("2");
+             chargeMode(2);
+         },
+         [&] { chargeMode(1); }},
         {"an article's weight, other charges by weight",
          {{4, 10, 22, "VITE", "Vite"}},
          [](Rec_TestFatt2v& h) { h.IVAVARIE = 22; },
          [&] {
              MakeArticles("2");
-             ChargeMode = 2;
-             WriteTypeParameters();
+             chargeMode(2);
          },
-         [] { SetArticleWeight("3"); }},
+         [] { SetArticleWeight("3"); },
+         true},
     };
     for (const SettingCase& c : cases) {
-        SCOPED_TRACE(c.what);
-        RemoveArchive();
-        c.before();
-        SaveInvoice(1, c.lines, c.fill);
-        SaveInvoice(2, {{1, 10, 22}});
-        const double saved = CurrentDocumentHeader.REC.TOT_FATTURA;
-        ASSERT_TRUE(Open(1));
-        const double stored = CurrentDocumentHeader.REC.TOT_FATTURA;
-        c.after();
-        const Files before = Disk();
+        for (const bool earlier : {false, true}) {
+            SCOPED_TRACE(std::string(c.what) + (earlier ? ", saved by an earlier version" : ""));
+            RemoveArchive();
+            c.before();
+            const TotalsSettings savedUnder = TodaysTotalsSettings();
+            SaveInvoice(1, c.lines, c.fill, 7, earlier);
+            const Figures saved(CurrentDocumentHeader.REC);
+            SaveInvoice(2, {{1, 10, 22}}, {}, 7, earlier);
+            const Figures savedTwo(CurrentDocumentHeader.REC);
+            c.after();
+            const Files before = Disk();
 
-        // Not a case that proves nothing: today's setting gives the invoice another total.
-        ASSERT_TRUE(Open(1));
-        RecalculateDocumentTotals();
-        EXPECT_GT(std::fabs(CurrentDocumentHeader.REC.TOT_FATTURA - stored), 0.005) << "the setting changes no total";
+            ASSERT_TRUE(Open(1));
+            ASSERT_TRUE(CurrentDocumentHeader.REC.TotalsSettingsUsed.has_value());
+            const TotalsSettings own = *CurrentDocumentHeader.REC.TotalsSettingsUsed;
+            if (!earlier) {
+                // Today's settings as the save took them: the defaults' fund answered where the document asked.
+                TotalsSettings expected = savedUnder;
+                expected.defaultFundWithheld = own.defaultFundWithheld;
+                EXPECT_EQ(own, expected) << "the settings kept with the save";
+            }
+            // Not a case that proves nothing: today's settings (or, for a source, the document's own) give the
+            // invoice another total.
+            // (A source changed since a save of an earlier version: the charges are kept as saved.)
+            if (!(c.sourceChanged && earlier)) {
+                const TotalsSettings under = c.sourceChanged ? own : TodaysTotalsSettings();
+                EXPECT_GT(std::fabs(TotalUnder(CurrentDocumentHeader.REC, under) - saved.total), 0.005)
+                    << "the change gives the invoice no other total";
+            }
 
-        for (int number : {1, 2}) {
-            EXPECT_TRUE(Open(number));
-            EXPECT_FALSE(CurrentDocumentReadOnly);
+            for (int number : {1, 2}) {
+                SCOPED_TRACE(number);
+                EXPECT_TRUE(Open(number));
+                EXPECT_FALSE(CurrentDocumentReadOnly);
+                EXPECT_TRUE(messages.shown.empty()) << Shown(ShownTexts());
+                EXPECT_EQ(Figures(CurrentDocumentHeader.REC), number == 1 ? saved : savedTwo) << "as saved";
+                // The editor's opening works the figures out under the document's own settings.
+                RecalculateDocumentTotals();
+                if (!c.sourceChanged || earlier || number == 2) {
+                    EXPECT_EQ(Figures(CurrentDocumentHeader.REC), number == 1 ? saved : savedTwo) << "restated";
+                }
+            }
+            // The judge and the editor hold the same value, and the judge asked nothing under flipped settings.
+            askedUnder.clear();
+            StoredDocument judged;
+            ASSERT_FALSE(LockDocumentArchive());
+            ReadStoredDocument(false, 1, judged);
+            UnlockDocumentArchive();
+            EXPECT_EQ(JudgeDocument(judged).standing, Standing::Whole);
+            EXPECT_EQ(judged.totalsSettings, std::optional<TotalsSettings>(own));
+            for (const TotalsSettings& asked : askedUnder) EXPECT_EQ(asked, TodaysTotalsSettings());
+            bool errorFound = false;
+            const std::string listed = Check(errorFound);
+            EXPECT_FALSE(errorFound) << listed;
+            EXPECT_EQ(Disk(), before) << "nothing written by the opening or the check";
+
+            // An edit: a line added, worked out under the document's own settings, and saved with them.
+            ASSERT_TRUE(Open(1));
+            CurrentRecipientCode = CurrentDocumentKey.PartyCode;
+            Rec_DettFatt2v added;
+            added.DSCR = "Riga aggiunta";
+            added.QTA1 = 2;
+            added.PRZ = 10.125;
+            added.IVA3 = 22;
+            AppendNewDocumentLine(added);
+            const double expected = TotalUnder(CurrentDocumentHeader.REC, own);
+            RecalculateDocumentTotals();
+            EXPECT_NEAR(CurrentDocumentHeader.REC.TOT_FATTURA, expected, 0.001) << "worked out under its own";
+            ASSERT_TRUE(SaveDocument(false));
+            ASSERT_TRUE(Open(1));
+            EXPECT_EQ(CurrentDocumentHeader.REC.TotalsSettingsUsed, std::optional<TotalsSettings>(own));
+            EXPECT_NEAR(CurrentDocumentHeader.REC.TOT_FATTURA, expected, 0.001);
             EXPECT_TRUE(messages.shown.empty()) << Shown(ShownTexts());
-            EXPECT_NEAR(CurrentDocumentHeader.REC.TOT_FATTURA, number == 1 ? stored : saved, 0.001) << "as saved";
-        }
-        bool errorFound = false;
-        const std::string listed = Check(errorFound);
-        EXPECT_FALSE(errorFound) << listed;
-        EXPECT_EQ(Disk(), before) << "nothing written by the opening or the check";
 
-        // Put back as the installation has it.
-        core::SalesPricesIncludeVat = inclusive;
-        core::TruncateHiddenDecimals = truncate;
-        if (archives::ArticlesArchive) archives::ReleaseArchive(archives::ArticlesArchive);
-        ASSERT_TRUE(platform::SaveWholeFile(parameters, shippedParameters).Ok());
-        ResetDocParams();
-        LoadCurrentDocParams();
+            putBack();
+            defaultFundWithheld = false;
+        }
     }
 }
 

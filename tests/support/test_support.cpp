@@ -51,6 +51,17 @@ bool StartAsWorkstation(int number, const std::string& user, const std::string& 
     return !core::CheckPresenceToken(force) && core::TryAcquireNamedLock(lock);
 }
 
+bool BecomeForkedWorkstation(int number, const std::string& user) {
+    static core::RecordingMessageBackend quiet;
+    quiet.defaultAnswer = core::AnswerNo;
+    core::SetMessageBackend(&quiet);
+    core::WorkstationNumber = number;
+    core::IsServerWorkstation = number == 1;
+    core::WorkstationUserName = user;
+    core::BeginUserAction();
+    return core::HoldPresence();
+}
+
 std::string CompanyLineReadByWorkstation(int number, int workstations, const std::string& ownBase,
                                          const std::string& serverFolder) {
     ForkedWorkstation other([&](ForkedWorkstation& self) {

@@ -69,6 +69,10 @@ bool BecomeServer(int workstations);
 // This process starts as workstation `number` of the shared folder, as a workstation's start does (its
 // presence held, a fresh token written), and takes the named lock `lock`; false when one failed.
 bool StartAsWorkstation(int number, const std::string& user, const std::string& lock);
+// In a ForkedWorkstation: this process becomes workstation `number` (`user`; the server when 1) working beside
+// the test's, its presence held, each of its user's actions begun, and with no window to answer a question
+// (each answered "No"). False when the number is taken.
+bool BecomeForkedWorkstation(int number, const std::string& user);
 
 // Workstation `number` of `workstations`, a computer of its own, in a process of its own: its data and
 // system folders under `ownBase` (its company file, multi-workstation mode on and no letterhead, written at

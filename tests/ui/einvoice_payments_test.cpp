@@ -68,6 +68,8 @@ protected:
         h.IvaContrb3 = 22;
         h.sFattutaPa.clear();
         h.sScadDoc.clear();
+        // Typed afresh, as a new document is: under today's settings, the withholding's among them.
+        h.TotalsSettingsUsed.reset();
         documents::RecalculateDocumentTotals();
     }
     // The window opened on the document, a private recipient chosen, `during` done, "Crea doc. Xml", closed.
@@ -201,9 +203,14 @@ TEST_F(EInvoicePaymentsTest, EveryPaymentRowIsReadAndARowWithoutAmountIsNoPaymen
                   std::string::npos)
             << platform::FromQt(w.Memo_Err->toPlainText());
         EXPECT_EQ(PaymentAmounts(BuiltFile()), (std::vector<long long>{60000, 62000}));
-        // A due date without its amount: refused.
+        // A due date without its amount, which the document does not have either: asked about, kept ("No"), and
+        // refused by the build.
         core::SetGridCell(g, 4, 4, "30/06/2018");
+        messages.answers = {core::AnswerNo};
         w.BitBtn1->click();
+        EXPECT_TRUE(
+            messages.Contains("Le scadenze dei pagamenti della fattura elettronica non sono quelle del "
+                              "documento"));
         EXPECT_NE(platform::FromQt(w.Memo_Err->toPlainText()).find("\"Dati Pagamenti\", riga 4: manca l'importo"),
                   std::string::npos)
             << platform::FromQt(w.Memo_Err->toPlainText());

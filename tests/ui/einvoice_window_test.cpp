@@ -355,6 +355,7 @@ TEST_F(EInvoiceWindowTest, AFundTypeChosenInTheWindowIsTheOneTheFileStatesAtOnce
     h.PercRitAcc = 20;
     h.PercContrb3 = 4;
     h.IvaContrb3 = 22;
+    h.TotalsSettingsUsed.reset();  // typed afresh, as a new document is: under today's settings
     documents::RecalculateDocumentTotals();
     ASSERT_NEAR(h.TotaleRitAcc, 200, 1e-9);  // TC01, the defaults' fund type: the contribution is not withheld
     Open(0, [&](TFormDocXml& w) {

@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QDialog>
+#include <QWindow>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -368,6 +369,44 @@ TEST_F(MessageWindowsTest, EveryMessageWindowIsCentredOnTheWindowItBelongsTo) {
     ShowWait("Copia archivi");
     ASSERT_NE(WaitWindow(), nullptr);
     expectCentred(WaitWindow(), "wait");
+    HideWait();
+}
+
+// A wait notice belongs to the window the user works in, each time it is shown: the window manager keeps it
+// over that window and on it, not wherever it puts a window of its own (behind the window, off the screen).
+TEST_F(MessageWindowsTest, AWaitNoticeBelongsToTheWindowItIsShownOver) {
+    QDialog work;
+    work.setWindowModality(Qt::ApplicationModal);
+    work.show();
+    QApplication::processEvents();
+    for (const char* text : {"Attesa dei salvataggi in corso sulle altre postazioni", "Copia di backup"}) {
+        SCOPED_TRACE(text);
+        ShowWait(text);
+        TFormMessaggio* w = WaitWindow();
+        ASSERT_NE(w, nullptr);
+        ASSERT_NE(w->windowHandle(), nullptr);
+        EXPECT_EQ(w->windowHandle()->transientParent(), work.windowHandle());
+        HideWait();
+    }
+}
+
+// A window shown while the notice was the active one belongs to the notice; a notice shown again over that
+// window never belongs to it in turn: such a loop hung every modal window shown after it.
+TEST_F(MessageWindowsTest, AWaitNoticeIsNeverOverAWindowThatIsOverIt) {
+    ShowWait("Copia archivi");
+    TFormMessaggio* w = WaitWindow();
+    ASSERT_NE(w, nullptr);
+    QDialog message(w);
+    message.setWindowModality(Qt::ApplicationModal);
+    message.show();
+    QApplication::processEvents();
+    ASSERT_EQ(message.windowHandle()->transientParent(), w->windowHandle());
+    HideWait();
+    ShowWait("Copia di backup");
+    int steps = 0;
+    for (const QWindow* t = w->windowHandle()->transientParent(); t && steps < 10; t = t->transientParent(), ++steps)
+        ASSERT_NE(t, w->windowHandle());
+    EXPECT_LT(steps, 10);
     HideWait();
 }
 

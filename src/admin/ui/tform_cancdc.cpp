@@ -9,6 +9,7 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <limits>
 
 #include "admin/document_deletion.h"
 #include "admin/ui/admin_entries.h"
@@ -20,6 +21,7 @@
 #include "core/ui/window_kit.h"
 #include "core/users.h"
 #include "documents/current_document.h"
+#include "documents/document_list.h"
 #include "documents/document_store.h"
 #include "documents/numbering.h"
 #include "documents/type_parameters.h"
@@ -45,6 +47,21 @@ std::string KindPlural(int type) {
     case 4: return core::GetQuoteKindPluralName();
     default: return "Ordini";
     }
+}
+
+// The documents of the current year and series; -1 when the archive could not be read (the user gave up
+// waiting for it).
+int StoredDocumentCount() {
+    documents::DocumentListEntry* list = nullptr;
+    const int32_t year = documents::CurrentDocumentYear;
+    int count = -1;
+    if (documents::CollectDocuments(list, 1, std::numeric_limits<int32_t>::max(), std::numeric_limits<int32_t>::min(),
+                                    std::numeric_limits<int32_t>::max(), 0, 0, 0, year, year, false, true, "")) {
+        count = 0;
+        for (const documents::DocumentListEntry* e = list; e; e = e->Next) ++count;
+    }
+    documents::FreeDocumentList(list);
+    return count;
 }
 
 }  // namespace
@@ -155,8 +172,12 @@ void TFormCancDc::RefreshDocumentNumbers() {
     SpinEditAl->setValue(m_last);
     SpinEditNumero->setValue(m_last);
     m_ready = ready;
-    if (QRadioButton* all = RadioGroupScelta->Button(All))
-        all->setText(Q("TUTTI   i  documenti (" + std::to_string(m_last) + ")"));
+    // How many documents the year holds, which is what "TUTTI" deletes (the last number may stand above
+    // numbers already deleted).
+    if (QRadioButton* all = RadioGroupScelta->Button(All)) {
+        const int count = StoredDocumentCount();
+        all->setText(Q("TUTTI   i  documenti" + (count < 0 ? std::string() : " (" + std::to_string(count) + ")")));
+    }
     UpdateDeletionRangeControls();
 }
 

@@ -13,6 +13,7 @@
 #include <QScreen>
 #include <QSpinBox>
 #include <QStyle>
+#include <QWindow>
 #include <algorithm>
 #include <memory>
 
@@ -438,6 +439,18 @@ void ShowWaitNotice(const std::string& text, bool withBar, std::function<void()>
         QWidget* owner = OwnerWindow();
         ApplyMessageWindowColours(g_wait.get(), nullptr);
         TranslateWindowControls(g_wait.get());
+        // Kept by the window manager over that window and placed on it, not wherever it puts a window of its own.
+        g_wait->winId();
+        if (QWindow* handle = g_wait->windowHandle()) {
+            QWindow* over = owner ? owner->window()->windowHandle() : nullptr;
+            // Never over a window that belongs to the notice itself (a message shown while the notice was the
+            // active window): a loop of windows each over the other hangs every modal window shown after.
+            for (const QWindow* w = over; w && over; w = w->transientParent())
+                if (w == handle) over = nullptr;
+            handle->setTransientParent(over);
+        }
+        // Placed before it is shown: the window manager takes the place a window asks for as it maps it.
+        CentreOn(g_wait.get(), owner);
         g_wait->show();
         CentreOn(g_wait.get(), owner);
     }

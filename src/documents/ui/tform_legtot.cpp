@@ -15,6 +15,7 @@
 #include "core/system_settings.h"
 #include "core/ui/window_kit.h"
 #include "documents/line_editing.h"
+#include "documents/document_totals.h"
 #include "documents/ui/tform_creasc.h"
 #include "platform/cp1252.h"
 
@@ -85,13 +86,13 @@ TFormLegTot::TFormLegTot(QWidget* parent)
     connect(JvXPButton7, &QPushButton::clicked, this, [this] { SetEditValue(3, m_workingTotal); });
     connect(JvXPButton3, &QPushButton::clicked, this, [this] {
         m_workingTotal = m_initialTotal;
-        SetEditValue(core::DocumentTotalsFormatCode, m_workingTotal);
+        SetEditValue(GetTotalsFormatCode(), m_workingTotal);
     });
     connect(Button_calc, &QPushButton::clicked, this, [this] {
         std::string result;
         if (!admin::RunCalculator(platform::FromQt(Edit1->text()), true, result) || result.empty()) return;
-        Edit1->setText(platform::ToQt(core::ReformatNumberText(result, core::DocumentTotalsFormatCode, true)));
-        m_workingTotal = core::TextToFloatDef(platform::FromQt(Edit1->text()), core::DocumentTotalsFormatCode);
+        Edit1->setText(platform::ToQt(core::ReformatNumberText(result, GetTotalsFormatCode(), true)));
+        m_workingTotal = core::TextToFloatDef(platform::FromQt(Edit1->text()), GetTotalsFormatCode());
     });
     connect(Edit1, &QLineEdit::editingFinished, this, [this] { ReformatEdit(); });
     connect(BitBtn1, &QPushButton::clicked, this, &QDialog::accept);
@@ -105,11 +106,11 @@ void TFormLegTot::SetEditValue(int typeCode, double value) {
 void TFormLegTot::ReformatEdit() {
     const std::string text = platform::FromQt(Edit1->text());
     double value = 0;
-    if (!core::ParseNumber(text, value, core::DocumentTotalsFormatCode)) {
+    if (!core::ParseNumber(text, value, GetTotalsFormatCode())) {
         core::ShowErrorT("dati numerici errati");
         return;
     }
-    Edit1->setText(platform::ToQt(core::ReformatNumberText(text, core::DocumentTotalsFormatCode, true)));
+    Edit1->setText(platform::ToQt(core::ReformatNumberText(text, GetTotalsFormatCode(), true)));
 }
 
 bool AskDocumentTotal(const std::string& title, const std::string& label, double& total, bool showVatCentNote,
@@ -125,14 +126,14 @@ bool AskDocumentTotal(const std::string& title, const std::string& label, double
     else
         w.RadioGroup1->SetItemIndex(1);
     w.RadioGroup2->SetItemIndex(core::LinesWindowSetting == 1 ? 1 : 0);
-    w.SetEditValue(core::DocumentTotalsFormatCode, total);
+    w.SetEditValue(GetTotalsFormatCode(), total);
     w.Label3->setVisible(showVatCentNote);
     w.Edit1->setFocus();
     const int answer = g_legtotDriver ? g_legtotDriver(w) : w.exec();
     const bool ok = answer == QDialog::Accepted;
     const bool rowChoiceUsed = offerRowChoice && currentRowAllowed;
     if (ok) {
-        total = core::TextToFloatOrWarn(platform::FromQt(w.Edit1->text()), core::DocumentTotalsFormatCode);
+        total = core::TextToFloatOrWarn(platform::FromQt(w.Edit1->text()), GetTotalsFormatCode());
         currentRowOnly = offerRowChoice ? (currentRowAllowed && w.RadioGroup1->ItemIndex() == 0) : currentRowAllowed;
         adjustPrice = w.RadioGroup2->ItemIndex() == 0;
     }

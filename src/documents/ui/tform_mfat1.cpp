@@ -32,6 +32,7 @@
 #include "documents/editing_state.h"
 #include "documents/stamp_duty.h"
 #include "documents/type_parameters.h"
+#include "documents/document_totals.h"
 #include "documents/ui/editing_windows.h"
 #include "documents/ui/tform_mfat1_parts.h"
 #include "documents/ui/tform_mfat2.h"
@@ -320,9 +321,8 @@ TFormMfat1::TFormMfat1(QWidget* parent)
             e->setText(Q(core::ReformatNumberText(EditText(e), core::PositivePercentFormatCode, true)));
         });
     for (QLineEdit* e : {Edit18, Edit20, Edit_ImPag})
-        connect(e, &QLineEdit::editingFinished, this, [e] {
-            e->setText(Q(core::ReformatNumberText(EditText(e), core::DocumentTotalsFormatCode, true)));
-        });
+        connect(e, &QLineEdit::editingFinished, this,
+                [e] { e->setText(Q(core::ReformatNumberText(EditText(e), GetTotalsFormatCode(), true))); });
     for (QLineEdit* e : {Edit10, Edit11, Edit12})
         connect(e, &QLineEdit::editingFinished, this, [e] {
             std::string cut;

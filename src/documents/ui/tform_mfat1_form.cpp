@@ -31,6 +31,7 @@
 #include "documents/editing_state.h"
 #include "documents/line_helpers.h"
 #include "documents/type_parameters.h"
+#include "documents/document_totals.h"
 #include "documents/ui/editing_windows.h"
 #include "documents/ui/tform_mfat1_parts.h"
 #include "documents/ui/tform_mfat2.h"
@@ -160,14 +161,15 @@ void ApplyExtraDataVisibility() {
     w.Edit26->setVisible(x && active > 2);
     w.Edit12->setVisible(x && active > 2);
     w.SpeedButton4->setVisible(x && active > 2);
-    w.Label_sc->setVisible(core::AddHeaderDiscountsToLines);
+    const bool headerDiscounts = CurrentTotalsSettings().addHeaderDiscountsToLines;
+    w.Label_sc->setVisible(headerDiscounts);
     const int source = (LineDiscountSource == 3 && CurrentDocumentHeader.REC.Listino == -1) ? 1 : LineDiscountSource;
-    const bool discounts = source == 1 || core::AddHeaderDiscountsToLines;
+    const bool discounts = source == 1 || headerDiscounts;
     for (QWidget* c : std::initializer_list<QWidget*>{w.Label22, w.Edit13, w.Label10, w.Edit14, w.Label11, w.Edit15})
         c->setVisible(discounts);
     // The header's discounts count only when they are added to every line's: otherwise the fields show
     // what the client's data put there, unavailable, and their hint says how to make them count.
-    for (QLineEdit* e : {w.Edit13, w.Edit14, w.Edit15}) e->setEnabled(core::AddHeaderDiscountsToLines);
+    for (QLineEdit* e : {w.Edit13, w.Edit14, w.Edit15}) e->setEnabled(headerDiscounts);
     // Charges and the document's discount stay in an electronic invoice too: its file carries them as lines.
     w.BitBtn2->setVisible(Header2ButtonAllowed && x);
     // An electronic invoice says to whom its file goes: the public administration (FPA12) or a private
@@ -246,7 +248,7 @@ void FillHeaderForm() {
     const int t = CurrentDocumentType;
     HeaderFormFilled = false;
     // 1. Discount hints.
-    if (core::AddHeaderDiscountsToLines) {
+    if (CurrentTotalsSettings().addHeaderDiscountsToLines) {
         w.Edit13->setStyleSheet("background-color: yellow;");
         w.Edit13->setToolTip("Attenzione. Lo sconto in % viene aggiunto a quello del dettaglio");
     } else {
@@ -327,14 +329,12 @@ void FillHeaderForm() {
         core::TrimBlanks(h.CodiceFisc).empty())
         core::ShowWarning("Cliente (" + h.DestFattNom1 + ") senza Partita IVA e/o Codice Fiscale");
     // 4. Stamp duty decided by answer 1.
-    const bool stampRule = StampDutyEnabled &&
-                           (!core::IsZero(StampDutyAmount) || (StampDutyPerMille > 0.01 && StampDutyPerMille < 1000)) &&
-                           !core::TrimBlanks(StampDutyKeyword).empty() &&
-                           core::UpperCase(EditText(w.Edit10)).find(core::UpperCase(StampDutyKeyword)) !=
-                               std::string::npos;
+    // The document's own settings: those its totals are worked out under.
+    const TotalsSettings& totals = CurrentTotalsSettings();
+    const bool stampRule = StampDutyApplies(EditText(w.Edit10), totals);
     w.Edit20->setEnabled(!stampRule);
     w.Edit20->setStyleSheet(stampRule ? "background-color: yellow;" : "");
-    w.Edit18->setEnabled(ChargeMode == 0);
+    w.Edit18->setEnabled(totals.chargeMode == 0);
     // 5. Work phases.
     for (QWidget* c : std::initializer_list<QWidget*>{w.Edit32a, w.Edit32b, w.CheckBox_Fase, w.Label_Fasi})
         c->setVisible(WorkPhasesEnabled);
@@ -350,13 +350,13 @@ void FillHeaderForm() {
     w.CheckBox_Mod->setText(Q("Modifica dati " + W));
     w.CheckBox_Mod->setToolTip(Q("Consente di modificare i dati relativi al " + W));
     // 7. Withholding and contribution.
-    const bool withholding = DocTypeInSet({1, 3, 4, 5}) && WithholdingEnabled;
+    const bool withholding = DocTypeInSet({1, 3, 4, 5}) && totals.withholding;
     w.Label24_RitAc->setVisible(withholding);
     w.Edit28->setVisible(withholding);
-    const bool contribution = withholding || (archives::ArticlesArchive &&
-                                              archives::IsPredefinedFieldPresent(*archives::ArticlesArchive, 47) &&
-                                              archives::IsPredefinedFieldPresent(*archives::ArticlesArchive, 53) &&
-                                              ChargeMode == 2);
+    const bool contribution =
+        withholding ||
+        (archives::ArticlesArchive && archives::IsPredefinedFieldPresent(*archives::ArticlesArchive, 47) &&
+         archives::IsPredefinedFieldPresent(*archives::ArticlesArchive, 53) && totals.chargeMode == 2);
     w.Label23_Contr->setVisible(contribution);
     w.Edit29->setVisible(contribution);
     w.Edit31->setVisible(withholding);
@@ -442,7 +442,7 @@ void ReadHeaderForm(bool full, bool warnYear) {
     // 3. Payment.
     bool failed = false;
     h.TipoIncasso = HeaderFieldText(w.Edit_TpPag);
-    h.ImpIncasso = ReadNumber(w.Edit_ImPag, core::DocumentTotalsFormatCode, failed);
+    h.ImpIncasso = ReadNumber(w.Edit_ImPag, GetTotalsFormatCode(), failed);
     int16_t d = 0, m = 0, y = 0;
     if (core::ParseDateText(EditText(w.Edit_DtPag), d, m, y)) {
         h.IncG = uint16_t(d);
@@ -474,7 +474,7 @@ void ReadHeaderForm(bool full, bool warnYear) {
     h.NotaCreditoOk = w.CheckBox5_NcReso->isVisibleTo(&w) && w.CheckBox5_NcReso->isChecked();
     if (w.CheckBox_Iva->isVisibleTo(&w) && h.TpIvaPerCassa < 2) h.TpIvaPerCassa = w.CheckBox_Iva->isChecked() ? 1 : 0;
     // 6. Numbers.
-    const int pct = core::PositivePercentFormatCode, tot = core::DocumentTotalsFormatCode;
+    const int pct = core::PositivePercentFormatCode, tot = GetTotalsFormatCode();
     h.ScontoPercAgg = ReadNumber(w.Edit30, pct, failed);
     h.ScontoPerc1 = ReadNumber(w.Edit13, pct, failed);
     h.SCONTO2PERC = int32_t(ReadNumber(w.Edit14, 0, failed));

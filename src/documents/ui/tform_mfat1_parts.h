@@ -6,6 +6,7 @@
 
 #include "core/number_format.h"
 #include "core/system_settings.h"
+#include "documents/document_totals.h"
 #include "core/text_lists.h"
 #include "core/ui/window_kit.h"
 
@@ -25,7 +26,7 @@ void CheckHeaderVatNumber(const std::string& vatNumber);
 bool ConfirmElectronicInvoiceTick();
 
 // An amount in the format of the document totals.
-inline std::string HeaderTotalText(double v) { return core::FormatNumber(core::DocumentTotalsFormatCode, true, v); }
+inline std::string HeaderTotalText(double v) { return core::FormatNumber(GetTotalsFormatCode(), true, v); }
 // The transport is an amount from 0,50 up, shown with its cents as the other charges are; below, a share of
 // the taxable amount, shown as the fraction typed.
 inline std::string TransportText(double v) {

@@ -24,6 +24,7 @@
 #include "core/window_globals.h"
 #include "documents/due_date_codes.h"
 #include "documents/line_editing.h"
+#include "documents/document_totals.h"
 #include "documents/ui/tform_creasc.h"
 #include "documents/ui/tform_mfat3_parts.h"
 #include "platform/cp1252.h"
@@ -137,7 +138,7 @@ void TFormMfat3::ComputeInstalments(bool refreshDates, bool force) {
     int year = H().DAA;
     if (year < 100) year = core::ExpandTwoDigitYear(year);
     ExpandDueDateCode(H().DGG, H().DMM, year, code, base, count, amountText, false, datesText);
-    const double one = core::TextToFloatDef(amountText, core::DocumentTotalsFormatCode);
+    const double one = core::TextToFloatDef(amountText, GetTotalsFormatCode());
     std::istringstream dates(datesText);
     for (int r = 1; r < JvSg_scad->rowCount(); ++r) {
         core::SetGridCell(JvSg_scad, r, 0, std::to_string(r));

@@ -106,7 +106,7 @@ bool TFormMfat3::ReportTooManyVatCodesInGrid() const {
     std::vector<VatSummaryUse> uses;
     bool failed = false;  // an unreadable number counts as 0, as when the lines are read back
     for (int r = 1; r <= LastUsedLineRow(); ++r)
-        uses.push_back({Number(Cell(r, LcQuantity), core::QuantityFormatCode, failed),
+        uses.push_back({Number(Cell(r, LcQuantity), GetQuantityFormatCode(), failed),
                         Number(Cell(r, LcPrice), GetPriceFormatCode(), failed),
                         Number(Cell(r, LcVat), core::PositivePercentFormatCode, failed)});
     return ReportTooManyVatCodes(uses, H());
@@ -253,7 +253,7 @@ void TFormMfat3::LineListToGrid(bool full) {
         node->Importo3 = l.QTA1 * l.PRZ * DiscountFactor(l.SC1, l.SC2, l.SC_3);
         SetCell(r, LcCode, l.CODART);
         SetCell(r, LcDescription, l.DSCR);
-        SetCell(r, LcQuantity, Fmt(core::QuantityFormatCode, true, l.QTA1));
+        SetCell(r, LcQuantity, Fmt(GetQuantityFormatCode(), true, l.QTA1));
         SetCell(r, LcDiscount, FormatDiscountText(l.SC1, l.SC2, l.SC_3));
         SetCell(r, LcPrice, Fmt(GetPriceFormatCode(), true, l.PRZ));
         SetCell(r, LcAmount, IsGiftLine(l.DSCR) ? std::string() : Fmt(GetAmountFormatCode(), true, node->Importo3));
@@ -290,8 +290,8 @@ void TFormMfat3::LineListToGrid(bool full) {
         else
             ComputeInstalments(true, false);
         N5->setVisible(IsClientSide());
-        SegnaTogliOmaggio1->setVisible(core::GiftVatEnabled);
-        ToolButton_Omg->setVisible(core::GiftVatEnabled);
+        SegnaTogliOmaggio1->setVisible(CurrentTotalsSettings().giftVat);
+        ToolButton_Omg->setVisible(CurrentTotalsSettings().giftVat);
         ApplyTotalsLockLabels();
     }
     ShowTotalsAndRowInfo(true);
@@ -314,7 +314,7 @@ void TFormMfat3::GridToLineList(bool onlyMarked) {
         l.DSCR = texts.DSCR;
         l.UM3 = texts.UM3;
         l.ColAgg = texts.ColAgg;
-        l.QTA1 = Number(Cell(r, LcQuantity), core::QuantityFormatCode, failed);
+        l.QTA1 = Number(Cell(r, LcQuantity), GetQuantityFormatCode(), failed);
         ParseDiscountText(l.SC1, l.SC2, l.SC_3, "La riga " + std::to_string(r), Cell(r, LcDiscount));
         l.PRZ = Number(Cell(r, LcPrice), GetPriceFormatCode(), failed);
         l.IVA3 = Number(Cell(r, LcVat), core::PositivePercentFormatCode, failed);
@@ -333,9 +333,9 @@ void TFormMfat3::GridToLineList(bool onlyMarked) {
     // The header fields kept in this window.
     ReadTotalsLockBoxes();
     if (H().TpBloccaTot == 1) {
-        H().TOT_IMPONIBILE = Number(platform::FromQt(Edit5_imp->text()), core::DocumentTotalsFormatCode, failed);
-        H().TOT_IMPOSTA = Number(platform::FromQt(Edit6_iva->text()), core::DocumentTotalsFormatCode, failed);
-        H().TOT_FATTURA = Number(platform::FromQt(Edit7_tot->text()), core::DocumentTotalsFormatCode, failed);
+        H().TOT_IMPONIBILE = Number(platform::FromQt(Edit5_imp->text()), GetTotalsFormatCode(), failed);
+        H().TOT_IMPOSTA = Number(platform::FromQt(Edit6_iva->text()), GetTotalsFormatCode(), failed);
+        H().TOT_FATTURA = Number(platform::FromQt(Edit7_tot->text()), GetTotalsFormatCode(), failed);
     }
     H().BloccaScadOk = CheckBox_BloccaScad->isChecked();
     H().COPASC9 = core::TextToIntDef(core::TrimBlanks(platform::FromQt(Edit1->text())));
@@ -365,7 +365,7 @@ void TFormMfat3::CommitLineCell(int row, int gridColumn) {
     bool failed = false;
     switch (c) {
     case LcQuantity:
-        SetCell(row, c, Fmt(core::QuantityFormatCode, true, Number(text, core::QuantityFormatCode, failed)));
+        SetCell(row, c, Fmt(GetQuantityFormatCode(), true, Number(text, GetQuantityFormatCode(), failed)));
         if (LineDiscountSource == 5) QuantityDiscountBrackets(row);
         if (LineDiscountSource == 4) QuantityThresholdDiscount(row);
         if (core::LineEditorOption && IsClientSide()) PriceFromArticle(row);
@@ -400,7 +400,7 @@ void TFormMfat3::CommitLineCell(int row, int gridColumn) {
     if (c == LcUnit) SetCell(row, c, core::UpperText(Cell(row, c)));
     // A code that is not in the articles archive is kept and marked "New" ("Crea articoli nuovi").
     if (c == LcCode) MarkNewArticles(false, false);
-    if (c == LcQuantity || c == LcPrice || c == LcVat || (core::GiftVatEnabled && c == LcDescription))
+    if (c == LcQuantity || c == LcPrice || c == LcVat || (CurrentTotalsSettings().giftVat && c == LcDescription))
         UpdateLineAmount(row);
     // A line that would need a fifth VAT code is refused at once; its text stays for the user to change.
     if (c == LcQuantity || c == LcPrice || c == LcVat) ReportTooManyVatCodesInGrid();
@@ -416,7 +416,7 @@ void TFormMfat3::UpdateLineAmount(int row) {
         SetCell(row, LcAmount, {});
     } else {
         bool failed = false;
-        const double q = Number(Cell(row, LcQuantity), core::QuantityFormatCode, failed);
+        const double q = Number(Cell(row, LcQuantity), GetQuantityFormatCode(), failed);
         const double p = Number(Cell(row, LcPrice), GetPriceFormatCode(), failed);
         const double f = LineDiscountFactor("La riga " + std::to_string(row), Cell(row, LcDiscount));
         SetCell(row, LcAmount, Fmt(GetAmountFormatCode(), true, q * p * f));
@@ -436,7 +436,7 @@ void TFormMfat3::AmountToPriceOrDiscount(int row) {
     }
     bool failed = false;
     const double amount = Number(Cell(row, LcAmount), GetAmountFormatCode(), failed);
-    const double q = Number(Cell(row, LcQuantity), core::QuantityFormatCode, failed);
+    const double q = Number(Cell(row, LcQuantity), GetQuantityFormatCode(), failed);
     const double p = Number(Cell(row, LcPrice), GetPriceFormatCode(), failed);
     if (CheckBox_ModImp->isChecked()) {
         if (RadioButton_ModImpSc->isChecked()) {
@@ -456,7 +456,7 @@ void TFormMfat3::QuantityDiscountBrackets(int row) {
     if (!article) return;
     const double b = core::TextToFloatDef(ArticleFieldText(article, 42), 26);
     if (b <= 1) return;
-    const double q = core::TextToFloatDef(Cell(row, LcQuantity), core::QuantityFormatCode);
+    const double q = core::TextToFloatDef(Cell(row, LcQuantity), GetQuantityFormatCode());
     const double d = QuantityBracketDiscount(q, b, QuantityBracketCount, QuantityBrackets);
     SetCell(row, LcDiscount, Fmt(core::PositivePercentFormatCode, true, d));
 }
@@ -466,7 +466,7 @@ void TFormMfat3::QuantityThresholdDiscount(int row) {
     if (!article) return;
     const std::string discounts = ArticleFieldText(article, IsClientSide() ? 11 : 61);
     const std::string thresholds = ArticleFieldText(article, 42);
-    const double q = core::TextToFloatDef(Cell(row, LcQuantity), core::QuantityFormatCode);
+    const double q = core::TextToFloatDef(Cell(row, LcQuantity), GetQuantityFormatCode());
     SetCell(row, LcDiscount, ThresholdDiscount(discounts, thresholds, q));
 }
 
@@ -917,9 +917,9 @@ void TFormMfat3::InvertQuantities() {
     int k = 0;
     bool failed = false;
     for (int r = 1; r <= n; ++r) {
-        const double q = Number(Cell(r, LcQuantity), core::QuantityFormatCode, failed);
+        const double q = Number(Cell(r, LcQuantity), GetQuantityFormatCode(), failed);
         if (core::IsZero(q)) continue;
-        SetCell(r, LcQuantity, Fmt(core::QuantityFormatCode, true, -q));
+        SetCell(r, LcQuantity, Fmt(GetQuantityFormatCode(), true, -q));
         UpdateLineAmount(r);
         ++k;
     }

@@ -86,7 +86,7 @@ void ListDocumentLines(QTableWidget* grid, bool withDocumentColumns, bool sales,
             std::vector<std::string> cells = {
                 l.CODART,
                 l.DSCR,
-                Fmt(core::QuantityFormatCode, true, l.QTA1),
+                Fmt(GetQuantityFormatCode(), true, l.QTA1),
                 FormatDiscountText(l.SC1, l.SC2, l.SC_3),
                 Fmt(GetPriceFormatCode(), true, l.PRZ),
                 IsGiftLine(l.DSCR) ? std::string() : Fmt(GetAmountFormatCode(), true, amount),

@@ -6,6 +6,7 @@
 #include "core/number_format.h"
 #include "core/system_settings.h"
 #include "documents/current_document.h"
+#include "documents/document_totals.h"
 #include "documents/document_types.h"
 
 namespace documents::mfat3_parts {
@@ -13,8 +14,8 @@ namespace documents::mfat3_parts {
 inline Rec_TestFatt2v& H() { return CurrentDocumentHeader.REC; }
 
 inline std::string Fmt(int code, bool blankZero, double v) { return core::FormatNumber(code, blankZero, v); }
-inline std::string Totals(double v) { return Fmt(core::DocumentTotalsFormatCode, false, v); }
-inline std::string TotalsBlank(double v) { return Fmt(core::DocumentTotalsFormatCode, true, v); }
+inline std::string Totals(double v) { return Fmt(GetTotalsFormatCode(), false, v); }
+inline std::string TotalsBlank(double v) { return Fmt(GetTotalsFormatCode(), true, v); }
 
 // Category kinds of the four category columns.
 inline constexpr int CategoryKinds[4] = {6, 3, 4, 5};

@@ -107,7 +107,7 @@ QuickTotals TFormMfat3::QuickTotalsFromGrid() {
     for (int r = 1; r <= n; ++r) {
         UpdateLineAmount(r);
         QuickTotalsLine line;
-        line.quantity = Number(Cell(r, LcQuantity), core::QuantityFormatCode, failed);
+        line.quantity = Number(Cell(r, LcQuantity), GetQuantityFormatCode(), failed);
         line.price = Number(Cell(r, LcPrice), GetPriceFormatCode(), failed);
         line.vatCode = Number(Cell(r, LcVat), core::PositivePercentFormatCode, failed);
         line.discountFactor = LineDiscountFactor("La riga " + std::to_string(r), Cell(r, LcDiscount));
@@ -142,7 +142,7 @@ void TFormMfat3::ShowTotalsNow() {
         documentTotal = GrossDocumentTotal();
         setLabel(Label8, core::IsNonZero(H().TOT_SCONTOF) ? Totals(H().TOT_SCONTOF) : std::string());
         std::string withholding;
-        if (WithholdingEnabled) {
+        if (CurrentTotalsSettings().withholding) {
             withholding = "Rit.Acc. " + Totals(H().TotaleRitAcc);
             if (core::IsNonZero(H().TotaleContrb)) withholding += " Contr. " + Totals(H().TotaleContrb);
         }
@@ -159,7 +159,8 @@ void TFormMfat3::ShowTotalsNow() {
         Label17->setVisible(core::IsNonZero(QuickNotSubject));
         if (core::IsNonZero(QuickNotSubject)) setLabel(Label17, NotSubjectLabel(H()));
         setLabel(Label18, core::IsNonZero(QuickNotSubject) ? Totals(QuickNotSubject) : std::string());
-        setLabel(Label53_RitAcc, WithholdingEnabled ? "Rit.Acc. " + Totals(QuickWithholding) : std::string());
+        setLabel(Label53_RitAcc,
+                 CurrentTotalsSettings().withholding ? "Rit.Acc. " + Totals(QuickWithholding) : std::string());
         total = QuickDocumentTotal(quick, H());
         setLabel(Label7, Totals(total));
         documentTotal = total + QuickWithholding + GetContributionDeduction() + (H().SplitPaymentOk ? QuickVat : 0);

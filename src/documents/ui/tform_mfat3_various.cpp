@@ -20,6 +20,7 @@
 #include "documents/current_document.h"
 #include "documents/document_types.h"
 #include "documents/line_editing.h"
+#include "documents/document_totals.h"
 #include "documents/ui/tform_creasc.h"
 #include "documents/ui/tform_mfat3_parts.h"
 #include "platform/cp1252.h"
@@ -92,8 +93,8 @@ QWidget* TFormMfat3::BuildVariousTab() {
     connect(CheckBox_1c, &QCheckBox::clicked, this, lockClicked);
     for (QLineEdit* e : {Edit5_imp, Edit6_iva, Edit7_tot}) {
         connect(e, &QLineEdit::editingFinished, this, [e] {
-            e->setText(platform::ToQt(
-                core::ReformatNumberText(platform::FromQt(e->text()), core::DocumentTotalsFormatCode, false)));
+            e->setText(
+                platform::ToQt(core::ReformatNumberText(platform::FromQt(e->text()), GetTotalsFormatCode(), false)));
         });
     }
     connect(Edit_ArrtoTot, &QLineEdit::editingFinished, this, [this] { ApplyRounding(); });
@@ -147,7 +148,7 @@ void TFormMfat3::ReadRoundingGrid() {
     bool failed = false;
     for (int s = 0; s < VatSlotCount; ++s)
         H().ArrotVentIva[static_cast<size_t>(s)] = Number(core::GridCell(JvSg_Arrot, 2, s + 1), 26, failed);
-    H().ArrotTotDoc = Number(platform::FromQt(Edit_ArrtoTot->text()), core::DocumentTotalsFormatCode, failed);
+    H().ArrotTotDoc = Number(platform::FromQt(Edit_ArrtoTot->text()), GetTotalsFormatCode(), failed);
     core::ReportNumberError(failed, "Arrotondamenti");
 }
 

@@ -446,7 +446,7 @@ std::vector<std::pair<int, std::string>> TFormFattSt::CreateDocumentPdfs(PdfDest
     // A PDF that cannot be saved (a full disk) ends the range, told once with its file and cause.
     const core::CommandFailure failure;
     for (int n = first; n <= last; ++n) {
-        if (!LoadDocumentForPrint(n, true)) continue;
+        if (!LoadDocumentForPrint(n, true, purpose != PdfPurpose::Copy)) continue;
         std::string path;
         if (destination == PdfDestination::Ask) {
             core::AskPdfFileName(documents::BuildDocumentFileName(0), path);
@@ -501,7 +501,7 @@ void TFormFattSt::EmailDocuments() {
     CreatedPdfList.clear();
     const auto made = CreateDocumentPdfs(PdfDestination::Email, PdfPurpose::Email);
     for (size_t i = 0; i < made.size(); ++i) {
-        if (!LoadDocumentForPrint(made[i].first, false)) continue;
+        if (!LoadDocumentForPrint(made[i].first, false, false)) continue;
         archives::RecArchivio* archive = RecipientArchive();
         archives::ELEM* element = archive ? archive->PElemtr : nullptr;
         std::string to;
@@ -519,7 +519,7 @@ void TFormFattSt::EmailDocuments() {
 void TFormFattSt::ExportEInvoice() {
     if (!RadioButton3->isChecked()) return;
     TakeWindowValues();
-    if (!LoadDocumentForPrint(SpinEdit4->value(), false)) return;
+    if (!LoadDocumentForPrint(SpinEdit4->value(), false, false)) return;
     if (einvoice::OpenEInvoiceForm(1))
         core::ShowInfo("Il documento " + documents::GetDocumentNumberText() + " \xE8 stato esportato in formato Xml");
     RefreshDocument();

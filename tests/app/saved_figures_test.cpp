@@ -1,0 +1,280 @@
+// A saved invoice states the same figures wherever it is opened, printed or sent, whatever the settings say
+// after its save, on a brand-new installation through the program's windows: for every setting the totals
+// read (prices with VAT, hidden decimals, the decimals of prices, amounts, totals and quantities, header
+// discounts in the lines, gifts, withholding and its base, the stamp duty's amount, keyword and rate), the
+// invoice saved under one value and the setting changed: "Fatture > Modifica" shows the saved total and
+// leaving asks nothing; "Crea doc. Xml" and "Salva doc." write the saved total to the file and keep it in
+// the archive; "Fatture > Stampa" prints it and tells nothing.
+#include <QCheckBox>
+#include <QPlainTextEdit>
+#include <QLabel>
+#include <QPushButton>
+#include <QSpinBox>
+
+#include <cmath>
+#include <cstdio>
+#include <functional>
+
+#include "admin/ui/tform_sysazi.h"
+#include "core/number_format.h"
+#include "core/system_settings.h"
+#include "documents/document_totals.h"
+#include "documents/type_parameters.h"
+#include "einvoice/ui/tform_docxml.h"
+#include "first_day_fixture.h"
+#include "platform/whole_file.h"
+#include "support/invoice_lines.h"
+#include "support/totals_settings.h"
+
+using first_day::FirstDayTest;
+using testing_support::ActiveModalWindow;
+using testing_support::ActiveModalWindowOf;
+using testing_support::Child;
+using testing_support::ModalScript;
+using namespace documents;
+
+namespace {
+
+using Line = testing_support::InvoiceLine;
+
+class SavedFiguresTest : public FirstDayTest {
+protected:
+    void SetUp() override {
+        FirstDayTest::SetUp();
+        Run("&Utilit\xE0 > Dati Azienda", "TFormSysAzi", [] {
+            auto* w = ActiveModalWindowOf<admin::TFormSysAzi>();
+            TypeSeller(*w);
+            w->BitBtn_OK->click();
+        });
+        client =
+            AddClient({{1, "Rossi Mario Srl"}, {3, "Via Roma 1"}, {6, "20121"}, {4, "Milano"}, {9, "12345670017"}});
+    }
+
+    // Invoice `number` for the client, saved as the editor saves it: its lines, what `fill` sets on its header,
+    // its totals worked out. `earlier`: saved as an earlier version saved it, without its settings.
+    void SaveInvoice(int number, const std::vector<Line>& lines, const std::function<void(Rec_TestFatt2v&)>& fill,
+                     bool earlier) {
+        Rec_TestFatt2v& h = StartNewInvoice(client, number, core::TodayYear);
+        // The recipient as the editor copies it from the client.
+        h.DestFattNom1 = "Rossi Mario Srl";
+        h.DestFattInd = "Via Roma 1";
+        h.Cap = "20121";
+        h.DestFattCit = "Milano";
+        h.PartitaIva = "12345670017";
+        h.ALFN_FATT2 = std::to_string(number);
+        h.TpBloccaTot = 0;
+        FreeDocumentLines();
+        testing_support::AppendInvoiceLines(lines);
+        if (fill) fill(h);
+        RecalculateDocumentTotals();
+        if (earlier) h.TotalsSettingsUsed.reset();
+        ASSERT_TRUE(SaveDocument(true));
+        UpdateDocumentIdCounter();
+    }
+
+    int client = 0;
+};
+
+// The total as the page and the windows write it ("305,00"), with the decimals its totals were worked out under.
+std::string Shown(double total, int code) { return core::FormatNumber(code, false, total); }
+std::string InFile(double amount) {
+    char text[32];
+    std::snprintf(text, sizeof text, "%.2f", amount);
+    return text;
+}
+
+struct SettingCase {
+    const char* what;
+    std::vector<Line> lines;
+    std::function<void(Rec_TestFatt2v&)> fill;
+    std::function<void()> before, after;
+    bool alsoEarlier = false;  // also saved by an earlier version, which kept no settings
+};
+
+}  // namespace
+
+TEST_F(SavedFiguresTest, EverySettingChangedAfterTheSaveLeavesTheInvoiceStatingItsSavedFigures) {
+    const auto typeParameters = [] { ASSERT_TRUE(WriteDocParamsFile(GetDocParamsPath(1))); };
+    const auto stampDuty = [&](const char* keyword, double amount, double perMille) {
+        CurrentDocumentType = 1;
+        LoadCurrentDocParams();
+        StampDutyEnabled = true;
+        StampDutyKeyword = keyword;
+        StampDutyAmount = amount;
+        StampDutyPerMille = perMille;
+        typeParameters();
+    };
+    const auto withholding = [&](bool enabled, bool onExemptLines) {
+        CurrentDocumentType = 1;
+        LoadCurrentDocParams();
+        WithholdingEnabled = enabled;
+        WithholdingIncludesExemptLines = onExemptLines;
+        typeParameters();
+    };
+    const auto stampAnswer = [](Rec_TestFatt2v& h) { h.RISPOSTE3[0] = "Bollo virtuale"; };
+    const std::vector<SettingCase> cases = {
+        // The setting as the user switches it: "Utilità > Dati Azienda", sale prices with VAT.
+        {"prezzi di vendita IVA inclusa",
+         {{1, 250, 22}},
+         {},
+         [] { core::SalesPricesIncludeVat = false; },
+         [this] {
+             Run("&Utilit\xE0 > Dati Azienda", "TFormSysAzi", [] {
+                 auto* w = ActiveModalWindowOf<admin::TFormSysAzi>();
+                 w->RadioButton_c1->click();
+                 w->BitBtn_OK->click();
+             });
+             ASSERT_TRUE(core::SalesPricesIncludeVat);
+         }},
+        {"prezzi IVA inclusa no more",
+         {{1, 305, 22}},
+         {},
+         [] { core::SalesPricesIncludeVat = true; },
+         [] { core::SalesPricesIncludeVat = false; }},
+        {"gifts",
+         {{1, 100, 22}, {1, 200, 22, "", "Omaggio"}},
+         {},
+         [] { core::GiftVatEnabled = true; },
+         [] { core::GiftVatEnabled = false; }},
+        {"hidden decimals no longer cut",
+         {{1.5, 1.23456, 22}},
+         {},
+         [] { core::TruncateHiddenDecimals = true; },
+         [] { core::TruncateHiddenDecimals = false; }},
+        {"prices of three decimals, then two",
+         {{3, 1.235, 22}},
+         {},
+         [] { core::SalePriceFormatCode = 15; },
+         [] { core::SalePriceFormatCode = 12; },
+         true},
+        {"amounts of two decimals, then whole",
+         {{1, 10.4, 22}},
+         {},
+         [] { core::AmountFormatCode = 12; },
+         [] { core::AmountFormatCode = 1; }},
+        {"totals of two decimals, then three",
+         {{1, 1.2, 22}, {1, 1.1, 4}},
+         {},
+         [] { core::DocumentTotalsFormatCode = 12; },
+         [] { core::DocumentTotalsFormatCode = 15; },
+         true},
+        {"quantities of three decimals, then whole",
+         {{1.5, 10, 22}},
+         {},
+         [] { core::QuantityFormatCode = 14; },
+         [] { core::QuantityFormatCode = 1; }},
+        {"header discounts in the lines",
+         {{1, 100, 22}},
+         [](Rec_TestFatt2v& h) { h.ScontoPerc1 = 10; },
+         [] { core::AddHeaderDiscountsToLines = true; },
+         [] { core::AddHeaderDiscountsToLines = false; }},
+        {"withholding",
+         {{1, 1000, 22}},
+         [](Rec_TestFatt2v& h) { h.PercRitAcc = 20; },
+         [&] { withholding(true, true); },
+         [&] { withholding(false, true); }},
+        {"withholding on exempt lines",
+         {{1, 1000, 22}, {1, 200, -4}},
+         [](Rec_TestFatt2v& h) { h.PercRitAcc = 20; },
+         [&] { withholding(true, false); },
+         [&] { withholding(true, true); }},
+        {"the stamp duty's amount",
+         {{1, 100, -4}},
+         stampAnswer,
+         [&] { stampDuty("BOLLO", 1.81, 0); },
+         [&] { stampDuty("BOLLO", 2, 0); }},
+        {"the stamp duty's keyword",
+         {{1, 100, -4}},
+         stampAnswer,
+         [&] { stampDuty("IMPOSTA", 2, 0); },
+         [&] { stampDuty("BOLLO", 2, 0); }},
+        {"the stamp duty's rate per thousand",
+         {{1, 1000, -4}},
+         stampAnswer,
+         [&] { stampDuty("BOLLO", 0, 1); },
+         [&] { stampDuty("BOLLO", 0, 2); }},
+    };
+    const TotalsSettings shipped = [] {
+        CurrentDocumentType = 1;
+        return TodaysTotalsSettings();
+    }();
+    // A fresh installation has no parameters file of its own for the invoices yet.
+    std::string shippedParameters;
+    const bool shippedFile = platform::ReadWholeFile(GetDocParamsPath(1), 1 << 20, shippedParameters).Ok();
+    int number = 0;
+    for (const SettingCase& c : cases) {
+        for (const bool earlier : {false, true}) {
+            if (earlier && !c.alsoEarlier) continue;
+            ++number;
+            SCOPED_TRACE(std::string(c.what) + (earlier ? ", saved by an earlier version" : ""));
+            c.before();
+            SaveInvoice(number, c.lines, c.fill, earlier);
+            const Rec_TestFatt2v saved = CurrentDocumentHeader.REC;
+            const double sent = GrossDocumentTotal();
+            const int code = GetTotalsFormatCode();
+            c.after();
+            // Today's settings would give the invoice another total: the case proves something.
+            CurrentDocumentType = 1;
+            EXPECT_GT(std::fabs(testing_support::TotalUnder(saved, TodaysTotalsSettings()) - saved.TOT_FATTURA), 0.0005)
+                << "no other total";
+
+            // Opened and left untouched: the lines window's full totals state the saved total; nothing is asked.
+            std::string shownTotal;
+            const std::vector<std::string> left = ModifyInvoice(number, [&shownTotal](ModalScript& s) {
+                s.Do([&shownTotal] {
+                    Child<QCheckBox>(Lines(), "CheckBox_CalTot")->setChecked(true);
+                    shownTotal = platform::FromQt(Child<QLabel>(Lines(), "Label7")->text());
+                    ClickButton("BitBtn1");  // "Annulla"
+                });
+            });
+            EXPECT_EQ(shownTotal, Shown(saved.TOT_FATTURA, code));
+            EXPECT_EQ(CountIn(left, "Vuoi salvare"), 0) << Joined(left);
+            EXPECT_EQ(CountIn(left, "non \xE8 stato salvato per intero"), 0) << Joined(left);
+
+            // Its e-invoice built and saved with it: the file states the saved total, the archive keeps it.
+            std::string errors;
+            const std::vector<std::string> filesBefore = EInvoiceFiles();
+            const std::vector<std::string> built = ModifyInvoice(number, [&errors](ModalScript& s) {
+                s.Do([] { Child<QPushButton>(Lines(), "Button_FtPa")->click(); })
+                    .WaitForWindow("TFormDocXml")
+                    .Do([] { ActiveModalWindowOf<einvoice::TFormDocXml>()->BitBtn1->click(); })
+                    .Then([] { return ActiveModalWindowOf<einvoice::TFormDocXml>() != nullptr; })
+                    .Do([&errors] {
+                        auto* w = ActiveModalWindowOf<einvoice::TFormDocXml>();
+                        errors = platform::FromQt(w->Memo_Err->toPlainText());
+                        w->Button_Salva->click();
+                    });
+            });
+            EXPECT_EQ(CountIn(built, "creata con successo"), 1) << Joined(built) << errors;
+            EXPECT_EQ(CountIn(built, "Vuoi salvare"), 0) << Joined(built);
+            std::string xml;
+            for (const std::string& name : EInvoiceFiles())
+                if (std::find(filesBefore.begin(), filesBefore.end(), name) == filesBefore.end())
+                    xml = ReadAll(core::BuildPath(core::EInvoiceFolder, name));
+            ASSERT_FALSE(xml.empty()) << "no file for invoice " << number;
+            EXPECT_NE(xml.find("<ImportoTotaleDocumento>" + InFile(sent) + "</ImportoTotaleDocumento>"),
+                      std::string::npos)
+                << xml;
+            LoadInvoice(number);
+            EXPECT_NEAR(CurrentDocumentHeader.REC.TOT_FATTURA, saved.TOT_FATTURA, 0.0005);
+            EXPECT_NEAR(CurrentDocumentHeader.REC.TOT_IMPOSTA, saved.TOT_IMPOSTA, 0.0005);
+
+            // Printed: the page states the saved total, and nothing is told.
+            std::vector<std::string> printed;
+            const std::string page = PrintDocumentToPdf(number, &printed);
+            EXPECT_NE(page.find(Shown(saved.TOT_FATTURA, code)), std::string::npos) << page;
+            EXPECT_EQ(CountIn(printed, "non \xE8 stato salvato per intero"), 0) << Joined(printed);
+            EXPECT_EQ(CountIn(printed, "riporta dati che ora sono diversi"), 0) << Joined(printed);
+
+            // Back to the installation's settings.
+            testing_support::PutBackProgramSettings(shipped);
+            if (shippedFile)
+                ASSERT_TRUE(platform::SaveWholeFile(GetDocParamsPath(1), shippedParameters).Ok());
+            else
+                (void)platform::RemoveFile(GetDocParamsPath(1));
+            ResetDocParams();
+            CurrentDocumentType = 1;
+            LoadCurrentDocParams();
+        }
+    }
+}
