@@ -4,6 +4,7 @@
 
 #include "admin/backup_contents.h"
 
+#include "core/command_failure.h"
 #include "core/companies.h"
 #include "core/company_data.h"
 #include "core/dates.h"
@@ -102,7 +103,7 @@ SetOutcome WriteBackupSet(const BackupSources& sources, const std::string& targe
         core::ShowWait("Copia di backup su " + core::ResolveFolder(core::TrimBlanks(target)));
         if (CopyFolderFilesChecked(batch, sources.archive, target, "*.*", false) != FolderCopy::Done) {
             core::HideWait();
-            core::ShowErrorWith("Non si riesce a salvare su: ", target);
+            core::ShowErrorWith("Non si riesce a salvare su: ", target + "\r\n" + batch.FailureText());
             return SetOutcome::NotWritten;
         }
         if (sources.working != sources.archive) CopyFolderFilesChecked(batch, sources.working, target, "*.*", false);
@@ -343,7 +344,8 @@ void EnsureProgramFolder(const std::string& path) {
     if (p.empty()) return;
     const bool exchange =
         platform::NativePath(core::AddTrailingBackslash(p)) == platform::NativePath(DefaultExchangeFolder());
-    if (exchange || p[0] == '.') EnsureTargetFolder(core::ResolveBackupFolder(p));
+    // A folder not made is told when a backup is written there.
+    if (exchange || p[0] == '.') (void)EnsureTargetFolder(core::ResolveBackupFolder(p));
 }
 
 }  // namespace

@@ -9,6 +9,7 @@
 #include "core/company_data.h"
 #include "core/file_names.h"
 #include "core/folders.h"
+#include "core/command_failure.h"
 #include "core/messages.h"
 #include "core/paths.h"
 #include "core/sha256.h"
@@ -157,8 +158,8 @@ bool CopyBatch::MakeStage(Folder& f) {
         return false;
     }
     const std::string stage = StagingFolderOf(f.target);
-    if (!platform::MakeOneFolder(stage)) {
-        Fail("Impossibile creare la cartella " + stage);
+    if (const platform::FileResult made = platform::MakeFolderDurably(stage, false); !made) {
+        Fail(core::FolderNotMadeText(made, stage));
         return false;
     }
     // Held while the batch lives (a folder whose file system has no locks goes on unheld).
@@ -200,8 +201,8 @@ CopyBatch::Folder* CopyBatch::Prepare(const std::string& folder) {
         return nullptr;
     }
     const std::string stage = InFolder(rootStage, inRoot);
-    if (!platform::MakeFolder(stage)) {
-        Fail("Impossibile creare la cartella " + stage);
+    if (const platform::FileResult made = platform::MakeFolderDurably(stage); !made) {
+        Fail(core::FolderNotMadeText(made, stage));
         return nullptr;
     }
     f->stage = stage;
@@ -376,8 +377,9 @@ bool CopyBatch::Commit() {
     // The set's folders the target lacks, made now that the set is decided (their names reach the disk with
     // the files' in the pass below).
     for (const std::string& folder : m_madeOnCommit) {
-        if (platform::MakeFolder(folder)) continue;
-        Fail("Impossibile creare la cartella " + folder);
+        const platform::FileResult made = platform::MakeFolderDurably(folder);
+        if (made) continue;
+        Fail(core::FolderNotMadeText(made, folder));
         m_folders.clear();
         m_sync.Clear();
         return false;
@@ -502,10 +504,10 @@ bool WasLeftOutByEarlierBackups(const std::string& fileName) {
     return length != 2 && length != 3;
 }
 
-bool EnsureTargetFolder(const std::string& folder) {
+platform::FileResult EnsureTargetFolder(const std::string& folder) {
     const std::string f = core::TrimBlanks(folder);
-    if (f.empty()) return false;
-    return platform::MakeOneFolder(core::ResolveFolder(f));
+    if (f.empty()) return platform::FileResult::Failure(platform::FileStep::Open, folder, ENOENT);
+    return platform::MakeFolderDurably(core::ResolveFolder(f), false);
 }
 
 bool CopyFileIfNewer(CopyBatch& batch, const std::string& targetFolder, const std::string& sourcePath,
@@ -550,7 +552,10 @@ bool CopyEntries(CopyBatch& batch, const std::string& source, const std::string&
 
 FolderCopy CopyFolderFilesChecked(CopyBatch& batch, const std::string& source, const std::string& target,
                                   const std::string& mask, bool showWait) {
-    if (!EnsureTargetFolder(target)) return FolderCopy::TargetMissing;
+    if (const platform::FileResult made = EnsureTargetFolder(target); !made) {
+        batch.Fail(core::FolderNotMadeText(made, target));
+        return FolderCopy::TargetMissing;
+    }
     const std::string to = core::ResolveFolder(core::TrimBlanks(target));
     if (showWait) core::ShowWait("Copia di backup su " + to);
     batch.MarkFolder(to);

@@ -179,9 +179,9 @@ bool IsBackupSkippedExtension(const std::string& fileName);
 // characters. A set whose list names none of them may be one of those (see BackupContents).
 bool WasLeftOutByEarlierBackups(const std::string& fileName);
 
-// The target folder made when missing: trimmed, a "." name resolved, one level only. False when it
-// is blank or cannot be made.
-bool EnsureTargetFolder(const std::string& folder);
+// The target folder made when missing: trimmed, a "." name resolved, one level only. Fails when it is
+// blank (ENOENT) or cannot be made, saying why.
+platform::FileResult EnsureTargetFolder(const std::string& folder);
 
 // Copies one file into a folder under its own name through the batch, applying the extension filter
 // and, while `BackupNewerFilesOnly` is on, the rule that keeps a copy already made of the same file: a

@@ -504,8 +504,8 @@ bool CopyCurrentDataAside(const std::set<std::string>& folders, const std::strin
     CopyBatch batch;
     for (const std::string& folder : folders) {
         const std::string to = JoinPath(NativeFolder(aside), AsideName(folder));
-        if (!platform::MakeFolder(to)) {
-            batch.Fail("Impossibile creare la cartella " + to);
+        if (const platform::FileResult made = platform::MakeFolderDurably(to); !made) {
+            batch.Fail(core::FolderNotMadeText(made, to));
             break;
         }
         for (const platform::FolderEntry& e : platform::ListFolder(folder)) {
@@ -525,8 +525,9 @@ bool MakeTargetFolders(const std::set<std::string>& folders, std::string& failur
     for (const std::string& folder : folders) {
         std::string relative;
         const bool ours = InsideOf(folder, RestoreTargetFolder(), relative) || InsideOf(folder, core::DataFolder, relative);
-        if (ours ? platform::MakeFolder(folder) : platform::MakeOneFolder(folder)) continue;
-        failure = "impossibile creare la cartella " + folder;
+        const platform::FileResult made = platform::MakeFolderDurably(folder, ours);
+        if (made) continue;
+        failure = core::FolderNotMadeText(made, folder);
         return false;
     }
     return true;

@@ -7,6 +7,7 @@
 #include "core/number_text.h"
 #include "core/paths.h"
 #include "core/folders.h"
+#include "core/command_failure.h"
 #include "core/messages.h"
 #include "core/slot_file.h"
 #include "core/paths.h"
@@ -62,7 +63,10 @@ bool IsPrivateFile(const std::string& name) {
 
 bool CopySupportData(const SupportChoice& choice, std::string& folder) {
     folder = core::BuildTempFolderPath(SupportFolderName(core::TodayDay, core::TodayMonth, core::TodayYear));
-    if (!EnsureTargetFolder(folder)) return false;
+    if (const platform::FileResult made = EnsureTargetFolder(folder); !made) {
+        core::ReportFailure(core::FolderNotMadeText(made, folder));
+        return false;
+    }
     // The archives and documents are copied as they stand together: no workstation writes them meanwhile.
     SharedDataHold hold;
     if (!hold.Take()) {

@@ -49,10 +49,7 @@ int main(int argc, char** argv) {
     const QString executable = QFileInfo(QCoreApplication::applicationFilePath()).canonicalFilePath();
     const std::string shareFolder = app::FindShareFolder(platform::FromQtPath(QFileInfo(executable).absolutePath()));
     app::ReadCommandLine(argc, argv);
-    app::SetInstallation(shareFolder, app::DefaultBaseFolder());
-
-    app::DeferArchiveLoadAtStart = true;  // the main window shows before the archives are read
-    auto* window = new app::TForm1(platform::FromQtPath(executable));
+    auto* window = app::StartProgram(platform::FromQtPath(executable), shareFolder, app::DefaultBaseFolder());
     int result = 0;
     // A copy that stopped (or was told to end) before its main window showed closes nothing.
     if (app::QuitRequested || app::SessionEndRequested()) {

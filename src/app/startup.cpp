@@ -130,6 +130,12 @@ void SetProgramFolders() {
     SetDefaultSubfolders(".Archivi");
 }
 
+TForm1* StartProgram(const std::string& executable, const std::string& shareFolder, const std::string& baseFolder) {
+    SetInstallation(shareFolder, baseFolder);
+    DeferArchiveLoadAtStart = true;  // the main window shows before the archives are read
+    return new TForm1(executable);
+}
+
 void InitProgramFolders() {
     core::DetectDateOrder();
     QuitRequested = false;
@@ -432,9 +438,14 @@ void OpenProgramData() {
     if (QuitRequested) return;
 
     // The main window needs none of the archives' elements: at the program's start they are loaded
-    // once it is shown (LoadArchivesIfPending).
-    if (DeferArchiveLoadAtStart && MainFirstActivation) g_archiveLoadPending = true;
-    else LoadArchivesOfCompany();
+    // once it is shown (LoadArchivesIfPending). Their numbers, which name the documents' archives, are read
+    // now: what the start finishes of a stopped deletion or save reads those archives.
+    if (DeferArchiveLoadAtStart && MainFirstActivation) {
+        g_archiveLoadPending = true;
+        for (RecArchivio* a : {ClientsArchive, SuppliersArchive, ArticlesArchive, ContactsArchive}) ReadArchiveNumber(*a);
+    } else {
+        LoadArchivesOfCompany();
+    }
 
     // The installation's own sub-folders of the archive folder.
     for (const std::string* f : {&DocPdfFolder, &ExchangeFolder, &EInvoiceFolder}) {

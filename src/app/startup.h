@@ -28,6 +28,8 @@
 
 namespace app {
 
+class TForm1;
+
 extern bool QuitRequested;
 // Set with QuitRequested after a restore: the main window closes as its close button closes it, but
 // nothing of this run (last values, journal numbers, the exit backup) is written over the restored data.
@@ -51,6 +53,12 @@ const std::string& InstallationBaseFolder();
 // Copies the initial data into a fresh base folder (core::PrepareBaseFolder on the installation's folders).
 void PrepareInstallation();
 
+// The program's start as main() makes it, the modules wired (WireModules): the installation's folders set,
+// the archives' elements left to load once the main window is painted (DeferArchiveLoadAtStart), and the
+// main window created, whose creation runs the start's steps (opening the data finishes or sets aside what
+// a stopped run left, and tells it). The caller shows the window, or deletes it when the start ended before
+// (QuitRequested). The tests start the program through it too.
+TForm1* StartProgram(const std::string& executable, const std::string& shareFolder, const std::string& baseFolder);
 void ReadCommandLine(int argc, char** argv);
 void InitProgramFolders();
 void SetProgramFolders();

@@ -73,6 +73,18 @@ bool LoadArchiveStructure(const std::string& baseName, int& fieldCount, int& siz
     return true;
 }
 
+void ReadArchiveNumber(RecArchivio& archive) {
+    std::vector<std::string> lines;
+    platform::FileResult failure;
+    if (!ReadOptionFile(ArchiveFolderFilePath(archive.NOME_ARCH7, core::kArchiveStructureEnding), lines, 1, &failure))
+        return;
+    OptionLineReader in(std::move(lines));
+    in.Skip();
+    (void)in.Int();  // the number of fields
+    const int number = in.Int();
+    if (!in.Failed()) archive.NUMARCH = number;
+}
+
 bool ReadArchiveStructureFile(const std::string& path, int& fieldCount, int& sizeClass, int& archiveNumber,
                               TINF_CAMPI& fields, bool& numbersFailed, int attempts, platform::FileResult* failure) {
     ClearFieldDefinitions(fields);

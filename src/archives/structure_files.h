@@ -26,6 +26,11 @@ bool LoadArchiveStructure(const std::string& baseName, int& fieldCount, int& siz
 bool ReadArchiveStructureFile(const std::string& path, int& fieldCount, int& sizeClass, int& archiveNumber,
                               TINF_CAMPI& fields, bool& numbersFailed, int attempts = 1,
                               platform::FileResult* failure = nullptr);
+// The number the archive's structure file gives it (what names the document archives of its parties and its
+// statements), read into `archive.NUMARCH` without its fields or elements: an archive whose load is left for
+// later is named as the disk names it. Nothing is told and nothing changes when the file cannot be read (the
+// load tells it).
+void ReadArchiveNumber(RecArchivio& archive);
 // Why the structure file at `path` cannot be an archive's structure, in words for the user ("non
 // contiene testo leggibile", ...); empty when it is whole. A file that is missing or cannot be read is
 // not judged here (the reader reports it). A file ending right after the field names is whole (older

@@ -13,6 +13,11 @@ std::string FileFailureText(const platform::FileResult& failure, const std::stri
     return what.empty() ? failure.Text() : what + ": " + failure.Text();
 }
 
+std::string FolderNotMadeText(const platform::FileResult& made, const std::string& folder) {
+    if (!made.Ok() && made.Step() == platform::FileStep::MakeFolder) return made.Text();
+    return FileFailureText(made, "Impossibile creare la cartella " + folder);
+}
+
 void ReportFileFailure(const platform::FileResult& failure, const std::string& what) {
     if (failure.Ok() && what.empty()) return;
     if (CommandFailure* command = t_innermost) {

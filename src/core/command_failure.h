@@ -24,6 +24,9 @@ namespace core {
 void ReportFileFailure(const platform::FileResult& failure, const std::string& what = {});
 // The message ReportFileFailure gives.
 std::string FileFailureText(const platform::FileResult& failure, const std::string& what = {});
+// The message of a folder `folder` that could not be made: the refusal of the folder itself names it already,
+// a failure on the way (its parent's sync) is told after "Impossibile creare la cartella".
+std::string FolderNotMadeText(const platform::FileResult& made, const std::string& folder);
 // The same for a failure that is no file's (a folder that could not be made): shown, or kept for the command.
 void ReportFailure(const std::string& text);
 

@@ -76,7 +76,7 @@ void CopyFilesOfFolder(const std::string& source, const std::string& target) {
     std::error_code ec;
     const fs::path from(platform::NativePath(ResolveFolder(source)));
     const fs::path to(platform::NativePath(ResolveFolder(target)));
-    fs::create_directories(to, ec);
+    (void)platform::MakeFolder(to.string());
     if (!fs::is_directory(from, ec)) return;
     for (const auto& entry : fs::directory_iterator(from, ec)) {
         if (!entry.is_regular_file(ec)) continue;
@@ -269,8 +269,8 @@ bool CreateCompanyFolder(const std::string& name, int position) {
         return false;
     }
     bool created = false;
-    if (!fs::exists(native, ec) && fs::create_directories(native, ec)) {
-        for (const char* sub : {"DocPdf", "Pdf", "Xml"}) fs::create_directories(native / sub, ec);
+    if (!fs::exists(native, ec) && platform::MakeFolder(native.string())) {
+        for (const char* sub : {"DocPdf", "Pdf", "Xml"}) (void)platform::MakeFolder((native / sub).string());
         const std::string templateFolder = AddTrailingBackslash(BuildDataFolderPath(kCompanyTemplateFolder));
         CopyFilesOfFolder(templateFolder + "Xml/", folder + "Xml/");
         CopyFilesOfFolder(templateFolder, folder);

@@ -34,8 +34,8 @@ void PrepareBaseFolder(const std::string& baseFolder, const std::string& shareFo
     // that start begins again.
     const QString staging = base.filePath("Dati.nuova~");
     QDir(staging).removeRecursively();
-    QDir().mkpath(staging + "/Sys");
-    QDir().mkpath(base.filePath("Altri/Tmp"));
+    (void)platform::MakeFolder(platform::FromQtPath(staging + "/Sys"));
+    (void)platform::MakeFolder(platform::FromQtPath(base.filePath("Altri/Tmp")));
     const QDir initial(QDir(platform::ToQtPath(shareFolder)).filePath("initial"));
     if (initial.exists()) {
         QDirIterator it(initial.absolutePath(), QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
@@ -43,7 +43,7 @@ void PrepareBaseFolder(const std::string& baseFolder, const std::string& shareFo
             const QString source = it.next();
             const QString relative = initial.relativeFilePath(source);
             const QString target = relative.startsWith("Dati/") ? staging + relative.mid(4) : base.filePath(relative);
-            QDir().mkpath(QFileInfo(target).absolutePath());
+            (void)platform::MakeFolder(platform::FromQtPath(QFileInfo(target).absolutePath()));
             if (!QFileInfo::exists(target))
                 (void)platform::CopyWholeFile(platform::FromQtPath(source), platform::FromQtPath(target));
             QFile::setPermissions(target, QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup | QFile::ReadOther);

@@ -11,5 +11,9 @@ namespace documents {
 // save sets by itself (the internal number in the header, the record links). Empty when the header's
 // texts do not fit its record (such a document is never saved).
 std::string CurrentDocumentDigest();
+// The same of a document as one set of its archive stores it (read as a value): equal to the current
+// document's once that document is what the set holds.
+struct StoredDocument;
+std::string StoredDocumentDigest(const StoredDocument& doc);
 
 }  // namespace documents

@@ -136,15 +136,45 @@ bool LoadDocumentHeader() {
     return true;
 }
 
-bool LoadDocument() {
-    if (CurrentDocumentNumber <= 0) CurrentDocumentNumber = 1;
-    const int32_t number = CurrentDocumentNumber;
+namespace {
+
+// A save stopped half-way is put back before anything is read; not put back, its note stays, and the
+// answer says why.
+std::string PutBackInterruptedSave() {
     std::string pending;
     if (InterruptedSaveNoted() && !LockDocumentArchiveForWrite()) {
-        // Not put back, the note stays: the document it names is not opened below and `pending` says why.
         (void)RecoverInterruptedSave(&pending);
         UnlockDocumentArchive();
     }
+    return pending;
+}
+
+// The main set's copy as read, judged; a stopped save of this document not yet put back leaves its main set
+// half-written: nothing of it is taken until the mirror's copy is back. Under the archive's lock.
+Verdict ReadAndJudge(int32_t number, const std::string& pending, StoredDocument& main) {
+    ReadStoredDocument(false, number, main);
+    Verdict verdict = JudgeDocument(main);
+    JudgeWithSaveNote(number, pending, verdict);
+    return verdict;
+}
+
+}  // namespace
+
+bool ReadSavedDocument(int32_t number, StoredDocument& out, Verdict& verdict) {
+    const std::string pending = PutBackInterruptedSave();
+    if (LockDocumentArchive()) {
+        ReportReadRefused();
+        return false;
+    }
+    verdict = ReadAndJudge(number, pending, out);
+    UnlockDocumentArchive();
+    return true;
+}
+
+bool LoadDocument() {
+    if (CurrentDocumentNumber <= 0) CurrentDocumentNumber = 1;
+    const int32_t number = CurrentDocumentNumber;
+    const std::string pending = PutBackInterruptedSave();
     if (LockDocumentArchive()) {
         ReportReadRefused();
         return false;
@@ -152,11 +182,7 @@ bool LoadDocument() {
     CurrentDocumentReadOnly = CurrentDocumentUnreadable = false;
     StoredDocument& main = MainCopy();
     StoredDocument& mirror = MirrorCopy();
-    ReadStoredDocument(false, number, main);
-    Verdict verdict = JudgeDocument(main);
-    // A stopped save of this document not yet put back leaves its main set half-written: nothing of it is
-    // opened until the mirror's copy is back.
-    JudgeWithSaveNote(number, pending, verdict);
+    Verdict verdict = ReadAndJudge(number, pending, main);
     // A key the main set lost says nothing by itself: the mirror tells whether a document stood there.
     bool lost = false;
     if (verdict.standing == Standing::NoDocument && main.KeyLost()) {
@@ -180,9 +206,7 @@ bool LoadDocument() {
         ReportReadRefused();
         return false;
     }
-    ReadStoredDocument(false, number, main);
-    verdict = JudgeDocument(main);
-    JudgeWithSaveNote(number, pending, verdict);
+    verdict = ReadAndJudge(number, pending, main);
     ReadStoredDocument(true, number, mirror);
     const Verdict mirrorVerdict = JudgeDocument(mirror);
     if (!MainCopyDamaged(main, verdict, mirror)) {

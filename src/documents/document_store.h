@@ -35,6 +35,8 @@
 namespace documents {
 
 struct ARTC;
+struct StoredDocument;
+struct Verdict;
 struct FileRec_TestFatt2v;
 
 // A document being deleted, as its key and header read before they are cleared: what the files made for it
@@ -110,6 +112,11 @@ bool LoadDocumentHeader();
 // as read, read-only (`CurrentDocumentReadOnly`). The answer is false in all these cases, as it is when the
 // archive could not be read.
 bool LoadDocument();
+// Document `number` of the current archive as its main set holds it, read as a value and judged as an
+// opening judges it (a save of it stopped half-way put back first), the current document untouched and
+// nothing repaired: what the next start decides from the disk alone. False when the archive could not be
+// read (told).
+bool ReadSavedDocument(int32_t number, StoredDocument& out, Verdict& verdict);
 // The number chosen for a new document opened as an empty document: false when a document anyone saved
 // stands at it in either set (a key that holds nothing saved is none), or the archive could not be read
 // (a key file that could not be read is told and leaves `CurrentDocumentUnreadable` set).

@@ -22,15 +22,27 @@ std::string FolderOf(const std::string& path) {
 }  // namespace
 
 platform::FileResult EnsureRefusedFolder() {
+    // A file at the name is no folder to move anything into: told as such (EEXIST), never replaced.
+    return platform::MakeFolderDurably(RefusedEInvoiceFolder(), false);
+}
+
+std::string FreeRefusedName(const std::string& path, const std::string& suffix) {
     const std::string folder = RefusedEInvoiceFolder();
-    if (platform::FolderExists(folder)) return {};
-    // A file at the name is no folder to move anything into: told as such, never replaced.
-    if (platform::FileExists(folder))
-        return platform::FileResult::Failure(platform::FileStep::MakeFolder, folder, EEXIST);
-    errno = 0;
-    if (!platform::MakeOneFolder(folder))
-        return platform::FileResult::Failure(platform::FileStep::MakeFolder, folder, errno ? errno : EIO);
-    return platform::SyncFolder(FolderOf(folder));
+    const std::string extension = core::GetFileExtension(path);
+    const std::string name = core::FileBaseName(path) + suffix + (extension.empty() ? "" : "." + extension);
+    constexpr int kMaxNumbered = 9999;
+    for (int n = 1; n <= kMaxNumbered; ++n) {
+        const std::string target = core::BuildPath(folder, n == 1 ? name : NumberedFileName(name, n));
+        if (!platform::FileExists(platform::FindPathCaseInsensitive(target))) return target;
+    }
+    return {};
+}
+
+platform::FileResult MoveIntoRefusedFolderAs(const std::string& path, const std::string& target) {
+    const std::string from = platform::FindPathCaseInsensitive(path);
+    if (platform::FileResult moved = platform::RenameToFreeName(from, target); !moved) return moved;
+    if (platform::FileResult synced = platform::SyncFolder(FolderOf(target)); !synced) return synced;
+    return platform::SyncFolder(FolderOf(from));
 }
 
 platform::FileResult MoveIntoRefusedFolder(const std::string& path, const std::string& suffix, std::string& movedTo) {
@@ -38,23 +50,15 @@ platform::FileResult MoveIntoRefusedFolder(const std::string& path, const std::s
     const std::string from = platform::FindPathCaseInsensitive(path);
     if (!platform::FileExists(from)) return {};
     if (platform::FileResult made = EnsureRefusedFolder(); !made) return made;
-    const std::string folder = RefusedEInvoiceFolder();
-    const std::string extension = core::GetFileExtension(from);
-    const std::string name = core::FileBaseName(from) + suffix + (extension.empty() ? "" : "." + extension);
-    constexpr int kMaxNumbered = 9999;
-    platform::FileResult moved;
-    for (int n = 1; n <= kMaxNumbered; ++n) {
-        const std::string target = core::BuildPath(folder, n == 1 ? name : NumberedFileName(name, n));
-        moved = platform::RenameToFreeName(from, target);
-        if (moved) {
-            movedTo = target;
-            break;
-        }
-        if (moved.Error() != EEXIST) return moved;
+    // A name taken meanwhile by another workstation: the next free one.
+    for (int attempt = 0; attempt < 16; ++attempt) {
+        const std::string target = FreeRefusedName(from, suffix);
+        if (target.empty()) break;
+        platform::FileResult moved = MoveIntoRefusedFolderAs(from, target);
+        if (moved) movedTo = target;
+        if (moved || moved.Error() != EEXIST) return moved;
     }
-    if (!moved) return moved;
-    if (platform::FileResult synced = platform::SyncFolder(folder); !synced) return synced;
-    return platform::SyncFolder(FolderOf(from));
+    return platform::FileResult::Failure(platform::FileStep::Rename, from, EEXIST);
 }
 
 platform::FileResult RemoveFileSynced(const std::string& path) {

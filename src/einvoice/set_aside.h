@@ -18,6 +18,12 @@ platform::FileResult EnsureRefusedFolder();
 // under the first free numbered name ("IT01_1_non_salvato_2.xml"): nothing there is ever replaced. `movedTo`
 // receives the new path; left empty, with success, when there was no file.
 platform::FileResult MoveIntoRefusedFolder(const std::string& path, const std::string& suffix, std::string& movedTo);
+// The name the file at `path` would take in "Scartati" with `suffix`: the first of its numbered names free
+// now; empty when none is.
+std::string FreeRefusedName(const std::string& path, const std::string& suffix);
+// Moves the file at `path` (found whatever its case) to `target` in "Scartati" (a name FreeRefusedName gave),
+// never replacing anything: EEXIST when the name was taken meanwhile. Both folders synced.
+platform::FileResult MoveIntoRefusedFolderAs(const std::string& path, const std::string& target);
 // Removes a file (found whatever its case) and syncs its folder; a missing file is no failure.
 platform::FileResult RemoveFileSynced(const std::string& path);
 // Puts `from` at `to`, replacing what stands there, both folders synced afterwards.

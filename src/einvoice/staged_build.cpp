@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "core/command_failure.h"
+#include "core/sha256.h"
 #include "core/dates.h"
 #include "core/file_names.h"
 #include "core/folders.h"
@@ -25,6 +26,7 @@
 #include "documents/document_store.h"
 #include "documents/editing_state.h"
 #include "documents/numbering.h"
+#include "documents/stored_document.h"
 #include "documents/type_parameters.h"
 #include "einvoice/einvoice_globals.h"
 #include "einvoice/file_name.h"
@@ -44,6 +46,14 @@ namespace {
 constexpr const char* kStagingRootName = "creazione-in-corso~";
 constexpr const char* kHoldName = "in-uso~";
 constexpr const char* kNoteName = "nota.txt";
+// What a note is for: a build made during an edit not saved yet, noted before the document's save, its
+// promotion under way (decided), a build on its way to "Scartati" that is never promoted. Only the two of a
+// save are finished by a start, and only when the archive holds the document the note's fingerprint names.
+constexpr const char* kEditing = "modifica";
+constexpr const char* kSaving = "salvataggio";
+constexpr const char* kSaved = "salvato";
+constexpr const char* kSettingAside = "scarto";
+constexpr const char* kNotSavedSuffix = "_non_salvato";
 // The sendings a document's file may be numbered with (the window's "Invio").
 constexpr int kMaxSending = 30;
 
@@ -82,11 +92,16 @@ std::string NumberAndDate(const Stated& stated, bool withDate) {
 
 // Everything a promotion needs, in memory for a session and in its note for a finish after a stop.
 struct Plan {
+    // The document, as the archive is to hold it: its identity and the fingerprint of what is saved
+    // (documents::CurrentDocumentDigest), taken when a note is written for it.
+    int type = 0, year = 0, series = 0, number = 0;
+    std::string digest;
     bool built = false;
     StagedOutcome outcome = StagedOutcome::Failed;
     std::string name;        // the last build's file name (no folder)
     std::string stagedName;  // the staged file in the staging folder (a complete build)
     std::string htmlName;    // its HTML copy there, when one was written
+    std::string stagedDigest;  // the staged file's SHA-256: the build itself, wherever a stop left it
     std::string tag;
     Stated stated;  // what the staged file states
     bool openedSaved = false;
@@ -98,6 +113,8 @@ struct Plan {
     bool decided = false;
     std::string previousFile;    // the record's file then
     bool previousFixed = false;  // signed or sent then
+    // The staged file last set aside and the name it took in "Scartati", noted before the move.
+    std::string asideFrom, asideTo;
 };
 
 // The session of the editor (or of the print window's build): its staging folder and its last build.
@@ -114,7 +131,7 @@ Session g_session;
 
 std::string NoteLine(const std::string& key, const std::string& value) { return key + "=" + value; }
 
-std::vector<std::string> NoteLines(const Plan& p, const std::string& state, const std::string& digest) {
+std::vector<std::string> NoteLines(const Plan& p, const std::string& state) {
     const auto flag = [](bool on) { return std::string(on ? "1" : "0"); };
     const auto stated = [](const std::string& key, const Stated& s) {
         return std::vector<std::string>{NoteLine(key + "numero", std::to_string(s.printed)),
@@ -124,22 +141,25 @@ std::vector<std::string> NoteLines(const Plan& p, const std::string& state, cons
     };
     std::vector<std::string> lines = {
         NoteLine("stato", state),
-        NoteLine("tipo", std::to_string(documents::CurrentDocumentType)),
-        NoteLine("anno", std::to_string(documents::CurrentDocumentYear)),
-        NoteLine("serie", std::to_string(documents::GetCurrentSeries())),
-        NoteLine("documento", std::to_string(documents::CurrentDocumentNumber)),
-        NoteLine("impronta", digest),
+        NoteLine("tipo", std::to_string(p.type)),
+        NoteLine("anno", std::to_string(p.year)),
+        NoteLine("serie", std::to_string(p.series)),
+        NoteLine("documento", std::to_string(p.number)),
+        NoteLine("impronta", p.digest),
         NoteLine("creato", flag(p.built)),
         NoteLine("esito", std::to_string(static_cast<int>(p.outcome))),
         NoteLine("nome", p.name),
         NoteLine("file", p.stagedName),
         NoteLine("html", p.htmlName),
+        NoteLine("improntafile", p.stagedDigest),
         NoteLine("etichetta", p.tag),
         NoteLine("aperto", flag(p.openedSaved)),
         NoteLine("editor", flag(p.editorSave)),
         NoteLine("deciso", flag(p.decided)),
         NoteLine("precedente", p.previousFile),
         NoteLine("precedentefisso", flag(p.previousFixed)),
+        NoteLine("scartoda", p.asideFrom),
+        NoteLine("scartoin", p.asideTo),
     };
     for (const auto& part : {stated("file", p.stated), stated("aperto", p.opened)})
         lines.insert(lines.end(), part.begin(), part.end());
@@ -148,9 +168,11 @@ std::vector<std::string> NoteLines(const Plan& p, const std::string& state, cons
 
 struct Note {
     std::string state;
-    int type = 0, year = 0, series = 0, number = 0;
-    std::string digest;
     Plan plan;
+    // A save's note, whole: the start finishes it when the archive holds the document it names.
+    bool ForSave() const {
+        return (state == kSaving || state == kSaved) && plan.number > 0 && !plan.digest.empty();
+    }
 };
 
 bool ReadNote(const std::string& folder, Note& note) {
@@ -176,34 +198,83 @@ bool ReadNote(const std::string& folder, Note& note) {
         return s;
     };
     note.state = values["stato"];
-    note.type = number("tipo");
-    note.year = number("anno");
-    note.series = number("serie");
-    note.number = number("documento");
-    note.digest = values["impronta"];
     Plan& p = note.plan;
+    p.type = number("tipo");
+    p.year = number("anno");
+    p.series = number("serie");
+    p.number = number("documento");
+    p.digest = values["impronta"];
     p.built = values["creato"] == "1";
     p.outcome = static_cast<StagedOutcome>(std::clamp(number("esito"), 0, 2));
     p.name = values["nome"];
     p.stagedName = values["file"];
     p.htmlName = values["html"];
+    p.stagedDigest = values["improntafile"];
     p.tag = values["etichetta"];
     p.openedSaved = values["aperto"] == "1";
     p.editorSave = values["editor"] == "1";
     p.decided = values["deciso"] == "1";
     p.previousFile = values["precedente"];
     p.previousFixed = values["precedentefisso"] == "1";
+    p.asideFrom = values["scartoda"];
+    p.asideTo = values["scartoin"];
     p.stated = stated("file");
     p.opened = stated("aperto");
-    // A note written whole names its document and what it is for.
-    return !note.state.empty() && note.number > 0 && !note.digest.empty();
+    // A note written whole says what it is for.
+    return !note.state.empty();
+}
+
+// The current document becomes the one the plan's notes name, with the fingerprint of what it says now.
+void TakeCurrentDocument(Plan& p) {
+    p.type = documents::CurrentDocumentType;
+    p.year = documents::CurrentDocumentYear;
+    p.series = documents::GetCurrentSeries();
+    p.number = documents::CurrentDocumentNumber;
+    p.digest = documents::CurrentDocumentDigest();
+}
+
+// The same, with the document as the editing session opened it (saved then or not): what a start tells of the
+// session's build it sets aside.
+void TakeEditedDocument(Plan& p) {
+    TakeCurrentDocument(p);
+    p.openedSaved = documents::SessionOpenedDocument.saved;
+    p.opened = StatedWhenOpened();
 }
 
 // The note on the disk (the staging folder synced) before what it guards goes on.
 platform::FileResult WriteNote(const std::string& folder, const Plan& p, const std::string& state) {
     std::string text;
-    for (const std::string& line : NoteLines(p, state, documents::CurrentDocumentDigest())) text += line + "\r\n";
+    for (const std::string& line : NoteLines(p, state)) text += line + "\r\n";
     return platform::SaveWholeFile(core::BuildPath(folder, kNoteName), text);
+}
+
+// The staged file `stagedName` of `folder` set aside into "Scartati" with `suffix`. The name it takes there is
+// noted first (the note written in `state` with it), so that a stop after the move still tells where it went:
+// a file no longer in the folder whose noted name stands in "Scartati" answers that name. `to` is left empty
+// when there was nothing to move.
+platform::FileResult SetStagedFileAside(const std::string& folder, Plan& p, const std::string& state,
+                                        const std::string& stagedName, const std::string& suffix, std::string& to) {
+    to.clear();
+    if (folder.empty() || stagedName.empty()) return {};
+    const std::string from = core::BuildPath(folder, stagedName);
+    if (!platform::FileExists(from)) {
+        const std::string noted = p.asideTo.empty() ? std::string() : core::BuildPath(RefusedEInvoiceFolder(), p.asideTo);
+        if (SameName(p.asideFrom, stagedName) && !noted.empty() && platform::FileExists(noted)) to = noted;
+        return {};
+    }
+    if (platform::FileResult made = EnsureRefusedFolder(); !made) return made;
+    // A name taken meanwhile (another workstation setting a file of that name aside) is noted again.
+    for (int attempt = 0;; ++attempt) {
+        const std::string target = FreeRefusedName(from, suffix);
+        if (target.empty() || attempt == 16)
+            return platform::FileResult::Failure(platform::FileStep::Rename, from, EEXIST);
+        p.asideFrom = stagedName;
+        p.asideTo = core::GetFileNameOfPath(target);
+        if (platform::FileResult written = WriteNote(folder, p, state); !written) return written;
+        platform::FileResult moved = MoveIntoRefusedFolderAs(from, target);
+        if (moved) to = target;
+        if (moved || moved.Error() != EEXIST) return moved;
+    }
 }
 
 // ---- Files of a document's e-invoice
@@ -323,8 +394,16 @@ Promoted Promote(Plan& p, const std::string& folder) {
         decided.previousFixed =
             CurrentLifecycle.CheckBox_Fs1 && (CurrentLifecycle.CheckBox_Fs2 || CurrentLifecycle.CheckBox_Fs3);
         decided.decided = true;
+        TakeCurrentDocument(decided);
+        // The build itself, wherever a stop leaves it: the file in the e-invoice folder is carried on only
+        // when it is this one.
+        platform::FileResult unread;
+        const std::string stagedNow =
+            folder.empty() || p.stagedName.empty() ? std::string() : core::BuildPath(folder, p.stagedName);
+        if (stagedNow.empty() || !core::FileSha256Hex(stagedNow, decided.stagedDigest, unread))
+            decided.stagedDigest.clear();
         // Nothing changes before the note that lets a stop be finished is on the disk.
-        if (!folder.empty() && Failed(WriteNote(folder, decided, "salvato"), "Fattura elettronica non registrata", out))
+        if (!folder.empty() && Failed(WriteNote(folder, decided, kSaved), "Fattura elettronica non registrata", out))
             return out;
         p = decided;
     }
@@ -334,6 +413,16 @@ Promoted Promote(Plan& p, const std::string& folder) {
         folder.empty() || p.stagedName.empty() ? std::string() : core::BuildPath(folder, p.stagedName);
     const std::string target = p.name.empty() ? std::string() : core::BuildPath(core::EInvoiceFolder, p.name);
     bool valid = p.built && p.outcome == StagedOutcome::Complete;
+    // A stop after the staged file went into the e-invoice folder: the file there is carried on only when it is
+    // the build itself; one that is not (the build lost) leaves the document with no valid e-invoice.
+    bool lost = false;
+    const bool setAside = SameName(p.asideFrom, p.stagedName) && !p.asideTo.empty();
+    if (valid && !setAside && !p.stagedDigest.empty() && (staged.empty() || !platform::FileExists(staged))) {
+        std::string hex;
+        platform::FileResult unread;
+        lost = target.empty() || !core::FileSha256Hex(target, hex, unread) || !SameName(hex, p.stagedDigest);
+        valid = !lost;
+    }
     const bool withDate = !p.stated.SameDate(now);
     if (valid && !p.stated.Same(now)) {
         // Built with another number or date than the document was saved with: the file would tell the
@@ -341,7 +430,8 @@ Promoted Promote(Plan& p, const std::string& folder) {
         valid = false;
         out.notValid = true;
         std::string to;
-        if (Failed(MoveIntoRefusedFolder(staged, "_numero_cambiato", to), "Fattura elettronica non spostata", out))
+        if (Failed(SetStagedFileAside(folder, p, kSaved, p.stagedName, "_numero_cambiato", to),
+                   "Fattura elettronica non spostata", out))
             return out;
         if (!to.empty()) moved.push_back(to);
     }
@@ -364,7 +454,8 @@ Promoted Promote(Plan& p, const std::string& folder) {
         valid = false;
         out.notValid = true;
         std::string to;
-        if (Failed(MoveIntoRefusedFolder(staged, "_non_salvato", to), "Fattura elettronica non spostata", out))
+        if (Failed(SetStagedFileAside(folder, p, kSaved, p.stagedName, kNotSavedSuffix, to),
+                   "Fattura elettronica non spostata", out))
             return out;
         core::ShowWarning("La fattura elettronica " + p.name +
                           " \xE8 stata firmata o trasmessa mentre il documento era in modifica: il file creato non la "
@@ -380,7 +471,8 @@ Promoted Promote(Plan& p, const std::string& folder) {
         valid = false;
         out.notValid = true;
         std::string to;
-        if (Failed(MoveIntoRefusedFolder(staged, "_non_salvato", to), "Fattura elettronica non spostata", out))
+        if (Failed(SetStagedFileAside(folder, p, kSaved, p.stagedName, kNotSavedSuffix, to),
+                   "Fattura elettronica non spostata", out))
             return out;
         out.ok = false;
         return out;
@@ -439,7 +531,7 @@ Promoted Promote(Plan& p, const std::string& folder) {
             out.ok = false;
             return out;
         }
-    } else if (p.built && (p.outcome == StagedOutcome::Refused || p.editorSave)) {
+    } else if (p.built && (p.outcome == StagedOutcome::Refused || p.editorSave || lost)) {
         // The checks refused the document as it now is, or the editor saved it after a build that failed: the
         // file saved before no longer stands for it (told for a failed build; a refused one says so itself).
         out.notValid = true;
@@ -450,7 +542,7 @@ Promoted Promote(Plan& p, const std::string& folder) {
                 Failed(WithdrawEmission(recordPath, previous),
                        "Nel salvataggio dei dati di archiviazione del documento", out))
                 return out;
-            if (p.outcome == StagedOutcome::Failed)
+            if (p.outcome == StagedOutcome::Failed || lost)
                 core::ShowInfo("La fattura elettronica " + previous +
                                ", creata prima delle modifiche, non vale per il documento salvato e non \xE8 da "
                                "inviare.\n" +
@@ -491,6 +583,25 @@ Promoted Promote(Plan& p, const std::string& folder) {
     return out;
 }
 
+// What the start tells of an edit whose build it set aside: whose edit it was, as the build's note says (a
+// saved document whose changes were not saved, or a document never saved); in general words without one.
+std::string DiscardedAtStartText(const Plan* p, const std::vector<std::string>& moved) {
+    if (!p || p->number <= 0)
+        return "Il programma si \xE8 interrotto durante la modifica di un documento: la fattura elettronica creata "
+               "durante la modifica non \xE8 da inviare.\n" +
+               MovedFilesText(moved);
+    if (p->openedSaved)
+        return "Il programma si \xE8 interrotto durante la modifica del documento N. " +
+               (p->opened.text.empty() ? std::to_string(p->opened.printed) : p->opened.text) + " del " +
+               p->opened.Date() +
+               ", gi\xE0 salvato: le modifiche non sono state salvate e la fattura elettronica creata con esse "
+               "non \xE8 da inviare.\n" +
+               MovedFilesText(moved) + "Il documento resta com'era prima delle modifiche.";
+    return "Il programma si \xE8 interrotto durante la modifica di un documento non salvato: la fattura "
+           "elettronica creata per esso non \xE8 da inviare.\n" +
+           MovedFilesText(moved);
+}
+
 // ---- The staging folder
 
 // The session's staging folder, made and held; false (told) when it cannot be. Named after the workstation
@@ -504,8 +615,8 @@ bool EnsureSessionFolder() {
     std::string folder = core::BuildPath(root, base);
     for (int n = 2; platform::FolderExists(folder) && n < 1000; ++n)
         folder = core::BuildPath(root, base + "-" + std::to_string(n));
-    if (!platform::MakeFolder(folder)) {
-        core::ReportFailure("Fattura elettronica non creata: impossibile creare la cartella " + folder);
+    if (const platform::FileResult made = platform::MakeFolderDurably(folder); !made) {
+        core::ReportFailure("Fattura elettronica non creata: " + core::FolderNotMadeText(made, folder));
         return false;
     }
     auto hold = std::make_unique<platform::LivenessHold>();
@@ -516,10 +627,10 @@ bool EnsureSessionFolder() {
     return true;
 }
 
-// Every file of a staging folder but its sign of life and those `kept`.
+// Every file of a staging folder but its sign of life, its note and those `kept`.
 void RemoveStagedFiles(const std::string& folder, const std::set<std::string>& kept) {
     for (const platform::FolderEntry& e : platform::ListFolder(folder)) {
-        if (e.folder || e.name == kHoldName || kept.count(e.name)) continue;
+        if (e.folder || e.name == kHoldName || e.name == kNoteName || kept.count(e.name)) continue;
         (void)platform::RemoveFile(core::BuildPath(folder, e.name));
     }
 }
@@ -533,16 +644,21 @@ void RemoveStagingFolder(const std::string& folder, std::unique_ptr<platform::Li
     (void)platform::SyncFolder(StagingRoot());
 }
 
-// A build never promoted: its file goes where the user is told, so that nothing of it is sent.
-std::vector<std::string> Discard(const std::string& folder, const Plan& p) {
+// A build never promoted: every file of it in the staging folder goes where the user is told, so that nothing
+// of it is sent, each noted before its move; one a stop left already moved is found where its note says. The
+// paths they took, for the message.
+std::vector<std::string> Discard(const std::string& folder, Plan& p) {
     std::vector<std::string> moved;
-    if (p.built && p.outcome == StagedOutcome::Complete && !p.stagedName.empty()) {
+    if (folder.empty()) return moved;
+    const auto setAside = [&](const std::string& name) {
         std::string to;
-        const platform::FileResult result =
-            MoveIntoRefusedFolder(core::BuildPath(folder, p.stagedName), "_non_salvato", to);
+        const platform::FileResult result = SetStagedFileAside(folder, p, kSettingAside, name, kNotSavedSuffix, to);
         if (!result) core::ReportFileFailure(result, "Fattura elettronica non salvata non spostata");
-        if (!to.empty()) moved.push_back(to);
-    }
+        if (!to.empty() && std::find(moved.begin(), moved.end(), to) == moved.end()) moved.push_back(to);
+    };
+    if (!p.asideFrom.empty()) setAside(p.asideFrom);
+    for (const platform::FolderEntry& f : platform::ListFolder(folder))
+        if (!f.folder && IsXmlName(f.name)) setAside(f.name);
     return moved;
 }
 
@@ -565,12 +681,13 @@ Promoted PromoteSession() {
         failure.Tell("La fattura elettronica del documento salvato non \xE8 stata completata",
                      "Lo sar\xE0 al prossimo avvio del programma.");
     } else {
-        // Nothing of it changed the saved e-invoice: the build goes where the user can read it, never sent.
+        // Nothing of it changed the saved e-invoice: the build goes where the user can read it, never sent (told
+        // before the folder, and the note that would tell it again, go).
         const std::vector<std::string> moved = Discard(g_session.folder, g_session.plan);
-        RemoveStagingFolder(g_session.folder, g_session.hold);
         out.notValid = true;
         failure.Tell("La fattura elettronica del documento salvato non \xE8 stata registrata",
                      "Crearla di nuovo dal documento salvato (pagina \"Fattura PA\").\n" + MovedFilesText(moved));
+        RemoveStagingFolder(g_session.folder, g_session.hold);
     }
     ForgetSession();
     return out;
@@ -583,7 +700,23 @@ Promoted PromoteSession() {
 bool BeginStagedBuild(EInvoiceFormData& form) {
     g_session.keptSignedOrSent.clear();
     EInvoiceStagingFolder.clear();
-    if (!EnsureSessionFolder()) return false;
+    // A write that fails before the build counts as the build's own: the save then says the document has no
+    // valid e-invoice, as after any build whose file could not be written.
+    if (!EnsureSessionFolder()) {
+        EndStagedBuild(StagedOutcome::Failed);
+        return false;
+    }
+    // The note of the edit, before anything of the build is written: a start after a stop then tells whose
+    // edit the build was (the document as the session opened it, saved then or not), and nothing else.
+    Plan editing;
+    TakeEditedDocument(editing);
+    editing.digest.clear();
+    if (const platform::FileResult written = WriteNote(g_session.folder, editing, kEditing); !written) {
+        core::ReportFileFailure(written, "Fattura elettronica non creata");
+        EndStagedBuild(StagedOutcome::Failed);
+        return false;
+    }
+    g_session.noted = false;
     NormalizeFileProgressive(form);
     const std::string name = core::GetFileNameOfPath(BuildEInvoiceFileName(form));
     (void)LoadCurrentLifecycleRecord();
@@ -624,6 +757,9 @@ void EndStagedBuild(StagedOutcome outcome) {
     p.stated = StatedNow();
     p.stagedName.clear();
     p.htmlName.clear();
+    p.stagedDigest.clear();
+    p.asideFrom.clear();
+    p.asideTo.clear();
     std::set<std::string> kept;
     if (outcome == StagedOutcome::Complete && !LastEInvoiceFilePath.empty()) {
         p.stagedName = core::GetFileNameOfPath(LastEInvoiceFilePath);
@@ -681,7 +817,8 @@ bool NoteStagedBuildBeforeSave() {
     const bool renumbered = p.openedSaved && documents::CurrentDocumentType == 1 && !p.opened.Same(StatedNow());
     if (!p.built && !renumbered) return true;
     if (!EnsureSessionFolder()) return false;
-    if (const platform::FileResult written = WriteNote(g_session.folder, p, "salvataggio"); !written) {
+    TakeCurrentDocument(p);
+    if (const platform::FileResult written = WriteNote(g_session.folder, p, kSaving); !written) {
         core::ReportFileFailure(written, "Fattura elettronica non registrata");
         return false;
     }
@@ -712,9 +849,9 @@ bool SettleEInvoiceOfEditedDocument(bool saved) {
         (void)PromoteSession();
         return false;
     }
+    // Told before the staging folder goes: until then its note tells it again at the next start.
+    TakeEditedDocument(p);
     const std::vector<std::string> moved = Discard(g_session.folder, p);
-    RemoveStagingFolder(g_session.folder, g_session.hold);
-    ForgetSession();
     if (!moved.empty()) {
         if (documents::SessionOpenedDocument.saved)
             core::ShowInfo(
@@ -729,6 +866,8 @@ bool SettleEInvoiceOfEditedDocument(bool saved) {
                 "inviare.\n" +
                 MovedFilesText(moved));
     }
+    RemoveStagingFolder(g_session.folder, g_session.hold);
+    ForgetSession();
     return false;
 }
 
@@ -739,7 +878,12 @@ void ForgetEditedDocumentEInvoice() { ForgetSession(); }
 void RecoverStagedBuilds() {
     const std::string root = StagingRoot();
     if (!platform::FolderExists(root)) return;
-    std::vector<std::string> discarded, finished;
+    struct Left {
+        std::string folder;
+        std::unique_ptr<platform::LivenessHold> hold;
+    };
+    std::vector<Left> done;  // removed once everything they held is told
+    std::vector<std::string> finished, told;
     for (const platform::FolderEntry& e : platform::ListFolder(root)) {
         if (!e.folder) continue;
         const std::string folder = core::BuildPath(root, e.name);
@@ -750,41 +894,49 @@ void RecoverStagedBuilds() {
         Note note;
         const bool noted = ReadNote(folder, note);
         bool promoted = false, promotedOk = false;
-        if (noted) {
-            // The document the note names, as the archive holds it now (a save stopped half-way undone first).
+        if (noted && note.ForSave()) {
+            // Decided from the disk alone: the document the note names as the archive's main set holds it (a
+            // save of it stopped half-way put back first), its fingerprint the note's.
             documents::DocumentContext context;
             documents::SaveDocumentContext(context);
-            documents::CurrentDocumentType = note.type;
-            documents::CurrentDocumentYear = note.year;
-            documents::SetCurrentSeries(note.series);
+            const Plan& p = note.plan;
+            documents::CurrentDocumentType = p.type;
+            documents::CurrentDocumentYear = p.year;
+            documents::SetCurrentSeries(p.series);
             documents::LoadCurrentDocParams();
-            documents::CurrentDocumentNumber = note.number;
-            if (documents::LoadDocument() && documents::IsLiveDocument() &&
-                documents::CurrentDocumentDigest() == note.digest) {
+            documents::CurrentDocumentNumber = p.number;
+            documents::StoredDocument stored;
+            documents::Verdict verdict;
+            const bool read = documents::ReadSavedDocument(p.number, stored, verdict);
+            const bool linked =
+                verdict.standing == documents::Standing::Whole || verdict.standing == documents::Standing::TotalsDiffer;
+            if (!read || verdict.standing == documents::Standing::Unreadable ||
+                verdict.standing == documents::Standing::Damaged) {
+                // Whether the save was done cannot be told now: nothing of it is finished nor discarded.
+                if (read)
+                    core::ReportError("Il programma si \xE8 interrotto mentre salvava il documento N. " +
+                                      std::to_string(p.number) + ": la sua fattura elettronica non \xE8 stata "
+                                      "completata, perch\xE9 il documento non si pu\xF2 leggere (" + verdict.words +
+                                      "). Lo sar\xE0 a un prossimo avvio del programma.");
+                documents::RestoreDocumentContext(context);
+                continue;
+            }
+            if (linked && documents::StoredDocumentDigest(stored) == p.digest) {
+                documents::TakeIntoCurrentDocument(stored);
                 const Promoted out = Promote(note.plan, folder);
                 promoted = true;
                 promotedOk = out.ok;
-                if (out.ok && note.plan.built && out.notValid == false) finished.push_back(note.plan.name);
+                if (out.ok && note.plan.built && !out.notValid) finished.push_back(note.plan.name);
             }
             documents::FreeDocumentLines();
             documents::ResetDocumentHeader();
             documents::RestoreDocumentContext(context);
         }
         if (!promoted) {
-            const std::vector<std::string> moved = noted ? Discard(folder, note.plan) : std::vector<std::string>{};
-            discarded.insert(discarded.end(), moved.begin(), moved.end());
-            // A folder without a note (an edit never saved): its files, whatever build they were.
-            if (!noted)
-                for (const platform::FolderEntry& f : platform::ListFolder(folder)) {
-                    if (f.folder || !IsXmlName(f.name)) continue;
-                    std::string to;
-                    const platform::FileResult result =
-                        MoveIntoRefusedFolder(core::BuildPath(folder, f.name), "_non_salvato", to);
-                    if (!result) core::ReportFileFailure(result, "Fattura elettronica non salvata non spostata");
-                    if (!to.empty()) discarded.push_back(to);
-                }
+            const std::vector<std::string> moved = Discard(folder, note.plan);
+            if (!moved.empty()) told.push_back(DiscardedAtStartText(noted ? &note.plan : nullptr, moved));
         }
-        if (!promoted || promotedOk) RemoveStagingFolder(folder, hold);
+        if (!promoted || promotedOk) done.push_back({folder, std::move(hold)});
     }
     if (!finished.empty()) {
         std::string text =
@@ -793,11 +945,9 @@ void RecoverStagedBuilds() {
         for (const std::string& name : finished) text += name + "\n";
         core::ShowInfo(text);
     }
-    if (!discarded.empty())
-        core::ShowInfo(
-            "Il programma si \xE8 interrotto durante la modifica di un documento non salvato: la fattura "
-            "elettronica creata per esso non \xE8 da inviare.\n" +
-            MovedFilesText(discarded));
+    for (const std::string& text : told) core::ShowInfo(text);
+    // Only now, what was told is never told again.
+    for (Left& left : done) RemoveStagingFolder(left.folder, left.hold);
 }
 
 }  // namespace einvoice

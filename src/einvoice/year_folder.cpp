@@ -77,7 +77,11 @@ bool PrepareConservationYearFolder() {
     ConservationYearFolder = CurrentYearFolderPath();
     bool stock = false;
     if (!platform::FolderExists(ConservationYearFolder)) {
-        stock = platform::MakeFolder(ConservationYearFolder);
+        if (const platform::FileResult made = platform::MakeFolderDurably(ConservationYearFolder); !made) {
+            core::ReportFileFailure(made, "Nella creazione della cartella " + ConservationYearFolder);
+            return false;
+        }
+        stock = true;
     } else {
         // The marker is copied last: a stock broken off half-way is made again.
         stock = !core::FileExistsAt(core::BuildPath(ConservationYearFolder, "AT_v1.1.xsl"));

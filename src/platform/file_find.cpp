@@ -29,6 +29,7 @@
 #include "platform/file_result.h"
 #include "platform/large_pages.h"
 #include "platform/text_file.h"
+#include "platform/whole_file.h"
 
 namespace platform {
 
@@ -512,11 +513,7 @@ bool FolderExists(const std::string& path) {
     return QFileInfo(ToQtPath(path)).isDir();
 }
 
-bool MakeFolder(const std::string& path) {
-    if (path.empty()) return false;
-    const QString folder = QDir::cleanPath(ToQtPath(path));
-    return QDir().mkpath(folder);
-}
+bool MakeFolder(const std::string& path) { return MakeFolderDurably(path, true).Ok(); }
 
 long long FileSize(const std::string& path) {
     struct stat st {};
@@ -572,12 +569,7 @@ std::vector<FolderEntry> ListFolder(const std::string& folder) {
     return entries;
 }
 
-bool MakeOneFolder(const std::string& path) {
-    if (path.empty()) return false;
-    const QByteArray native = QFile::encodeName(QDir::cleanPath(ToQtPath(path)));
-    if (::mkdir(native.constData(), 0777) == 0) return true;
-    return errno == EEXIST && FolderExists(path);
-}
+bool MakeOneFolder(const std::string& path) { return MakeFolderDurably(path, false).Ok(); }
 
 bool RemoveEmptyFolder(const std::string& path) {
     if (path.empty()) return false;

@@ -75,7 +75,9 @@ bool FileExists(const std::string& path);
 // other failure (a folder that cannot be read, a disk or network error, no regular file) as it is.
 FileResult FileStatus(const std::string& path);
 bool FolderExists(const std::string& path);
-bool MakeFolder(const std::string& path);  // with parents; true when it exists afterwards
+// With its parents; true when it exists afterwards, each folder made synced into its parent
+// (MakeFolderDurably, whose failure says why).
+bool MakeFolder(const std::string& path);
 // Bytes of a file; -1 when it does not exist (or is not a file).
 long long FileSize(const std::string& path);
 // Last modification in nanoseconds since 1970; -1 when the file does not exist.
@@ -98,7 +100,8 @@ struct FolderEntry {
 // folder cannot be read.
 std::vector<FolderEntry> ListFolder(const std::string& folder);
 // Creates one folder whose parent exists (never the parents: a backup folder on a drive that is not
-// mounted must fail, not appear on the local disk). True when the folder exists afterwards.
+// mounted must fail, not appear on the local disk). True when the folder exists afterwards, synced into
+// its parent when it was made (MakeFolderDurably).
 bool MakeOneFolder(const std::string& path);
 // Removes an empty folder; true when it is gone.
 bool RemoveEmptyFolder(const std::string& path);

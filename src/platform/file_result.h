@@ -136,6 +136,7 @@ enum class JournalStep {
     Rename,     // `from` renamed to `path`, replacing what stood there
     Remove,     // `path` removed
     Link,       // `path` made a second name of `from`
+    MakeFolder, // `path` made a new empty folder
 };
 struct JournalEntry {
     JournalStep step;

@@ -3,6 +3,7 @@
 #include <QDir>
 #include <QFileInfo>
 
+#include "platform/file_find.h"
 #include "platform/text_file.h"
 
 namespace platform {
@@ -17,7 +18,7 @@ SingleCopyLock::SingleCopyLock(const std::string& baseFolder)
 bool SingleCopyLock::Acquire() {
     if (m_path.empty()) return true;
     // The base folder of a first start does not exist yet; the lock is what a first start makes first.
-    (void)QDir().mkpath(QFileInfo(ToQtPath(m_path)).absolutePath());
+    (void)MakeFolder(FromQtPath(QFileInfo(ToQtPath(m_path)).absolutePath()));
     if (m_hold.Hold(m_path, 0)) return true;
     return LivenessOf(m_path, 0) != Liveness::Alive;
 }

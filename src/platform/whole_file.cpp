@@ -1,6 +1,8 @@
 #include "platform/whole_file.h"
 
 #include <QCryptographicHash>
+#include <QDir>
+#include <QFile>
 #include <QRandomGenerator>
 
 #include <algorithm>
@@ -661,6 +663,40 @@ FileResult SnapshotFile(const std::string& path, std::string& snapshot) {
     FileResult copied = CopyWholeFile(source, name, keep);
     if (copied) snapshot = name;
     return copied;
+}
+
+FileResult MakeFolderDurably(const std::string& path, bool withParents) {
+    if (path.empty()) return FileResult::Failure(FileStep::MakeFolder, path, ENOENT);
+    const std::string folder = QFile::encodeName(QDir::cleanPath(ToQtPath(path))).toStdString();
+    struct stat st {};
+    if (::stat(folder.c_str(), &st) == 0)
+        return S_ISDIR(st.st_mode) ? FileResult{} : FileResult::Failure(FileStep::MakeFolder, path, EEXIST);
+    // The folders missing, from the one nearest the root that is missing down to `folder`.
+    std::vector<std::string> missing = {folder};
+    for (std::string parent = FolderOfPath(folder); withParents && parent != "/" && parent != ".";
+         parent = FolderOfPath(parent)) {
+        if (::stat(parent.c_str(), &st) == 0) {
+            if (!S_ISDIR(st.st_mode)) return FileResult::Failure(FileStep::MakeFolder, path, ENOTDIR);
+            break;
+        }
+        missing.push_back(parent);
+    }
+    // A failure leaves no folder of this call behind (they are empty): the names stand as they stood.
+    std::vector<std::string> made;
+    const auto undo = [&made](FileResult failure) {
+        for (auto folder = made.rbegin(); folder != made.rend(); ++folder) ::rmdir(folder->c_str());
+        return failure;
+    };
+    for (auto folder = missing.rbegin(); folder != missing.rend(); ++folder) {
+        // Made meanwhile by another process, which may not have synced it yet: synced here all the same.
+        if (::mkdir(folder->c_str(), 0777) == 0)
+            made.push_back(*folder);
+        else if (!(errno == EEXIST && ::stat(folder->c_str(), &st) == 0 && S_ISDIR(st.st_mode)))
+            return undo(FileResult::Failure(FileStep::MakeFolder, path, errno));
+        Journal(JournalStep::MakeFolder, *folder);
+        if (FileResult synced = SyncFolder(FolderOfPath(*folder)); !synced) return undo(synced);
+    }
+    return {};
 }
 
 FileResult RemoveFile(const std::string& path) {

@@ -229,6 +229,13 @@ private:
     };
     std::vector<Watched> m_watched;
 };
+// Makes the folder `path`, with the parents it lacks when `withParents` (without, its parent must exist: a
+// backup folder on a drive that is not mounted fails instead of appearing on the local disk). Each folder
+// made is synced into its parent before anything is made inside it, so that nothing written there later
+// (a note synced with its folder) can vanish with the folder after a power cut. A folder already there costs
+// one status and no sync; something else at the name fails (EEXIST, ENOTDIR), and a failure leaves none of the
+// folders it made. platform::MakeFolder and MakeOneFolder answer the same as a yes or no.
+FileResult MakeFolderDurably(const std::string& path, bool withParents = true);
 // Removes a file (a snapshot no longer wanted); a missing file is no failure.
 FileResult RemoveFile(const std::string& path);
 // Removes a file and puts the removal on the disk (its folder synced): a note whose going says that a

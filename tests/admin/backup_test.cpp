@@ -263,6 +263,14 @@ TEST_F(BackupTest, AnInterruptedBackupLeavesThePreviousOneIntact) {
     }
     WriteFile("Dati/Archivi/NUOVO.DAT", "nuovo");
 
+    // The earlier set as each run below finds it: its files (its empty folders, which a run makes again, are
+    // steps of every run alike).
+    const auto restorePrevious = [&] {
+        QDir(QString::fromStdString(Base() + "Altri/Salva3-Mar")).removeRecursively();
+        for (const auto& [name, bytes] : previous) WriteFile("Altri/Salva3-Mar/" + name, bytes);
+        for (const auto& [name, bytes] : previous)
+            if (name != "0-Data.txt") Touch("Altri/Salva3-Mar/" + name, 0);
+    };
     int steps = 0;
     platform::SetFileFaultHook([&steps](const platform::FileFaultPoint&) {
         ++steps;
@@ -270,18 +278,13 @@ TEST_F(BackupTest, AnInterruptedBackupLeavesThePreviousOneIntact) {
     });
     // Counted on a copy of the situation: the run is made again for every step below.
     const std::map<std::string, std::string> sources = Tree("Dati/Archivi");
+    restorePrevious();
     core::BackupFolder3LastDate = 0;
     ASSERT_EQ(RunPeriodicBackup(false), BackupResult::Written);
     platform::SetFileFaultHook({});
     const std::map<std::string, std::string> complete = Tree("Altri/Salva3-Mar");
     ASSERT_GT(steps, 10);
 
-    const auto restorePrevious = [&] {
-        QDir(QString::fromStdString(Base() + "Altri/Salva3-Mar")).removeRecursively();
-        for (const auto& [name, bytes] : previous) WriteFile("Altri/Salva3-Mar/" + name, bytes);
-        for (const auto& [name, bytes] : previous)
-            if (name != "0-Data.txt") Touch("Altri/Salva3-Mar/" + name, 0);
-    };
     int intact = 0, finishedLater = 0;
     for (int failing = 1; failing <= steps; ++failing) {
         restorePrevious();
@@ -311,8 +314,9 @@ TEST_F(BackupTest, AnInterruptedBackupLeavesThePreviousOneIntact) {
         if (now == previous) {
             ++intact;
         } else {
-            // A rename of the last phase failed: the next run completes the new set.
-            EXPECT_EQ(failedStep, platform::FileStep::Rename) << failing;
+            // A rename of the last phase failed, or the sync of a folder it made to rename into: the next run
+            // completes the new set.
+            EXPECT_TRUE(failedStep == platform::FileStep::Rename || failedStep == platform::FileStep::Sync) << failing;
             core::BackupFolder3LastDate = 0;
             ASSERT_EQ(RunPeriodicBackup(false), BackupResult::Written) << failing;
             std::map<std::string, std::string> after = Tree("Altri/Salva3-Mar");

@@ -1,8 +1,10 @@
-// A stop at any step of what changes an invoice's e-invoice: an edit that rebuilds it and is saved, a
+// A stop at any step of what changes an invoice's e-invoice: an edit that rebuilds it and is saved or left, a
 // deletion by range and of the whole year, a restore. The process killed at each step of the write path in
-// turn, and each state a power cut can leave (the file layer's journal replayed), then the next start: each
-// road ends with every invoice's file, copies, register entry and record equal to its saved document, no
-// name given twice, nothing sendable that no invoice names and nothing left waiting in the staging folder.
+// turn, and each state a power cut can leave (the file layer's journal replayed), then the next start, the
+// program started again as main() starts it (its archives' load left until its window is painted): each road
+// ends with every invoice's file, copies (year folder, exchange folder), register entry and record equal to its
+// saved document, no name given twice, nothing sendable that no invoice names and nothing left waiting in the
+// staging folder; what an edit's stop set aside is told, by the edit before it stopped or by the next start.
 // The roads are the calls the editor and the deletion window make (their windows are driven elsewhere).
 #include <sys/wait.h>
 #include <unistd.h>
@@ -43,13 +45,49 @@ using testing_support::PowerCutJournal;
 
 namespace {
 
+// The messages of a run that may be killed at any moment, each kept as it is shown: written at once into a
+// pipe (`fd`), which the test reads once the process is gone, and noted with the step of the write path the
+// run had reached (`step`), which a power cut's state is compared with.
+class ToldMessages : public core::RecordingMessageBackend {
+public:
+    int MessageDialog(const std::string& title, const std::string& text, bool requireRead, bool offerSuppress,
+                      bool& showAgain) override {
+        if (fd >= 0) {
+            const std::string record = text + '\0';
+            (void)!::write(fd, record.data(), record.size());
+        }
+        told.emplace_back(step ? step() : 0, text);
+        return RecordingMessageBackend::MessageDialog(title, text, requireRead, offerSuppress, showAgain);
+    }
+    int fd = -1;
+    std::function<size_t()> step;
+    std::vector<std::pair<size_t, std::string>> told;
+};
+
+// What a killed process wrote into the pipe `fd` (closed here).
+std::vector<std::string> ReadTold(int fd) {
+    std::string bytes;
+    char buffer[4096];
+    for (ssize_t n; (n = ::read(fd, buffer, sizeof buffer)) > 0;) bytes.append(buffer, size_t(n));
+    ::close(fd);
+    std::vector<std::string> texts;
+    for (size_t at = 0, end; (end = bytes.find('\0', at)) != std::string::npos; at = end + 1)
+        texts.push_back(bytes.substr(at, end - at));
+    return texts;
+}
+
 class EInvoiceCrashTest : public testing_support::ProgramTest {
 protected:
     void SetUp() override {
         ProgramTest::SetUp();
         core::SetMessageBackend(&messages);
         testing_support::ShowEveryMessage();
+        // Kept on the disk, as the settings windows keep them: every start reads them again. The e-invoices are
+        // copied into the exchange folder too, one more copy that each stop must leave equal.
         invoice_steps::TypeSeller("Ferramenta Rossi S.r.l.");
+        ASSERT_TRUE(core::SaveCompanyDataFile());
+        core::UseExchangeFolderForCopies = true;
+        ASSERT_TRUE(core::SaveSystemSettings());
         m_client = AddBianchiCostruzioni();
     }
     void TearDown() override {
@@ -86,9 +124,19 @@ protected:
         RecalculateDocumentTotals();
         ASSERT_TRUE(SaveDocument(true));
     }
-    // What the editor does for invoice `number`: opened, its price changed, "Crea doc. Xml" (staged),
-    // "Salva" (the note, the save, the promotion).
+    // What the editor does for invoice `number`: opened, its price changed (none when 0), "Crea doc. Xml"
+    // (staged); then "Salva" (the note, the save, the promotion), or the edit left without saving.
     static void EditRebuildAndSave(int number, double price) {
+        EditAndRebuild(number, price);
+        (void)einvoice::NoteStagedBuildBeforeSave();
+        const bool saved = SaveDocument(false);
+        (void)einvoice::SettleEInvoiceOfEditedDocument(saved);
+    }
+    static void EditRebuildAndLeave(int number, double price) {
+        EditAndRebuild(number, price);
+        (void)einvoice::SettleEInvoiceOfEditedDocument(false);
+    }
+    static void EditAndRebuild(int number, double price) {
         LoadInvoice(number);
         NoteSessionOpenedDocument();
         CurrentRecipientCode = CurrentDocumentHeader.REC.NOMECLIFATT;
@@ -112,9 +160,6 @@ protected:
         }
         einvoice::FreeLineCopy(lines);
         (void)einvoice::StoreEInvoiceDataInDocument(form);
-        (void)einvoice::NoteStagedBuildBeforeSave();
-        const bool saved = SaveDocument(false);
-        (void)einvoice::SettleEInvoiceOfEditedDocument(saved);
     }
     // The life-cycle record of the invoice says its file was signed and sent.
     void SignAndSend(int number) {
@@ -133,22 +178,42 @@ protected:
         LoadCurrentDocParams();
     }
 
-    // What the next start does with what a stopped program left.
-    static void NextStart() {
-        (void)admin::FinishInterruptedRestore();
-        einvoice::ForgetEditedDocumentEInvoice();
-        ForgetShownDocuments();
-        (void)CloseXmlRegisterIndex();
-        admin::FinishInterruptedDeletions();
-        einvoice::RecoverStagedBuilds();
+    // The next start: the program started again as main() starts it, as a new process after the stop; what it
+    // told is in `messages`. The test's own side skips the syncs from then on: a kill loses nothing a sync
+    // keeps, and a power cut is replayed from a road's journal, never from the start's.
+    void NextStart() {
+        messages.Clear();
+        StartAgain(messages, [] {
+            testing_support::ShowEveryMessage();
+            platform::SetFileFaultHook(testing_support::SkippingSyncsHook());
+        });
+        ASSERT_FALSE(app::QuitRequested) << [this] {
+            std::string texts;
+            for (const auto& e : messages.shown) texts += e.text + "\n";
+            return texts;
+        }();
     }
     void Check() { einvoice_state::ExpectEInvoicesStateTheirInvoices(m_given, m_signed); }
+    // Every file in "Scartati" that was not there before the road (`before`, below the root) is named by a
+    // message: of the road before it stopped (`roadTold`), or of the next start.
+    void ExpectSetAsideTold(const PowerCutJournal::Files& before, const std::vector<std::string>& roadTold) {
+        const std::string folder = einvoice::RefusedEInvoiceFolder();
+        const std::string below = core::ResolveFolder(folder).substr(Root().size() + 1);
+        std::vector<std::string> told = roadTold;
+        for (const auto& e : messages.shown) told.push_back(e.text);
+        for (const platform::FolderEntry& e : einvoice_state::ListDataFolder(folder)) {
+            if (e.folder || before.count(below + e.name)) continue;
+            EXPECT_TRUE(std::any_of(told.begin(), told.end(),
+                                    [&e](const std::string& text) { return text.find(e.name) != std::string::npos; }))
+                << e.name << " set aside and never told; told: " << testing::PrintToString(told);
+        }
+    }
 
     // `road` killed at each step of its write path in turn (with its write torn in half too), the folder
-    // put back before each; after the next start `known` (what the test learns of the outcome), the checks,
-    // and `after` (what the user does next).
+    // put back before each; after the next start `known` (what the test learns of the outcome), the checks
+    // (with `tellsSetAside`, that what it set aside was told), and `after` (what the user does next).
     void KilledAtEachStep(const std::function<void()>& road, const std::function<void()>& after,
-                          const std::function<void()>& known = {}, bool tears = true) {
+                          const std::function<void()>& known = {}, bool tears = true, bool tellsSetAside = false) {
         const PowerCutJournal::Files before = PowerCutJournal::ReadFiles(Root());
         const std::map<std::string, std::string> given = m_given;
         const std::set<std::string> signedBefore = m_signed;
@@ -160,19 +225,27 @@ protected:
                 if (tear && !tears) continue;
                 SCOPED_TRACE("ucciso al passo " + std::to_string(step) + " di " + std::to_string(steps) +
                              (tear ? " (scrittura a met\xE0)" : ""));
-                // The test's own side skips the syncs: a kill loses nothing a sync keeps.
-                platform::SetFileFaultHook(testing_support::SkippingSyncsHook());
+                // The test's own side skips the syncs (NextStart): a kill loses nothing a sync keeps.
                 PowerCutJournal::Put(Root(), before);
                 m_given = given;
                 m_signed = signedBefore;
                 NextStart();
+                int pipe[2];
+                ASSERT_EQ(::pipe(pipe), 0);
                 const pid_t child = fork();
                 ASSERT_GE(child, 0);
                 if (child == 0) {
+                    ::close(pipe[0]);
+                    ToldMessages told;
+                    told.fd = pipe[1];
+                    told.answers = messages.answers;
+                    core::SetMessageBackend(&told);
                     platform::SetFileFaultHook(testing_support::KillingFaultHook(step, tear, true));
                     road();
                     _exit(0);
                 }
+                ::close(pipe[1]);
+                const std::vector<std::string> roadTold = ReadTold(pipe[0]);
                 int status = 0;
                 ASSERT_EQ(waitpid(child, &status, 0), child);
                 // A folder the counted run made stays made (the folder put back keeps it): the last steps
@@ -183,6 +256,7 @@ protected:
                 NextStart();
                 if (known) known();
                 Check();
+                if (tellsSetAside) ExpectSetAsideTold(before, roadTold);
                 if (after) after();
             }
         }
@@ -192,28 +266,49 @@ protected:
         m_signed = signedBefore;
     }
 
-    // Each state a power cut during `road` can leave, put in place; after the next start the checks and
-    // `after`. A road of thousands of states is sampled: only the cuts after the steps `sampledCuts` takes,
-    // and of their states every `stride`th. The states' count.
+    // Each state a power cut during `road` can leave, put in place; after the next start the checks (with
+    // `tellsSetAside`, that what it set aside was told: by the road before the cut, or by the start) and `after`.
+    // A road of thousands of states is sampled: only the cuts after the steps `sampledCuts` takes, and of their
+    // states every `stride`th. The states' count.
     size_t PowerCutAtEachStep(const std::function<void()>& road, const std::function<void()>& after,
-                              const std::function<bool(size_t)>& sampledCuts = {}, size_t stride = 1) {
+                              const std::function<bool(size_t)>& sampledCuts = {}, size_t stride = 1,
+                              bool tellsSetAside = false, const std::function<void()>& known = {}) {
         const std::map<std::string, std::string> given = m_given;
         const std::set<std::string> signedBefore = m_signed;
         NextStart();
+        platform::SetFileFaultHook({});  // the road's syncs are what the journal replays
         PowerCutJournal journal(Root());
+        ToldMessages told;
+        told.answers = messages.answers;
+        told.step = [&journal] { return journal.Steps(); };
+        core::SetMessageBackend(&told);
         road();
+        core::SetMessageBackend(&messages);
         journal.Stop();
         EXPECT_GT(journal.DataSyncs(), 0u);
-        const std::vector<PowerCutJournal::Files> states = journal.States(sampledCuts);
-        platform::SetFileFaultHook(testing_support::SkippingSyncsHook());  // the next start's syncs are not tested here
+        // Each state once, with the first cut that leaves it: what the road told by then.
+        std::vector<std::pair<PowerCutJournal::Files, size_t>> states;
+        std::set<PowerCutJournal::Files> seen;
+        for (size_t cut = 0; cut <= journal.Steps(); ++cut) {
+            if (sampledCuts && !sampledCuts(cut)) continue;
+            for (PowerCutJournal::Files& state : journal.States([cut](size_t c) { return c == cut; }))
+                if (seen.insert(state).second) states.emplace_back(std::move(state), cut);
+        }
         for (size_t i = 0; i < states.size() && !HasFailure(); i += stride) {
             SCOPED_TRACE("interruzione di corrente: stato " + std::to_string(i) + " di " +
-                         std::to_string(states.size()));
-            PowerCutJournal::Put(Root(), states[i]);
+                         std::to_string(states.size()) + " (dopo il passo " + std::to_string(states[i].second) + ")");
+            PowerCutJournal::Put(Root(), states[i].first);
             m_given = given;
             m_signed = signedBefore;
             NextStart();
+            if (known) known();
             Check();
+            if (tellsSetAside) {
+                std::vector<std::string> roadTold;
+                for (const auto& [step, text] : told.told)
+                    if (step <= states[i].second) roadTold.push_back(text);
+                ExpectSetAsideTold(journal.Before(), roadTold);
+            }
             if (after) after();
         }
         platform::SetFileFaultHook({});
@@ -253,10 +348,53 @@ protected:
         NextStart();
     }
 
+    // A program that ends during an edit of invoice `number` (1 saved, 2 never saved) after "Crea doc. Xml" of
+    // the invoice at 300 a line, before any save: its staging folder is left as it stood.
+    void StopAnEditAfterItsBuild(int number) {
+        const pid_t child = fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            if (number == 1) {
+                LoadInvoice(1);
+                NoteSessionOpenedDocument();
+            } else {
+                StartNewInvoice(m_client, 2, core::TodayYear);
+                FreeDocumentLines();
+                CopyRecipientToHeader(*archives::ClientsArchive,
+                                      archives::FindElementByCode(*archives::ClientsArchive, m_client), true);
+                Rec_DettFatt2v l;
+                l.DSCR = "Articolo 2";
+                l.QTA1 = 1;
+                l.IVA3 = 22;
+                AppendNewDocumentLine(l);
+                NoteSessionOpenedDocument();
+            }
+            CurrentRecipientCode = CurrentDocumentHeader.REC.NOMECLIFATT;
+            DocumentEditable = DocumentModified = true;
+            CurrentDocumentLines->REC.PRZ = 300;
+            RecalculateDocumentTotals();
+            einvoice::ResetEInvoiceState();
+            ARTC* lines = nullptr;
+            einvoice::PrepareEInvoiceData(einvoice::EInvoiceForm, lines);
+            einvoice::EInvoiceForm.RadioButton_UPA6 = false;
+            einvoice::EInvoiceForm.RadioButton_Prv6 = true;
+            const bool built = einvoice::BeginStagedBuild(einvoice::EInvoiceForm) &&
+                               einvoice::CreateEInvoiceXml(einvoice::EInvoiceForm, lines, true);
+            einvoice::EndStagedBuild(einvoice::StagedOutcome::Complete);
+            _exit(built && einvoice::EInvoiceErrorCount == 0 ? 0 : 1);  // ends without a save
+        }
+        int status = 0;
+        ASSERT_EQ(waitpid(child, &status, 0), child);
+        ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    }
+
     // Invoices 1 and 2 with their e-invoices backed up (`request` restores that backup whole); then invoice 2
     // deleted and a new invoice 2 built, which takes a spare name.
     void PrepareRestoreRoad(admin::RestoreRequest& request) {
         m_wholeDataFolder = true;
+        // The exchange folder is where backups go, never restored: its copies are no part of this road.
+        core::UseExchangeFolderForCopies = false;
+        ASSERT_TRUE(core::SaveSystemSettings());
         core::BackupFolder1LastDate = core::BackupFolder2LastDate = core::BackupFolder3LastDate = 0;
         NewInvoice(1, "Articolo 1", 100);
         EditRebuildAndSave(1, 0);
@@ -290,9 +428,9 @@ protected:
 
 }  // namespace
 
-// Invoice 1 at 244.00 with its e-invoice, edited to 300 a line, rebuilt and saved; invoice 2 signed and sent
-// beside it. However the edit stops, the invoice afterwards is saved at one price or the other and its file,
-// copies, name and record state that price.
+// Invoice 1 at 244.00 with its e-invoice, edited to 150 a line (366.00), rebuilt and saved; invoice 2 signed
+// and sent beside it. However the edit stops, the invoice afterwards is saved at one price or the other and its
+// file, copies, name and record state that price; anything set aside is told.
 TEST_F(EInvoiceCrashTest, AnEditThatRebuildsStoppedAtAnyStepLeavesTheInvoiceAndItsEInvoiceAlike) {
     NewInvoice(1, "Consulenza tecnica", 100);
     EditRebuildAndSave(1, 0);
@@ -303,13 +441,13 @@ TEST_F(EInvoiceCrashTest, AnEditThatRebuildsStoppedAtAnyStepLeavesTheInvoiceAndI
     Check();
     ASSERT_FALSE(HasFailure());
     const auto road = [] { EditRebuildAndSave(1, 150); };
-    KilledAtEachStep(road, {});
+    KilledAtEachStep(road, {}, {}, true, true);
     FailingAtEachStep(road, [] {
         LoadInvoice(1);
         einvoice::LoadCurrentLifecycleRecord();
         return std::abs(CurrentDocumentLines->REC.PRZ - 150) < 1e-9 && einvoice::CurrentLifecycle.CheckBox_Fs1;
     });
-    const size_t states = PowerCutAtEachStep(road, {});
+    const size_t states = PowerCutAtEachStep(road, {}, {}, 1, true);
     std::printf("[ figures  ] an edit that rebuilds: %zu power-cut states\n", states);
     // Run whole: the new price, its file.
     road();
@@ -317,6 +455,29 @@ TEST_F(EInvoiceCrashTest, AnEditThatRebuildsStoppedAtAnyStepLeavesTheInvoiceAndI
     Check();
     LoadInvoice(1);
     EXPECT_NEAR(CurrentDocumentLines->REC.PRZ, 150, 1e-9);
+}
+
+// Invoice 1 at 244.00 with its e-invoice, edited to 300 a line (732.00), rebuilt and left without a save.
+// However the edit stops, the invoice afterwards is at 244.00 with its file, copies, name and record; what the
+// edit built and set aside is told, before the stop or by the next start, as the changes of a saved document.
+TEST_F(EInvoiceCrashTest, AnEditThatRebuildsAndIsLeftStoppedAtAnyStepKeepsTheSavedInvoiceAndTellsWhatItSetAside) {
+    NewInvoice(1, "Consulenza tecnica", 100);
+    EditRebuildAndSave(1, 0);
+    NextStart();
+    Check();
+    ASSERT_FALSE(HasFailure());
+    const auto road = [] { EditRebuildAndLeave(1, 300); };
+    const auto keptAsSaved = [this] {
+        LoadInvoice(1);
+        EXPECT_NEAR(CurrentDocumentLines->REC.PRZ, 100, 1e-9);
+        EXPECT_FALSE(messages.Contains("documento non salvato"));
+        if (messages.Contains("durante la modifica")) {
+            EXPECT_TRUE(messages.Contains("gi\xE0 salvato: le modifiche non sono state salvate"));
+        }
+    };
+    KilledAtEachStep(road, {}, keptAsSaved, true, true);
+    const size_t states = PowerCutAtEachStep(road, {}, {}, 1, true, keptAsSaved);
+    std::printf("[ figures  ] an edit that rebuilds and is left: %zu power-cut states\n", states);
 }
 
 // The same for a rebuild of a file already sent: it is never touched, whatever the stop.
@@ -373,9 +534,10 @@ TEST_F(EInvoiceCrashTest, ADeletionStoppedAtAnyStepLeavesEveryInvoiceWithItsOwnE
     };
     KilledAtEachStep(range, nextInvoiceOfTheNumber(2));
     const size_t rangeStates = PowerCutAtEachStep(range, nextInvoiceOfTheNumber(2));
-    const auto year = [this] {
+    const auto year = [] {
         SetInvoiceArchive();
-        messages.answers = {core::AnswerYes};
+        // Answered by whichever backend the run tells through (a killed run's is its own).
+        static_cast<core::RecordingMessageBackend*>(core::GetMessageBackend())->answers = {core::AnswerYes};
         (void)admin::DeleteWholeYear();
     };
     KilledAtEachStep(year, nextInvoiceOfTheNumber(1));
@@ -510,9 +672,11 @@ TEST_F(EInvoiceCrashTest, AStartLeavesAloneWhatAnotherWorkstationStaged) {
     ASSERT_EQ(other.Receive(), "staged");
     const PowerCutJournal::Files staged = PowerCutJournal::ReadFiles(root);
     ASSERT_FALSE(staged.empty());
-    // This workstation starts: the other's staging is its program's, alive.
+    // This workstation starts: the other's staging is its program's, alive. The step of the start that finishes
+    // what stopped runs staged: the forked workstation shares this one's base folder and its holds, so a whole
+    // start here would find its own program still running.
     messages.Clear();
-    NextStart();
+    einvoice::RecoverStagedBuilds();
     EXPECT_EQ(PowerCutJournal::ReadFiles(root), staged);
     EXPECT_FALSE(messages.Contains("non \xE8 da inviare"));
     ASSERT_TRUE(other.Send("save"));
@@ -524,43 +688,110 @@ TEST_F(EInvoiceCrashTest, AStartLeavesAloneWhatAnotherWorkstationStaged) {
 }
 
 // A program that ends during an edit after "Crea doc. Xml", before any save: its next start discards what it
-// staged, moving the file where the user is told, and the invoice keeps the e-invoice it was saved with.
-TEST_F(EInvoiceCrashTest, TheNextStartDiscardsWhatAnEditStagedAndTellsIt) {
+// staged, moving the file where the user is told, in the words that fit the edit: the changes of a saved
+// invoice (which keeps the e-invoice it was saved with), or an invoice never saved.
+TEST_F(EInvoiceCrashTest, TheNextStartDiscardsWhatAnEditStagedAndTellsItInTheWordsOfThatEdit) {
     NewInvoice(1, "Articolo 1", 100);
     EditRebuildAndSave(1, 0);
-    const pid_t child = fork();
-    ASSERT_GE(child, 0);
-    if (child == 0) {
+    struct Case {
+        const char* name;
+        int number;  // the invoice edited: 1 saved, 2 never saved
+        const char* words;
+    };
+    const Case cases[] = {
+        {"fattura salvata", 1,
+         "Il programma si \xE8 interrotto durante la modifica del documento N. 01 del 02/01/"},
+        {"fattura nuova", 2,
+         "Il programma si \xE8 interrotto durante la modifica di un documento non salvato: la fattura elettronica "
+         "creata per esso non \xE8 da inviare."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        StopAnEditAfterItsBuild(c.number);
+        ASSERT_FALSE(HasFailure());
+        NextStart();
+        const std::string name = "IT12345670017_" + invoice_steps::Progressive(core::TodayYear, c.number);
+        const std::string discardedPath =
+            core::BuildPath(einvoice::RefusedEInvoiceFolder(), name + "_non_salvato.xml");
+        EXPECT_TRUE(messages.Contains(c.words)) << testing::PrintToString(messages.shown.size());
+        if (c.number == 1) {
+            EXPECT_TRUE(messages.Contains(
+                ", gi\xE0 salvato: le modifiche non sono state salvate e la fattura elettronica creata con esse non "
+                "\xE8 da inviare."));
+            EXPECT_FALSE(messages.Contains("documento non salvato"));
+        }
+        EXPECT_TRUE(messages.Contains(discardedPath));
+        std::string discarded;
+        ASSERT_TRUE(platform::ReadWholeFile(discardedPath, 1 << 20, discarded));
+        EXPECT_NE(discarded.find("<PrezzoUnitario>300.00</PrezzoUnitario>"), std::string::npos);
+        Check();
         LoadInvoice(1);
-        NoteSessionOpenedDocument();
-        CurrentRecipientCode = CurrentDocumentHeader.REC.NOMECLIFATT;
-        DocumentEditable = DocumentModified = true;
-        CurrentDocumentLines->REC.PRZ = 300;
-        RecalculateDocumentTotals();
-        einvoice::ResetEInvoiceState();
-        ARTC* lines = nullptr;
-        einvoice::PrepareEInvoiceData(einvoice::EInvoiceForm, lines);
-        const bool built = einvoice::BeginStagedBuild(einvoice::EInvoiceForm) &&
-                           einvoice::CreateEInvoiceXml(einvoice::EInvoiceForm, lines, true);
-        einvoice::EndStagedBuild(einvoice::StagedOutcome::Complete);
-        _exit(built && einvoice::EInvoiceErrorCount == 0 ? 0 : 1);  // ends without a save
+        EXPECT_NEAR(CurrentDocumentLines->REC.PRZ, 100, 1e-9);
     }
-    int status = 0;
-    ASSERT_EQ(waitpid(child, &status, 0), child);
-    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+}
+
+// The start that sets aside what a stopped edit of saved invoice 1 staged is itself killed at each step it
+// takes in the staging folder or in "Scartati": the file set aside is told, by that start before it died or by
+// the one after, always as the changes of a saved document; the invoice keeps its price and its e-invoice.
+TEST_F(EInvoiceCrashTest, AStartKilledWhileSettingAsideAnEditsBuildLeavesItToldByTheNext) {
+    NewInvoice(1, "Articolo 1", 100);
+    EditRebuildAndSave(1, 0);
+    StopAnEditAfterItsBuild(1);
+    ASSERT_FALSE(HasFailure());
+    const PowerCutJournal::Files stopped = PowerCutJournal::ReadFiles(Root());
+    // The start's steps in the staging folders and in "Scartati" (the rest of its start is other tests' business).
+    const auto settingAside = [](const platform::FileFaultPoint& p) {
+        return p.path.find("creazione-in-corso~") != std::string::npos || p.path.find("Scartati") != std::string::npos;
+    };
+    int steps = 0;
     messages.Clear();
+    StartAgain(messages, [&] {
+        platform::SetFileFaultHook([&](const platform::FileFaultPoint& p) {
+            if (settingAside(p)) ++steps;
+            return p.step == platform::FileStep::Sync ? platform::FileFault::Skip : platform::FileFault::None;
+        });
+    });
+    platform::SetFileFaultHook({});
+    ASSERT_TRUE(messages.Contains("_non_salvato.xml")) << "the start whole sets the build aside";
+    ASSERT_GT(steps, 2);
+    for (int step = 1; step <= steps && !HasFailure(); ++step) {
+        SCOPED_TRACE("avvio ucciso al passo " + std::to_string(step) + " di " + std::to_string(steps));
+        PowerCutJournal::Put(Root(), stopped);
+        StopProgram();  // the start below is the only program running
+        int pipe[2];
+        ASSERT_EQ(::pipe(pipe), 0);
+        const pid_t child = fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            ::close(pipe[0]);
+            ToldMessages told;
+            told.fd = pipe[1];
+            StartAgain(told, [&] {
+                testing_support::ShowEveryMessage();
+                platform::SetFileFaultHook([&, seen = 0](const platform::FileFaultPoint& p) mutable {
+                    if (settingAside(p) && ++seen == step) raise(SIGKILL);
+                    return p.step == platform::FileStep::Sync ? platform::FileFault::Skip : platform::FileFault::None;
+                });
+            });
+            _exit(0);
+        }
+        ::close(pipe[1]);
+        const std::vector<std::string> startTold = ReadTold(pipe[0]);
+        int status = 0;
+        ASSERT_EQ(waitpid(child, &status, 0), child);
+        EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << status;
+        NextStart();
+        Check();
+        ExpectSetAsideTold(stopped, startTold);
+        std::vector<std::string> told = startTold;
+        for (const auto& e : messages.shown) told.push_back(e.text);
+        for (const std::string& text : told)
+            EXPECT_EQ(text.find("documento non salvato"), std::string::npos) << text;
+        LoadInvoice(1);
+        EXPECT_NEAR(CurrentDocumentLines->REC.PRZ, 100, 1e-9);
+    }
+    PowerCutJournal::Put(Root(), stopped);
     NextStart();
-    const std::string name = "IT12345670017_" + invoice_steps::Progressive(core::TodayYear, 1);
-    EXPECT_TRUE(messages.Contains("Il programma si \xE8 interrotto durante la modifica di un documento non salvato: la "
-                                  "fattura elettronica creata per esso non \xE8 da inviare."));
-    EXPECT_TRUE(messages.Contains(core::BuildPath(einvoice::RefusedEInvoiceFolder(), name + "_non_salvato.xml")));
-    std::string discarded;
-    ASSERT_TRUE(platform::ReadWholeFile(core::BuildPath(einvoice::RefusedEInvoiceFolder(), name + "_non_salvato.xml"),
-                                        1 << 20, discarded));
-    EXPECT_NE(discarded.find("<PrezzoUnitario>300.00</PrezzoUnitario>"), std::string::npos);
-    Check();
-    LoadInvoice(1);
-    EXPECT_NEAR(CurrentDocumentLines->REC.PRZ, 100, 1e-9);
 }
 
 // Workstation 2 of two, its save of an invoice it had rebuilt stopped in the middle of the rewrite: the next

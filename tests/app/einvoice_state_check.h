@@ -13,6 +13,7 @@
 
 #include "core/dates.h"
 #include "core/folders.h"
+#include "core/system_settings.h"
 #include "core/paths.h"
 #include "core/text_lists.h"
 #include "documents/current_document.h"
@@ -112,6 +113,12 @@ inline void ExpectEInvoicesStateTheirInvoices(GivenNames& givenTo, const std::se
         ASSERT_TRUE(platform::ReadWholeFile(core::BuildPath(core::EInvoiceFolder, file), 1 << 20, xml)) << file;
         EXPECT_TRUE(platform::ReadWholeFile(core::BuildPath(YearFolder(), file), 1 << 20, copy)) << file;
         EXPECT_EQ(copy, xml);
+        if (core::UseExchangeFolderForCopies) {
+            std::string exchanged;
+            EXPECT_TRUE(platform::ReadWholeFile(core::BuildPath(core::ExchangeFolder, file), 1 << 20, exchanged))
+                << file;
+            EXPECT_EQ(exchanged, xml) << "the exchange folder's copy of " << file;
+        }
         char total[32];
         std::snprintf(total, sizeof total, "%.2f", h.TOT_FATTURA);
         char date[40];
@@ -132,9 +139,11 @@ inline void ExpectEInvoicesStateTheirInvoices(GivenNames& givenTo, const std::se
         EXPECT_EQ(given->second, description) << name << " given to a second invoice";
     }
     // Nothing waits to be sent that no invoice names, in the e-invoice folder nor in the year folder, whose
-    // copies are what is signed and kept: every file an invoice names seen in each (a listing that found
-    // nothing would prove nothing).
-    for (const std::string& folder : {std::string(core::EInvoiceFolder), YearFolder()}) {
+    // copies are what is signed and kept, nor in the exchange folder when the copies go there too: every file
+    // an invoice names seen in each (a listing that found nothing would prove nothing).
+    std::vector<std::string> sendable = {core::EInvoiceFolder, YearFolder()};
+    if (core::UseExchangeFolderForCopies) sendable.push_back(core::ExchangeFolder);
+    for (const std::string& folder : sendable) {
         std::set<std::string> seen;
         for (const platform::FolderEntry& e : ListDataFolder(folder)) {
             if (e.folder || !platform::MatchesFileMask(e.name, "*.xml")) continue;

@@ -386,15 +386,9 @@ public:
     }
     // The program ends as after a restore and starts again, loading the clients archive.
     void StartAgain() {
-        app::QuitRequested = true;
-        delete window;
-        window = nullptr;
-        ResetArchiveGlobals();
-        ResetSearchWindowState();  // a new run holds no archive's widths
         ModalScript s;
         s.Start();
-        window = new app::TForm1(Base() + "brevoria-test");
-        FinishBackgroundLoadNow();
+        ProgramTest::StartAgain(widgets);
         seen.insert(seen.end(), s.Messages().begin(), s.Messages().end());
         ASSERT_FALSE(app::QuitRequested);
     }

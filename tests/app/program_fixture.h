@@ -1,8 +1,9 @@
 #pragma once
 // The program as a new user starts it: a fresh base folder receives the installation's data, the
-// modules are wired, the main window is created (archives loaded), and messages appear in the
-// program's own message windows. A ModalScript then works the windows that the main menu opens,
-// under their real modal loops.
+// modules are wired, and the program starts through the routine main() starts it with (app::StartProgram:
+// the archives' elements left out of the start, then loaded as the main window's first paint loads them);
+// messages appear in the program's own message windows. A ModalScript then works the windows that the main
+// menu opens, under their real modal loops. StartAgain stands for a new process after a kill.
 #include <gtest/gtest.h>
 
 #include <QAction>
@@ -55,6 +56,7 @@
 #include "support/archive_elements.h"
 #include "support/einvoice_window_steps.h"
 #include "support/modal_script.h"
+#include "support/thread_gate.h"
 #include "support/window_controls.h"
 #include "support/test_support.h"
 
@@ -64,9 +66,7 @@ class ProgramTest : public BaseFolderTest {
 protected:
     void SetUp() override {
         BaseFolderTest::SetUp();
-        app::SetInstallation(SourceDir() + "/share", ProgramBase());
-        app::WireModules();
-        window = new app::TForm1(Base() + "brevoria-test");
+        StartProgram();
         ASSERT_FALSE(app::QuitRequested);
         core::SetMessageBackend(&widgets);
         // Every reading of the messages' clock is 10 seconds later: an error repeated by the next case
@@ -92,6 +92,39 @@ protected:
         delete window;
         archives::ResetArchiveGlobals();
         BaseFolderTest::TearDown();
+    }
+
+    // The modules wired and the program started as main() starts it; then the archives' load that the main
+    // window's first paint starts (the window itself is shown only by the tests about it: its first activation
+    // opens the business data of a new installation).
+    void StartProgram() {
+        app::WireModules();
+        window = app::StartProgram(Base() + "brevoria-test", SourceDir() + "/share", ProgramBase());
+        if (!app::QuitRequested) app::LoadArchivesIfPending();
+    }
+    // The main window shown, as main() shows it, until its first activation is over: the road of a user who
+    // works from the menus (the business named first: a first start without it opens its data over the window).
+    void ShowMainWindow() {
+        window->show();
+        ASSERT_TRUE(ProcessEventsUntil([] { return !app::MainFirstActivation; }));
+    }
+    // The program stopped where it stands, as a kill stops it: nothing of this run written at its end, nothing
+    // of its memory kept, its holds on the folders dropped (a forked process can then start it).
+    void StopProgram() {
+        app::QuitRequested = true;
+        delete window;
+        window = nullptr;
+        ResetProgramState();
+    }
+    // The program stopped (StopProgram) and started again as a new process on the same base folder, its
+    // messages going to `backend` from the first step of the start (`prepare` runs just before it). Whatever
+    // the start told is in `backend`.
+    void StartAgain(core::MessageBackend& backend, const std::function<void()>& prepare = {}) {
+        StopProgram();
+        UseBaseFolder(Base());
+        core::SetMessageBackend(&backend);
+        if (prepare) prepare();
+        StartProgram();
     }
 
     // The base folder the program starts on: the test's own, which already holds "Dati" (so the program

@@ -31,6 +31,11 @@ class WorkstationSetupTest : public testing_support::ProgramTest {
 protected:
     void SetUp() override {
         ProgramTest::SetUp();
+        // "Dati Sistema" is chosen from the menu of a main window shown and activated; the business is named, so
+        // that its first activation opens nothing over the window.
+        core::SellerName = "Ferramenta Bianchi S.r.l.";
+        core::SellerVatNumber = "07643520567";
+        ShowMainWindow();
         // The network question's pauses are not waited for.
         core::SetWaitFunctionForTests([](double) {});
     }

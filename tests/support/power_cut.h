@@ -4,8 +4,12 @@
 // leave them: a write is on the disk only once its file, or its whole file system (a backup's or a restore's
 // one pass; the root is taken for one file system), was synced, and until then each one may be kept or
 // lost, or torn across a page; names created, renamed and removed reach the disk in their order, all of
-// them up to the last sync of a folder and any further part of the rest. Files are followed through their
-// renames (a temporary file's data belong to the name it is renamed to). Each distinct state is given once.
+// them up to the last sync of a folder and any further part of the rest. A folder made is on the disk only
+// once its parent folder (or its file system) was synced after it: until then it may be lost with all it
+// holds, whatever was synced inside it (a file system need not order a folder's creation before later syncs).
+// Files are followed through their renames (a temporary file's data belong to the name it is renamed to).
+// Each distinct state is given once.
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -93,7 +97,7 @@ public:
 private:
     // SyncAll: a whole file system synced (the data of every file and every name written before it).
     enum class Kind { Name, Data, SyncData, SyncNames, SyncAll };
-    enum class NameOp { Create, Rename, Remove, Link };
+    enum class NameOp { Create, Rename, Remove, Link, MakeFolder };
     struct Event {
         Kind kind = Kind::Name;
         NameOp op = NameOp::Create;
@@ -168,6 +172,7 @@ private:
             m_events.push_back(Make(Kind::Name, NameOp::Remove, path, "", -1));
             m_names.erase(path);
             break;
+        case JournalStep::MakeFolder: m_events.push_back(Make(Kind::Name, NameOp::MakeFolder, path, "", -1)); break;
         }
     }
 
@@ -215,15 +220,37 @@ private:
                 choices.push_back(tail);
             }
         }
+        // Folders made whose parent was not synced after them: none lost, each alone lost, all of them lost.
+        std::vector<std::string> unsure;
+        for (size_t i = 0; i < cut; ++i) {
+            const Event& e = m_events[i];
+            if (e.kind != Kind::Name || e.op != NameOp::MakeFolder) continue;
+            const std::string parent = ParentOf(e.path);
+            bool durable = false;
+            for (size_t j = i + 1; j < cut && !durable; ++j)
+                durable = m_events[j].kind == Kind::SyncAll ||
+                          (m_events[j].kind == Kind::SyncNames && m_events[j].path == parent);
+            if (!durable) unsure.push_back(e.path);
+        }
+        std::vector<std::vector<std::string>> lostFolders = {{}};
+        for (const std::string& folder : unsure) lostFolders.push_back({folder});
+        if (unsure.size() > 1) lostFolders.push_back(unsure);
         std::vector<Files> states;
-        for (size_t keptNames = namesDurable; keptNames <= names; ++keptNames)
-            for (const auto& choice : choices) states.push_back(Replay(cut, keptNames, choice));
+        for (const auto& lost : lostFolders)
+            for (size_t keptNames = namesDurable; keptNames <= names; ++keptNames)
+                for (const auto& choice : choices) states.push_back(Replay(cut, keptNames, choice, lost));
         return states;
     }
 
-    // The files below the root after the first `cut` events, the first `keptNames` name events applied
-    // and each unsynced data event taken as `choice` says.
-    Files Replay(size_t cut, size_t keptNames, const std::map<size_t, Take>& choice) const {
+    static std::string ParentOf(const std::string& path) {
+        const size_t slash = path.rfind('/');
+        return slash == std::string::npos ? std::string(".") : path.substr(0, slash);
+    }
+
+    // The files below the root after the first `cut` events, the first `keptNames` name events applied,
+    // each unsynced data event taken as `choice` says and the folders `lost` gone with all they hold.
+    Files Replay(size_t cut, size_t keptNames, const std::map<size_t, Take>& choice,
+                 const std::vector<std::string>& lost) const {
         std::map<int, std::string> inodes;
         std::map<std::string, int> names;
         int inode = 0;
@@ -246,6 +273,7 @@ private:
                     }
                     break;
                 case NameOp::Remove: names.erase(e.path); break;
+                case NameOp::MakeFolder: break;  // a folder holds files only as their paths say
                 }
             } else if (e.kind == Kind::Data) {
                 const auto how = choice.find(i);
@@ -265,7 +293,12 @@ private:
             }
         }
         Files files;
-        for (const auto& [name, id] : names) files[name] = inodes[id];
+        for (const auto& [name, id] : names) {
+            const bool gone = std::any_of(lost.begin(), lost.end(), [&name = name](const std::string& folder) {
+                return name.compare(0, folder.size() + 1, folder + "/") == 0;
+            });
+            if (!gone) files[name] = inodes[id];
+        }
         return files;
     }
 

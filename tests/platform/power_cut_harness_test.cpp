@@ -1,0 +1,83 @@
+// The power-cut replay itself: a folder made without its parent's sync is a folder the replay may lose, with
+// the note synced inside it; one made by the file layer (synced into its parent) is never lost.
+#include <gtest/gtest.h>
+
+#include <QTemporaryDir>
+
+#include <sys/stat.h>
+
+#include <string>
+
+#include "platform/file_find.h"
+#include "platform/whole_file.h"
+#include "support/power_cut.h"
+
+using testing_support::PowerCutJournal;
+
+namespace {
+
+class PowerCutHarnessTest : public ::testing::Test {
+protected:
+    void TearDown() override { platform::SetWriteJournal({}); }
+    std::string Root() const { return dir.path().toStdString(); }
+    // How many of the states a cut after the last step can leave lack the note, of all of them (counted in
+    // `states`): the folders made by `makeFolders`, then a note saved inside the inner one.
+    int StatesWithoutTheNote(const std::function<void(const std::string& outer, const std::string& inner)>& makeFolders,
+                             size_t& states) {
+        const std::string outer = Root() + "/creazione-in-corso~";
+        const std::string inner = outer + "/postazione-1-100";
+        PowerCutJournal journal(Root());
+        makeFolders(outer, inner);
+        EXPECT_TRUE(platform::SaveWholeFile(inner + "/nota.txt", "stato=salvataggio\r\n").Ok());
+        journal.Stop();
+        const auto last = journal.States([&journal](size_t cut) { return cut == journal.Steps(); });
+        states = last.size();
+        int without = 0;
+        for (const PowerCutJournal::Files& state : last)
+            without += state.count("creazione-in-corso~/postazione-1-100/nota.txt") == 0 ? 1 : 0;
+        return without;
+    }
+    QTemporaryDir dir;
+};
+
+}  // namespace
+
+TEST_F(PowerCutHarnessTest, AFolderMadeWithoutItsParentsSyncMayBeLostWithTheNoteSyncedInside) {
+    size_t states = 0;
+    // Made as a plain mkdir makes them: the folders' names never synced into their parents.
+    const int lost = StatesWithoutTheNote(
+        [](const std::string& outer, const std::string& inner) {
+            for (const std::string& folder : {outer, inner}) {
+                ASSERT_EQ(::mkdir(folder.c_str(), 0777), 0) << folder;
+                platform::file_detail::Journal(platform::JournalStep::MakeFolder, folder);
+            }
+        },
+        states);
+    EXPECT_GT(states, 1u);
+    EXPECT_GT(lost, 0) << "the replay never loses a folder whose parent was not synced";
+}
+
+TEST_F(PowerCutHarnessTest, AFolderTheFileLayerMakesKeepsTheNoteSyncedInside) {
+    size_t states = 0;
+    const int lost = StatesWithoutTheNote(
+        [](const std::string&, const std::string& inner) { ASSERT_TRUE(platform::MakeFolderDurably(inner).Ok()); },
+        states);
+    EXPECT_GE(states, 1u);
+    EXPECT_EQ(lost, 0);
+}
+
+// A folder already there costs no sync; something else at its name is refused, never replaced.
+TEST_F(PowerCutHarnessTest, AFolderAlreadyThereIsNotSyncedAgainAndAFileAtItsNameIsRefused) {
+    const std::string folder = Root() + "/Scartati";
+    ASSERT_TRUE(platform::MakeFolderDurably(folder, false).Ok());
+    PowerCutJournal journal(Root());
+    EXPECT_TRUE(platform::MakeFolder(folder));
+    EXPECT_TRUE(platform::MakeOneFolder(folder));
+    EXPECT_EQ(journal.Steps(), 0u);
+    journal.Stop();
+    ASSERT_TRUE(platform::SaveWholeFile(Root() + "/file", "dati").Ok());
+    const platform::FileResult refused = platform::MakeFolderDurably(Root() + "/file");
+    EXPECT_FALSE(refused.Ok());
+    EXPECT_EQ(refused.Error(), EEXIST);
+    EXPECT_FALSE(platform::MakeOneFolder(Root() + "/manca/cartella")) << "a parent that is missing is not made";
+}
