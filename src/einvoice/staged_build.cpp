@@ -700,6 +700,7 @@ Promoted PromoteSession() {
 bool BeginStagedBuild(EInvoiceFormData& form) {
     g_session.keptSignedOrSent.clear();
     EInvoiceStagingFolder.clear();
+    LastEInvoiceWriteFailure = {};
     // A write that fails before the build counts as the build's own: the save then says the document has no
     // valid e-invoice, as after any build whose file could not be written.
     if (!EnsureSessionFolder()) {
@@ -712,7 +713,11 @@ bool BeginStagedBuild(EInvoiceFormData& form) {
     TakeEditedDocument(editing);
     editing.digest.clear();
     if (const platform::FileResult written = WriteNote(g_session.folder, editing, kEditing); !written) {
-        core::ReportFileFailure(written, "Fattura elettronica non creata");
+        // Told, as the build's own failure, under the name the file would take in the e-invoice folder: the
+        // one the user knows (the staging folder is the program's own).
+        LastEInvoiceWriteFailure =
+            platform::FileResult::Failure(written.Step(), BuildEInvoiceFileName(form), written.Error());
+        core::ReportFileFailure(LastEInvoiceWriteFailure, "Fattura elettronica non creata");
         EndStagedBuild(StagedOutcome::Failed);
         return false;
     }

@@ -305,7 +305,15 @@ void TFormDocXml::CreateXmlDocument() {
     core::CommandFailure failure;
     // The file is staged: what the e-invoice folder, the register and the record hold stays as the saved
     // document has it until a save promotes the build (the print window's documents are saved: at once).
-    if (!BeginStagedBuild(EInvoiceForm)) return;
+    if (!BeginStagedBuild(EInvoiceForm)) {
+        // The error page tells what the message tells.
+        if (!LastEInvoiceWriteFailure.Ok())
+            SetMemoLines(Memo_Err, {"La fattura elettronica " +
+                                        core::GetFileNameOfPath(BuildEInvoiceFileName(EInvoiceForm)) +
+                                        " non \xE8 stata creata: " + LastEInvoiceWriteFailure.Text() +
+                                        ". Ripetere \"Crea doc. Xml\""});
+        return;
+    }
     const bool created = CreateEInvoiceXml(EInvoiceForm, m_lines, m_mode == 0 && documents::DocumentEditable);
     if (!created) {
         EInvoiceStagingFolder.clear();
