@@ -574,6 +574,13 @@ TEST_F(EInvoiceCrashTest, AStoppedDeletionIsNeverFinishedOverAnInvoiceOpenOnAnot
     SetInvoiceArchive();
     testing_support::ForkedWorkstation other(testing_support::DocumentOpenElsewhere(2, 2, "CASSA", "Cliente"));
     ASSERT_EQ(other.Receive(), "open");
+    // The step of the start that finishes a stopped deletion runs alone: the forked workstation shares this
+    // one's base folder and its holds, so a whole start here would find its own program still running.
+    const auto startStep = [this] {
+        messages.Clear();
+        ForgetShownDocuments();
+        admin::FinishInterruptedDeletions();
+    };
     const auto live = [] {
         std::vector<int> numbers;
         SetInvoiceArchive();
@@ -584,8 +591,7 @@ TEST_F(EInvoiceCrashTest, AStoppedDeletionIsNeverFinishedOverAnInvoiceOpenOnAnot
         }
         return numbers;
     };
-    messages.Clear();
-    NextStart();
+    startStep();
     EXPECT_EQ(live(), (std::vector<int>{1, 2, 3}));
     ASSERT_EQ(messages.shown.size(), 1u);
     EXPECT_EQ(messages.shown[0].text,
@@ -593,8 +599,7 @@ TEST_F(EInvoiceCrashTest, AStoppedDeletionIsNeverFinishedOverAnInvoiceOpenOnAnot
               "postazione N\xB0 2 - CASSA.");
     other.Send("close");
     EXPECT_TRUE(other.Finish());
-    messages.Clear();
-    NextStart();
+    startStep();
     EXPECT_EQ(live(), std::vector<int>{1});
     EXPECT_TRUE(messages.Contains("Il programma si \xE8 interrotto durante una cancellazione di documenti"));
     core::DropPresenceHold();
@@ -821,7 +826,8 @@ TEST_F(EInvoiceCrashTest, TheStartAfterAStoppedSaveOnAWorkstationOfSeveralLeaves
     ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << status;
     SetInvoiceArchive();
     ASSERT_TRUE(DocumentRewriteNoted()) << "stopped in the middle of the rewrite";
-    const std::string told = "Il programma si \xE8 interrotto durante la modifica di un documento non salvato";
+    // Told in the words of the saved invoice's edit (its number and date), once.
+    const std::string told = "Il programma si \xE8 interrotto durante la modifica del documento N. ";
     for (const int start : {1, 2}) {
         SCOPED_TRACE("start " + std::to_string(start));
         app::QuitRequested = true;
