@@ -98,20 +98,23 @@ QColor ToColor(int delphiColor) {
     return QColor((rgb >> 16) & 0xFF, (rgb >> 8) & 0xFF, rgb & 0xFF);
 }
 
-// The main panel: a vertical gradient of the program's colours behind the pictures.
+// A vertical gradient of the program's colours over the whole widget.
+void FillWithGradient(QWidget* widget) {
+    QPainter painter(widget);
+    QLinearGradient gradient(0, 0, 0, widget->height());
+    gradient.setColorAt(0, ToColor(core::FormGradientStartColor));
+    gradient.setColorAt(1, ToColor(core::FormGradientEndColor));
+    painter.fillRect(widget->rect(), gradient);
+}
+
+// The main panel: the gradient behind the pictures.
 class GradientPanel : public QWidget {
 public:
     using QWidget::QWidget;
     std::function<void()> onResize;
 
 protected:
-    void paintEvent(QPaintEvent*) override {
-        QPainter painter(this);
-        QLinearGradient gradient(0, 0, 0, height());
-        gradient.setColorAt(0, ToColor(core::FormGradientStartColor));
-        gradient.setColorAt(1, ToColor(core::FormGradientEndColor));
-        painter.fillRect(rect(), gradient);
-    }
+    void paintEvent(QPaintEvent*) override { FillWithGradient(this); }
     void resizeEvent(QResizeEvent* event) override {
         QWidget::resizeEvent(event);
         if (onResize) onResize();
@@ -125,13 +128,7 @@ public:
     using QSplitterHandle::QSplitterHandle;
 
 protected:
-    void paintEvent(QPaintEvent*) override {
-        QPainter painter(this);
-        QLinearGradient gradient(0, 0, 0, height());
-        gradient.setColorAt(0, ToColor(core::FormGradientStartColor));
-        gradient.setColorAt(1, ToColor(core::FormGradientEndColor));
-        painter.fillRect(rect(), gradient);
-    }
+    void paintEvent(QPaintEvent*) override { FillWithGradient(this); }
 };
 
 class GradientSplitter : public QSplitter {
