@@ -83,13 +83,12 @@ int RunChild(const std::string& base, bool empty, Clock::time_point started) {
     core::RecordingMessageBackend messages;
     core::SetMessageBackend(&messages);
     app::WireModules();
-    app::SetInstallation(bench::ShareFolder(), base);
-    app::DeferArchiveLoadAtStart = true;  // as main() starts the program
     // The first activation is timed at the first event after it, before that event is handled: the
     // archives' load that the activation leaves to the main loop may run in the same round of events.
     ActivationClock clock;
     QCoreApplication::instance()->installEventFilter(&clock);
-    auto* window = new app::TForm1(base + "/startup_bench");
+    // The start main() makes (the installation's folders set, the archives' load left for after the window).
+    auto* window = app::StartProgram(base + "/startup_bench", bench::ShareFolder(), base);
     window->show();
     shown = Ms(Clock::now() - started);
     while (app::MainFirstActivation && !app::QuitRequested) QApplication::processEvents(QEventLoop::AllEvents, 5);
