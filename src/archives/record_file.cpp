@@ -180,8 +180,12 @@ platform::FileResult FinishNotedWrites(ArchiveRecordFile& f, const std::string& 
         const int record = GetI32(note.data() + at);
         if (record < 0 || record > f.file.Count() || !f.file.Write(record, note.data() + at + 4)) return {};
     }
-    f.written = true;
+    // The records on the disk before the note goes: a note removed over records a failed sync left unwritten
+    // would leave a torn save that nothing finishes. Kept, the note is finished again at the next open.
+    if (const platform::FileResult synced = f.file.Sync(); !synced) return synced;
     f.noteBytes = note.size();
+    // Only the note's removal is left, which need not reach the disk (a note brought back writes the same
+    // records again).
     (void)SyncWrites(f);
     return {};
 }
