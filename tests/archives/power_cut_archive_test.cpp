@@ -173,6 +173,29 @@ TEST_F(PowerCutArchiveTest, ANoteOfWritesInPlaceThatCannotBeReadLeavesTheArchive
     EXPECT_FALSE(Exists(ArchiveFile("CLIENTI.A1N")));
 }
 
+// A note whose records are written again but cannot be synced is kept: the next load finishes it.
+TEST_F(PowerCutArchiveTest, ANoteWhoseRecordsCannotBeSyncedIsKeptForTheNextLoad) {
+    WriteFile(ArchiveFile("CLIENTI.A1R"), archives_test::SmallRecords(260, {}));
+    std::string noted;
+    ASSERT_TRUE(EncodeArchiveRecord(0, 10, RecordStatusLive, "Ripreso", noted));
+    std::string note(4, '\0');
+    platform::PutI32(note.data(), 9);
+    WriteFile(ArchiveFile("CLIENTI.A1N"), note + noted);
+    platform::SetFileFaultHook([](const platform::FileFaultPoint& p) {
+        return p.step == platform::FileStep::Sync && p.path.find("CLIENTI.A1R") != std::string::npos
+                   ? platform::FileFault::Fail
+                   : platform::FileFault::None;
+    });
+    messages.Clear();
+    EXPECT_FALSE(LoadArchive(Clients(), "CLIENTI", false, true));
+    platform::SetFileFaultHook({});
+    EXPECT_EQ(ReadFile(ArchiveFile("CLIENTI.A1N")), note + noted);
+
+    const std::string loaded = Loaded();
+    EXPECT_NE(loaded.find("10=Ripreso;"), std::string::npos) << loaded;
+    EXPECT_FALSE(Exists(ArchiveFile("CLIENTI.A1N")));
+}
+
 // Every sync failing: an element's save answers failure and the archive loads as it was.
 TEST_F(PowerCutArchiveTest, AnElementSaveThatCannotSyncAnswersFailure) {
     WriteFile(ArchiveFile("CLIENTI.A1R"), archives_test::SmallRecords(10, {}));
