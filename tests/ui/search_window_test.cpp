@@ -39,6 +39,7 @@
 #include "core/last_values.h"
 #include "core/text_lists.h"
 #include "platform/cp1252.h"
+#include "printing/ui/grid_print.h"
 #include "support/test_support.h"
 
 using namespace archives;
@@ -159,6 +160,10 @@ TEST_F(SearchWindowTest, TheRowsAreReadFromTheElementsFoundWhenShown) {
         shown = shown->Pprec;  // EL29999
         shown->STR_ELEM.s.replace(0, 10, core::FitWidthLeft("ELCAMBIATO", 10));
         EXPECT_EQ(Cell(w.DrawGrid1, 11111, 2), "ELCAMBIATO");
+        // The grid prints as every list does: the print's copy takes the cells as the rows show them.
+        printing::CopyGridForPrint(w.DrawGrid1);
+        EXPECT_EQ(core::GridCell(printing::TextPrintGrid(), 0, 2), "Nome");
+        EXPECT_EQ(core::GridCell(printing::TextPrintGrid(), 11111, 2), "ELCAMBIATO");
         w.ToggleRow(11111);
         EXPECT_EQ(Cell(w.DrawGrid1, 11111, 1), "###");
         EXPECT_EQ(w.MarkedCount(), 1);
