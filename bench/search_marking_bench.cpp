@@ -6,7 +6,7 @@
 // the list.
 // Usage: search_marking_bench <data folder> [rounds 5]
 #include <QApplication>
-#include <QTableWidget>
+#include <QTableView>
 
 #include "archives/archive_load.h"
 #include "archives/search.h"

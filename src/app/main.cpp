@@ -64,6 +64,5 @@ int main(int argc, char** argv) {
         app::MarkMainLoopStarted();
         result = application.exec();
     }
-    core::FreeWaitWindow();  // a window must not outlive the application
     return result;
 }

@@ -153,10 +153,11 @@ EditorCheckRoles GetEditorCheckRoles(const RecArchivio& archive, int mode) {
     return roles;
 }
 
-bool ConfirmFieldValue(const RecArchivio& archive, const EditorCheckRoles& roles, int mode, int field,
-                       const std::string* aboveValue, FieldValues& values, const TownLookUp& lookUpTown,
-                       const std::string* previousValue) {
-    if (!IsArchiveField(archive, field) || size_t(field) >= values.size()) return false;
+FieldConfirmation ConfirmFieldValue(const RecArchivio& archive, const EditorCheckRoles& roles, int mode, int field,
+                                    const std::string* aboveValue, FieldValues& values, const TownLookUp& lookUpTown,
+                                    const std::string* previousValue) {
+    if (!IsArchiveField(archive, field) || size_t(field) >= values.size()) return {};
+    bool refused = false;
     const INF_CAMPI& f = archive.DatiCampi[size_t(field)];
     std::string v = values[size_t(field)];
     if (aboveValue && v == "+") v = *aboveValue;
@@ -198,9 +199,14 @@ bool ConfirmFieldValue(const RecArchivio& archive, const EditorCheckRoles& roles
         // A typed day that does not exist is refused and the field keeps the date it had; a date confirmed
         // again unchanged is left as it stands.
         const std::string before = previousValue ? *previousValue : std::string();
-        if (v == core::TrimBlanks(before)) v = before;
-        else if (!core::CheckTypedDate(f.NomeCampo, v)) v = before;
-        else v = core::ShortenDateText(core::ReformatOptionalDateText(v), f.LunghCampo == 8);
+        if (v == core::TrimBlanks(before)) {
+            v = before;
+        } else if (!core::CheckTypedDate(f.NomeCampo, v)) {
+            v = before;
+            refused = true;
+        } else {
+            v = core::ShortenDateText(core::ReformatOptionalDateText(v), f.LunghCampo == 8);
+        }
     } else if (f.ARRNM > 0) {
         std::string cased;
         ApplyFieldCaseRule(archive, v, field, cased);
@@ -215,6 +221,7 @@ bool ConfirmFieldValue(const RecArchivio& archive, const EditorCheckRoles& roles
         const std::string number = ForeignVatNumberText(v);
         const std::string problem = DescribeForeignVatNumberProblem(number);
         if (!problem.empty()) core::ReportError("Partita IVA errata: " + problem);
+        refused = !problem.empty() || int(number.size()) > f.LunghCampo;
         if (int(number.size()) > f.LunghCampo) {
             core::ReportError(Quoted(archive, field) + ": la Partita IVA " + number + " ha " +
                               std::to_string(number.size()) + " caratteri, il campo ne contiene " +
@@ -226,7 +233,7 @@ bool ConfirmFieldValue(const RecArchivio& archive, const EditorCheckRoles& roles
             values[size_t(field)] = number;
         }
         if (mode == EditorInsert || mode == EditorModify) others = ApplyEditorFormulas(archive, values) || others;
-        return others;
+        return {others, refused};
     }
     if ((field == roles.vat || field == roles.fiscal || field == roles.articleColour) && int(v.size()) > f.LunghCampo)
         v = core::RemoveSpaces(v);
@@ -262,8 +269,10 @@ bool ConfirmFieldValue(const RecArchivio& archive, const EditorCheckRoles& roles
                 core::ReportError(text);
             }
             if (fiscalWrong) core::ReportError(FiscalCodeErrorText(plain));
+            refused = vatWrong || fiscalWrong;
         } else if (vatWrong && fiscalWrong) {
             core::ReportError(FiscalDataErrorText(f.NomeCampo, plain));
+            refused = true;
         }
     }
     values[size_t(field)] = v;
@@ -273,6 +282,7 @@ bool ConfirmFieldValue(const RecArchivio& archive, const EditorCheckRoles& roles
         core::UpperText(core::TrimBlanks(*previousValue)) != core::UpperText(core::TrimBlanks(v)) &&
         !core::IsBlank(values[size_t(roles.vat)])) {
         const std::string vatBefore = values[size_t(roles.vat)];
+        // A number the new country refuses is told; the cursor stays with the country just typed.
         (void)ConfirmFieldValue(archive, roles, mode, roles.vat, nullptr, values, {}, &vatBefore);
         others = others || values[size_t(roles.vat)] != vatBefore;
     }
@@ -282,7 +292,7 @@ bool ConfirmFieldValue(const RecArchivio& archive, const EditorCheckRoles& roles
     if (field == roles.duplicate && !core::TrimBlanks(values[size_t(field)]).empty() &&
         IsDuplicateControlValue(archive, values[size_t(field)]))
         core::ShowWarning("ATTENZIONE, campo duplicato");
-    return others;
+    return {others, refused};
 }
 
 bool ApplyEditorFormulas(const RecArchivio& archive, FieldValues& values) {

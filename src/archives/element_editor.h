@@ -55,13 +55,18 @@ EditorCheckRoles GetEditorCheckRoles(const RecArchivio& archive, int mode);
 // whose fiscal country prefix is not Italy's. A town found fills the province, CAP and region by
 // FillMunicipalityParts: values already there are replaced only when the town differs from
 // `previousValue` (the value the field held before this confirmation; nullptr: none) and the user agrees;
-// a town that replaced another one puts its CAP in that question too, also when it gives none. True when a
-// field other than the typed one changed.
+// a town that replaced another one puts its CAP in that question too, also when it gives none.
 using TownLookUp = std::function<bool(const std::string& name, const std::string& typedCode,
                                       const std::string& typedProvince, bool townChanged, bool townReplaced)>;
-bool ConfirmFieldValue(const RecArchivio& archive, const EditorCheckRoles& roles, int mode, int field,
-                       const std::string* aboveValue, FieldValues& values, const TownLookUp& lookUpTown = {},
-                       const std::string* previousValue = nullptr);
+struct FieldConfirmation {
+    bool othersChanged = false;  // a field other than the typed one changed
+    // The value was told as wrong (a VAT number, a fiscal code, a day that does not exist): the editor
+    // keeps its cursor on it, so that the correction typed next lands there.
+    bool refused = false;
+};
+FieldConfirmation ConfirmFieldValue(const RecArchivio& archive, const EditorCheckRoles& roles, int mode, int field,
+                                    const std::string* aboveValue, FieldValues& values,
+                                    const TownLookUp& lookUpTown = {}, const std::string* previousValue = nullptr);
 // The editor's formula passes: editor fields first (in editor order), then every field.
 // True when some value changed.
 bool ApplyEditorFormulas(const RecArchivio& archive, FieldValues& values);

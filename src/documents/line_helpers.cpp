@@ -287,9 +287,9 @@ std::string VatAmountCaption(bool inclusive) { return inclusive ? "Importo iva c
 std::string PriceVatBasisText(bool inclusive) { return inclusive ? "Prezzi IVA compresa" : "Prezzi IVA esclusa"; }
 
 std::string PriceVatBasisHint() {
-    return "Vale per tutti i documenti: si sceglie in Utilit\xE0 > Dati Azienda, pagina \"Parametri Programma\". "
-           "Un documento salvato, riaperto per modificarlo, ricalcola i totali leggendo i prezzi nel modo scelto "
-           "allora.";
+    return "Un documento nuovo legge i prezzi come scelto in Utilit\xE0 > Dati Azienda, pagina \"Parametri "
+           "Programma\"; un documento salvato tiene il modo con cui \xE8 stato scritto, anche riaperto per "
+           "modificarlo.";
 }
 
 std::string ChargeCaption(int index) {

@@ -6,6 +6,7 @@
 #include <QDir>
 #include <QDirIterator>
 #include <QCheckBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 
@@ -273,4 +274,70 @@ TEST_F(BackupProgramTest, TheRestoresFirstQuestionIsAnsweredNoByReturn) {
                          "programma. Continuo?"));
         EXPECT_EQ(opened, c.opens) << c.answer;
     }
+}
+
+// "Ripristina tutti gli archivi" as the window opens gives the data back as they were at the backup, the
+// company's bank included, as the README says: "anche i Dati Sistema" is ticked and reads the set chosen.
+// Unticked, the window says that the company's data stay as they are now. What the restore replaced (the
+// bank typed after the backup) is kept in "Prima del ripristino".
+TEST_F(CompanyBackupsTest, RestoringEverythingAsTheWindowOpensGivesTheCompanysBankBack) {
+    const auto typeBank = [this](const char* bank) {
+        Run("&Utilit\xE0 > Dati Azienda", "TFormSysAzi", [bank] {
+            auto* w = ActiveModalWindowOf<admin::TFormSysAzi>();
+            w->Ed_Banca2->setText(bank);
+            w->Ed_Iban2->setText("IT60X0542811101000000123456");
+            w->BitBtn_OK->click();
+        });
+    };
+    typeBank("BANCA DEL SALVATAGGIO");
+    ManualBackup();
+    typeBank("BANCA CAMBIATA DOPO");
+    ASSERT_NE(Slurp(core::GetCompanyDataFilePath()).find("BANCA CAMBIATA DOPO"), std::string::npos);
+
+    std::string source, systemFolder, leftNote;
+    bool ticked = false, noteWhenTicked = true, noteWhenUnticked = false;
+    seen.clear();
+    Run("&Utilit\xE0 > Importa e Ripristina Archivi", "TFormCpxPer", [&] {
+        auto* w = ActiveModalWindowOf<admin::TFormCpxPer>();
+        if (!w->CheckBoxTutti->isChecked()) w->CheckBoxTutti->click();
+        source = platform::FromQt(w->EditSorgente->text());
+        systemFolder = platform::FromQt(w->EditSistema->text());
+        ticked = w->CheckBoxSistema->isChecked();
+        noteWhenTicked = !w->LabelSistema->isHidden();
+        w->CheckBoxSistema->click();
+        noteWhenUnticked = !w->LabelSistema->isHidden();
+        leftNote = platform::FromQt(w->LabelSistema->text());
+        w->CheckBoxSistema->click();
+        w->BitBtnRipristina->click();
+    });
+    EXPECT_EQ(source, core::OtherFolder + "Salva1/");
+    EXPECT_EQ(systemFolder, source);
+    EXPECT_TRUE(ticked);
+    EXPECT_FALSE(noteWhenTicked);
+    EXPECT_TRUE(noteWhenUnticked);
+    EXPECT_EQ(leftNote,
+              "Senza i \"Dati Sistema\" restano quelli di adesso: i dati dell'azienda (intestazione, banca, IBAN), "
+              "le impostazioni e le preferenze del programma.");
+    EXPECT_TRUE(Saw("Copia Dati terminata"));
+    const std::string company = Slurp(core::GetCompanyDataFilePath());
+    EXPECT_NE(company.find("BANCA DEL SALVATAGGIO"), std::string::npos);
+    EXPECT_EQ(company.find("BANCA CAMBIATA DOPO"), std::string::npos);
+    // The company data replaced are kept aside.
+    int keptAside = 0;
+    QDirIterator aside(QString::fromStdString(core::OtherFolder), {"Prima del ripristino *"}, QDir::Dirs);
+    while (aside.hasNext()) {
+        QDirIterator files(aside.next(),
+                           {QString::fromStdString(core::GetFileNameOfPath(core::GetCompanyDataFilePath()))},
+                           QDir::Files, QDirIterator::Subdirectories);
+        while (files.hasNext())
+            keptAside += Slurp(files.next().toStdString()).find("BANCA CAMBIATA DOPO") != std::string::npos;
+    }
+    EXPECT_EQ(keptAside, 1);
+    // The README says what the window does.
+    const std::string readme = Slurp(testing_support::SourceDir() + "/README.md");
+    EXPECT_NE(readme.find("Restoring everything (\"Ripristina tutti gli archivi\", with \"anche i Dati Sistema\" "
+                          "ticked as the window opens)\ngives the data back as they were at the backup, the "
+                          "company's data (letterhead, bank, IBAN) and the settings\nincluded; unticked, those "
+                          "stay as they are now"),
+              std::string::npos);
 }

@@ -102,6 +102,43 @@ TEST_F(CommandsTest, VatTableOpensOnTheArticlesVatFieldAndKeepsWhatIsTyped) {
               "22\r\nAliquota ordinaria\r\n22\r\nAliquota ordinaria (servizi)\r\n");
 }
 
+// "Tabelle > IVA" opened again after "Modifica" was used and given up opens as it did the first time: as wide
+// as before (edit mode's tools widened it), and "Guida" whole, as wide as "Annulla", beside "Modifica".
+TEST_F(CommandsTest, TheVatTableOpenedAgainAfterEditingIsAsItWas) {
+    struct Look {
+        int width = 0;
+        std::string help;
+        int helpWidth = 0;
+        bool helpBesideModifica = false;
+    };
+    const auto look = [] {
+        core::TFormTabell* table = core::TableWindow();
+        const QRect help = table->BitBtn_Help->geometry(), edit = table->BitBtn_Modifica->geometry();
+        return Look{table->width(), platform::FromQt(table->BitBtn_Help->text()), help.width(),
+                    !help.intersects(edit) && help.right() < edit.left()};
+    };
+    std::vector<Look> seen;
+    for (int opening = 1; opening <= 2; ++opening) {
+        script.WaitForWindow("TFormTabell").Do([&] {
+            core::TFormTabell* table = core::TableWindow();
+            seen.push_back(look());
+            table->BitBtn_Modifica->click();  // edit mode: its tools widen the window
+            EXPECT_GT(table->width(), seen.back().width);
+            table->BitBtn2->click();  // "Annulla"
+        });
+        RunMenuCommand("&Tabelle > IVA");
+        EXPECT_TRUE(script.Finished());
+    }
+    ASSERT_EQ(seen.size(), 2u);
+    const int cancelWidth = core::TableWindow()->BitBtn2->sizeHint().width();
+    for (const Look& l : seen) {
+        EXPECT_EQ(l.help, "Guida");
+        EXPECT_EQ(l.helpWidth, cancelWidth);
+        EXPECT_TRUE(l.helpBesideModifica);
+    }
+    EXPECT_EQ(seen[1].width, seen[0].width);
+}
+
 TEST_F(CommandsTest, LinesWindowLogNeedsTheAdministratorOnceAndTheCalculatorFillsTheCell) {
     core::ReservedCommandsEnabled = true;
     std::string quantity;

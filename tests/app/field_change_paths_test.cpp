@@ -359,12 +359,13 @@ namespace {
 // The clients archive alone restored from a backup made before the field changed: the restore brings back
 // the structure, the roles and the parameters as they were; what it does not bring back (the stored
 // search, the print model's slots, the search window's column widths) followed the change and now follows
-// the restored layout back, at the next start.
+// the restored layout back, at the next start. The restore's wait window is left to the end of the process:
+// run alone (as ctest runs each test), the process ends with 0 after "PASSED", the window freed as the
+// application ends.
 class RestoreOfAnOlderLayoutTest : public FieldChangePathsTest {
 public:
     void TearDown() override {
         admin::SetCpxPerTestDriver(nullptr);
-        core::FreeWaitWindow();  // the restore's wait window must not outlive the application
         FieldChangePathsTest::TearDown();
     }
     // "Importa e Ripristina Archivi" from the set of the third backup folder, "Clienti" alone.

@@ -137,29 +137,34 @@ TEST_F(KeysAndFocusTest, AWrongVatNumberIsToldOnceByTheWindowBeingEdited) {
               1);
 }
 
-// After the message about a refused value, the keys typed go into the next value: the grid holds the
-// window's keyboard when the desktop gives the window back (the cell's editor that held it was closed
-// while the message had it).
-TEST_F(KeysAndFocusTest, KeysTypedAfterAMessageGoIntoTheNextValue) {
+// After the message about a refused value the cursor stays on it, and the keys typed correct it: the grid holds
+// the window's keyboard when the desktop gives the window back (the cell's editor that held it was closed while
+// the message had it), and the correction confirmed with Return is taken without a second message.
+TEST_F(KeysAndFocusTest, KeysTypedAfterARefusedValueCorrectIt) {
     window->show();
-    std::string typed;
-    int row = -1;
+    std::string typed, fiscal;
+    int rowAfterMessage = -1, rowAfterCorrection = -1;
     script.WaitForWindow("TFormInser").Do([&] {
         auto* inser = ActiveModalWindowOf<archives::TFormInser>();
         QApplication::setActiveWindow(inser);
         EXPECT_TRUE(TypeAndConfirm(inser->StringGridk2, RowOfRole(9), 2, "01234567890"));
         QApplication::setActiveWindow(inser);  // the desktop gives the window back once the message is gone
-        for (const char c : std::string("RSSMRA85T10A562S"))
+        rowAfterMessage = inser->StringGridk2->currentRow();
+        for (const char c : std::string("12345670017"))
             if (QWidget* target = QApplication::focusWidget()) QTest::keyClick(target, c);
-        core::FinishGridEdit(inser->StringGridk2);
-        row = inser->StringGridk2->currentRow();
-        typed = core::GridCell(inser->StringGridk2, row, 2);
+        if (QWidget* target = QApplication::focusWidget()) QTest::keyClick(target, Qt::Key_Return);
+        rowAfterCorrection = inser->StringGridk2->currentRow();
+        typed = core::GridCell(inser->StringGridk2, RowOfRole(9), 2);
+        fiscal = core::GridCell(inser->StringGridk2, RowOfRole(10), 2);
         script.Answers().push_back(core::AnswerNo);  // "Salvare le modifiche": no
         inser->BitBtn_Esci->click();
     });
     RunMenuCommand("&Clienti > Nuovo");
     EXPECT_TRUE(script.Finished());
     EXPECT_EQ(script.CountMessages("Partita IVA errata"), 1);
-    EXPECT_EQ(row, RowOfRole(9) + 1);
-    EXPECT_EQ(typed, "RSSMRA85T10A562S");
+    EXPECT_EQ(script.CountMessages("Codice Fiscale"), 0);
+    EXPECT_EQ(rowAfterMessage, RowOfRole(9));
+    EXPECT_EQ(typed, "12345670017");
+    EXPECT_EQ(fiscal, "");
+    EXPECT_EQ(rowAfterCorrection, RowOfRole(9) + 1);
 }

@@ -10,6 +10,7 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QSpinBox>
+#include <QTextBrowser>
 
 #include <cmath>
 #include <cstdio>
@@ -23,6 +24,7 @@
 #include "einvoice/ui/tform_docxml.h"
 #include "first_day_fixture.h"
 #include "platform/whole_file.h"
+#include "support/info_pages.h"
 #include "support/invoice_lines.h"
 #include "support/totals_settings.h"
 
@@ -277,4 +279,42 @@ TEST_F(SavedFiguresTest, EverySettingChangedAfterTheSaveLeavesTheInvoiceStatingI
             LoadCurrentDocParams();
         }
     }
+}
+
+// The help of the price setting (the page the pane of "Dati Azienda", "Parametri Programma", shows for it)
+// says what the program does: the choice is for new documents, and a saved invoice reopened to edit it reads
+// its prices the way it was written; its lines window says which way, and its total stays.
+TEST_F(SavedFiguresTest, ThePriceSettingsHelpSaysWhatASavedInvoiceKeeps) {
+    core::SalesPricesIncludeVat = false;
+    SaveInvoice(1, {{1, 100, 22}}, {}, false);
+    const double saved = CurrentDocumentHeader.REC.TOT_FATTURA;
+    const int code = GetTotalsFormatCode();
+    std::string help;
+    Run("&Utilit\xE0 > Dati Azienda", "TFormSysAzi", [&help] {
+        auto* w = ActiveModalWindowOf<admin::TFormSysAzi>();
+        w->PageControl1->setCurrentWidget(w->TabSheet4_Parm);
+        if (!w->CheckBox27->isChecked()) w->CheckBox27->click();  // the help pane shown
+        help = platform::FromQt(testing_support::PaneTextOnEntering(w->RadioButton_c1, w->RichEdit1));
+        w->RadioButton_c1->click();  // "IVA Compresa"
+        w->BitBtn_OK->click();
+    });
+    ASSERT_TRUE(core::SalesPricesIncludeVat);
+    EXPECT_NE(help.find("vale per i documenti di vendita nuovi"), std::string::npos) << help;
+    EXPECT_NE(help.find("Un documento gi\xE0 salvato tiene il modo in cui \xE8 stato scritto: riaperto per "
+                        "modificarlo"),
+              std::string::npos)
+        << help;
+    EXPECT_EQ(help.find("nel modo scelto ora"), std::string::npos) << help;
+
+    std::string basis, shownTotal;
+    ModifyInvoice(1, [&](ModalScript& s) {
+        s.Do([&] {
+            basis = Text(Lines(), "Label_PrezziIva");
+            Child<QCheckBox>(Lines(), "CheckBox_CalTot")->setChecked(true);
+            shownTotal = Text(Lines(), "Label7");
+            ClickButton("BitBtn1");  // "Annulla"
+        });
+    });
+    EXPECT_EQ(basis, "Prezzi IVA esclusa");
+    EXPECT_EQ(shownTotal, Shown(saved, code));
 }

@@ -1,7 +1,7 @@
 // Values typed into the cell editors of the grids, confirmed the ways a user confirms them, under the
 // real event loop and with the program's own message windows: a refused value shows its message, and
-// after "Ok" the window is still open with the typed text in the cell (the editor used to be destroyed
-// under Qt by the message window's loop, and the program died).
+// after "Ok" the window is still open with the typed text in the cell and the cursor on it (the editor used
+// to be destroyed under Qt by the message window's loop, and the program died).
 #include <QCheckBox>
 #include <QLineEdit>
 #include <QPushButton>
@@ -41,6 +41,7 @@ TEST_F(TypedCellsTest, RefusedVatNumberOfANewClientKeepsTheWindowAndTheText) {
         int vatRow = -1;
         bool stillOpen = false;
         std::string kept;
+        int cursorRow = -1;
         run.WaitForWindow("TFormInser")
             .Do([&] {
                 inser = qobject_cast<archives::TFormInser*>(ActiveModalWindow());
@@ -56,6 +57,7 @@ TEST_F(TypedCellsTest, RefusedVatNumberOfANewClientKeepsTheWindowAndTheText) {
             .Do([&] {
                 stillOpen = ActiveModalWindow() == inser && inser->isVisible();
                 kept = core::GridCell(inser->StringGridk2, vatRow, 2);
+                cursorRow = inser->StringGridk2->currentRow();
                 run.Answers().push_back(core::AnswerNo);  // "Salvare le modifiche": no
                 inser->BitBtn_Esci->click();
             });
@@ -64,6 +66,8 @@ TEST_F(TypedCellsTest, RefusedVatNumberOfANewClientKeepsTheWindowAndTheText) {
         EXPECT_TRUE(run.Finished());
         EXPECT_TRUE(stillOpen);
         EXPECT_EQ(kept, "01234567890");
+        // However it was left, the cursor is on the refused value, where its correction will be typed.
+        EXPECT_EQ(cursorRow, vatRow);
         EXPECT_EQ(archives::ClientsArchive->PE, nullptr);  // closed without saving
     }
 }

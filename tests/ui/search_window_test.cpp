@@ -32,12 +32,14 @@
 #include "core/two_column_table.h"
 #include "core/ui/help_window.h"
 #include "core/ui/table_window.h"
+#include "core/ui/text_grid.h"
 #include "core/ui/window_kit.h"
 #include "platform/file_find.h"
 #include "platform/text_file.h"
 #include "core/last_values.h"
 #include "core/text_lists.h"
 #include "platform/cp1252.h"
+#include "printing/ui/grid_print.h"
 #include "support/test_support.h"
 
 using namespace archives;
@@ -76,9 +78,9 @@ std::vector<std::string> Numbered(int n) {
     return names;
 }
 
-std::string Cell(QTableWidget* grid, int row, int col) {
-    const QTableWidgetItem* item = grid->item(row, col);
-    return item ? platform::FromQt(item->text()) : std::string();
+// A cell as the grid shows it.
+std::string Cell(const QTableView* grid, int row, int col) {
+    return platform::FromQt(grid->model()->index(row, col).data().toString());
 }
 
 class SearchWindowTest : public testing_support::BaseFolderTest {
@@ -135,6 +137,42 @@ TEST_F(SearchWindowTest, OpeningListsEveryElementOrTheFirstOnesUpToTheLimit) {
     EXPECT_EQ(window->Hits(), 3000);
     EXPECT_EQ(Cell(window->DrawGrid1, 1, 2), "EL5000");
     EXPECT_EQ(Cell(window->DrawGrid1, 3000, 2), "EL2001");
+}
+
+// The grid draws its rows from the elements found: a listed row's cells are the element's record as it is
+// when they are read (no copy made when the rows were listed), its mark is the row's, and the rows past the
+// listed ones are numbered and empty.
+TEST_F(SearchWindowTest, TheRowsAreReadFromTheElementsFoundWhenShown) {
+    BuildClients(archive, Numbered(30000));
+    SetSearchWindowTestDriver([this](TFormRicer& w) {
+        w.FieldBoxes[0]->setCurrentIndex(1);
+        w.ConditionBoxes[0]->setCurrentIndex(0);
+        w.ValueBoxes[0]->setCurrentText("EL2");  // EL2, EL20..EL29, EL200.., EL2000.., EL20000..EL29999
+        w.SearchWholeArchive();
+        ASSERT_EQ(w.Hits(), 11111);
+        EXPECT_EQ(w.DrawGrid1->rowCount(), 30001);  // the opening listed every element
+        EXPECT_EQ(Cell(w.DrawGrid1, 11111, 2), "EL29999");
+        EXPECT_EQ(Cell(w.DrawGrid1, 11111, 0), "11111");
+        EXPECT_EQ(Cell(w.DrawGrid1, 11112, 2), "");
+        EXPECT_EQ(Cell(w.DrawGrid1, 30000, 0), "30000");
+        PuntElem shown = archive.PE;
+        while (shown->Psucc) shown = shown->Psucc;
+        shown = shown->Pprec;  // EL29999
+        shown->STR_ELEM.s.replace(0, 10, core::FitWidthLeft("ELCAMBIATO", 10));
+        EXPECT_EQ(Cell(w.DrawGrid1, 11111, 2), "ELCAMBIATO");
+        // The grid prints as every list does: the print's copy takes the cells as the rows show them.
+        printing::CopyGridForPrint(w.DrawGrid1);
+        EXPECT_EQ(core::GridCell(printing::TextPrintGrid(), 0, 2), "Nome");
+        EXPECT_EQ(core::GridCell(printing::TextPrintGrid(), 11111, 2), "ELCAMBIATO");
+        w.ToggleRow(11111);
+        EXPECT_EQ(Cell(w.DrawGrid1, 11111, 1), "###");
+        EXPECT_EQ(w.MarkedCount(), 1);
+        w.ChooseMarked();
+    });
+    EXPECT_TRUE(SearchArchive(archive, "Clienti", false, true, false));
+    EXPECT_EQ(CountSelectedElements(archive.PE), 1);
+    ASSERT_NE(archive.PElemtr, nullptr);
+    EXPECT_EQ(core::TrimBlanks(archive.PElemtr->STR_ELEM.s.substr(0, 10)), "ELCAMBIATO");
 }
 
 TEST_F(SearchWindowTest, MarkingSetsTheOkCaptionAndTheChosenElements) {
@@ -408,7 +446,8 @@ TEST_F(SearchWindowTest, EverySearchRewritesTheGridOverTheOneBefore) {
         ASSERT_EQ(w.Hits(), 3);
         EXPECT_EQ(Cell(w.DrawGrid1, 3, 2), "ROSSINI");
         EXPECT_EQ(Cell(w.DrawGrid1, 3, 3), "MI");
-        EXPECT_EQ(w.DrawGrid1->item(3, 3)->textAlignment(), int(Qt::AlignRight | Qt::AlignVCenter));
+        EXPECT_EQ(w.DrawGrid1->model()->index(3, 3).data(Qt::TextAlignmentRole),
+                  int(Qt::AlignRight | Qt::AlignVCenter));
         w.ToggleRow(2);  // the mark goes with its row
         search("BIANCHI");
         ASSERT_EQ(w.Hits(), 1);
@@ -436,17 +475,17 @@ TEST_F(SearchWindowTest, EverySearchRewritesTheGridOverTheOneBefore) {
 
 namespace {
 // The rows of the grid that hold a mark.
-std::vector<int> MarkedRows(const QTableWidget* grid) {
+std::vector<int> MarkedRows(const QTableView* grid) {
     std::vector<int> rows;
-    for (int r = 1; r < grid->rowCount(); ++r)
-        if (grid->item(r, 1) && !grid->item(r, 1)->text().trimmed().isEmpty()) rows.push_back(r);
+    for (int r = 1; r < grid->model()->rowCount(); ++r)
+        if (!Cell(grid, r, 1).empty()) rows.push_back(r);
     return rows;
 }
 
 // The left button pressed on one row of the grid and released on another, as a drag does.
-void DragOverRows(QTableWidget* grid, int fromRow, int toRow) {
+void DragOverRows(QTableView* grid, int fromRow, int toRow) {
     const auto send = [grid](QEvent::Type type, int row) {
-        const QPointF at = grid->visualItemRect(grid->item(row, 2)).center();
+        const QPointF at = grid->visualRect(grid->model()->index(row, 2)).center();
         QMouseEvent event(type, at, grid->viewport()->mapToGlobal(at), Qt::LeftButton,
                           type == QEvent::MouseButtonPress ? Qt::LeftButton : Qt::NoButton, Qt::NoModifier);
         QCoreApplication::sendEvent(grid->viewport(), &event);

@@ -41,6 +41,13 @@ CpxPerTestDriver g_cpxperDriver;
 using platform::Q;
 using platform::S;
 
+const char* const kSystemDataHint =
+    "Riporta anche i dati dell'azienda (intestazione, banca, IBAN), le impostazioni "
+    "e le preferenze del programma come erano al salvataggio";
+const char* const kSystemDataLeftText =
+    "Senza i \"Dati Sistema\" restano quelli di adesso: i dati dell'azienda "
+    "(intestazione, banca, IBAN), le impostazioni e le preferenze del programma.";
+
 int BackupLastDate(int n) {
     return n == 1 ? core::BackupFolder1LastDate : n == 2 ? core::BackupFolder2LastDate : core::BackupFolder3LastDate;
 }
@@ -65,7 +72,11 @@ TFormCpxPer::TFormCpxPer(QWidget* parent) : AdminDialog("FormCpxPer", "utilita\\
     CheckBoxTutti = core::MakeCheck(data, "CheckBoxTutti", "Ripristina tutti gli archivi");
     dataLayout->addWidget(CheckBoxTutti);
     CheckBoxSistema = core::MakeCheck(data, "CheckBoxSistema", "anche i \"Dati Sistema\"");
+    CheckBoxSistema->setToolTip(Q(kSystemDataHint));
     dataLayout->addWidget(CheckBoxSistema);
+    LabelSistema = core::MakeLabel(data, "LabelSistema", kSystemDataLeftText);
+    LabelSistema->setWordWrap(true);
+    dataLayout->addWidget(LabelSistema);
     PanelSistema = new QWidget(data);
     PanelSistema->setObjectName("PanelSistema");
     auto* systemRow = new QGridLayout(PanelSistema);
@@ -145,7 +156,15 @@ TFormCpxPer::TFormCpxPer(QWidget* parent) : AdminDialog("FormCpxPer", "utilita\\
         connect(c, &QCheckBox::toggled, this, update);
     connect(RadioButtonDieci, &QRadioButton::toggled, this, update);
     connect(SpinEditAnno, &QSpinBox::valueChanged, this, update);
-    connect(EditSorgente, &QLineEdit::textChanged, this, update);
+    connect(EditSorgente, &QLineEdit::textChanged, this, [this] {
+        // The system data come from the set chosen, unless the user chose their folder apart.
+        const std::string source = S(EditSorgente->text());
+        const std::string system = S(EditSistema->text());
+        if (core::IsBlank(system) || system == SameSystemFolder(m_followedSource))
+            EditSistema->setText(Q(SameSystemFolder(source)));
+        m_followedSource = source;
+        UpdateRestoreControls();
+    });
     RadioGroupModo->onChanged = [this](int) { ApplyRestoreMode(); };
     connect(BitBtnSorgente, &QPushButton::clicked, this, [this] {
         std::string chosen;
@@ -179,7 +198,12 @@ void TFormCpxPer::FillRestoreForm() {
     if (FileExistsAt(info)) LoadRichTextFile(MemoInfo, info);
     // With no folder kept as the default, the newest set this company's backups left is where to start.
     EditSorgente->setText(Q(IsBlank(RestoreFolder1) ? NewestBackupSetFolder() : RestoreFolder1));
-    EditSistema->setText(Q(RestoreFolder2));
+    // The system data folder kept with the source folder kept; with none, the one of the set proposed.
+    m_followedSource = S(EditSorgente->text());
+    const bool keptPair = !IsBlank(RestoreFolder1) && !IsBlank(RestoreFolder2);
+    EditSistema->setText(Q(keptPair ? RestoreFolder2 : SameSystemFolder(m_followedSource)));
+    // Restoring everything gives everything back: the company's data and settings unless the user unticks them.
+    CheckBoxSistema->setChecked(true);
     SpinEditAnno->setValue(documents::CurrentDocumentYear);
     const RestoreOptions o = ParseRestoreOptions(RestoreText);
     m_exportAll = o.exportAll;
@@ -231,6 +255,7 @@ void TFormCpxPer::UpdateRestoreControls() {
     ComboBoxSerie->setVisible(invoices);
     CheckBoxSistema->setVisible(all);
     PanelSistema->setVisible(all && CheckBoxSistema->isChecked());
+    LabelSistema->setVisible(all && !CheckBoxSistema->isChecked());
     for (QPushButton* b : BitBtnPrecedente) b->setVisible(CheckBoxPrecedenti->isChecked());
 }
 

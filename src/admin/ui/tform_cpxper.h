@@ -1,6 +1,9 @@
 #pragma once
 // The restore window "Importa e Ripristina Archivi": archives, documents and settings brought back
-// from a backup folder, a chosen folder or the exchange folder into the archive folder.
+// from a backup folder, a chosen folder or the exchange folder into the archive folder. "Ripristina tutti gli
+// archivi" gives the data back as they were at the backup, the company's data and settings included ("anche i
+// Dati Sistema" ticked, its folder following the source folder unless the user chose another); what it
+// replaces is kept in "Altri/Prima del ripristino <data ora>" (admin/restore.h).
 #include <functional>
 #include <string>
 
@@ -29,7 +32,10 @@ public:
 
     core::RadioGroup* RadioGroupModo;
     QCheckBox* CheckBoxTutti;
+    // "anche i Dati Sistema": ticked at every opening, so that restoring every archive gives back the
+    // company's data and settings too; unticked, LabelSistema says what stays as it is now.
     QCheckBox* CheckBoxSistema;
+    QLabel* LabelSistema;
     QWidget* PanelSistema;
     QLineEdit* EditSistema;
     QPushButton* BitBtnSistema;
@@ -72,6 +78,8 @@ private:
     bool m_dataChanged = false;
     bool m_refused = false;
     bool m_exportAll = false;
+    // The source folder the system data folder was last made to follow.
+    std::string m_followedSource;
 };
 
 using CpxPerTestDriver = std::function<int(TFormCpxPer&)>;

@@ -265,7 +265,7 @@ TFormInser::TFormInser(QWidget* parent)
             SetRowValue(row, "");
             return;
         }
-        ConfirmRow(row, true, false);
+        m_committedRefused = !ConfirmRow(row, true, false);
         m_committedRow = row;
     });
     connect(StringGridk2, &QTableWidget::currentCellChanged, this, [this](int row, int, int, int) {
@@ -605,15 +605,17 @@ bool TFormInser::eventFilter(QObject* watched, QEvent* event) {
             if (row == m_committedRow) {
                 // Confirmed when the editor closed: its message is not shown a second time.
                 m_committedRow = -1;
-                if (row + 1 < StringGridk2->rowCount()) StringGridk2->setCurrentCell(row + 1, 2);
+                if (!m_committedRefused && row + 1 < StringGridk2->rowCount()) StringGridk2->setCurrentCell(row + 1, 2);
             } else {
                 ConfirmRow(row, true, true);
             }
             return true;
-        case Qt::Key_Tab:
-            if (row != m_committedRow) ConfirmRow(row, true, false);
+        case Qt::Key_Tab: {
+            // A refused value keeps the cursor: Tab does not take it on.
+            const bool accepted = row == m_committedRow ? !m_committedRefused : ConfirmRow(row, true, false);
             m_committedRow = -1;
-            return false;
+            return !accepted;
+        }
         case Qt::Key_F2:
             BitBtn1->click();
             return true;

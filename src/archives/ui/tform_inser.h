@@ -133,8 +133,9 @@ public:
     // The values of every field: editor rows copied into the hidden grid first.
     FieldValues CurrentValues();
     void ShowValues(const FieldValues& values);
-    // Confirms the row's value (Enter/Tab when byUser; moveNext also goes to the next row).
-    void ConfirmRow(int row, bool byUser, bool moveNext);
+    // Confirms the row's value (Enter/Tab when byUser; moveNext also goes to the next row). A value told as
+    // wrong keeps the cursor on its row (brought back there when the cursor had moved): false.
+    bool ConfirmRow(int row, bool byUser, bool moveNext);
     void RunModificationRules(int newRow);
     bool SaveElement();
     // A save refused because another workstation changed the element since it was shown: asks, and
@@ -195,8 +196,10 @@ private:
     bool OpenValueEditor(int row, bool empty);
     bool m_filling = false;
     // The row whose typed value was confirmed when its editor put it into the cell: the Enter or Tab
-    // that closed the editor reaches the grid next and only moves on (-1: none).
+    // that closed the editor reaches the grid next and only moves on (-1: none), unless the value was
+    // refused: then the cursor stays for the correction.
     int m_committedRow = -1;
+    bool m_committedRefused = false;
     bool m_placementLoaded = false;
     int m_loadedW = 0, m_loadedH = 0, m_loadedT = 0, m_loadedL = 0, m_loadedExtra = 0;
     void RestorePlacement();

@@ -126,24 +126,31 @@ void TFormInser::StartEditing(bool applyPresets) {
     RefreshLengthLabel();
 }
 
-void TFormInser::ConfirmRow(int row, bool byUser, bool moveNext) {
-    if (mode != EditorInsert && mode != EditorModify) return;
+bool TFormInser::ConfirmRow(int row, bool byUser, bool moveNext) {
+    if (mode != EditorInsert && mode != EditorModify) return true;
     const int field = FieldOfRow(row);
-    if (field <= 0) return;
+    if (field <= 0) return true;
     // The hidden grid still holds the value as last shown or confirmed; the cell may hold a new one.
     const std::string before = core::GridCell(StringGridk1, field - 1, 0);
     FieldValues values = CurrentValues();
     const std::string above = row > 0 ? RowValue(row - 1) : std::string();
-    const bool others = ConfirmFieldValue(
+    const FieldConfirmation confirmed = ConfirmFieldValue(
         *archive, roles, mode, field, row > 0 ? &above : nullptr, values,
         [](const std::string& name, const std::string& code, const std::string& province, bool townChanged,
            bool townReplaced) { return LookUpTownOfAddress(name, code, province, townChanged, townReplaced); },
         &before);
-    if (byUser || others) changed = true;
+    if (byUser || confirmed.othersChanged) changed = true;
     ShowValues(values);
     if (field == roles.articleColour) ApplyElementColours();
-    if (moveNext && row + 1 < StringGridk2->rowCount()) StringGridk2->setCurrentCell(row + 1, 2);
+    if (confirmed.refused) {
+        // The correction typed next goes where the wrong value is, not into the next field: a click that
+        // committed the value on its way to another row is taken back.
+        if (StringGridk2->currentRow() != row) StringGridk2->setCurrentCell(row, 2);
+    } else if (moveNext && row + 1 < StringGridk2->rowCount()) {
+        StringGridk2->setCurrentCell(row + 1, 2);
+    }
     if (ComboBox_Vis->currentIndex() == 2) RefreshHelpPane();
+    return !confirmed.refused;
 }
 
 void TFormInser::RunModificationRules(int newRow) {

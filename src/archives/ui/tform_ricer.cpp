@@ -25,7 +25,6 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTabWidget>
-#include <QTableWidget>
 #include <QTime>
 #include <QVBoxLayout>
 
@@ -36,6 +35,7 @@
 #include "archives/search_groups.h"
 #include "archives/element_codes.h"
 #include "archives/structure_files.h"
+#include "archives/ui/search_rows_model.h"
 #include "archives/ui/tform_riccat.h"
 #include "archives/ui/tform_inser_entries.h"
 #include "core/last_values.h"
@@ -49,7 +49,7 @@
 #include "core/ui/table_window.h"
 #include "core/ui/grid_helpers.h"
 #include "core/ui/grid_cell_delegate.h"
-#include "core/ui/grid_text_item.h"
+#include "core/ui/text_grid.h"
 #include "core/ui/window_kit.h"
 #include "core/window_globals.h"
 #include "platform/whole_file.h"
@@ -281,15 +281,15 @@ TFormRicer::TFormRicer(QWidget* parent)
     counters->addStretch();
     layout->addLayout(counters);
 
-    DrawGrid1 = new QTableWidget;
+    // Row 0 holds the headings, columns 0 and 1 the numbers and the marks (the model's fixed rows and
+    // columns): the phrase search skips them.
+    m_rows = new SearchRowsModel;
+    DrawGrid1 = new core::TextGridView(m_rows, nullptr);
     DrawGrid1->setObjectName("DrawGrid1");
     DrawGrid1->setEditTriggers(QAbstractItemView::NoEditTriggers);
     DrawGrid1->setSelectionBehavior(QAbstractItemView::SelectRows);
     DrawGrid1->verticalHeader()->hide();
     DrawGrid1->horizontalHeader()->hide();
-    // Row 0 holds the headings, columns 0 and 1 the numbers and the marks: the phrase search skips them.
-    DrawGrid1->setProperty("fixedRows", 1);
-    DrawGrid1->setProperty("fixedCols", 2);
     DrawGrid1->setItemDelegate(new SearchGridDelegate(this));
     DrawGrid1->setContextMenuPolicy(Qt::CustomContextMenu);
     DrawGrid1->installEventFilter(this);
@@ -335,7 +335,8 @@ TFormRicer::TFormRicer(QWidget* parent)
         const QModelIndex index = DrawGrid1->indexAt(pos);
         if (index.isValid()) RightClickCell(index.row(), index.column(), QApplication::keyboardModifiers());
     });
-    connect(DrawGrid1, &QTableWidget::cellDoubleClicked, this, [this](int row, int) { ToggleRow(row); });
+    connect(DrawGrid1, &QAbstractItemView::doubleClicked, this,
+            [this](const QModelIndex& index) { ToggleRow(index.row()); });
 
     // The menu bar's commands. An entry that stands for a button is enabled as the button is shown and
     // enabled, so its key does nothing the window does not offer (F4 chooses the whole archive only
@@ -412,17 +413,16 @@ void TFormRicer::Prepare(RecArchivio& archive, const std::string& title, bool si
     if (clearSelection) SetAllElementsSelected(archive.PE, false);
 
     const std::vector<std::string> items = SearchFieldItems(archive);
-    DrawGrid1->clear();
-    m_filledRows = 0;
-    DrawGrid1->setColumnCount(static_cast<int>(items.size()) + 1);
-    DrawGrid1->setRowCount(rows);
-    {
-        core::QuietGrid quiet(DrawGrid1);
-        DrawGrid1->setItem(0, 0, new QTableWidgetItem("N."));
-        DrawGrid1->setItem(0, 1, new QTableWidgetItem("Selez."));
-        for (size_t i = 1; i < items.size(); ++i) DrawGrid1->setItem(0, int(i) + 1, new QTableWidgetItem(Q(items[i])));
-        for (int r = 1; r < rows; ++r) DrawGrid1->setItem(r, 0, new QTableWidgetItem(QString::number(r)));
+    // Column p + 1 shows the field of search position p (items[p]).
+    std::vector<std::string> titles = {"N.", "Selez."};
+    std::vector<int> fields = {0, 0};
+    for (size_t p = 1; p < items.size(); ++p) {
+        titles.push_back(items[p]);
+        fields.push_back(SearchFieldOfPosition(archive, int(p)));
     }
+    m_rows->SetHits({}, true, 0);
+    m_rows->SetColumns(&archive, std::move(titles), std::move(fields));
+    m_rows->SetRowCount(rows);
     for (int r = 0; r < 3; ++r) {
         FieldBoxes[r]->clear();
         for (const std::string& item : items) FieldBoxes[r]->addItem(Q(item));

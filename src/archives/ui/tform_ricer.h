@@ -3,11 +3,13 @@
 // run; SearchArchive and PickArchiveElement show it modally and leave their results in the elements
 // (ValidoSel, ValidoGrd) and in the archive's PElemtr.
 //
-// The count of marked rows changes with each mark (SetRowMark, the one way a row is marked), so a drag over a long
-// list costs the same per row as a short one (bench/search_marking_bench.cpp). A stored search or history step
-// naming a field the field box lacks leaves the box at no item with the name as its placeholder and the condition
-// kept; "Carica" tells which field is missing (UnknownSearchFieldText), and the searches run nothing until a field
-// is chosen (MissingFieldTexts).
+// The grid draws its rows from the elements found as they come into view (SearchRowsModel,
+// search_rows_model.h): a search costs the finding and the first screen, not an item per cell
+// (bench/search_bench.cpp). The count of marked rows changes with each mark (SearchRowsModel::SetMark, the one
+// way a row is marked), so a drag over a long list costs the same per row as a short one
+// (bench/search_marking_bench.cpp). A stored search or history step naming a field the field box lacks leaves
+// the box at no item with the name as its placeholder and the condition kept; "Carica" tells which field is
+// missing (UnknownSearchFieldText), and the searches run nothing until a field is chosen (MissingFieldTexts).
 #include <array>
 #include <functional>
 #include <string>
@@ -24,10 +26,15 @@ class QLabel;
 class QPushButton;
 class QRadioButton;
 class QGroupBox;
-class QTableWidget;
 class QTabWidget;
 
+namespace core {
+class TextGridView;
+}
+
 namespace archives {
+
+class SearchRowsModel;
 
 class TFormRicer : public core::WindowDialog {
     Q_OBJECT
@@ -106,7 +113,7 @@ public:
     QLabel* Label5;
     QLabel* Label6;
     QLabel* Label_Tempo;
-    QTableWidget* DrawGrid1;
+    core::TextGridView* DrawGrid1;  // its cells: SearchRowsModel over the hits
 
     // Set-up common to both entries, then the entry's own steps; the window is not shown.
     void Prepare(RecArchivio& archive, const std::string& title, bool singleOnly, bool offerWhole, bool offerNew,
@@ -122,7 +129,7 @@ public:
     void ChooseMarked();      // BitBtn3
     void ChooseAllInTable();  // BitBtn5
     void ChooseWholeArchive();
-    int MarkedCount() const { return m_markedRows; }
+    int MarkedCount() const;
     void FillGrid(bool withActiveFilter);
     void ToggleRange(int fromRow, int toRow);  // a drag over several rows
     void MarkOrUnmarkAll();
@@ -197,9 +204,7 @@ private:
     bool m_recentChanged = false;
     int m_kindColour = 0;
     int m_dragStartRow = -1;
-    std::vector<PuntElem> m_rowElements;  // the element of each listed row, from row 1
-    int m_filledRows = 0;                 // rows 1.. that may hold cells of elements listed before
-    int m_markedRows = 0;                 // the rows marked "###", kept as each mark changes
+    SearchRowsModel* m_rows = nullptr;           // DrawGrid1's cells: the hits, their marks and their count
     std::array<std::string, 3> m_missingFields;  // the stored name of a row whose field box is at none
 };
 

@@ -9,19 +9,22 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QRadioButton>
-#include <QTableWidget>
-#include <QTableWidgetItem>
 #include <QTime>
+
+#include <string_view>
+#include <unordered_map>
 
 #include "archives/archive_load.h"
 #include "archives/categories.h"
 #include "archives/field_values.h"
 #include "archives/search_groups.h"
+#include "archives/ui/search_rows_model.h"
 #include "archives/ui/tform_riccat.h"
 #include "core/messages.h"
 #include "core/text_lists.h"
 #include "core/two_column_table.h"
 #include "core/ui/grid_helpers.h"
+#include "core/ui/text_grid.h"
 #include "core/ui/table_window.h"
 #include "core/ui/window_kit.h"
 #include "core/window_globals.h"
@@ -135,7 +138,7 @@ void TFormRicer::RunSearch(bool wholeArchive) {
             m_recentChanged = true;
         }
     }
-    m_historyPosition = RecordSearchHistory(*m_archive, CurrentConfiguration(), m_rowElements);
+    m_historyPosition = RecordSearchHistory(*m_archive, CurrentConfiguration(), m_rows->Hits());
     RefreshHistoryButtons();
     if (m_hits > 0) BitBtnPrec->setEnabled(true);
     // Hundredths of a second shown in the seconds field of a time.
@@ -206,7 +209,7 @@ int TFormRicer::RunGroupSearch() {
     if (code < 0) return code;
     MarkGroupHits(*m_archive, code);
     FillGrid(true);
-    m_historyPosition = RecordSearchHistory(*m_archive, CurrentConfiguration(), m_rowElements);
+    m_historyPosition = RecordSearchHistory(*m_archive, CurrentConfiguration(), m_rows->Hits());
     RefreshHistoryButtons();
     if (m_hits > 0) BitBtnPrec->setEnabled(true);
     return code;
@@ -241,7 +244,7 @@ void TFormRicer::LoadConfiguration() {
 bool TFormRicer::FindPhrase(bool ask) {
     if (m_hits < 1) return false;
     const bool found = core::FindPhraseInGrid(ask, DrawGrid1, 1, m_hits);
-    if (found) DrawGrid1->scrollToItem(DrawGrid1->currentItem());
+    if (found) DrawGrid1->scrollTo(DrawGrid1->currentIndex());
     return found;
 }
 
@@ -316,16 +319,15 @@ void TFormRicer::CreateFieldTable() {
     const std::string name = core::TrimBlanks(m_archive->DatiCampi[field].NFTAB);
     if (name.empty()) return;
     const int column = position + 1;
-    const int last = core::FindLastFilledGridRow(DrawGrid1, column, column);
     std::vector<std::string> texts;
-    for (int r = 1; r <= last; ++r) {
-        const QTableWidgetItem* item = DrawGrid1->item(r, column);
-        texts.push_back(item ? core::TrimBlanks(platform::FromQt(item->text())) : std::string());
-    }
-    // Each distinct value once, at the place of its last occurrence.
+    for (int r = 1; r <= m_rows->Listed(); ++r) texts.push_back(core::TrimBlanks(m_rows->Cp1252Cell(r, column)));
+    // Each distinct value once, at the place of its last occurrence (found in one pass: a list may hold
+    // hundreds of thousands of rows).
+    std::unordered_map<std::string_view, size_t> last;
+    for (size_t i = 0; i < texts.size(); ++i) last[texts[i]] = i;
     std::vector<core::TableRow> rows;
     for (size_t i = 0; i < texts.size(); ++i) {
-        if (texts[i].empty() || std::find(texts.begin() + long(i) + 1, texts.end(), texts[i]) != texts.end()) continue;
+        if (texts[i].empty() || last[texts[i]] != i) continue;
         rows.emplace_back(core::CleanText(texts[i]), std::string());
     }
     // Nothing listed would leave the user with an empty table: the old one is kept.

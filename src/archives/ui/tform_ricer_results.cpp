@@ -24,7 +24,8 @@
 #include "core/number_text.h"
 #include "core/paths.h"
 #include "core/text_lists.h"
-#include "core/ui/grid_text_item.h"
+#include "archives/ui/search_rows_model.h"
+#include "core/ui/text_grid.h"
 #include "core/ui/window_kit.h"
 #include "platform/cp1252.h"
 #include "platform/file_find.h"
@@ -35,9 +36,6 @@ namespace archives {
 
 namespace {
 using platform::Q;
-
-const char* const kMark = "###";
-
 }  // namespace
 
 void TFormRicer::ApplyColumnWidths() {
@@ -62,86 +60,39 @@ std::vector<PuntElem> TFormRicer::HitList() const {
     return hits;
 }
 
+int TFormRicer::MarkedCount() const { return m_rows->MarkedCount(); }
+
 void TFormRicer::FillGrid(bool withActiveFilter) {
     if (!m_archive) return;
     // isHidden, not isVisible: the grid is first filled before the window shows.
     if (withActiveFilter && !RadioGroup1_Attv->isHidden()) {
         ApplyActiveFilter(*m_archive, AttivoButtons[0]->isChecked() ? 0 : AttivoButtons[1]->isChecked() ? 1 : 2);
     }
-    m_rowElements = HitList();
-    const std::vector<PuntElem>& hits = m_rowElements;
-    m_hits = static_cast<int>(hits.size());
-    if (!CheckBoxRisultati->isChecked()) {
-        DrawGrid1->setRowCount(31);
-        DrawGrid1->clearContents();
-        m_filledRows = 0;
-        m_markedRows = 0;
+    // The rows are drawn from the hits as they come into view: listing costs a pointer a row.
+    const bool listed = CheckBoxRisultati->isChecked();
+    m_rows->SetHits(HitList(), listed, listed ? 0 : 31);
+    m_hits = int(m_rows->Hits().size());
+    if (!listed) {
         RefreshCounters();
         return;
     }
-    if (DrawGrid1->rowCount() < m_hits + 1) DrawGrid1->setRowCount(m_hits + 1);
-    const int rows = DrawGrid1->rowCount(), columns = DrawGrid1->columnCount();
-    std::vector<int> fields(size_t(std::max(columns, 2)), 0);
-    for (int c = 2; c < columns; ++c) fields[size_t(c)] = SearchFieldOfPosition(*m_archive, c - 1);
-    DrawGrid1->setUpdatesEnabled(false);
-    {
-        core::QuietGrid quiet(DrawGrid1);
-        // Every row keeps its number; only a row that has none yet gets it.
-        for (int r = 1; r < rows; ++r) {
-            if (!DrawGrid1->item(r, 0)) DrawGrid1->setItem(r, 0, new QTableWidgetItem(QString::number(r)));
-        }
-        // The rows listed before and not now are emptied.
-        for (int r = m_hits + 1; r <= m_filledRows && r < rows; ++r) {
-            for (int c = 1; c < columns; ++c) DrawGrid1->setItem(r, c, nullptr);
-        }
-        // A cell that already has an item takes the new text; an empty cell needs none.
-        const auto set = [this](int r, int c, std::string_view text, bool rightAligned) {
-            if (QTableWidgetItem* item = DrawGrid1->item(r, c)) {
-                if (item->type() == core::GridTextItem::Type) static_cast<core::GridTextItem*>(item)->Set(text, rightAligned);
-                else item->setText(Q(std::string(text)));
-                return;
-            }
-            if (!text.empty()) DrawGrid1->setItem(r, c, new core::GridTextItem(text, rightAligned));
-        };
-        std::string text;
-        m_markedRows = 0;
-        for (int r = 1; r <= m_hits; ++r) {
-            PuntElem e = hits[size_t(r - 1)];
-            set(r, 1, e->ValidoSel ? kMark : "", false);
-            m_markedRows += e->ValidoSel ? 1 : 0;
-            for (int c = 2; c < columns; ++c) {
-                const int field = fields[size_t(c)];
-                GetElementFieldText(*m_archive, e, field, text);
-                set(r, c, text, field >= 1 && m_archive->DatiCampi[field].NUMOK == 1);
-            }
-        }
-        m_filledRows = m_hits;
-    }
-    DrawGrid1->setUpdatesEnabled(true);
     if (m_hits > 0) DrawGrid1->setCurrentCell(1, CheckBox2->isChecked() ? 0 : 1);
     if (CheckBox_Otmz->isChecked()) OptimiseColumnWidths();
     RefreshCounters();
 }
 
-bool TFormRicer::IsRowMarked(int row) const {
-    const QTableWidgetItem* item = DrawGrid1->item(row, 1);
-    return item && !item->text().trimmed().isEmpty();
-}
+bool TFormRicer::IsRowMarked(int row) const { return m_rows->IsMarked(row); }
 
-// Every mark goes through here, so that the count follows the marks: counting the grid's rows at each
-// mark made a drag over a long list cost the square of its length.
-void TFormRicer::SetRowMark(int row, bool marked) {
-    if (row < 1 || row >= DrawGrid1->rowCount()) return;
-    m_markedRows += (marked ? 1 : 0) - (IsRowMarked(row) ? 1 : 0);
-    DrawGrid1->setItem(row, 1, new QTableWidgetItem(marked ? kMark : ""));
-}
+// A mark goes through the model's SetMark (here, or quietly for a range told once), which keeps the count:
+// counting the grid's rows at each mark made a drag over a long list cost the square of its length.
+void TFormRicer::SetRowMark(int row, bool marked) { m_rows->SetMark(row, marked); }
 
 void TFormRicer::RefreshCounters() {
     const std::string total = core::IntToText(m_total);
     Label5->setText(Q(core::IntToTextBlankZero(m_hits) + " / " + total));
     Label3->setVisible(m_hits > 0);
     Label3->setText(CheckBoxRisultati->isChecked() ? "Ricercati e visualizzati in tabella:" : "Trovati:");
-    const int marked = m_markedRows;
+    const int marked = MarkedCount();
     Label6->setText(marked > 0 ? QString::number(marked) : QString());
     Label4->setVisible(marked > 0);
     BitBtnVisTutti->setVisible(m_hits != m_total);
@@ -178,7 +129,7 @@ void TFormRicer::CollectSelection() {
     if (MarkedCount() == 0 && DrawGrid1->currentRow() > 0 && DrawGrid1->currentRow() <= m_hits) {
         SetRowMark(DrawGrid1->currentRow(), true);
     }
-    const std::vector<PuntElem> hits = HitList();
+    const std::vector<PuntElem>& hits = m_rows->Hits();
     for (PuntElem e = m_archive->PE; e; e = e->Psucc) {
         if (!e->ValidoGrd) e->ValidoSel = false;
     }
@@ -233,49 +184,38 @@ void TFormRicer::ToggleRange(int fromRow, int toRow) {
     const int first = std::max(std::min(fromRow, toRow), 1);
     const int last = std::min(std::max(fromRow, toRow), m_hits);
     if (first > last) return;
-    DrawGrid1->setUpdatesEnabled(false);
-    {
-        core::QuietGrid quiet(DrawGrid1);
-        for (int r = first; r <= last; ++r) SetRowMark(r, !IsRowMarked(r));
-    }
-    DrawGrid1->setUpdatesEnabled(true);
+    for (int r = first; r <= last; ++r) m_rows->SetMark(r, !IsRowMarked(r), false);
+    m_rows->RowsChanged(first, last);
     DrawGrid1->setCurrentCell(last, 1);
     if (CheckBox1->isChecked()) {
         Confirm();
         return;
     }
     RefreshCounters();
-    DrawGrid1->viewport()->update();
 }
 
 void TFormRicer::MarkOrUnmarkAll() {
-    const QTableWidgetItem* first = DrawGrid1->item(1, 1);
-    const bool mark = !first || first->text().trimmed().isEmpty();
-    for (int r = 1; r <= m_hits && r < DrawGrid1->rowCount(); ++r) SetRowMark(r, mark);
-    if (!mark) {
-        for (int r = m_hits + 1; r < DrawGrid1->rowCount(); ++r) {
-            if (IsRowMarked(r)) SetRowMark(r, false);
-            DrawGrid1->setItem(r, 1, nullptr);
-        }
-    }
+    // Only listed rows hold marks.
+    const bool mark = !IsRowMarked(1);
+    for (int r = 1; r <= m_rows->Listed(); ++r) m_rows->SetMark(r, mark, false);
+    m_rows->RowsChanged(1, m_rows->Listed());
     RefreshCounters();
-    DrawGrid1->viewport()->update();
 }
 
 void TFormRicer::RightClickCell(int row, int column, Qt::KeyboardModifiers modifiers) {
     if (column < 2 || column - 1 >= FieldBoxes[0]->count()) return;
     FieldBoxes[0]->setCurrentIndex(column - 1);
-    if (modifiers & (Qt::ShiftModifier | Qt::ControlModifier)) {
-        // A listed row's empty cell has no item: its value is the empty text.
-        const QTableWidgetItem* item = DrawGrid1->item(row, column);
-        if (row > 0 && (item || row <= m_hits)) ValueBoxes[0]->setCurrentText(item ? item->text() : QString());
-    }
+    // A listed row's empty cell gives the empty text.
+    if ((modifiers & (Qt::ShiftModifier | Qt::ControlModifier)) && m_rows->ElementOfRow(row))
+        ValueBoxes[0]->setCurrentText(Q(m_rows->Cp1252Cell(row, column)));
 }
 
 void TFormRicer::OptimiseColumnWidths() {
     const int columns = DrawGrid1->columnCount();
     if (columns <= 0) return;
-    const int lastRow = std::min(core::FindLastFilledGridRow(DrawGrid1, 2, 2), 300);
+    // The listed rows down to the last one whose first field column holds a text, at most 300.
+    int lastRow = std::min(m_rows->Listed(), 300);
+    while (lastRow > 0 && m_rows->Cp1252Cell(lastRow, 2).empty()) --lastRow;
     core::TextWidths measure(DrawGrid1->font());
     const int client = DrawGrid1->viewport()->width();
     std::vector<int> widths(size_t(columns), 1);
@@ -283,7 +223,8 @@ void TFormRicer::OptimiseColumnWidths() {
     for (int c = 0; c < columns; ++c) {
         int widest = 1;
         for (int r = 0; r <= lastRow && r < DrawGrid1->rowCount(); ++r) {
-            if (const QTableWidgetItem* item = DrawGrid1->item(r, c)) widest = std::max(widest, measure.Of(item->text()));
+            const std::string text = m_rows->Cp1252Cell(r, c);
+            if (!text.empty()) widest = std::max(widest, measure.OfCp1252(text));
         }
         widths[size_t(c)] = core::ClampInt(widest + 7, 9, std::max(9, client * 80 / 100));
         sum += widths[size_t(c)];
@@ -326,12 +267,11 @@ void TFormRicer::SaveColumnWidths() {
 
 bool TFormRicer::InsertPhoto() {
     if (!m_archive || !m_archive->DAT.GestFotoOk) return false;
-    const int row = DrawGrid1->currentRow();
-    if (row < 1 || row > int(m_rowElements.size())) {
+    PuntElem element = m_rows->ElementOfRow(DrawGrid1->currentRow());
+    if (!element) {
         core::ShowWarning("Nessun elemento attivo a cui associare la foto");
         return false;
     }
-    PuntElem element = m_rowElements[size_t(row - 1)];
     // Without a code the photo would land on the shared "Null.jpg".
     if (element->CodiceInt <= 0) {
         core::ShowWarning("Elemento senza codice: impossibile associare la foto");
@@ -385,8 +325,8 @@ bool TFormRicer::InsertPhoto() {
 
 int TFormRicer::RowColour(int row) {
     if (!CheckBoxColori->isChecked() || CheckBoxColori->isHidden() || !m_archive) return m_kindColour;
-    if (row < 1 || row > int(m_rowElements.size())) return m_kindColour;
-    PuntElem e = m_rowElements[size_t(row - 1)];
+    PuntElem e = m_rows->ElementOfRow(row);
+    if (!e) return m_kindColour;
     m_archive->PElemtr = e;
     const REC_DATILOC& d = m_archive->DAT;
     int colour = 0;
@@ -408,9 +348,8 @@ int TFormRicer::RowColour(int row) {
 int TFormRicer::CellBackground(int row, int column) {
     if (m_confirmed || row < 1 || row == DrawGrid1->currentRow()) return -1;
     int colour = RowColour(row);
-    const QTableWidgetItem* mark = DrawGrid1->item(row, 1);
     const int position = FieldBoxes[0]->currentIndex();
-    if (mark && !mark->text().trimmed().isEmpty()) {
+    if (IsRowMarked(row)) {
         colour = CheckBoxColori->isChecked() && !CheckBoxColori->isHidden() ? 0x00A6D5FF : core::ShadeColor(colour, -90);
     } else if (position > 0 && column > 1 && column == position + 1) {
         colour = core::ShadeColor(colour, -14);

@@ -423,7 +423,17 @@ namespace {
 
 // The wait notice; with a stop action it holds "Annulla" and keeps the pointer as it is (the user clicks).
 void ShowWaitNotice(const std::string& text, bool withBar, std::function<void()> onCancel) {
-    if (!g_wait) g_wait = std::make_unique<TFormMessaggio>();
+    if (!g_wait) {
+        g_wait = std::make_unique<TFormMessaggio>();
+        // A window must not outlive the application: freed as the application ends, before its widgets are
+        // torn down, however the process ends its run (main() or a test binary). Left to the exit handlers,
+        // it was destroyed after the application, and the process died after its work was done.
+        static const bool freedAtTheEnd = [] {
+            qAddPostRoutine(FreeMessageWindows);
+            return true;
+        }();
+        (void)freedAtTheEnd;
+    }
     const bool cancellable = bool(onCancel);
     g_wait->SetCancelAction(std::move(onCancel));
     if (!g_waitCursor && !cancellable) {

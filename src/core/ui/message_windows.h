@@ -129,7 +129,8 @@ public:
     void ShowCancellableWaitWindow(const std::string& text, std::function<void()> onCancel) override;
 };
 
-// The wait window when it exists (created at the first use, kept until FreeWaitWindow).
+// The wait window when it exists (created at the first use, kept until FreeWaitWindow or the end of the
+// application, which frees it before it tears its widgets down).
 TFormMessaggio* WaitWindow();
 // The wait window deleted and its wait cursor restored (back to the state before start-up).
 void FreeMessageWindows();

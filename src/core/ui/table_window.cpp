@@ -14,6 +14,8 @@
 #include <QTableWidget>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 #include "archives/archive_model.h"
 #include "archives/predefined_fields.h"
 #include "core/folders.h"
@@ -358,7 +360,23 @@ void TFormTabell::SetViewMode() {
     const bool ripVisible = categoryKind < 1 && dueDateMode && BitBtn1->isVisibleTo(this);
     CheckBox_RipComm->setVisible(ripVisible);
     if (!ripVisible) CheckBox_RipComm->setChecked(false);
-    BitBtn_Help->setText("Guida");
+    ArrangeHelpButton();
+    // The tools of edit mode made the window wider than the user had it: opened again, it is as it was.
+    if (m_widthBeforeEdit > 0) {
+        if (layout()) layout()->activate();
+        resize(std::max(m_widthBeforeEdit, minimumSizeHint().width()), height());
+        m_widthBeforeEdit = 0;
+    }
+}
+
+void TFormTabell::ArrangeHelpButton() {
+    if (editMode) {
+        BitBtn_Help->setText("");
+        BitBtn_Help->setFixedWidth(26);
+    } else {
+        BitBtn_Help->setText("Guida");
+        BitBtn_Help->setFixedWidth(BitBtn2->sizeHint().width());
+    }
 }
 
 void TFormTabell::EnterEditMode() {
@@ -368,6 +386,7 @@ void TFormTabell::EnterEditMode() {
         LoadTable(currentFile, false);
         return;
     }
+    if (!editMode && m_widthBeforeEdit == 0) m_widthBeforeEdit = width();
     editMode = true;
     valueColumnShown = true;
     StringGrid1_Vis->setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed |
@@ -375,8 +394,7 @@ void TFormTabell::EnterEditMode() {
     BitBtn_Importa->show();
     BitBtn_Scadenze->setVisible(dueDateMode);
     BitBtn_Modifica->hide();
-    BitBtn_Help->setText("");
-    BitBtn_Help->setFixedWidth(26);
+    ArrangeHelpButton();
     for (QWidget* w : std::initializer_list<QWidget*>{Button_Su, Button_Giu, Button_Azzera, ComboBox_Ric,
                                                       JvXPButton_Ric, Button_Copia, Button_Incolla}) {
         w->show();
@@ -460,7 +478,7 @@ bool TFormTabell::eventFilter(QObject* watched, QEvent* event) {
 }
 
 void TFormTabell::showEvent(QShowEvent* event) {
-    BitBtn_Help->setText(editMode ? "" : "Guida");
+    ArrangeHelpButton();
     WindowDialog::showEvent(event);
     SizeColumns();
     // The grid, shown, scrolled to its cursor: on a column wider than the window (the comments) that hid the

@@ -89,6 +89,13 @@ protected:
 private:
     void CopyGrid(const QTableWidget* from, QTableWidget* to);
     void UpdateMoveButtons();
+    // The help button as the mode has it: "Guida" as wide as "Annulla" to view, a small button without a
+    // caption among the tools of edit mode. Each mode sets it whole, so neither leaves its size to the other.
+    void ArrangeHelpButton();
+
+    // The window lives for the whole run: the width it had before edit mode's tools widened it, which the
+    // next view mode gives back (0: not widened).
+    int m_widthBeforeEdit = 0;
 };
 
 // The window, created at the first use and kept for the whole run.
