@@ -115,8 +115,8 @@ TFormAcqXml::TFormAcqXml(QWidget* parent)
     connect(BitBtn_Fs5_Sel, &QPushButton::clicked, this, [this] {
         bool chosen = false;
         Ed_Fs5_File->setText(
-            Q(ChooseLifecycleFile(kTimeValidationFileCaption, EditText(Ed_Fs5_File), core::EInvoiceFolder, "*", "", "",
-                                  TakenFile::Desktop, true, false, chosen)));
+            Q(ChooseLifecycleFile(kTimeValidationFileCaption, EditText(Ed_Fs5_File), core::EInvoiceFolder, "*", "",
+                                  TakenFile::Desktop, chosen)));
     });
     connect(Button_Fs5_Vis, &QPushButton::clicked, this, [this] { OpenYearFolderFile(EditText(Ed_Fs5_File)); });
     connect(SpeedButton_Fs5_Data, &QPushButton::clicked, this, [this] {
