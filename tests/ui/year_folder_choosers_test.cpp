@@ -517,6 +517,51 @@ TEST_F(YearFolderChoosersTest, WhatAChooserRecordsIsTheBytesItChecked) {
     }
 }
 
+// Both choosers refuse invoice 16's files (its build in phase 1, its signed file in phase 2): phase 2 stays
+// ticked with no file, and "Salva" (or "Sì" on closing) tells it and keeps the window open, the record on the
+// disk as it was; with the tick taken away the record is saved, phase 2 not done. A phase is ticked only with
+// its file.
+TEST_F(YearFolderChoosersTest, APhaseIsSavedTickedOnlyWithItsFile) {
+    const std::string other = MakeInvoice16();
+    WriteFile("Scambio/IT12345670017_M3OWB.xml.p7m", TestSigner().Sign(other, SignedForm::Der));
+    std::string emission, recordPath;
+    GetEmissionFilePath(emission, recordPath);
+    const std::string recordFile = recordPath.substr(Base().size());
+    const std::string record = ReadFile(recordFile);
+    std::vector<std::string> answers = {Base() + "Xml/IT12345670017_M3OWB.xml",
+                                        Base() + "Scambio/IT12345670017_M3OWB.xml.p7m"};
+    core::SetFileDialogHook([&](bool, const std::string&, const std::string&, const std::string&) {
+        const std::string next = answers.empty() ? std::string() : answers.front();
+        if (!answers.empty()) answers.erase(answers.begin());
+        return next;
+    });
+    const std::string notSaved =
+        "\"Fase 2 - Firma digitale del documento\" \xE8 spuntata, ma manca il suo file (\"File dopo la firma "
+        "digitale\"): sceglierlo con il pulsante \"...\", o togliere la spunta. I dati non sono stati salvati.";
+    messages.answers = {core::AnswerYes};
+    SetConXmlTestDriver([&](TFormConXml& w) {
+        w.CheckBox_Fs2->click();
+        w.BitBtn_Fs1_Sel->click();
+        w.BitBtn_Fs2_Sel->click();
+        EXPECT_EQ(Qs(w.Ed_Fs1_File->text()), "IT12345670017_00A2X.xml");
+        EXPECT_EQ(Qs(w.Ed_Fs2_File->text()), "");
+        for (const char* how : {"Salva", "Si on closing"}) {
+            SCOPED_TRACE(how);
+            messages.Clear();
+            if (how == std::string("Salva")) w.BitBtn_Salva->click();
+            else w.close();
+            EXPECT_TRUE(w.isVisible());
+            EXPECT_TRUE(messages.Contains(notSaved));
+            EXPECT_EQ(ReadFile(recordFile), record);
+        }
+        w.CheckBox_Fs2->click();
+        w.BitBtn_Salva->click();
+        EXPECT_FALSE(w.isVisible());
+    });
+    EXPECT_TRUE(EditEInvoiceLifecycle(false, nullptr));
+    EXPECT_EQ(GetEInvoiceLifecycleStatus(), "1|IT12345670017_00A2X.xml||");
+}
+
 namespace {
 
 class LinkedFileChooserTest : public testing_support::ProgramTest {

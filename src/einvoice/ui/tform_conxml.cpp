@@ -197,7 +197,8 @@ TFormConXml::TFormConXml(QWidget* parent)
 
     for (QCheckBox* box : {CheckBox_Fs1, CheckBox_Fs2, CheckBox_Fs3, CheckBox_Fs4, CheckBox_Fs5})
         connect(box, &QCheckBox::toggled, this, [this] { ArrangePanels(); });
-    ConnectLifecycleButtons(this, BitBtn_Salva, BitBtn_Chiudi, BitBtn_Cartella, BitBtn_Help, m_saved);
+    ConnectLifecycleButtons(this, BitBtn_Salva, BitBtn_Chiudi, BitBtn_Cartella, BitBtn_Help, m_saved,
+                            [this] { return PhasesHaveTheirFiles(); });
 
     connect(SpeedButton_Fs1_Agg, &QPushButton::clicked, this, [this] {
         FillEmissionFromDocument();
@@ -436,6 +437,11 @@ void TFormConXml::ChooseTimeValidation() {
                               TimeValidationFileFilter(), TakenFile::Desktop, chosen)));
 }
 
+bool TFormConXml::PhasesHaveTheirFiles() const {
+    return TickedPhasesHaveTheirFiles(
+        {{CheckBox_Fs2, Ed_Fs2_File, kSignedFileCaption}, {CheckBox_Fs5, Ed_Fs5_File, kTimeValidationFileCaption}});
+}
+
 void TFormConXml::PickNotes() {
     std::string result;
     core::PickValueFromTable("Annotazioni", "", "Tab" + std::to_string(kNotesTag) + ".tab", EditText(Ed_Fs4_Annot),
@@ -472,7 +478,9 @@ void TFormConXml::showEvent(QShowEvent* event) {
 }
 
 void TFormConXml::closeEvent(QCloseEvent* event) {
-    if (!MayCloseLifecycleWindow(event, LifecycleSnapshot(ReadRecord()) != m_snapshot, m_saved)) return;
+    if (!MayCloseLifecycleWindow(event, LifecycleSnapshot(ReadRecord()) != m_snapshot, m_saved,
+                                 [this] { return PhasesHaveTheirFiles(); }))
+        return;
     QDialog::closeEvent(event);
 }
 
