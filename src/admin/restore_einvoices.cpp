@@ -76,15 +76,18 @@ bool ConfirmEInvoicesTakenBack(const RestoreRequest& request, const std::string&
     std::string list;
     for (size_t i = 0; i < names.size() && i < kNamed; ++i) {
         const documents::XmlRegisterRecord& n = names[i];
-        list += "\r\n- fattura N. " + std::to_string(n.number) + "/" + std::string(1, documents::GetSeriesLetterOf(n.series)) +
-                " dell'anno " + std::to_string(n.year) + " (file " + n.name + ".xml)";
+        list += "\r\n- fattura N. " + std::to_string(n.number) + "/" +
+                std::string(1, documents::GetSeriesLetterOf(n.series)) + " dell'anno " + std::to_string(n.year) +
+                " (file " + n.name + ".xml)";
     }
     if (names.size() > kNamed) list += "\r\n- e altre " + std::to_string(names.size() - kNamed);
     const bool one = names.size() == 1;
     return core::AskYesNoDefaultNo(
-        "Attenzione! Il salvataggio in " + backupFolder + " \xE8 stato fatto prima che fosse creata la fattura "
-        "elettronica di " + (one ? "questa fattura, che il Sistema di Interscambio pu\xF2 aver gi\xE0 ricevuto:"
-                                 : "queste fatture, che il Sistema di Interscambio pu\xF2 aver gi\xE0 ricevuto:") +
+        "Attenzione! Il salvataggio in " + backupFolder +
+        " \xE8 stato fatto prima che fosse creata la fattura "
+        "elettronica di " +
+        (one ? "questa fattura, che il Sistema di Interscambio pu\xF2 aver gi\xE0 ricevuto:"
+             : "queste fatture, che il Sistema di Interscambio pu\xF2 aver gi\xE0 ricevuto:") +
         list + "\r\nIl ripristino " + (one ? "la riporta a com'era" : "le riporta a com'erano") +
         " nel salvataggio; i file attuali restano nella cartella dei dati di prima del ripristino e " +
         (one ? "il suo numero non viene dato" : "i loro numeri non vengono dati") + " a nuove fatture. Continuo?");

@@ -654,7 +654,8 @@ bool ReadGivenNames() {
             DecodeXmlRegisterRecord(bytes.data() + at, record);
             if (record.name.empty()) continue;
             g_givenNames.names.insert(record.name);
-            if (record.number > 0) g_givenNames.numbers.insert(GivenNumberKey(record.year, record.series, record.number));
+            if (record.number > 0)
+                g_givenNames.numbers.insert(GivenNumberKey(record.year, record.series, record.number));
         }
         g_givenNames.size += length;
     }

@@ -72,7 +72,8 @@ std::string UntrustedSignerNote(const std::string& name, const std::string& sign
     const std::string reason = CertificateFaultReason(certificateFault);
     return "Il file " + name +
            " \xE8 preso come file firmato di questo documento: la firma digitale \xE8 valida, ma il certificato del "
-           "firmatario" + (signer.empty() ? std::string() : " (" + signer + ")") +
+           "firmatario" +
+           (signer.empty() ? std::string() : " (" + signer + ")") +
            " non \xE8 riconosciuto dalle autorit\xE0 di certificazione di questo computer" +
            (reason.empty() ? std::string() : " (" + reason + ")") +
            ". Prima dell'invio verificare che sia un certificato di firma qualificato: il Sistema di Interscambio "
@@ -85,7 +86,8 @@ std::string OtherDocumentReason(bool signatureValid, SignatureFault fault, const
     if (signatureValid) return "firma un altro documento, non il file " + invoiceName + " di questo documento.";
     if (fault == SignatureFault::DocumentNotSigned)
         return "il documento che contiene non \xE8 quello firmato (\xE8 stato modificato dopo la firma) e non \xE8 il "
-               "file " + invoiceName + " di questo documento.";
+               "file " +
+               invoiceName + " di questo documento.";
     return "contiene un altro documento, non il file " + invoiceName + " di questo documento.";
 }
 
@@ -121,10 +123,11 @@ SignedFileVerdict JudgeSignedFileOfInvoice(const std::string& name, const std::s
     if (ReadSignedContent(chosen, content, &invoice)) {
         if (content.signatures == 0) return refuse("non porta alcuna firma digitale.");
         if (content.content != invoice)
-            return refuse(content.contentSigned ? "contiene un altro file firmato (il documento \xE8 stato firmato "
-                                                  "due volte), non il file " +
-                                                      invoiceName + " di questo documento."
-                                                : OtherDocumentReason(content.signatureValid, content.fault, invoiceName));
+            return refuse(content.contentSigned
+                              ? "contiene un altro file firmato (il documento \xE8 stato firmato "
+                                "due volte), non il file " +
+                                    invoiceName + " di questo documento."
+                              : OtherDocumentReason(content.signatureValid, content.fault, invoiceName));
         if (!content.signatureValid) return refuse(FaultOverOwnFile(content.fault, content.faultReason));
         if (!content.certificateTrusted)
             verdict.note = UntrustedSignerNote(name, content.signer, content.certificateFault);
@@ -144,8 +147,8 @@ SignedFileVerdict JudgeSignedFileOfInvoice(const std::string& name, const std::s
         return refuse("non si legge il documento che contiene.");
     if (signatures == 0) return refuse("non porta alcuna firma digitale.");
     const XmlDocPtr invoiceDoc = ReadOutsideXml(invoice, invoiceName, &problem);
-    const bool ownFile = invoiceDoc && SignedXmlDocument(invoiceDoc.get(), invoiceText, invoiceSignatures) &&
-                         signedText == invoiceText;
+    const bool ownFile =
+        invoiceDoc && SignedXmlDocument(invoiceDoc.get(), invoiceText, invoiceSignatures) && signedText == invoiceText;
     const XmlSignatureCheck check = CheckXmlSignature(signedDoc.get());
     if (!check.signs) return refuse("non porta alcuna firma digitale (la firma \xE8 vuota o incompleta).");
     if (!ownFile) return refuse(OtherDocumentReason(check.signatureValid, check.fault, invoiceName));

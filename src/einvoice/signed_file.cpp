@@ -616,8 +616,10 @@ SignatureFault ContainerSignatureFault(CMS_ContentInfo* cms, std::string_view co
         CMS_SignerInfo* info = sk_CMS_SignerInfo_value(infos, i);
         X509* signer = nullptr;
         for (int c = 0; c < carriedCount && !signer; ++c)
-            if (CMS_SignerInfo_cert_cmp(info, sk_X509_value(carried.get(), c)) == 0) signer = sk_X509_value(carried.get(), c);
-        if (!signer) return carriedCount > 0 ? SignatureFault::CertificateNotSigner : SignatureFault::NoSignerCertificate;
+            if (CMS_SignerInfo_cert_cmp(info, sk_X509_value(carried.get(), c)) == 0)
+                signer = sk_X509_value(carried.get(), c);
+        if (!signer)
+            return carriedCount > 0 ? SignatureFault::CertificateNotSigner : SignatureFault::NoSignerCertificate;
         CMS_SignerInfo_set1_signer_cert(info, signer);
         if (CMS_signed_get_attr_count(info) <= 0) return SignatureFault::Other;
         if (CMS_SignerInfo_verify(info) != 1) {

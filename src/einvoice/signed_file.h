@@ -57,7 +57,7 @@ struct SignedContent {
     std::string error;                // why nothing could be read (Windows-1252, Italian)
     bool signatureValid = false;      // the document matches the signature
     SignatureFault fault = SignatureFault::None;  // what does not hold when it does not match
-    std::string faultReason;          // and why, as the viewer tells it
+    std::string faultReason;                      // and why, as the viewer tells it
     bool certificateTrusted = false;  // the signer's certificate leads to an authority trusted here
     int certificateFault = 0;         // why it does not (X509_V_ERR_...; X509_V_OK when it does or was not checked)
     std::string signer;               // the signer's name (common name of the certificate)

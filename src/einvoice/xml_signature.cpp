@@ -246,7 +246,7 @@ enum class Verified { Valid, Invalid, NotChecked };
 // library checks them before the value, and stops at the first that fails).
 struct Verification {
     Verified verified = Verified::NotChecked;
-    bool wholeDocumentDiffers = false;  // the reference to the whole document ("") holds another digest
+    bool wholeDocumentDiffers = false;   // the reference to the whole document ("") holds another digest
     bool otherReferenceDiffers = false;  // another reference (the signed properties) does
     bool referencesHold = false;         // every reference was checked and holds: only the value can be wrong
 };
@@ -279,7 +279,8 @@ Verification VerifyWith(xmlNode* signature, X509* certificate, bool xpathFilter)
         const auto* reference =
             static_cast<xmlSecDSigReferenceCtx*>(xmlSecPtrListGetItem(&context->signedInfoReferences, i));
         if (!reference) continue;
-        if (reference->status == xmlSecDSigStatusSucceeded) ++held;
+        if (reference->status == xmlSecDSigStatusSucceeded)
+            ++held;
         else if (reference->status == xmlSecDSigStatusInvalid)
             (reference->uri && reference->uri[0] ? result.otherReferenceDiffers : result.wholeDocumentDiffers) = true;
     }
@@ -291,8 +292,8 @@ Verification VerifyWith(xmlNode* signature, X509* certificate, bool xpathFilter)
 
 // The signature's value as it is carried (Base64 text).
 std::string SignatureValueBytes(const xmlNode* signature) {
-    const auto decoded =
-        QByteArray::fromBase64Encoding(QByteArray::fromStdString(WithoutBlanks(Text(DsigChild(signature, "SignatureValue")))));
+    const auto decoded = QByteArray::fromBase64Encoding(
+        QByteArray::fromStdString(WithoutBlanks(Text(DsigChild(signature, "SignatureValue")))));
     return decoded ? decoded.decoded.toStdString() : std::string();
 }
 
@@ -352,8 +353,8 @@ XmlSignatureCheck CheckXmlSignature(xmlDoc* doc) {
     }
     // A value of a length no key takes makes the library fail rather than answer: the references that held
     // before it say that the value alone is wrong.
-    const bool forged = !signer && referencesHold &&
-                        !ValueFitsKey(certificates.front().get(), SignatureValueBytes(signature), true);
+    const bool forged =
+        !signer && referencesHold && !ValueFitsKey(certificates.front().get(), SignatureValueBytes(signature), true);
     if (!checked && !forged) {
         check.problem = "la firma usa un metodo che il programma non verifica, o non \xE8 completa";
         check.checkText = "Attenzione! La firma digitale non si pu\xF2 verificare: " + check.problem + ".";
@@ -369,14 +370,15 @@ XmlSignatureCheck CheckXmlSignature(xmlDoc* doc) {
         sk_X509_free(untrusted);
         check.certificateTrusted = check.certificateFault == X509_V_OK;
     } else {
-        check.fault = wholeDocumentDiffers  ? SignatureFault::DocumentNotSigned
+        check.fault = wholeDocumentDiffers    ? SignatureFault::DocumentNotSigned
                       : otherReferenceDiffers ? SignatureFault::Other
                       : forged                ? SignatureFault::ValueForged
                                               : SignatureFault::ValueNotByCertificate;
-        check.faultReason = check.fault == SignatureFault::Other
-                              ? "le propriet\xE0 firmate (ora della firma, certificato) sono state modificate dopo la "
-                                "firma"
-                              : SignatureFaultReason(check.fault);
+        check.faultReason =
+            check.fault == SignatureFault::Other
+                ? "le propriet\xE0 firmate (ora della firma, certificato) sono state modificate dopo la "
+                  "firma"
+                : SignatureFaultReason(check.fault);
     }
     check.checkText = SignatureCheckText(check.signatureValid, check.faultReason, check.signer, check.certificateFault);
     return check;

@@ -202,8 +202,9 @@ TEST_F(RestoreTest, ARestoreThatTakesBackASentInvoiceAsksFirstAndItsNumberIsNeve
     messages.Clear();
     messages.answers = {core::AnswerNo};
     EXPECT_TRUE(RunRestoreCopy(WholeFolderFrom(BackupTargetFolder(3)), {}).failed);
-    EXPECT_TRUE(messages.Contains("non si pu\xF2 sapere se il ripristino riporta a prima della loro fattura "
-                                  "elettronica delle fatture"));
+    EXPECT_TRUE(
+        messages.Contains("non si pu\xF2 sapere se il ripristino riporta a prima della loro fattura "
+                          "elettronica delle fatture"));
     EXPECT_EQ(Tree("Dati"), before);
 }
 

@@ -639,9 +639,8 @@ TEST_F(EInvoiceCrashTest, ARestoreCutByAPowerCutGivesNoNameASecondTime) {
     admin::RestoreRequest request;
     PrepareRestoreRoad(request);
     ASSERT_FALSE(HasFailure());
-    const size_t states =
-        PowerCutAtEachStep([&] { RestoreSayingYes(request); }, [this] { DeleteAndBuildAgain(); },
-                           [](size_t cut) { return cut % 5 == 0; }, 8);
+    const size_t states = PowerCutAtEachStep([&] { RestoreSayingYes(request); }, [this] { DeleteAndBuildAgain(); },
+                                             [](size_t cut) { return cut % 5 == 0; }, 8);
     std::printf("[ figures  ] a restore: %zu power-cut states, every 8th replayed\n", states);
     EXPECT_GT(states, 100u);
 }

@@ -192,7 +192,6 @@ TEST_F(XmlSignatureTest, TheSignersCertificateIsCheckedAgainstThisComputersAutho
                                "autorit\xE0 di certificazione di questo computer.");
 }
 
-
 TEST_F(SignatureVerdictsTest, EachSignatureIsToldItsTrueReasonAlikeInXmlAndInAContainer) {
     const TestSigner signer;
     const TestSigner stranger("Luigi Verdi Estraneo");
@@ -224,7 +223,8 @@ TEST_F(SignatureVerdictsTest, EachSignatureIsToldItsTrueReasonAlikeInXmlAndInACo
          "non \xE8 riconosciuto", true},
         {"a valid signature by a self-made certificate", [&](Form f) { return f == Form::Xml ? signedXml : signedP7m; },
          "\xE8 preso come file firmato di questo documento: la firma digitale \xE8 valida, ma il certificato del "
-         "firmatario (Mario Rossi Firmatario) " + untrusted,
+         "firmatario (Mario Rossi Firmatario) " +
+             untrusted,
          "", true, "Il certificato del firmatario " + untrusted, "", false},
         {"a forged value",
          [&](Form f) {
@@ -245,9 +245,9 @@ TEST_F(SignatureVerdictsTest, EachSignatureIsToldItsTrueReasonAlikeInXmlAndInACo
          false, "non \xE8 quello del firmatario", "modificato dopo la firma", true},
         {"another invoice's signature pasted onto this one",
          [&](Form f) {
-             return f == Form::Xml
-                        ? pasted(SignatureElement(SignXmlInItself(other, signer.Key(), signer.Certificate()), "Signature"))
-                        : testing_support::WithContentOf(signer.Sign(other, SignedForm::Der), signedP7m);
+             return f == Form::Xml ? pasted(SignatureElement(SignXmlInItself(other, signer.Key(), signer.Certificate()),
+                                                             "Signature"))
+                                   : testing_support::WithContentOf(signer.Sign(other, SignedForm::Der), signedP7m);
          },
          refused + "la firma digitale non \xE8 stata fatta su questo documento: il documento che contiene \xE8 il file "
                    "di questo documento com'\xE8 stato creato, ma la firma porta l'impronta di un altro contenuto",
@@ -257,9 +257,11 @@ TEST_F(SignatureVerdictsTest, EachSignatureIsToldItsTrueReasonAlikeInXmlAndInACo
              return f == Form::Xml ? Replaced(signedXml, "<Numero>15</Numero>", "<Numero>150</Numero>")
                                    : testing_support::WithContentOf(signedP7m, signer.Sign(changed, SignedForm::Der));
          },
-         refused + "il documento che contiene non \xE8 quello firmato (\xE8 stato modificato dopo la firma) e non \xE8 il "
-                   "file fattura.xml di questo documento.",
-         "", false, "il documento non \xE8 quello firmato: \xE8 stato modificato dopo la firma", "firma un altro", true},
+         refused +
+             "il documento che contiene non \xE8 quello firmato (\xE8 stato modificato dopo la firma) e non \xE8 il "
+             "file fattura.xml di questo documento.",
+         "", false, "il documento non \xE8 quello firmato: \xE8 stato modificato dopo la firma", "firma un altro",
+         true},
     };
     WriteFile("fattura.xml", kInvoice);
     WriteFile("autorita.pem", signer.CertificatePem());
@@ -272,8 +274,10 @@ TEST_F(SignatureVerdictsTest, EachSignatureIsToldItsTrueReasonAlikeInXmlAndInACo
             // The first case only: this computer's authorities are the signer's own certificate.
             if (&c == &cases[0]) qputenv("SSL_CERT_FILE", QByteArray::fromStdString(Base() + "autorita.pem"));
             const Told told = Judge(form, bytes);
-            if (authorities.isNull()) qunsetenv("SSL_CERT_FILE");
-            else qputenv("SSL_CERT_FILE", authorities);
+            if (authorities.isNull())
+                qunsetenv("SSL_CERT_FILE");
+            else
+                qputenv("SSL_CERT_FILE", authorities);
             const std::string reason = form == Form::P7m && !c.p7mReason.empty() ? c.p7mReason : c.xmlReason;
             const std::string& said = c.taken ? told.verdict.note : told.verdict.refusal;
             EXPECT_EQ(told.verdict.refusal.empty(), c.taken) << told.verdict.refusal;

@@ -129,8 +129,9 @@ protected:
 
 TEST_F(LifecycleWindowTest, TheRecordIsShownEditedAndSavedWithSalva) {
     const std::string record = Emit();
-    WriteFile("Xml/IT12345670017_00A2X.xml.p7m",
-              testing_support::TestSigner().Sign(ReadFile("Xml/IT12345670017_00A2X.xml"), testing_support::SignedForm::Der));
+    WriteFile(
+        "Xml/IT12345670017_00A2X.xml.p7m",
+        testing_support::TestSigner().Sign(ReadFile("Xml/IT12345670017_00A2X.xml"), testing_support::SignedForm::Der));
     AnswerDialogs({Base() + "Xml/IT12345670017_00A2X.xml.p7m"});
     SetConXmlTestDriver([&](TFormConXml& w) {
         EXPECT_EQ(Qs(w.windowTitle()), "Dati relativi all\x92" "emissione e archiviazione del documento");

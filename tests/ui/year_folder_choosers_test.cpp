@@ -548,8 +548,10 @@ TEST_F(YearFolderChoosersTest, APhaseIsSavedTickedOnlyWithItsFile) {
         for (const char* how : {"Salva", "Si on closing"}) {
             SCOPED_TRACE(how);
             messages.Clear();
-            if (how == std::string("Salva")) w.BitBtn_Salva->click();
-            else w.close();
+            if (how == std::string("Salva"))
+                w.BitBtn_Salva->click();
+            else
+                w.close();
             EXPECT_TRUE(w.isVisible());
             EXPECT_TRUE(messages.Contains(notSaved));
             EXPECT_EQ(ReadFile(recordFile), record);

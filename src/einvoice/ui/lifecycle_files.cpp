@@ -129,8 +129,7 @@ std::string TakenOrCurrent(const std::string& taken, const std::string& currentN
 }  // namespace
 
 std::string ChooseLifecycleFile(const std::string& title, const std::string& currentName, const std::string& folder,
-                                const std::string& extension, const std::string& filter, TakenFile kind,
-                                bool& chosen) {
+                                const std::string& extension, const std::string& filter, TakenFile kind, bool& chosen) {
     const std::string taken = ChooseAndCopy(
         title, currentName, folder, extension, filter, [kind](const std::string&) { return kind; }, nullptr);
     return TakenOrCurrent(taken, currentName, chosen);
@@ -144,11 +143,11 @@ std::string ChooseEmissionLifecycleFile(const std::string& currentName, bool& ch
     if (isEInvoice)
         ownBuild = [](const std::string& picked, const std::string* bytes) {
             const std::string reason = bytes ? OwnBuildRefusal(core::GetFileNameOfPath(picked), *bytes) : std::string();
-            return ContentVerdict{reason.empty() ? reason
-                                                 : "Il file " + core::GetFileNameOfPath(picked) + " non viene preso come " +
-                                                       core::LowerText(kEmissionFileCaption) +
-                                                       " di questo documento: " + reason + ".",
-                                  {}};
+            return ContentVerdict{
+                reason.empty() ? reason
+                               : "Il file " + core::GetFileNameOfPath(picked) + " non viene preso come " +
+                                     core::LowerText(kEmissionFileCaption) + " di questo documento: " + reason + ".",
+                {}};
         };
     const std::string taken = ChooseAndCopy(
         kEmissionFileCaption, currentName, InvoiceFolder(), isEInvoice ? "Xml" : "Pdf", "",
@@ -173,12 +172,12 @@ std::string ChooseSignedLifecycleFile(const std::string& title, const std::strin
                                               " non viene preso come file firmato di questo documento: il file " +
                                               core::GetFileNameOfPath(invoicePath) + " della fase 1 " + reason + ".",
                                           {}};
-            const SignedFileVerdict verdict = JudgeSignedFileOfInvoice(name, bytes ? *bytes : std::string(), invoicePath);
+            const SignedFileVerdict verdict =
+                JudgeSignedFileOfInvoice(name, bytes ? *bytes : std::string(), invoicePath);
             return ContentVerdict{verdict.refusal, verdict.note};
         };
     }
-    const std::string taken =
-        ChooseAndCopy(title, currentName, folder, "*", filter, SignedFileKind, signsInvoice);
+    const std::string taken = ChooseAndCopy(title, currentName, folder, "*", filter, SignedFileKind, signsInvoice);
     return TakenOrCurrent(taken, currentName, chosen);
 }
 
@@ -189,8 +188,8 @@ std::string ChooseNotificationLifecycleFile(const std::string& title, const std:
     const std::string taken = ChooseAndCopy(
         title, currentName, core::EInvoiceFolder, "*", filter, [](const std::string&) { return TakenFile::Read; },
         [&](const std::string& picked, const std::string* bytes) {
-            const NotificationCheck check =
-                CheckNotificationBytes(core::GetFileNameOfPath(picked), bytes ? *bytes : std::string(), invoice, recorded);
+            const NotificationCheck check = CheckNotificationBytes(core::GetFileNameOfPath(picked),
+                                                                   bytes ? *bytes : std::string(), invoice, recorded);
             outcome = check.outcome;
             return ContentVerdict{check.refusal, {}};
         });
@@ -213,9 +212,8 @@ bool ChooseSignedFile() {
 
 bool ChooseTimeValidationFile(const std::string& folder) {
     bool chosen = false;
-    CurrentLifecycle.Ed_Fs5_File = ChooseLifecycleFile(kTimeValidationFileCaption, CurrentLifecycle.Ed_Fs5_File,
-                                                       folder, "*", TimeValidationFileFilter(), TakenFile::Desktop,
-                                                       chosen);
+    CurrentLifecycle.Ed_Fs5_File = ChooseLifecycleFile(kTimeValidationFileCaption, CurrentLifecycle.Ed_Fs5_File, folder,
+                                                       "*", TimeValidationFileFilter(), TakenFile::Desktop, chosen);
     return chosen;
 }
 

@@ -27,8 +27,7 @@ namespace einvoice {
 // when nothing was taken. `chosen` tells whether a file was taken. A chosen file TakenFileRefusal refuses
 // for its `kind` is told, naming it and why, and not taken: nothing of it is read or copied.
 std::string ChooseLifecycleFile(const std::string& title, const std::string& currentName, const std::string& folder,
-                                const std::string& extension, const std::string& filter, TakenFile kind,
-                                bool& chosen);
+                                const std::string& extension, const std::string& filter, TakenFile kind, bool& chosen);
 
 // The dialog of phase 1's file, copied into the year folder (ChooseLifecycleFile): an e-invoice's only when its
 // bytes, read once, are those of a file built for this document under a name of its own (file_owner.h:

@@ -115,9 +115,8 @@ TFormAcqXml::TFormAcqXml(QWidget* parent)
     connect(Button_Fs2_Vis, &QPushButton::clicked, this, [this] { ViewSigned(); });
     connect(BitBtn_Fs5_Sel, &QPushButton::clicked, this, [this] {
         bool chosen = false;
-        Ed_Fs5_File->setText(
-            Q(ChooseLifecycleFile(kTimeValidationFileCaption, EditText(Ed_Fs5_File), core::EInvoiceFolder, "*", "",
-                                  TakenFile::Desktop, chosen)));
+        Ed_Fs5_File->setText(Q(ChooseLifecycleFile(kTimeValidationFileCaption, EditText(Ed_Fs5_File),
+                                                   core::EInvoiceFolder, "*", "", TakenFile::Desktop, chosen)));
     });
     connect(Button_Fs5_Vis, &QPushButton::clicked, this, [this] { OpenYearFolderFile(EditText(Ed_Fs5_File)); });
     connect(SpeedButton_Fs5_Data, &QPushButton::clicked, this, [this] {

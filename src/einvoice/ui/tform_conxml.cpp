@@ -432,9 +432,8 @@ void TFormConXml::ChooseNotification() {
 
 void TFormConXml::ChooseTimeValidation() {
     bool chosen = false;
-    Ed_Fs5_File->setText(
-        Q(ChooseLifecycleFile(kTimeValidationFileCaption, EditText(Ed_Fs5_File), core::EInvoiceFolder, "*",
-                              TimeValidationFileFilter(), TakenFile::Desktop, chosen)));
+    Ed_Fs5_File->setText(Q(ChooseLifecycleFile(kTimeValidationFileCaption, EditText(Ed_Fs5_File), core::EInvoiceFolder,
+                                               "*", TimeValidationFileFilter(), TakenFile::Desktop, chosen)));
 }
 
 bool TFormConXml::PhasesHaveTheirFiles() const {
