@@ -13,6 +13,7 @@
 #include "admin/backup_checks.h"
 #include "admin/backup_contents.h"
 #include "admin/file_copy.h"
+#include "admin/restore_einvoices.h"
 #include "core/command_failure.h"
 #include "archives/restored_layouts.h"
 #include "core/company_data.h"
@@ -747,6 +748,12 @@ RestoreResult RunRestoreCopy(const RestoreRequest& request, const std::function<
     if (!plan.failure.empty()) return refuse(plan.failure);
     if (plan.counter == 0 && plan.systemSettings.empty() && plan.lastValues.empty() && plan.companyData.empty()) {
         finish();
+        return result;
+    }
+    // Invoices whose e-invoice was created since the backup go back to before it: named, and asked first.
+    if (!ConfirmEInvoicesTakenBack(request, source.root)) {
+        finish();
+        result.failed = true;
         return result;
     }
     // The data are replaced only while no other workstation runs, and none starts until this run ends:

@@ -14,7 +14,8 @@
 //
 // A set without a list (backup_checks.h) has every archive, document and settings file read as the load reads it and
 // must hold every file that belongs with those it holds, or it is refused naming the file. A set whose list names
-// another company asks first, naming both (ConfirmOtherCompanySet). "Ripristina tutti gli archivi" gives the data
+// another company asks first, naming both (ConfirmOtherCompanySet), and so does one that takes back invoices whose
+// e-invoice was created since the backup (restore_einvoices.h). "Ripristina tutti gli archivi" gives the data
 // back as they were: files of the restored folders the set does not hold are removed by the commit, after being kept
 // aside. The present files go to "Altri/Prima del ripristino <date time>/"; the note's second state is written only
 // once the batch is sealed. The company data, settings and system files are read through their readers and written

@@ -7,7 +7,8 @@
 // that cannot be read gives no number at all. A zero-filled key record holds no document unless the set's header or
 // line records still bear its number (then the number stays taken). Zero-filled records at the end (a power cut's
 // tail) are not walked (KeyCountWithoutZeroTail, holes of a sparse file skipped), and the next number's proposal
-// tells them once a run.
+// tells them once a run. The proposal of a new invoice passes over every number whose e-invoice was ever created
+// (WasEInvoiceEverCreatedForNumber): a restore or a deletion takes the document back, never the file sent.
 #include "documents/document_store.h"
 
 #include <algorithm>
@@ -29,6 +30,7 @@
 #include "documents/document_records.h"
 #include "documents/document_store_parts.h"
 #include "documents/document_types.h"
+#include "documents/numbering.h"
 #include "documents/stored_document.h"
 #include "platform/file_find.h"
 #include "platform/text_file.h"
@@ -335,7 +337,14 @@ bool NextDocumentId() {
     // program may have stopped between saving a document and advancing the counter). Keys that could not be
     // read leave the counter's proposal, checked again when it is reserved and saved.
     const int32_t free = FirstFreeDocumentNumber(stored + 1);
-    const int32_t next = free < 0 ? stored + 1 : free;
+    int32_t next = free < 0 ? stored + 1 : free;
+    // Nor an invoice number whose e-invoice was ever created (the exchange system may hold a file of it), though
+    // no document holds it now: a restore of a backup from before took it back, or a deletion did.
+    while (next > 0 && CurrentDocumentType == 1 &&
+           WasEInvoiceEverCreatedForNumber(CurrentDocumentYear, next, GetCurrentSeries())) {
+        const int32_t after = FirstFreeDocumentNumber(next + 1);
+        next = after < 0 ? next + 1 : after;
+    }
     UnlockDocumentArchive();
     CurrentDocumentNumber = next;
     if (rebuilt && !LockDocumentArchiveForWrite()) {

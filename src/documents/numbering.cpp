@@ -618,7 +618,12 @@ struct GivenNamesRead {
     std::string path;
     long long size = 0;  // bytes read, whole records
     std::unordered_set<std::string> names;
+    std::unordered_set<uint64_t> numbers;  // year, series and printed number of each name's document (GivenNumberKey)
 };
+
+uint64_t GivenNumberKey(int32_t year, int32_t series, int32_t number) {
+    return (uint64_t(uint16_t(year)) << 40) | (uint64_t(uint8_t(series)) << 32) | uint32_t(number);
+}
 std::mutex g_givenNamesLock;
 GivenNamesRead g_givenNames;
 
@@ -630,14 +635,14 @@ bool ReadGivenNames() {
     const platform::FileResult opened = file.Open(path, platform::FileAccess::Read, platform::FileLocking::Wait);
     if (!opened) {
         if (opened.Step() == platform::FileStep::Open && opened.Error() == ENOENT) {
-            g_givenNames = GivenNamesRead{path, 0, {}};
+            g_givenNames = GivenNamesRead{path, 0, {}, {}};
             return true;
         }
         return false;
     }
     const long long size =
         file.Size() / static_cast<long long>(XmlRegisterRecordSize) * static_cast<long long>(XmlRegisterRecordSize);
-    if (g_givenNames.path != path || size < g_givenNames.size) g_givenNames = GivenNamesRead{path, 0, {}};
+    if (g_givenNames.path != path || size < g_givenNames.size) g_givenNames = GivenNamesRead{path, 0, {}, {}};
     constexpr long long kBlock = 4096 * static_cast<long long>(XmlRegisterRecordSize);
     std::vector<uint8_t> bytes;
     while (g_givenNames.size < size) {
@@ -645,9 +650,12 @@ bool ReadGivenNames() {
         bytes.resize(static_cast<size_t>(length));
         if (!file.ReadAt(g_givenNames.size, bytes.data(), bytes.size())) return false;
         for (long long at = 0; at < length; at += static_cast<long long>(XmlRegisterRecordSize)) {
-            const uint8_t* name = bytes.data() + at + 7;
-            const size_t count = std::min<size_t>(name[0], XmlRegisterNameMax);
-            if (count > 0) g_givenNames.names.emplace(reinterpret_cast<const char*>(name + 1), count);
+            XmlRegisterRecord record;
+            DecodeXmlRegisterRecord(bytes.data() + at, record);
+            if (record.name.empty()) continue;
+            g_givenNames.names.insert(record.name);
+            if (record.number > 0)
+                g_givenNames.numbers.insert(GivenNumberKey(record.year, record.series, record.number));
         }
         g_givenNames.size += length;
     }
@@ -756,6 +764,12 @@ bool WasXmlFileNameGiven(const std::string& rawName, bool* unreadable) {
     const bool read = ReadGivenNames();
     if (unreadable) *unreadable = !read;
     return !read || g_givenNames.names.count(name) > 0;
+}
+
+bool WasEInvoiceEverCreatedForNumber(int32_t year, int32_t number, int32_t series) {
+    if (number <= 0) return false;
+    const std::lock_guard<std::mutex> hold(g_givenNamesLock);
+    return ReadGivenNames() && g_givenNames.numbers.count(GivenNumberKey(year, series, number)) > 0;
 }
 
 std::unordered_set<std::string> XmlFileNamesGiven() {

@@ -100,6 +100,11 @@ std::string GetXmlGivenNamesPath();
 // Whether the journal holds the name; `unreadable` (when given) is set when the journal is there but could
 // not be read, which a caller takes as "given" (a name is never handed out on a guess).
 bool WasXmlFileNameGiven(const std::string& name, bool* unreadable = nullptr);
+// Whether an e-invoice was ever created for the invoice of that year, printed number and series: the journal
+// holds a name given to it (whatever the register says now: a restore or a deletion gives none back). The
+// exchange system may hold a file of that number, so the number is never proposed again. False when the
+// journal cannot be read (the build then refuses its names, told).
+bool WasEInvoiceEverCreatedForNumber(int32_t year, int32_t number, int32_t series);
 // Every name of the journal (upper case), for a search among many; empty when there is none.
 std::unordered_set<std::string> XmlFileNamesGiven();
 // True when the name may be used for this document (year, printed number, series and internal number

@@ -125,10 +125,15 @@ std::string AnotherOwnerText(const NameStanding& standing) {
 std::string OwnBuildRefusal(const std::string& path) {
     std::string chosen, error;
     if (!ReadOutsideFile(path, chosen, error)) return error;
+    return OwnBuildRefusal(core::GetFileNameOfPath(path), chosen);
+}
+
+std::string OwnBuildRefusal(const std::string& fileName, const std::string& chosen) {
+    std::string error;
     const OwnRecords records;
     // The names the document's build may stand under: the chosen file's own, its record's phase-1 file and
     // every name the register gives it.
-    std::vector<std::string> names = {Stem(path), Stem(records.Record().Ed_Fs1_File)};
+    std::vector<std::string> names = {Stem(fileName), Stem(records.Record().Ed_Fs1_File)};
     for (const documents::XmlRegisterRecord& held : documents::FindRegisteredXmlFileNames(CurrentNameHolder()))
         names.push_back(held.name);
     std::set<std::string> seen;
@@ -142,7 +147,7 @@ std::string OwnBuildRefusal(const std::string& path) {
                 return {};
         }
     }
-    const NameStanding standing = StandingOfEInvoiceName(Stem(path), records);
+    const NameStanding standing = StandingOfEInvoiceName(Stem(fileName), records);
     if (standing.owner == NameOwner::AnotherDocument) return "\xE8 la fattura elettronica " + AnotherOwnerText(standing);
     return "non \xE8 la fattura elettronica creata dal programma per questo documento";
 }

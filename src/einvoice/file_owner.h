@@ -66,5 +66,7 @@ std::string AnotherOwnerText(const NameStanding& standing);
 // file that cannot be read), or empty when its bytes are those of a file built for it (in the e-invoice
 // folder or its copy in the year folder) under a name that is its own.
 std::string OwnBuildRefusal(const std::string& path);
+// The same for a file named `name` whose bytes were read once (`bytes`): what is judged is what a chooser copies.
+std::string OwnBuildRefusal(const std::string& name, const std::string& bytes);
 
 }  // namespace einvoice

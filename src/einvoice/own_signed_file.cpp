@@ -9,6 +9,7 @@
 #include "core/paths.h"
 #include "core/text_lists.h"
 #include "einvoice/outside_xml.h"
+#include "einvoice/signature_reasons.h"
 #include "einvoice/signed_file.h"
 #include "einvoice/xml_signature.h"
 
@@ -65,56 +66,96 @@ bool LooksLikeXml(std::string_view bytes) {
     return first != std::string::npos && start[first] == '<';
 }
 
+// What the user is told of a file taken whose signature over this invoice's own file is valid, its signer's
+// certificate one this computer does not recognise.
+std::string UntrustedSignerNote(const std::string& name, const std::string& signer, int certificateFault) {
+    const std::string reason = CertificateFaultReason(certificateFault);
+    return "Il file " + name +
+           " \xE8 preso come file firmato di questo documento: la firma digitale \xE8 valida, ma il certificato del "
+           "firmatario" +
+           (signer.empty() ? std::string() : " (" + signer + ")") +
+           " non \xE8 riconosciuto dalle autorit\xE0 di certificazione di questo computer" +
+           (reason.empty() ? std::string() : " (" + reason + ")") +
+           ". Prima dell'invio verificare che sia un certificato di firma qualificato: il Sistema di Interscambio "
+           "scarta le firme fatte con un certificato non emesso da un'autorit\xE0 di certificazione accreditata.";
+}
+
+// Why a signature over a document that is not this invoice's file is refused, by what its check found over
+// what it holds.
+std::string OtherDocumentReason(bool signatureValid, SignatureFault fault, const std::string& invoiceName) {
+    if (signatureValid) return "firma un altro documento, non il file " + invoiceName + " di questo documento.";
+    if (fault == SignatureFault::DocumentNotSigned)
+        return "il documento che contiene non \xE8 quello firmato (\xE8 stato modificato dopo la firma) e non \xE8 il "
+               "file " +
+               invoiceName + " di questo documento.";
+    return "contiene un altro documento, non il file " + invoiceName + " di questo documento.";
+}
+
+// Why a signature that does not hold over this invoice's own file is refused: the document is the one the
+// program built, so a digest of another content is another document's signature, never a change.
+std::string FaultOverOwnFile(SignatureFault fault, const std::string& reason) {
+    if (fault == SignatureFault::DocumentNotSigned)
+        return "la firma digitale non \xE8 stata fatta su questo documento: il documento che contiene \xE8 il file "
+               "di questo documento com'\xE8 stato creato, ma la firma porta l'impronta di un altro contenuto (\xE8 la "
+               "firma di un altro documento).";
+    return "la firma digitale non \xE8 valida" + (reason.empty() ? std::string() : ": " + reason) + ".";
+}
+
 }  // namespace
 
-std::string SignedFileOfInvoiceRefusal(const std::string& signedPath, const std::string& invoicePath) {
-    const std::string name = core::GetFileNameOfPath(signedPath);
-    if (core::UpperText(core::GetFileExtension(name)) == "PDF") return {};
+SignedFileVerdict JudgeSignedFileOfInvoice(const std::string& name, const std::string& chosen,
+                                           const std::string& invoicePath) {
+    SignedFileVerdict verdict;
+    if (core::UpperText(core::GetFileExtension(name)) == "PDF") return verdict;
     const std::string refused = "Il file " + name + " non viene preso come file firmato di questo documento: ";
+    const auto refuse = [&](const std::string& why) {
+        verdict.refusal = refused + why;
+        return verdict;
+    };
     if (core::IsBlank(invoicePath))
-        return refused +
-               "il documento non ha ancora il file prima della firma digitale (fase 1), con cui confrontarlo.";
+        return refuse("il documento non ha ancora il file prima della firma digitale (fase 1), con cui confrontarlo.");
     const std::string invoiceName = core::GetFileNameOfPath(invoicePath);
-    std::string invoice, chosen, error;
+    std::string invoice, error;
     if (!ReadOutsideFile(invoicePath, invoice, error))
-        return refused + "il file " + invoiceName + " di questo documento non si legge (" + error + ").";
-    if (!ReadOutsideFile(signedPath, chosen, error)) return refused + error + ".";
-    const std::string other = "firma un altro documento, non il file " + invoiceName + " di questo documento.";
-    // Whether it holds this invoice's file comes first: the costly checks of its signature only then.
+        return refuse("il file " + invoiceName + " di questo documento non si legge (" + error + ").");
+    // Whether it holds this invoice's file comes first: the costly checks of its signer's certificate only then.
     SignedContent content;
     if (ReadSignedContent(chosen, content, &invoice)) {
-        if (content.signatures == 0) return refused + "non porta alcuna firma digitale.";
+        if (content.signatures == 0) return refuse("non porta alcuna firma digitale.");
         if (content.content != invoice)
-            return refused + (content.contentSigned ? "contiene un altro file firmato (il documento \xE8 stato firmato "
-                                                      "due volte), non il file " +
-                                                          invoiceName + " di questo documento."
-                                                    : other);
-        if (!content.signatureValid)
-            return refused + "la firma digitale non corrisponde al documento, che \xE8 stato modificato dopo la firma.";
-        return {};
+            return refuse(content.contentSigned
+                              ? "contiene un altro file firmato (il documento \xE8 stato firmato "
+                                "due volte), non il file " +
+                                    invoiceName + " di questo documento."
+                              : OtherDocumentReason(content.signatureValid, content.fault, invoiceName));
+        if (!content.signatureValid) return refuse(FaultOverOwnFile(content.fault, content.faultReason));
+        if (!content.certificateTrusted)
+            verdict.note = UntrustedSignerNote(name, content.signer, content.certificateFault);
+        return verdict;
     }
-    if (!LooksLikeXml(chosen)) return refused + content.error + ".";
+    if (!LooksLikeXml(chosen)) return refuse(content.error + ".");
     // An XML signed in itself (an enveloped signature): the document without its signature must be the
     // invoice's file (looked at on a copy, first: it costs less than the signature's check), and the signature
     // must be one, verified as a container's is.
     XmlProblem problem;
     const XmlDocPtr signedDoc = ReadOutsideXml(chosen, name, &problem);
-    if (!signedDoc) return refused + OutsideXmlReason(problem) + ".";
+    if (!signedDoc) return refuse(OutsideXmlReason(problem) + ".");
     std::string signedText, invoiceText;
     int signatures = 0, invoiceSignatures = 0;
     const XmlDocPtr copy(xmlCopyDoc(signedDoc.get(), 1));
-    if (!copy || !SignedXmlDocument(copy.get(), signedText, signatures)) return refused + other;
-    if (signatures == 0) return refused + "non porta alcuna firma digitale.";
+    if (!copy || !SignedXmlDocument(copy.get(), signedText, signatures))
+        return refuse("non si legge il documento che contiene.");
+    if (signatures == 0) return refuse("non porta alcuna firma digitale.");
     const XmlDocPtr invoiceDoc = ReadOutsideXml(invoice, invoiceName, &problem);
-    if (!invoiceDoc || !SignedXmlDocument(invoiceDoc.get(), invoiceText, invoiceSignatures) ||
-        signedText != invoiceText)
-        return refused + other;
+    const bool ownFile =
+        invoiceDoc && SignedXmlDocument(invoiceDoc.get(), invoiceText, invoiceSignatures) && signedText == invoiceText;
     const XmlSignatureCheck check = CheckXmlSignature(signedDoc.get());
-    if (!check.signs) return refused + "non porta alcuna firma digitale (la firma \xE8 vuota o incompleta).";
-    if (!check.problem.empty()) return refused + "la sua firma digitale non si pu\xF2 verificare: " + check.problem + ".";
-    if (!check.signatureValid)
-        return refused + "la firma digitale non corrisponde al documento, che \xE8 stato modificato dopo la firma.";
-    return {};
+    if (!check.signs) return refuse("non porta alcuna firma digitale (la firma \xE8 vuota o incompleta).");
+    if (!ownFile) return refuse(OtherDocumentReason(check.signatureValid, check.fault, invoiceName));
+    if (!check.problem.empty()) return refuse("la sua firma digitale non si pu\xF2 verificare: " + check.problem + ".");
+    if (!check.signatureValid) return refuse(FaultOverOwnFile(check.fault, check.faultReason));
+    if (!check.certificateTrusted) verdict.note = UntrustedSignerNote(name, check.signer, check.certificateFault);
+    return verdict;
 }
 
 }  // namespace einvoice

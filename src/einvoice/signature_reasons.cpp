@@ -38,6 +38,27 @@ std::string CmsReason(int reason) {
 
 }  // namespace
 
+std::string SignatureFaultReason(SignatureFault fault) {
+    switch (fault) {
+    case SignatureFault::DocumentNotSigned:
+        return "il documento non \xE8 quello firmato: \xE8 stato modificato dopo la firma, o la firma \xE8 stata fatta "
+               "su un altro documento";
+    case SignatureFault::ValueForged:
+        return "il valore della firma \xE8 falso: non ha la forma di una firma fatta con la chiave del certificato "
+               "del firmatario";
+    case SignatureFault::ValueNotByCertificate:
+        return "la firma non si verifica con la chiave del certificato che il file porta come quello del firmatario: "
+               "il certificato non \xE8 quello del firmatario, o il valore della firma \xE8 stato alterato";
+    case SignatureFault::CertificateNotSigner:
+        return "il certificato che il file porta non \xE8 quello del firmatario: la firma ne indica un altro, che il "
+               "file non contiene";
+    case SignatureFault::NoSignerCertificate: return "il file non contiene il certificato del firmatario";
+    case SignatureFault::None:
+    case SignatureFault::Other: break;
+    }
+    return {};
+}
+
 std::string TakeSignatureCheckReason() {
     // The CMS library's own error comes last, after those of the libraries it called (the digest, the key):
     // it says what the check found; another library's is told by its number.

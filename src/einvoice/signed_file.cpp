@@ -2,7 +2,9 @@
 
 #include <openssl/asn1.h>
 #include <openssl/bio.h>
+#include <openssl/ec.h>
 #include <openssl/err.h>
+#include <openssl/evp.h>
 #include <openssl/x509.h>
 // pem.h first: cms.h declares its PEM readers with pem.h's macros.
 #include <openssl/pem.h>
@@ -601,26 +603,80 @@ int SignersCertificateFault(CMS_ContentInfo* cms) {
     return X509_V_OK;
 }
 
-void CheckSignature(CMS_ContentInfo* cms, SignedContent& result) {
+// Which part of a signature that failed does not hold for `content`: for each signer, its certificate among
+// those the container carries, its value over the signed attributes with that certificate's key, then the
+// document's digest against the one the attributes hold. Other when each holds (the library refused for
+// another reason) or a signer has no signed attributes (its value signs the digest itself: which of the two
+// is wrong cannot be told).
+SignatureFault ContainerSignatureFault(CMS_ContentInfo* cms, std::string_view content) {
+    const std::unique_ptr<STACK_OF(X509), CertificatesFree> carried(CMS_get1_certs(cms));
+    const int carriedCount = carried ? sk_X509_num(carried.get()) : 0;
+    STACK_OF(CMS_SignerInfo)* infos = CMS_get0_SignerInfos(cms);
+    for (int i = 0; i < sk_CMS_SignerInfo_num(infos); ++i) {
+        CMS_SignerInfo* info = sk_CMS_SignerInfo_value(infos, i);
+        X509* signer = nullptr;
+        for (int c = 0; c < carriedCount && !signer; ++c)
+            if (CMS_SignerInfo_cert_cmp(info, sk_X509_value(carried.get(), c)) == 0)
+                signer = sk_X509_value(carried.get(), c);
+        if (!signer)
+            return carriedCount > 0 ? SignatureFault::CertificateNotSigner : SignatureFault::NoSignerCertificate;
+        CMS_SignerInfo_set1_signer_cert(info, signer);
+        if (CMS_signed_get_attr_count(info) <= 0) return SignatureFault::Other;
+        if (CMS_SignerInfo_verify(info) != 1) {
+            const ASN1_OCTET_STRING* value = CMS_SignerInfo_get0_signature(info);
+            const std::string_view bytes(reinterpret_cast<const char*>(ASN1_STRING_get0_data(value)),
+                                         size_t(ASN1_STRING_length(value)));
+            return ValueFitsKey(signer, bytes, false) ? SignatureFault::ValueNotByCertificate
+                                                      : SignatureFault::ValueForged;
+        }
+        X509_ALGOR* digestAlgorithm = nullptr;
+        CMS_SignerInfo_get0_algs(info, nullptr, nullptr, &digestAlgorithm, nullptr);
+        const EVP_MD* md = digestAlgorithm ? EVP_get_digestbyobj(digestAlgorithm->algorithm) : nullptr;
+        const auto* held = static_cast<const ASN1_OCTET_STRING*>(
+            CMS_signed_get0_data_by_OBJ(info, OBJ_nid2obj(NID_pkcs9_messageDigest), -3, V_ASN1_OCTET_STRING));
+        unsigned char digest[EVP_MAX_MD_SIZE];
+        unsigned int length = 0;
+        if (!md || !held || EVP_Digest(content.data(), content.size(), digest, &length, md, nullptr) != 1)
+            return SignatureFault::Other;
+        if (ASN1_STRING_length(held) != int(length) || std::memcmp(ASN1_STRING_get0_data(held), digest, length) != 0)
+            return SignatureFault::DocumentNotSigned;
+    }
+    return SignatureFault::Other;
+}
+
+// The document against each signature (was it changed after signing, is the signature another document's or
+// not its signer's?), without the certificates' trust. False for a container without any signature, which
+// signs nothing.
+bool CheckContainerIntegrity(CMS_ContentInfo* cms, SignedContent& result) {
     ERR_clear_error();
-    // First the document against each signature (was it changed after signing?), without the
-    // certificates' check; then, for an intact document, the signers' certificates against the
-    // authorities this computer trusts.
-    // A container without any signature signs nothing: it is told so, not as a signature that fails.
     result.signatures = std::max(sk_CMS_SignerInfo_num(CMS_get0_SignerInfos(cms)), 0);
-    if (result.signatures == 0) {
+    if (result.signatures == 0) return false;
+    result.signatureValid = CMS_verify(cms, nullptr, nullptr, nullptr, nullptr, CMS_NO_SIGNER_CERT_VERIFY) == 1;
+    if (!result.signatureValid) {
+        result.faultReason = TakeSignatureCheckReason();
+        result.fault = ContainerSignatureFault(cms, result.content);
+        if (result.fault != SignatureFault::Other) result.faultReason = SignatureFaultReason(result.fault);
+    }
+    ERR_clear_error();
+    return true;
+}
+
+void CheckSignature(CMS_ContentInfo* cms, SignedContent& result) {
+    // First the document against each signature, without the certificates' check; then, for an intact
+    // document, the signers' certificates against the authorities this computer trusts.
+    // A container without any signature signs nothing: it is told so, not as a signature that fails.
+    if (!CheckContainerIntegrity(cms, result)) {
         result.checkText =
             "Attenzione! Il file non porta alcuna firma digitale: nulla garantisce che il documento "
             "non sia stato modificato.";
         return;
     }
-    result.signatureValid = CMS_verify(cms, nullptr, nullptr, nullptr, nullptr, CMS_NO_SIGNER_CERT_VERIFY) == 1;
-    const std::string integrityReason = result.signatureValid ? std::string() : TakeSignatureCheckReason();
     result.signer = SignerName(cms);
-    const int certificateFault = result.signatureValid ? SignersCertificateFault(cms) : X509_V_OK;
-    result.certificateTrusted = result.signatureValid && certificateFault == X509_V_OK;
+    result.certificateFault = result.signatureValid ? SignersCertificateFault(cms) : X509_V_OK;
+    result.certificateTrusted = result.signatureValid && result.certificateFault == X509_V_OK;
     ERR_clear_error();
-    result.checkText = SignatureCheckText(result.signatureValid, integrityReason, result.signer, certificateFault);
+    result.checkText =
+        SignatureCheckText(result.signatureValid, result.faultReason, result.signer, result.certificateFault);
 }
 
 // Whether the bytes (within the size limit) are only blanks, after a byte-order mark.
@@ -676,13 +732,31 @@ bool CertificateBeyondLimits(std::string_view der) {
     return fault != CertificateFault::None || extensions > kSignedMaxExtensions || items > kSignedMaxExtensionItems;
 }
 
+bool ValueFitsKey(X509* certificate, std::string_view value, bool xmlForm) {
+    EVP_PKEY* key = certificate ? X509_get0_pubkey(certificate) : nullptr;
+    if (!key) return true;
+    switch (EVP_PKEY_get_base_id(key)) {
+    case EVP_PKEY_RSA:
+    case EVP_PKEY_RSA_PSS: return value.size() == size_t(EVP_PKEY_get_size(key));
+    case EVP_PKEY_EC: {
+        if (xmlForm) return value.size() == 2 * size_t((EVP_PKEY_get_bits(key) + 7) / 8);
+        const auto* p = reinterpret_cast<const unsigned char*>(value.data());
+        ECDSA_SIG* signature = d2i_ECDSA_SIG(nullptr, &p, long(value.size()));
+        const bool whole = signature && p == reinterpret_cast<const unsigned char*>(value.data()) + value.size();
+        ECDSA_SIG_free(signature);
+        ERR_clear_error();
+        return whole;
+    }
+    default: return true;
+    }
+}
+
 std::string SignatureCheckText(bool signatureValid, const std::string& integrityReason, const std::string& signerName,
                                int certificateFault) {
     const std::string signer = signerName.empty() ? std::string() : " Firmatario: " + signerName + ".";
     if (!signatureValid)
-        return "Attenzione! La firma digitale non \xE8 valida: il documento potrebbe essere stato modificato dopo la "
-               "firma" +
-               (integrityReason.empty() ? std::string() : " (" + integrityReason + ")") + "." + signer;
+        return "Attenzione! La firma digitale non \xE8 valida" +
+               (integrityReason.empty() ? std::string() : ": " + integrityReason) + "." + signer;
     if (certificateFault == X509_V_OK)
         return "Firma digitale valida: il documento non \xE8 stato modificato dopo la firma." + signer +
                " Il certificato del firmatario \xE8 riconosciuto dalle autorit\xE0 di certificazione di questo "
@@ -790,7 +864,7 @@ bool ReadSignedContent(std::string_view bytes, SignedContent& result, const std:
                           size_t(ASN1_STRING_length(*content)));
     result.contentSigned = IsSignedContainer(result.content);
     if (expected && result.content != *expected) {
-        result.signatures = std::max(sk_CMS_SignerInfo_num(CMS_get0_SignerInfos(cms.get())), 0);
+        (void)CheckContainerIntegrity(cms.get(), result);
         return true;
     }
     CheckSignature(cms.get(), result);

@@ -17,6 +17,8 @@
 #include <string>
 #include <string_view>
 
+#include "einvoice/signature_reasons.h"
+
 namespace einvoice {
 
 // A signed invoice carries one signature, seldom two or three, and its signer's certificate with the
@@ -54,7 +56,10 @@ struct SignedContent {
     std::string content;              // the signed document, exactly as signed
     std::string error;                // why nothing could be read (Windows-1252, Italian)
     bool signatureValid = false;      // the document matches the signature
+    SignatureFault fault = SignatureFault::None;  // what does not hold when it does not match
+    std::string faultReason;                      // and why, as the viewer tells it
     bool certificateTrusted = false;  // the signer's certificate leads to an authority trusted here
+    int certificateFault = 0;         // why it does not (X509_V_ERR_...; X509_V_OK when it does or was not checked)
     std::string signer;               // the signer's name (common name of the certificate)
     std::string checkText;            // the outcome of the check, as the viewer shows it
     bool contentSigned = false;       // the document is itself a signed container (the file was signed twice)
@@ -67,9 +72,9 @@ struct SignedContent {
 // signatures, digest algorithms, certificates, attributes, extensions or revocation entries, or longer names
 // or public exponents, than the limits above, or the container does not hold the document (a detached
 // signature). A container without any signature is read, its check saying that nothing is signed. With
-// `expected`, the signatures are checked only when the document is exactly `expected`: the cheap comparison
-// tells another document's container (signatures counted, nothing checked: `checkText` empty) without
-// the cost of its certificates' checks.
+// `expected`, the signers' certificates are checked only when the document is exactly `expected`: another
+// document's container has its signatures checked against what it holds (`signatureValid`, `fault`: signed as it
+// is, or changed after signing), nothing of its certificates' trust (`checkText` empty).
 bool ReadSignedContent(std::string_view bytes, SignedContent& result, const std::string* expected = nullptr);
 bool ReadSignedFile(const std::string& path, SignedContent& result);
 
@@ -79,11 +84,16 @@ std::string CertificateHolderName(X509* certificate);
 // The first fault of a signer's certificate against the authorities this computer trusts (its own files
 // only), the chain built among `untrusted` (may be null); X509_V_OK when it leads to one.
 int SignerCertificateFault(X509* certificate, STACK_OF(X509) * untrusted);
+// Whether `value` has the form of a signature made with the key of `certificate`: the length of an RSA key's, an
+// ECDSA signature's encoding (DER in a container, the two numbers side by side in an XML signature, `xmlForm`).
+// True for keys of other kinds, whose form is not looked at.
+bool ValueFitsKey(X509* certificate, std::string_view value, bool xmlForm);
 // Whether one certificate's encoding (DER) holds names, an RSA exponent, extensions or items inside them past
 // the limits above, or is no certificate: measured before OpenSSL decodes it.
 bool CertificateBeyondLimits(std::string_view der);
 // The outcome of a check as the viewer shows it: the document against its signature (`integrityReason`,
-// when given, why it fails), then the signer's certificate (`certificateFault`, X509_V_OK when trusted).
+// when given, why it fails: SignatureFaultReason), then the signer's certificate (`certificateFault`, X509_V_OK
+// when trusted).
 std::string SignatureCheckText(bool signatureValid, const std::string& integrityReason, const std::string& signerName,
                                int certificateFault);
 

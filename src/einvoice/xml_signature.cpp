@@ -242,29 +242,59 @@ void RestrictTransforms(xmlSecDSigCtx* context, bool xpathFilter) {
 
 enum class Verified { Valid, Invalid, NotChecked };
 
+// What one verification found: the signature, and what its references found (the same whatever the key: the
+// library checks them before the value, and stops at the first that fails).
+struct Verification {
+    Verified verified = Verified::NotChecked;
+    bool wholeDocumentDiffers = false;   // the reference to the whole document ("") holds another digest
+    bool otherReferenceDiffers = false;  // another reference (the signed properties) does
+    bool referencesHold = false;         // every reference was checked and holds: only the value can be wrong
+};
+
 // The signature checked with the key of `certificate`.
-Verified VerifyWith(xmlNode* signature, X509* certificate, bool xpathFilter) {
+Verification VerifyWith(xmlNode* signature, X509* certificate, bool xpathFilter) {
+    Verification result;
     const std::unique_ptr<xmlSecDSigCtx, DSigFree> context(xmlSecDSigCtxCreate(nullptr));
-    if (!context) return Verified::NotChecked;
+    if (!context) return result;
     RestrictTransforms(context.get(), xpathFilter);
     EVP_PKEY* publicKey = X509_get_pubkey(certificate);
     xmlSecKeyDataPtr data = publicKey ? xmlSecOpenSSLEvpKeyAdopt(publicKey) : nullptr;
     if (!data) {
         EVP_PKEY_free(publicKey);
-        return Verified::NotChecked;
+        return result;
     }
     xmlSecKeyPtr key = xmlSecKeyCreate();
     if (!key || xmlSecKeySetValue(key, data) < 0) {
         if (key) xmlSecKeyDestroy(key);
         xmlSecKeyDataDestroy(data);
-        return Verified::NotChecked;
+        return result;
     }
     // The context owns the key from here: the signature's own key information is never read.
     context->signKey = key;
     const int done = xmlSecDSigCtxVerify(context.get(), signature);
     ERR_clear_error();
-    if (done < 0) return Verified::NotChecked;
-    return context->status == xmlSecDSigStatusSucceeded ? Verified::Valid : Verified::Invalid;
+    const xmlSecSize references = xmlSecPtrListGetSize(&context->signedInfoReferences);
+    int held = 0;
+    for (xmlSecSize i = 0; i < references; ++i) {
+        const auto* reference =
+            static_cast<xmlSecDSigReferenceCtx*>(xmlSecPtrListGetItem(&context->signedInfoReferences, i));
+        if (!reference) continue;
+        if (reference->status == xmlSecDSigStatusSucceeded)
+            ++held;
+        else if (reference->status == xmlSecDSigStatusInvalid)
+            (reference->uri && reference->uri[0] ? result.otherReferenceDiffers : result.wholeDocumentDiffers) = true;
+    }
+    result.referencesHold = references > 0 && held == int(references);
+    if (done < 0) return result;
+    result.verified = context->status == xmlSecDSigStatusSucceeded ? Verified::Valid : Verified::Invalid;
+    return result;
+}
+
+// The signature's value as it is carried (Base64 text).
+std::string SignatureValueBytes(const xmlNode* signature) {
+    const auto decoded = QByteArray::fromBase64Encoding(
+        QByteArray::fromStdString(WithoutBlanks(Text(DsigChild(signature, "SignatureValue")))));
+    return decoded ? decoded.decoded.toStdString() : std::string();
 }
 
 bool UsesXPathFilter(const xmlNode* signedInfo) {
@@ -309,33 +339,55 @@ XmlSignatureCheck CheckXmlSignature(xmlDoc* doc) {
     // The signer's certificate is the one whose key verifies the signature; the others may build its chain.
     const bool xpathFilter = UsesXPathFilter(signedInfo);
     X509* signer = nullptr;
-    bool checked = false;
+    bool checked = false, wholeDocumentDiffers = false, otherReferenceDiffers = false, referencesHold = false;
     for (const X509Ptr& certificate : certificates) {
-        const Verified verified = VerifyWith(signature, certificate.get(), xpathFilter);
-        checked = checked || verified != Verified::NotChecked;
-        if (verified == Verified::Valid) {
+        const Verification verification = VerifyWith(signature, certificate.get(), xpathFilter);
+        checked = checked || verification.verified != Verified::NotChecked;
+        wholeDocumentDiffers = wholeDocumentDiffers || verification.wholeDocumentDiffers;
+        otherReferenceDiffers = otherReferenceDiffers || verification.otherReferenceDiffers;
+        referencesHold = referencesHold || verification.referencesHold;
+        if (verification.verified == Verified::Valid) {
             signer = certificate.get();
             break;
         }
     }
-    if (!checked) {
+    // A value of a length no key takes makes the library fail rather than answer: the references that held
+    // before it say that the value alone is wrong.
+    const bool forged =
+        !signer && referencesHold && !ValueFitsKey(certificates.front().get(), SignatureValueBytes(signature), true);
+    if (!checked && !forged) {
         check.problem = "la firma usa un metodo che il programma non verifica, o non \xE8 completa";
         check.checkText = "Attenzione! La firma digitale non si pu\xF2 verificare: " + check.problem + ".";
         return check;
     }
     check.signatureValid = signer != nullptr;
-    int certificateFault = 0;
     if (signer) {
         check.signer = CertificateHolderName(signer);
         STACK_OF(X509)* untrusted = sk_X509_new_null();
         for (const X509Ptr& c : certificates)
             if (c.get() != signer && untrusted) sk_X509_push(untrusted, c.get());
-        certificateFault = SignerCertificateFault(signer, untrusted);
+        check.certificateFault = SignerCertificateFault(signer, untrusted);
         sk_X509_free(untrusted);
-        check.certificateTrusted = certificateFault == X509_V_OK;
+        check.certificateTrusted = check.certificateFault == X509_V_OK;
+    } else {
+        check.fault = wholeDocumentDiffers    ? SignatureFault::DocumentNotSigned
+                      : otherReferenceDiffers ? SignatureFault::Other
+                      : forged                ? SignatureFault::ValueForged
+                                              : SignatureFault::ValueNotByCertificate;
+        check.faultReason =
+            check.fault == SignatureFault::Other
+                ? "le propriet\xE0 firmate (ora della firma, certificato) sono state modificate dopo la "
+                  "firma"
+                : SignatureFaultReason(check.fault);
     }
-    check.checkText = SignatureCheckText(check.signatureValid, {}, check.signer, certificateFault);
+    check.checkText = SignatureCheckText(check.signatureValid, check.faultReason, check.signer, check.certificateFault);
     return check;
+}
+
+XmlSignatureCheck CheckXmlSignatureOf(const std::string& bytes, const std::string& name) {
+    XmlProblem problem;
+    const XmlDocPtr doc = ReadOutsideXml(bytes, name, &problem);
+    return doc ? CheckXmlSignature(doc.get()) : XmlSignatureCheck{};
 }
 
 }  // namespace einvoice

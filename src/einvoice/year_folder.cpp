@@ -2,6 +2,7 @@
 
 #include <array>
 #include <cerrno>
+#include <functional>
 #include <vector>
 
 #include "core/chosen_file.h"
@@ -140,6 +141,36 @@ std::string TakenFileRefusal(const std::string& path, TakenFile kind) {
     return core::ChosenFileRefusal(path, TakenFileMaxBytes(kind));
 }
 
+namespace {
+
+// Places a file taken from `source` into the year folder under `name`, or the first numbered name that is free
+// or already holds the same bytes (`holdsSame`): `write` makes the file at a free name and never replaces one
+// (EEXIST when another workstation took the name meanwhile: the next one is tried). The name it has there, or
+// empty after a failure, which is reported.
+std::string PlaceInYearFolder(const std::string& name, const std::string& source,
+                              const std::function<bool(const std::string& existing)>& holdsSame,
+                              const std::function<platform::FileResult(const std::string& target)>& write) {
+    constexpr int kMaxNumbered = 9999;
+    for (int n = 1; n <= kMaxNumbered; ++n) {
+        const std::string candidate = n == 1 ? name : NumberedFileName(name, n);
+        const std::string target = YearFolderFilePath(candidate);
+        const std::string existing = platform::FindPathCaseInsensitive(target);
+        if (platform::FileExists(existing)) {
+            if (holdsSame(existing)) return core::GetFileNameOfPath(existing);
+            continue;
+        }
+        const platform::FileResult written = write(target);
+        if (written) return candidate;
+        if (written.Step() == platform::FileStep::Rename && written.Error() == EEXIST) continue;
+        core::ReportFileCopyFailure(written, source, target);
+        return {};
+    }
+    core::ReportFailure("Nella copia sul file " + YearFolderFilePath(name) + ": troppi file con lo stesso nome");
+    return {};
+}
+
+}  // namespace
+
 std::string CopyIntoYearFolder(const std::string& source, TakenFile kind) {
     const std::string name = core::GetFileNameOfPath(source);
     if (core::IsBlank(name)) return {};
@@ -148,28 +179,34 @@ std::string CopyIntoYearFolder(const std::string& source, TakenFile kind) {
         return {};
     }
     const std::string from = platform::FindPathCaseInsensitive(source);
-    constexpr int kMaxNumbered = 9999;
-    for (int n = 1; n <= kMaxNumbered; ++n) {
-        const std::string candidate = n == 1 ? name : NumberedFileName(name, n);
-        const std::string target = YearFolderFilePath(candidate);
-        const std::string existing = platform::FindPathCaseInsensitive(target);
-        if (platform::FileExists(existing)) {
-            if (core::TrimUpper(existing) == core::TrimUpper(from) || SameFileBytes(existing, from))
-                return core::GetFileNameOfPath(existing);
-            continue;
-        }
-        platform::CopyOptions options;
-        options.keepExisting = true;
-        options.maxBytes = TakenFileMaxBytes(kind);
-        const platform::FileResult copied = platform::CopyWholeFile(from, target, options);
-        if (copied) return candidate;
-        // Another workstation took the name in the meantime: the next one.
-        if (copied.Step() == platform::FileStep::Rename && copied.Error() == EEXIST) continue;
-        core::ReportFileCopyFailure(copied, source, target);
-        return {};
-    }
-    core::ReportFailure("Nella copia sul file " + YearFolderFilePath(name) + ": troppi file con lo stesso nome");
-    return {};
+    platform::CopyOptions options;
+    options.keepExisting = true;
+    options.maxBytes = TakenFileMaxBytes(kind);
+    return PlaceInYearFolder(
+        name, source,
+        [&](const std::string& existing) {
+            return core::TrimUpper(existing) == core::TrimUpper(from) || SameFileBytes(existing, from);
+        },
+        [&](const std::string& target) { return platform::CopyWholeFile(from, target, options); });
+}
+
+std::string CopyBytesIntoYearFolder(const std::string& source, const std::string& bytes) {
+    const std::string name = core::GetFileNameOfPath(source);
+    if (core::IsBlank(name)) return {};
+    return PlaceInYearFolder(
+        name, source,
+        [&](const std::string& existing) {
+            std::string held;
+            return platform::FileSize(existing) == static_cast<long long>(bytes.size()) &&
+                   platform::ReadWholeFile(existing, bytes.size(), held) && held == bytes;
+        },
+        [&](const std::string& target) {
+            platform::WholeFileWriter writer;
+            if (platform::FileResult opened = writer.Open(target); !opened) return opened;
+            writer.KeepExisting();
+            writer.Write(bytes);
+            return writer.Commit();
+        });
 }
 
 std::string NotificationOutcomeText(int outcome) {
@@ -262,17 +299,16 @@ std::string NotificationChildText(const xmlNode* parent, const char* name) {
 
 enum class FactsRead { Read, Unreadable, NotXml };
 
-// The facts of an outside file. `error`: for a file that cannot be read, the reader's message naming it; for
-// one that reads as no XML, the reason.
-FactsRead ReadNotificationFacts(const std::string& path, NotificationFacts& facts, std::string& error) {
-    std::string bytes;
-    if (!ReadOutsideFile(path, bytes, error)) return FactsRead::Unreadable;
+// The facts of an outside file's bytes (named `name` in a message). `error`: for one that reads as no XML, the
+// reason.
+FactsRead NotificationFactsOf(const std::string& bytes, const std::string& name, NotificationFacts& facts,
+                              std::string& error) {
     if (core::IsBlank(bytes)) {
         error = "\xE8 vuoto";
         return FactsRead::NotXml;
     }
     XmlProblem problem;
-    const XmlDocPtr doc = ReadOutsideXml(bytes, core::GetFileNameOfPath(path), &problem);
+    const XmlDocPtr doc = ReadOutsideXml(bytes, name, &problem);
     if (!doc) {
         error = OutsideXmlReason(problem);
         return FactsRead::NotXml;
@@ -301,12 +337,18 @@ FactsRead ReadNotificationFacts(const std::string& path, NotificationFacts& fact
     return FactsRead::Read;
 }
 
+// The same for a file. `error`: for a file that cannot be read, the reader's message naming it.
+FactsRead ReadNotificationFacts(const std::string& path, NotificationFacts& facts, std::string& error) {
+    std::string bytes;
+    if (!ReadOutsideFile(path, bytes, error)) return FactsRead::Unreadable;
+    return NotificationFactsOf(bytes, core::GetFileNameOfPath(path), facts, error);
+}
+
 }  // namespace
 
-NotificationCheck CheckNotificationFile(const std::string& path, const NotifiedInvoice& invoice,
-                                        const std::vector<std::string>& recorded) {
+NotificationCheck CheckNotificationBytes(const std::string& name, const std::string& bytes,
+                                         const NotifiedInvoice& invoice, const std::vector<std::string>& recorded) {
     NotificationCheck check;
-    const std::string name = core::GetFileNameOfPath(path);
     const std::string notTaken = " Non \xE8 stata registrata.";
     const auto refuse = [&](const std::string& why) {
         check.outcome = 0;
@@ -320,12 +362,7 @@ NotificationCheck CheckNotificationFile(const std::string& path, const NotifiedI
     };
     NotificationFacts facts;
     std::string error;
-    const FactsRead read = ReadNotificationFacts(path, facts, error);
-    if (read == FactsRead::Unreadable) {
-        check.refusal = error + notTaken;
-        return check;
-    }
-    if (read == FactsRead::NotXml) return refuse(error);
+    if (NotificationFactsOf(bytes, name, facts, error) != FactsRead::Read) return refuse(error);
     if (facts.otherNamespace && OutcomeOfNotificationRoot(facts.localName) != 0)
         return refuse("il suo contenuto <" + facts.rootName +
                       "> non \xE8 nello spazio dei nomi dei messaggi del "

@@ -46,6 +46,9 @@ std::string TakenFileRefusal(const std::string& path, TakenFile kind);
 // already in the year folder, or one whose bytes a file of the name (or of a numbered one) already
 // holds, is not copied again: its name is returned.
 std::string CopyIntoYearFolder(const std::string& source, TakenFile kind);
+// The same for a file the program read once to check it: `bytes` (what was checked) are written into the year
+// folder under the name of `source` (or a numbered one), synced, never what stands at `source` by then.
+std::string CopyBytesIntoYearFolder(const std::string& source, const std::string& bytes);
 // The numbered form of a name: "_" + n before its first extension.
 std::string NumberedFileName(const std::string& name, int n);
 
@@ -63,7 +66,8 @@ struct NotifiedInvoice {
     std::string number;
     int year = 0;
 };
-// A file chosen as a notification of the exchange system for `invoice`. It is taken in only when it is one (XML
+// A file chosen as a notification of the exchange system for `invoice`, named `name`, whose bytes (read once:
+// what is checked is what is copied) are `bytes`. It is taken in only when it is one (XML
 // whose root is one of the exchange system's messages, in their namespace, which gives its outcome), when it
 // is about that invoice (the file it names; the buyer's outcomes, which name no file, by the exchange system's
 // identifier of the sending that a notification recorded about the file states, and by the invoice's number
@@ -75,8 +79,8 @@ struct NotificationCheck {
     int outcome = 0;
     std::string refusal;
 };
-NotificationCheck CheckNotificationFile(const std::string& path, const NotifiedInvoice& invoice,
-                                        const std::vector<std::string>& recorded);
+NotificationCheck CheckNotificationBytes(const std::string& name, const std::string& bytes,
+                                         const NotifiedInvoice& invoice, const std::vector<std::string>& recorded);
 
 // True when the first non-empty line of the file begins with "<?xml" or "<?XML", read past a byte-order
 // mark and in UTF-16 as well.

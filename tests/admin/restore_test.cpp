@@ -12,6 +12,7 @@
 #include "core/company_data.h"
 #include "core/messages.h"
 #include "core/slot_file.h"
+#include "documents/numbering.h"
 #include "platform/file_find.h"
 #include "platform/liveness.h"
 
@@ -137,6 +138,74 @@ TEST_F(RestoreTest, ChosenGroupsComeBackAndNothingElse) {
         EXPECT_EQ(Clients()[0] == "Cliente 1", c.clientBack) << c.clients;
         EXPECT_EQ(ReadFromOneSet(2, false).name == "Bianchi", c.invoiceBack) << c.invoices;
     }
+}
+
+// Invoice 3 is saved after the backup and its e-invoice built (its name registered, as "Salva" registers it):
+// a restore that puts the invoices of 2018 back names it and asks first; "No", its default, changes nothing.
+// "Sì" takes the invoice back, and the next new invoice is numbered 4, never 3 again. A restore that does not
+// put 2018's invoices back asks nothing.
+TEST_F(RestoreTest, ARestoreThatTakesBackASentInvoiceAsksFirstAndItsNumberIsNeverGivenAgain) {
+    using namespace documents;
+    ASSERT_EQ(RunPeriodicBackup(false), BackupResult::Written);
+    SaveInvoice(3, "Gialli", {"Chiave"});
+    ASSERT_TRUE(RegisterXmlFileName("IT01234567890_BG4ZY", 2018, 3, 0, 3));
+    const std::string question =
+        "\r\n- fattura N. 3/A dell'anno 2018 (file IT01234567890_BG4ZY.xml)\r\nIl ripristino la riporta a com'era "
+        "nel salvataggio";
+    RestoreRequest invoices2017, invoices2018;
+    for (RestoreRequest* r : {&invoices2017, &invoices2018}) {
+        r->source = BackupTargetFolder(3);
+        r->options.invoices = true;
+    }
+    invoices2017.year = 2017;
+    invoices2018.year = 2018;
+    const struct {
+        const char* what;
+        RestoreRequest request;
+        bool asks;
+    } cases[] = {
+        {"the whole set", WholeFolderFrom(BackupTargetFolder(3)), true},
+        {"the invoices of 2018", invoices2018, true},
+        {"the invoices of 2017", invoices2017, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::map<std::string, std::string> before = Tree("Dati");
+        messages.Clear();
+        messages.answers = {core::AnswerNo};
+        const RestoreResult restored = RunRestoreCopy(c.request, {});
+        EXPECT_EQ(messages.Contains(question), c.asks);
+        if (!c.asks) continue;
+        EXPECT_TRUE(restored.failed);
+        EXPECT_FALSE(restored.dataChanged);
+        EXPECT_EQ(Tree("Dati"), before);
+        EXPECT_TRUE(ReadFromOneSet(3, false).live);
+    }
+    messages.Clear();
+    messages.answers = {core::AnswerYes};
+    const RestoreResult restored = RunRestoreCopy(WholeFolderFrom(BackupTargetFolder(3)), {});
+    EXPECT_TRUE(messages.Contains(question));
+    EXPECT_GT(restored.items, 0);
+    EXPECT_FALSE(ReadFromOneSet(3, false).live);
+    CurrentDocumentType = 1;
+    CurrentDocumentYear = 2018;
+    SetCurrentSeries(0);
+    (void)NextDocumentId();
+    EXPECT_EQ(CurrentDocumentNumber, 4);
+    // The register is the backup's again: a second restore takes nothing back and asks nothing.
+    messages.Clear();
+    EXPECT_GT(RunRestoreCopy(WholeFolderFrom(BackupTargetFolder(3)), {}).items, 0);
+    EXPECT_FALSE(messages.Contains("Il salvataggio in "));
+    // A register that cannot be read cannot tell: asked all the same, "No" changes nothing.
+    ASSERT_TRUE(platform::MakeFolder(GetXmlRegisterPath()));
+    const std::map<std::string, std::string> before = Tree("Dati");
+    messages.Clear();
+    messages.answers = {core::AnswerNo};
+    EXPECT_TRUE(RunRestoreCopy(WholeFolderFrom(BackupTargetFolder(3)), {}).failed);
+    EXPECT_TRUE(
+        messages.Contains("non si pu\xF2 sapere se il ripristino riporta a prima della loro fattura "
+                          "elettronica delle fatture"));
+    EXPECT_EQ(Tree("Dati"), before);
 }
 
 TEST_F(RestoreTest, NothingFoundChangesNothingAndMakesNoCopy) {

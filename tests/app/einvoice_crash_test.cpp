@@ -410,6 +410,13 @@ protected:
         NextStart();
         Check();
     }
+    // The restore of the road: it takes back the second invoice 2, whose e-invoice was built after the backup,
+    // and asks first; the user says "Sì".
+    static void RestoreSayingYes(const admin::RestoreRequest& request) {
+        auto* backend = static_cast<core::RecordingMessageBackend*>(core::GetMessageBackend());
+        backend->answers.insert(backend->answers.begin(), core::AnswerYes);
+        (void)admin::RunRestoreCopy(request, {});
+    }
     // After a restore, whole or stopped: invoice 2 deleted again, and the next new invoice 2 takes a name of
     // its own.
     void DeleteAndBuildAgain() {
@@ -616,9 +623,9 @@ TEST_F(EInvoiceCrashTest, ARestoreStoppedAtAnyStepGivesNoNameASecondTime) {
     ASSERT_FALSE(HasFailure());
     const auto deleteAndBuildAgain = [this] { DeleteAndBuildAgain(); };
     // Its copies are whole files renamed into place: a write torn in half is a temporary file's.
-    KilledAtEachStep([&] { (void)admin::RunRestoreCopy(request, {}); }, deleteAndBuildAgain, {}, false);
+    KilledAtEachStep([&] { RestoreSayingYes(request); }, deleteAndBuildAgain, {}, false);
     // Run whole: the restore-then-new-name road.
-    (void)admin::RunRestoreCopy(request, {});
+    RestoreSayingYes(request);
     NextStart();
     Check();
     deleteAndBuildAgain();
@@ -632,9 +639,8 @@ TEST_F(EInvoiceCrashTest, ARestoreCutByAPowerCutGivesNoNameASecondTime) {
     admin::RestoreRequest request;
     PrepareRestoreRoad(request);
     ASSERT_FALSE(HasFailure());
-    const size_t states =
-        PowerCutAtEachStep([&] { (void)admin::RunRestoreCopy(request, {}); }, [this] { DeleteAndBuildAgain(); },
-                           [](size_t cut) { return cut % 5 == 0; }, 8);
+    const size_t states = PowerCutAtEachStep([&] { RestoreSayingYes(request); }, [this] { DeleteAndBuildAgain(); },
+                                             [](size_t cut) { return cut % 5 == 0; }, 8);
     std::printf("[ figures  ] a restore: %zu power-cut states, every 8th replayed\n", states);
     EXPECT_GT(states, 100u);
 }

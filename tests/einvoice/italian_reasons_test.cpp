@@ -42,10 +42,14 @@ TEST_F(ItalianReasonsTest, TheSignaturesCheckSaysItsReasonsInItalian) {
          "(nella catena dei certificati c'\xE8 un certificato autofirmato che questo computer non riconosce)."},
         {"a signature changed", WithSignatureChanged(signer.Sign(kSmallXmlDocument, SignedForm::Der)),
          "verification failure",
-         "La firma digitale non \xE8 valida: il documento potrebbe essere stato modificato dopo la firma (la firma non "
-         "corrisponde ai dati firmati"},
+         "La firma digitale non \xE8 valida: la firma non si verifica con la chiave del certificato che il file porta "
+         "come quello del firmatario: il certificato non \xE8 quello del firmatario, o il valore della firma \xE8 "
+         "stato "
+         "alterato."},
         {"the document changed", changedDocument, "content verify error",
-         "(l'impronta del documento non \xE8 quella firmata)"},
+         "La firma digitale non \xE8 valida: il documento non \xE8 quello firmato: \xE8 stato modificato dopo la "
+         "firma, o "
+         "la firma \xE8 stata fatta su un altro documento."},
         {"no signature at all", WithoutSigners(signer.Sign(kSmallXmlDocument, SignedForm::Der)), "no signers",
          "Attenzione! Il file non porta alcuna firma digitale: nulla garantisce che il documento non sia stato "
          "modificato."},

@@ -179,8 +179,9 @@ TEST_F(SignedFileCountsTest, ExtensionsAndRevocationEntriesHaveLimitsWithinTheYa
     }
 }
 
-// Asked whether a container holds a given document, the reader compares first and checks the signatures only
-// for that document: another document's container is told by the comparison, nothing of its signers checked.
+// Asked whether a container holds a given document, the reader compares first and checks the signers'
+// certificates only for that document: another document's container has its signatures checked against what it
+// holds (signed as it is, or changed since), nothing of its certificates' trust.
 TEST_F(SignedFileCountsTest, TheDocumentIsComparedBeforeItsSignaturesAreChecked) {
     const TestSigner signer;
     const std::string bytes = signer.Sign(kSmallXmlDocument, SignedForm::Der);
@@ -189,7 +190,8 @@ TEST_F(SignedFileCountsTest, TheDocumentIsComparedBeforeItsSignaturesAreChecked)
     ASSERT_TRUE(ReadSignedContent(bytes, result, &other));
     EXPECT_EQ(result.content, kSmallXmlDocument);
     EXPECT_EQ(result.signatures, 1);
-    EXPECT_FALSE(result.signatureValid);
+    EXPECT_TRUE(result.signatureValid);
+    EXPECT_FALSE(result.certificateTrusted);
     EXPECT_EQ(result.checkText, "");
     ASSERT_TRUE(ReadSignedContent(bytes, result, &kSmallXmlDocument));
     EXPECT_TRUE(result.signatureValid);

@@ -96,6 +96,37 @@ inline std::string WithSignatureChanged(std::string der) {
     return der;
 }
 
+// The container holding the document of `other` (its encapsulated content) under its own signatures: another
+// document's signature over this one's content, or this one's signature over content changed after signing.
+inline std::string WithContentOf(const std::string& der, const std::string& other) {
+    std::vector<std::string> parts = SignedDataParts(der);
+    parts[2] = SignedDataParts(other)[2];
+    return WithSignedDataParts(der, parts);
+}
+
+// The container carrying `certificateDer` in place of its own certificates: the signer's is no longer there.
+inline std::string WithCertificate(const std::string& der, const std::string& certificateDer) {
+    std::vector<std::string> parts = SignedDataParts(der);
+    parts[3] = Der(0xA0, certificateDer);
+    return WithSignedDataParts(der, parts);
+}
+
+// The container with its (only) signature's value replaced by `value`, as a forger writes one.
+inline std::string WithSignatureValue(const std::string& der, const std::string& value) {
+    const auto* p = reinterpret_cast<const unsigned char*>(der.data());
+    CMS_ContentInfo* cms = d2i_CMS_ContentInfo(nullptr, &p, long(der.size()));
+    if (!cms) return {};
+    CMS_SignerInfo* info = sk_CMS_SignerInfo_value(CMS_get0_SignerInfos(cms), 0);
+    ASN1_OCTET_STRING_set(CMS_SignerInfo_get0_signature(info), reinterpret_cast<const unsigned char*>(value.data()),
+                          int(value.size()));
+    unsigned char* out = nullptr;
+    const int length = i2d_CMS_ContentInfo(cms, &out);
+    std::string forged = length > 0 ? std::string(reinterpret_cast<const char*>(out), size_t(length)) : std::string();
+    OPENSSL_free(out);
+    CMS_ContentInfo_free(cms);
+    return forged;
+}
+
 // A container with `extra` (a whole encoded element, an empty set "\x31\x00" say) after the last part of its
 // SignedData, where the signer infos end it.
 inline std::string WithPartAfterSigners(const std::string& der, const std::string& extra) {

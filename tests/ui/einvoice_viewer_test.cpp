@@ -37,6 +37,7 @@
 #include "platform/cp1252.h"
 #include "platform/shell.h"
 #include "support/cpu_clock.h"
+#include "support/xml_signer.h"
 
 using namespace einvoice;
 
@@ -228,6 +229,41 @@ TEST_F(ViewerTest, SignedFilesOfEveryFormShowTheirDocumentAndTheCheck) {
     ViewSignedFile(Base() + "Xml/Anno_2018/manca.xml.p7m");
     EXPECT_TRUE(messages.Contains("Nessun file da visualizzare"));
     EXPECT_TRUE(messages.Contains("File fattura [manca.xml.p7m] non trovato"));
+}
+
+// "Visualizza" of an invoice signed in itself shows its signature's check as a container's document does: the
+// same key, self-made certificate, the same words in either form; a forged value is told as forged.
+TEST_F(ViewerTest, AnInvoiceSignedInItselfShowsItsCheckAsAContainerDoes) {
+    const testing_support::TestSigner signer;
+    const std::string document = ReadFileOf(Fixture("viewer/fpr12_two_bodies.xml"));
+    const std::string inItself = testing_support::SignXmlInItself(document, signer.Key(), signer.Certificate());
+    ASSERT_FALSE(inItself.empty());
+    const size_t value = inItself.find("<ds:SignatureValue>") + std::string("<ds:SignatureValue>").size();
+    const std::string forged =
+        inItself.substr(0, value) + "AAAA" + inItself.substr(inItself.find("</ds:SignatureValue>"));
+    const std::string untrusted =
+        "Firma digitale valida: il documento non \xE8 stato modificato dopo la firma. Firmatario: Mario Rossi "
+        "Firmatario. Il certificato del firmatario non \xE8 riconosciuto dalle autorit\xE0 di certificazione di "
+        "questo computer (certificato autofirmato";
+    const struct {
+        const char* name;
+        std::string bytes;
+        std::string check;
+    } cases[] = {
+        {"IT12345670017_00A2X.xml.p7m", signer.Sign(document, testing_support::SignedForm::Der), untrusted},
+        {"IT12345670017_00A2X_firmata.xml", inItself, untrusted},
+        {"IT12345670017_00A2X_falsa.xml", forged,
+         "Attenzione! La firma digitale non \xE8 valida: il valore della firma \xE8 falso"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        seen = Seen{};
+        WriteFile(std::string("Xml/Anno_2018/") + c.name, c.bytes);
+        ViewSignedFile(Base() + "Xml/Anno_2018/" + c.name);
+        EXPECT_EQ(seen.shown, 1);
+        EXPECT_NE(seen.page.find("Caff\xC3\xA8 Bianchi Costruzioni"), std::string::npos);
+        EXPECT_EQ(seen.signature.rfind(c.check, 0), 0u) << seen.signature;
+    }
 }
 
 // A file of a thousand lines shows at once: the page holds every line, yet the view lays out no table

@@ -129,6 +129,10 @@ protected:
 
 TEST_F(LifecycleWindowTest, TheRecordIsShownEditedAndSavedWithSalva) {
     const std::string record = Emit();
+    WriteFile(
+        "Xml/IT12345670017_00A2X.xml.p7m",
+        testing_support::TestSigner().Sign(ReadFile("Xml/IT12345670017_00A2X.xml"), testing_support::SignedForm::Der));
+    AnswerDialogs({Base() + "Xml/IT12345670017_00A2X.xml.p7m"});
     SetConXmlTestDriver([&](TFormConXml& w) {
         EXPECT_EQ(Qs(w.windowTitle()), "Dati relativi all\x92" "emissione e archiviazione del documento");
         EXPECT_TRUE(w.CheckBox_Fs1->isChecked());
@@ -142,6 +146,7 @@ TEST_F(LifecycleWindowTest, TheRecordIsShownEditedAndSavedWithSalva) {
         // Phase 2 ticked shows its group; the document's date goes into the signature's.
         w.CheckBox_Fs2->click();
         EXPECT_TRUE(w.GroupBox_Fs2->isVisible());
+        w.BitBtn_Fs2_Sel->click();
         w.SpeedButton_Fs2_Doc->click();
         EXPECT_EQ(Qs(w.Ed_Fs2_Data->text()), "03/04/2018");
         w.CheckBox_Fs3->click();
@@ -160,7 +165,7 @@ TEST_F(LifecycleWindowTest, TheRecordIsShownEditedAndSavedWithSalva) {
     EXPECT_EQ(lines[8], "1");
     EXPECT_EQ(lines[9], "05/04/2018");
     EXPECT_EQ(lines[10], "1");
-    EXPECT_EQ(GetEInvoiceLifecycleStatus(), "1-2-3|IT12345670017_00A2X.xml||");
+    EXPECT_EQ(GetEInvoiceLifecycleStatus(), "1-2-3|IT12345670017_00A2X.xml|IT12345670017_00A2X.xml.p7m|");
     EXPECT_TRUE(EditEInvoiceLifecycle(true, nullptr));  // skipped: true at once
 }
 
@@ -358,6 +363,8 @@ TEST_F(LifecycleWindowTest, EveryKindOfFileTakenIntoTheYearFolderComesBackFromAB
             }
             shownAfterRefusal.push_back(Qs(w.Ed_Fs2_File->text()) + "|" + Qs(w.Ed_Fs5_File->text()));
         }
+        // Phase 2 has no file: its tick goes, or the record is not saved.
+        w.CheckBox_Fs2->click();
         w.BitBtn_Salva->click();
     });
     ASSERT_TRUE(EditEInvoiceLifecycle(false, nullptr));
@@ -491,7 +498,7 @@ TEST_F(LifecycleWindowTest, ARecordThatCannotBeWrittenIsReportedAndTheWindowSays
     const std::string record = Emit();
     const std::string before = ReadFileOf(record);
     SetConXmlTestDriver([](TFormConXml& w) {
-        w.CheckBox_Fs2->click();
+        w.CheckBox_Fs3->click();
         w.BitBtn_Salva->click();
     });
     platform::SetFileFaultHook([](const platform::FileFaultPoint& p) {
@@ -659,6 +666,8 @@ TEST_F(LifecycleWindowTest, ASignedFileTheReaderWouldRefuseIsToldAndNeverCopied)
                 w.Ed_Fs2_File->clear();
                 w.BitBtn_Fs2_Sel->click();
                 kept = Qs(w.Ed_Fs2_File->text());
+                // A phase is saved ticked only with its file: refused, the user takes the tick away.
+                if (kept.empty()) w.CheckBox_Fs2->click();
                 w.BitBtn_Chiudi->click();
             };
             const double from = testing_support::ThreadCpuSeconds();

@@ -75,6 +75,17 @@ protected:
             if (!name.endsWith(".cdx", Qt::CaseInsensitive)) files << name;
         return files;
     }
+    // Invoice 16 of the same year: its build "IT12345670017_M3OWB.xml" in the e-invoice folder, its name in the
+    // register. Its bytes.
+    std::string MakeInvoice16() {
+        std::string other = invoice;
+        other.replace(other.find("ABC01"), 5, "M3OWB");
+        other.replace(other.find("<Numero>15</Numero>"), 19, "<Numero>16</Numero>");
+        EXPECT_TRUE(platform::MakeFolder(core::GetFolderOfPath(documents::GetXmlRegisterPath())));
+        EXPECT_TRUE(documents::RegisterXmlFileName("IT12345670017_M3OWB", 2018, 16, 0, 16));
+        WriteFile("Xml/IT12345670017_M3OWB.xml", other);
+        return other;
+    }
     std::string invoice;
 };
 
@@ -223,7 +234,13 @@ TEST_F(YearFolderChoosersTest, EveryChooserLooksAtTheFileBeforeItCopiesIt) {
                 continue;
             }
             if (cause.empty()) {
-                EXPECT_TRUE(told.empty()) << told.front();
+                // A signed file taken is told of its signer's certificate, which this computer does not know.
+                if (std::string(chooser.what) == "signed file") {
+                    ASSERT_EQ(told.size(), 1u);
+                    EXPECT_NE(told[0].find(" non \xE8 riconosciuto dalle autorit\xE0"), std::string::npos) << told[0];
+                } else {
+                    EXPECT_TRUE(told.empty()) << told.front();
+                }
                 EXPECT_NE(taken.find(name), std::string::npos) << taken;
                 EXPECT_EQ(YearFiles().size(), before.size() + 1);
                 EXPECT_EQ(ReadFile("Xml/Anno_2018/" + taken), ReadFile("Scambio/" + name));
@@ -280,7 +297,7 @@ TEST_F(YearFolderChoosersTest, ASignedFileIsTakenOnlyWhenItSignsTheInvoicesOwnFi
         {"IT12345670017_00A2X_firma_AAAA.xml", withSignature(invoice, valueOnly), notTaken + emptySignature},
         {"IT12345670017_00A2X_vuota.xml.p7m", noSigners, notTaken + unsignedFile},
         {"IT12345670017_00A2X_alterata.xml.p7m", changedSignature,
-         notTaken + "la firma digitale non corrisponde al documento, che \xE8 stato modificato dopo la firma."},
+         notTaken + "la firma digitale non \xE8 valida: la firma non si verifica con la chiave del certificato"},
         {"IT12345670017_00A2X_due.xml.p7m", signer.Sign(signer.Sign(invoice, SignedForm::Der), SignedForm::Der),
          notTaken + "contiene un altro file firmato (il documento \xE8 stato firmato due volte)"},
         {"IT12345670017_00A2X_finta.xml.p7m", "firmato",
@@ -297,7 +314,19 @@ TEST_F(YearFolderChoosersTest, ASignedFileIsTakenOnlyWhenItSignsTheInvoicesOwnFi
         for (const auto& m : messages.shown)
             if (m.kind == "message") told.push_back(m.text);
         if (c.refusal.empty()) {
-            EXPECT_TRUE(told.empty()) << told.front();
+            // Taken; a signature (of a container or in the XML alike) whose certificate this computer does not
+            // recognise is told so, a PDF is not read.
+            if (std::string(c.name).find(".pdf") == std::string::npos) {
+                ASSERT_EQ(told.size(), 1u);
+                EXPECT_NE(told[0].find(std::string("Il file ") + c.name +
+                                       " \xE8 preso come file firmato di questo documento: la firma digitale \xE8 "
+                                       "valida, ma il certificato del firmatario (Mario Rossi Firmatario) non \xE8 "
+                                       "riconosciuto"),
+                          std::string::npos)
+                    << told[0];
+            } else {
+                EXPECT_TRUE(told.empty()) << told.front();
+            }
             EXPECT_EQ(taken, c.name);
             EXPECT_EQ(ReadFile(std::string("Xml/Anno_2018/") + c.name), c.bytes);
             continue;
@@ -335,12 +364,7 @@ TEST_F(YearFolderChoosersTest, ASignedFileIsTakenOnlyWhenItSignsTheInvoicesOwnFi
 // phase 4 refuses invoice 16's receipt. Each refusal names the file and why; the record stays as it was.
 TEST_F(YearFolderChoosersTest, AnotherInvoicesBuildAndSignatureAreRefusedInEveryPhase) {
     const TestSigner signer("Mario Rossi Firmatario");
-    std::string other = invoice;
-    other.replace(other.find("ABC01"), 5, "M3OWB");
-    other.replace(other.find("<Numero>15</Numero>"), 19, "<Numero>16</Numero>");
-    ASSERT_TRUE(platform::MakeFolder(core::GetFolderOfPath(documents::GetXmlRegisterPath())));
-    ASSERT_TRUE(documents::RegisterXmlFileName("IT12345670017_M3OWB", 2018, 16, 0, 16));
-    WriteFile("Xml/IT12345670017_M3OWB.xml", other);
+    const std::string other = MakeInvoice16();
     WriteFile("Scambio/copia.xml", other);
     WriteFile("Scambio/IT12345670017_M3OWB.xml.p7m", signer.Sign(other, SignedForm::Der));
     WriteFile("Scambio/IT12345670017_M3OWB_firmata.xml",
@@ -420,6 +444,124 @@ TEST_F(YearFolderChoosersTest, AnotherInvoicesBuildAndSignatureAreRefusedInEvery
     EXPECT_TRUE(messages.Contains(phaseOneOfAnother));
     EXPECT_EQ(ReadFile(recordPath.substr(Base().size())), stale);
     EXPECT_FALSE(Exists("Xml/Anno_2018/IT12345670017_M3OWB.xml.p7m"));
+}
+
+// Each chooser of a file the program reads (phase 1's build, phase 2's signed file, phase 4's notification) is
+// given a sound file of this invoice's; once its content is checked, and before its bytes are written, the
+// file at the chosen name is replaced by invoice 16's file of the same phase, or grows by a million bytes. What
+// the year folder receives and the window names is the bytes that were checked, whatever stands at the name
+// by then; a write that fails records nothing and is told.
+TEST_F(YearFolderChoosersTest, WhatAChooserRecordsIsTheBytesItChecked) {
+    const TestSigner signer;
+    const std::string other = MakeInvoice16();
+    const std::string receipt = Fixture("notifications/IT12345670017_00A2X_RC_001.xml");
+    std::string otherReceipt = receipt;
+    otherReceipt.replace(otherReceipt.find("IT12345670017_00A2X"), 19, "IT12345670017_M3OWB");
+    const struct {
+        const char* what;
+        const char* name;  // in "Scambio/"
+        std::string bytes, othersBytes;
+        QPushButton* TFormConXml::*button;
+        QLineEdit* TFormConXml::*field;
+    } choosers[] = {
+        {"phase 1", "fattura_15.xml", invoice, other, &TFormConXml::BitBtn_Fs1_Sel, &TFormConXml::Ed_Fs1_File},
+        {"phase 2", "fattura_15.xml.p7m", signer.Sign(invoice, SignedForm::Der), signer.Sign(other, SignedForm::Der),
+         &TFormConXml::BitBtn_Fs2_Sel, &TFormConXml::Ed_Fs2_File},
+        {"phase 4", "IT12345670017_00A2X_RC_001.xml", receipt, otherReceipt, &TFormConXml::BitBtn_Fs4_Sel,
+         &TFormConXml::Ed_Fs4_FileNot},
+    };
+    enum class After { Replaced, Grown, WriteFails };
+    const std::string year = Base() + "Xml/Anno_2018/";
+    for (const auto& c : choosers) {
+        for (const After after : {After::Replaced, After::Grown, After::WriteFails}) {
+            SCOPED_TRACE(std::string(c.what) + (after == After::Replaced ? ": replaced"
+                                                : after == After::Grown  ? ": grown"
+                                                                         : ": its write failing"));
+            // Each run from the name's own file in the year folder, none there yet.
+            (void)platform::RemoveFile(year + c.name);
+            WriteFile(std::string("Scambio/") + c.name, c.bytes);
+            const QStringList before = YearFiles();
+            int hooked = 0;
+            SetChosenFileCheckedHook([&](const std::string& path) {
+                ++hooked;
+                if (after == After::Replaced) WriteFile(path.substr(Base().size()), c.othersBytes);
+                if (after == After::Grown) WriteFile(path.substr(Base().size()), c.bytes + std::string(1000000, ' '));
+                if (after == After::WriteFails)
+                    platform::SetFileFaultHook([&](const platform::FileFaultPoint& p) {
+                        return p.step == platform::FileStep::Write && p.path.rfind(year, 0) == 0
+                                   ? platform::FileFault::Fail
+                                   : platform::FileFault::None;
+                    });
+            });
+            Answer(Base() + "Scambio/" + c.name);
+            messages.Clear();
+            const std::string shown = InLifecycleWindow(c.button, c.field);
+            platform::SetFileFaultHook({});
+            SetChosenFileCheckedHook(nullptr);
+            EXPECT_EQ(hooked, 1);
+            std::vector<std::string> told;
+            for (const auto& m : messages.shown)
+                if (m.kind == "message" && m.text.find("non \xE8 riconosciuto dalle autorit") == std::string::npos)
+                    told.push_back(m.text);
+            if (after == After::WriteFails) {
+                EXPECT_EQ(YearFiles(), before);
+                EXPECT_EQ(shown, std::string(c.what) == "phase 1" ? "IT12345670017_00A2X.xml" : "");
+                ASSERT_EQ(told.size(), 1u);
+                EXPECT_NE(told[0].find(year + c.name), std::string::npos) << told[0];
+                continue;
+            }
+            EXPECT_TRUE(told.empty()) << told.front();
+            EXPECT_EQ(shown, c.name);
+            EXPECT_EQ(ReadFile("Xml/Anno_2018/" + shown), c.bytes);
+        }
+    }
+}
+
+// Both choosers refuse invoice 16's files (its build in phase 1, its signed file in phase 2): phase 2 stays
+// ticked with no file, and "Salva" (or "Sì" on closing) tells it and keeps the window open, the record on the
+// disk as it was; with the tick taken away the record is saved, phase 2 not done. A phase is ticked only with
+// its file.
+TEST_F(YearFolderChoosersTest, APhaseIsSavedTickedOnlyWithItsFile) {
+    const std::string other = MakeInvoice16();
+    WriteFile("Scambio/IT12345670017_M3OWB.xml.p7m", TestSigner().Sign(other, SignedForm::Der));
+    std::string emission, recordPath;
+    GetEmissionFilePath(emission, recordPath);
+    const std::string recordFile = recordPath.substr(Base().size());
+    const std::string record = ReadFile(recordFile);
+    std::vector<std::string> answers = {Base() + "Xml/IT12345670017_M3OWB.xml",
+                                        Base() + "Scambio/IT12345670017_M3OWB.xml.p7m"};
+    core::SetFileDialogHook([&](bool, const std::string&, const std::string&, const std::string&) {
+        const std::string next = answers.empty() ? std::string() : answers.front();
+        if (!answers.empty()) answers.erase(answers.begin());
+        return next;
+    });
+    const std::string notSaved =
+        "\"Fase 2 - Firma digitale del documento\" \xE8 spuntata, ma manca il suo file (\"File dopo la firma "
+        "digitale\"): sceglierlo con il pulsante \"...\", o togliere la spunta. I dati non sono stati salvati.";
+    messages.answers = {core::AnswerYes};
+    SetConXmlTestDriver([&](TFormConXml& w) {
+        w.CheckBox_Fs2->click();
+        w.BitBtn_Fs1_Sel->click();
+        w.BitBtn_Fs2_Sel->click();
+        EXPECT_EQ(Qs(w.Ed_Fs1_File->text()), "IT12345670017_00A2X.xml");
+        EXPECT_EQ(Qs(w.Ed_Fs2_File->text()), "");
+        for (const char* how : {"Salva", "Si on closing"}) {
+            SCOPED_TRACE(how);
+            messages.Clear();
+            if (how == std::string("Salva"))
+                w.BitBtn_Salva->click();
+            else
+                w.close();
+            EXPECT_TRUE(w.isVisible());
+            EXPECT_TRUE(messages.Contains(notSaved));
+            EXPECT_EQ(ReadFile(recordFile), record);
+        }
+        w.CheckBox_Fs2->click();
+        w.BitBtn_Salva->click();
+        EXPECT_FALSE(w.isVisible());
+    });
+    EXPECT_TRUE(EditEInvoiceLifecycle(false, nullptr));
+    EXPECT_EQ(GetEInvoiceLifecycleStatus(), "1|IT12345670017_00A2X.xml||");
 }
 
 namespace {

@@ -18,6 +18,7 @@
 #include "einvoice/exchange_checks.h"
 #include "einvoice/fill_from_document.h"
 #include "einvoice/year_folder.h"
+#include "einvoice/ui/lifecycle_files.h"
 #include "einvoice/ui/tform_acqxml.h"
 #include "einvoice/ui/tform_conxml.h"
 #include "einvoice/ui/tform_docxml.h"
@@ -86,6 +87,7 @@ void ResetEInvoiceWindows() {
     SetDocXmlTestDriver(nullptr);
     SetF23XmlTestDriver(nullptr);
     SetShaXmlTestDriver(nullptr);
+    SetChosenFileCheckedHook(nullptr);
 }
 
 }  // namespace einvoice

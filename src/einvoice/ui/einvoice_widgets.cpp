@@ -99,9 +99,22 @@ LifecyclePage NewLifecyclePage(QWidget* window) {
     return {outer, inner, page};
 }
 
+bool TickedPhasesHaveTheirFiles(const std::vector<PhaseWithFile>& phases) {
+    for (const PhaseWithFile& phase : phases) {
+        if (!phase.box->isChecked() || core::IsNotBlank(EditText(phase.file))) continue;
+        core::ShowWarning("\"" + platform::FromQt(phase.box->text()) + "\" \xE8 spuntata, ma manca il suo file (\"" +
+                          phase.fileCaption +
+                          "\"): sceglierlo con il pulsante \"...\", o togliere la spunta. I dati non sono stati "
+                          "salvati.");
+        return false;
+    }
+    return true;
+}
+
 void ConnectLifecycleButtons(QDialog* window, QPushButton* save, QPushButton* close, QPushButton* folder,
-                             QPushButton* help, bool& saved) {
-    QObject::connect(save, &QPushButton::clicked, window, [window, &saved] {
+                             QPushButton* help, bool& saved, std::function<bool()> mayBeSaved) {
+    QObject::connect(save, &QPushButton::clicked, window, [window, &saved, mayBeSaved = std::move(mayBeSaved)] {
+        if (!mayBeSaved()) return;
         saved = true;
         window->close();
     });
@@ -167,10 +180,10 @@ void BuildLifecycleTail(QWidget* window, QWidget* inner, QVBoxLayout* page, QVBo
     outer->addWidget(bottom);
 }
 
-bool MayCloseLifecycleWindow(QCloseEvent* event, bool changed, bool& saved) {
+bool MayCloseLifecycleWindow(QCloseEvent* event, bool changed, bool& saved, const std::function<bool()>& mayBeSaved) {
     if (saved || !changed) return true;
     const int answer = core::AskSaveChanges();
-    if (answer == core::AnswerCancel) {
+    if (answer == core::AnswerCancel || (answer == core::AnswerYes && !mayBeSaved())) {
         event->ignore();
         return false;
     }

@@ -10,6 +10,7 @@
 #include <QString>
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "core/ui/window_kit.h"
 #include "einvoice/xml_tree.h"
@@ -77,17 +78,29 @@ struct LifecyclePage {
     QVBoxLayout* page;
 };
 LifecyclePage NewLifecyclePage(QWidget* window);
-// "Salva" (marks `saved` and closes), "Chiudi", the year folder and the help page.
+// A phase of a life-cycle window whose tick says that its file was taken: the signed file of phase 2, the
+// time validation of phase 5.
+struct PhaseWithFile {
+    QCheckBox* box;
+    QLineEdit* file;
+    const char* fileCaption;
+};
+// Whether every ticked phase among `phases` names its file: a phase is ticked only with its file (a chooser
+// that refused the file leaves the tick and no file). The first that does not is told, naming the phase and
+// its file; the window is then not saved.
+bool TickedPhasesHaveTheirFiles(const std::vector<PhaseWithFile>& phases);
+// "Salva" (marks `saved` and closes, once `mayBeSaved` agrees), "Chiudi", the year folder and the help page.
 void ConnectLifecycleButtons(QDialog* window, QPushButton* save, QPushButton* close, QPushButton* folder,
-                             QPushButton* help, bool& saved);
+                             QPushButton* help, bool& saved, std::function<bool()> mayBeSaved);
 
 // `page` is the scrolled phases' layout (inside `inner`), `outer` the window's own.
 void BuildLifecycleTail(QWidget* window, QWidget* inner, QVBoxLayout* page, QVBoxLayout* outer,
                         const std::string& phaseTitle, const LifecycleTailControls& c);
 
 // Closing a life-cycle window: changes not saved ask first. False when "Annulla" keeps it open (the
-// event is ignored); `saved` becomes true on "Sì", for the caller to save them.
-bool MayCloseLifecycleWindow(QCloseEvent* event, bool changed, bool& saved);
+// event is ignored); `saved` becomes true on "Sì", for the caller to save them, once `mayBeSaved` agrees
+// (otherwise the window stays open with what was typed).
+bool MayCloseLifecycleWindow(QCloseEvent* event, bool changed, bool& saved, const std::function<bool()>& mayBeSaved);
 
 // Runs an e-invoice window modally; when a test drives it, shows it, hands it to the driver and closes
 // it if the driver left it open.

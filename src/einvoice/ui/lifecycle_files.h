@@ -3,33 +3,35 @@
 // into the year folder), showing an invoice that may be signed, a notification through its
 // stylesheet, and the recording of the signed file the user chooses. Every choice is first looked at by
 // TakenFileRefusal (its name, what stands at it, its size for what the program does with it) before a
-// byte of it is read or copied; a signed file of an issued invoice must also sign the invoice's own file.
+// byte of it is read or copied. A file the program reads (an e-invoice, a signed file, a notification) is
+// read once: its content is checked and those bytes are what the year folder receives, so that a file
+// replaced or grown after its check is never recorded; a file only handed to the desktop is copied within
+// its limit, measured on the open file.
 //
-// The signed file of every window (issued, received, the launcher) is chosen through ChooseSignedLifecycleFile: a
-// file the signed-file reader would refuse (CheckOutsideFile) is told before anything is copied. A notification is
-// taken only when it reads as one (CheckNotificationFile), is about the invoice's phase-1 file and is in no other
-// row. Each window edits a copy of the record, written when the window closes after "Salva" or "Si"; a record that
-// cannot be written makes the entry routine return false.
+// The signed file of every window (issued, received, the launcher) is chosen through ChooseSignedLifecycleFile; an
+// issued invoice's must sign the invoice's own file (JudgeSignedFileOfInvoice), and a signer's certificate this
+// computer does not recognise is told once the file is taken. A notification is taken only when it reads as one
+// (CheckNotificationBytes), is about the invoice's phase-1 file and is in no other row. Each window edits a copy of
+// the record, written when the window closes after "Salva" or "Si"; a record that cannot be written makes the entry
+// routine return false.
+#include <functional>
 #include <string>
+#include <vector>
 
 #include "einvoice/year_folder.h"
 
 namespace einvoice {
 
-// The file dialog of the life-cycle windows. Returns the file name without folder: the chosen file's
-// (or, when it is copied, the name of the copy: CopyIntoYearFolder may number it so as to replace no
-// file of the year folder), or `currentName` when nothing was chosen. `chosen` tells whether a file
-// was chosen (and, with `copy`, copied into the year folder: a copy that fails counts as no choice).
-// A chosen file TakenFileRefusal refuses for its `kind` is told, naming it and why, and not chosen:
-// nothing of it is read or copied. With `detect`, `outcome` receives the notification kind of the
-// chosen name.
+// The file dialog of the life-cycle windows. Returns the file name without folder: the name of the copy
+// in the year folder (CopyIntoYearFolder may number it so as to replace no file there), or `currentName`
+// when nothing was taken. `chosen` tells whether a file was taken. A chosen file TakenFileRefusal refuses
+// for its `kind` is told, naming it and why, and not taken: nothing of it is read or copied.
 std::string ChooseLifecycleFile(const std::string& title, const std::string& currentName, const std::string& folder,
-                                const std::string& extension, const std::string& targetName, const std::string& filter,
-                                TakenFile kind, bool copy, bool detect, bool& chosen, int* outcome = nullptr);
+                                const std::string& extension, const std::string& filter, TakenFile kind, bool& chosen);
 
 // The dialog of phase 1's file, copied into the year folder (ChooseLifecycleFile): an e-invoice's only when its
-// bytes are those of a file built for this document under a name of its own (file_owner.h: OwnBuildRefusal),
-// another document's PDF as it is.
+// bytes, read once, are those of a file built for this document under a name of its own (file_owner.h:
+// OwnBuildRefusal), another document's PDF as it is.
 std::string ChooseEmissionLifecycleFile(const std::string& currentName, bool& chosen);
 
 // The dialog of the signed file (phase 2 of an issued or a received invoice): as ChooseLifecycleFile,
@@ -38,11 +40,22 @@ std::string ChooseEmissionLifecycleFile(const std::string& currentName, bool& ch
 // desktop's application and has the desktop's limit) is refused with the reason before anything is
 // copied. With `invoiceFile` (an issued invoice: the name of its phase-1 file in the year folder, maybe
 // blank) the file is taken only when that file is the document's own build (an e-invoice's, OwnBuildRefusal)
-// and the chosen one signs it (SignedFileOfInvoiceRefusal); a received invoice's (null) is the supplier's,
-// with nothing of ours to compare.
+// and the chosen one signs it (JudgeSignedFileOfInvoice, over the bytes read once); a received invoice's (null)
+// is the supplier's, with nothing of ours to compare.
 std::string ChooseSignedLifecycleFile(const std::string& title, const std::string& currentName,
                                       const std::string& folder, const std::string& filter,
                                       const std::string* invoiceFile, bool& chosen);
+
+// The dialog of a notification for `invoice` (ChooseLifecycleFile, starting in the e-invoice folder): taken
+// only when its bytes, read once, are a notification about the invoice and none of the rows `recorded` holds
+// (CheckNotificationBytes); `outcome` receives its outcome (0 when nothing was taken).
+std::string ChooseNotificationLifecycleFile(const std::string& title, const std::string& currentName,
+                                            const std::string& filter, const NotifiedInvoice& invoice,
+                                            const std::vector<std::string>& recorded, bool& chosen, int& outcome);
+
+// Tests only: called with the path of a chosen file the program read, once its content was checked and before
+// its bytes are written into the year folder (whatever stands at the path then is not what is written).
+void SetChosenFileCheckedHook(std::function<void(const std::string& path)> hook);
 
 // The filters of the life-cycle windows; `base` is the phase-1 file's name without folder and extension.
 std::string SignedFileFilter(const std::string& base);

@@ -102,7 +102,8 @@ TFormAcqXml::TFormAcqXml(QWidget* parent)
 
     for (QCheckBox* box : {CheckBox_Fs1, CheckBox_Fs2, CheckBox_Fs5})
         connect(box, &QCheckBox::toggled, this, [this] { ArrangePanels(); });
-    ConnectLifecycleButtons(this, BitBtn_Salva, BitBtn_Chiudi, BitBtn_Cartella, BitBtn_Help, m_saved);
+    ConnectLifecycleButtons(this, BitBtn_Salva, BitBtn_Chiudi, BitBtn_Cartella, BitBtn_Help, m_saved,
+                            [this] { return PhasesHaveTheirFiles(); });
     connect(SpeedButton_Fs1_Agg, &QPushButton::clicked, this, [this] {
         FillPurchaseFromDocument();
         Ed_Fs1_Progr->setText(Q(CurrentPurchase.Ed_Fs1_Progr));
@@ -114,9 +115,8 @@ TFormAcqXml::TFormAcqXml(QWidget* parent)
     connect(Button_Fs2_Vis, &QPushButton::clicked, this, [this] { ViewSigned(); });
     connect(BitBtn_Fs5_Sel, &QPushButton::clicked, this, [this] {
         bool chosen = false;
-        Ed_Fs5_File->setText(
-            Q(ChooseLifecycleFile(kTimeValidationFileCaption, EditText(Ed_Fs5_File), core::EInvoiceFolder, "*", "", "",
-                                  TakenFile::Desktop, true, false, chosen)));
+        Ed_Fs5_File->setText(Q(ChooseLifecycleFile(kTimeValidationFileCaption, EditText(Ed_Fs5_File),
+                                                   core::EInvoiceFolder, "*", "", TakenFile::Desktop, chosen)));
     });
     connect(Button_Fs5_Vis, &QPushButton::clicked, this, [this] { OpenYearFolderFile(EditText(Ed_Fs5_File)); });
     connect(SpeedButton_Fs5_Data, &QPushButton::clicked, this, [this] {
@@ -202,6 +202,11 @@ void TFormAcqXml::ChooseSigned() {
     CheckBox_Xml->setChecked(IsXmlSignedFileName(name));
 }
 
+bool TFormAcqXml::PhasesHaveTheirFiles() const {
+    return TickedPhasesHaveTheirFiles({{CheckBox_Fs2, Ed_Fs2_File, "File documento di acquisto firmato digitalmente"},
+                                       {CheckBox_Fs5, Ed_Fs5_File, kTimeValidationFileCaption}});
+}
+
 void TFormAcqXml::ViewSigned() {
     const std::string path = YearFolderFilePath(EditText(Ed_Fs2_File));
     if (path.empty() || !core::FileExistsAt(path)) return;
@@ -228,7 +233,9 @@ void TFormAcqXml::showEvent(QShowEvent* event) {
 }
 
 void TFormAcqXml::closeEvent(QCloseEvent* event) {
-    if (!MayCloseLifecycleWindow(event, PurchaseSnapshot(ReadRecord()) != m_snapshot, m_saved)) return;
+    if (!MayCloseLifecycleWindow(event, PurchaseSnapshot(ReadRecord()) != m_snapshot, m_saved,
+                                 [this] { return PhasesHaveTheirFiles(); }))
+        return;
     QDialog::closeEvent(event);
 }
 

@@ -53,6 +53,8 @@ private:
     void ShowHelpPage(int page);
     void ChooseSigned();
     void ViewSigned();
+    // A phase ticked without its file is told, and the window not saved.
+    bool PhasesHaveTheirFiles() const;
 
     std::string m_recordPath;
     std::string m_snapshot;

@@ -197,7 +197,8 @@ TFormConXml::TFormConXml(QWidget* parent)
 
     for (QCheckBox* box : {CheckBox_Fs1, CheckBox_Fs2, CheckBox_Fs3, CheckBox_Fs4, CheckBox_Fs5})
         connect(box, &QCheckBox::toggled, this, [this] { ArrangePanels(); });
-    ConnectLifecycleButtons(this, BitBtn_Salva, BitBtn_Chiudi, BitBtn_Cartella, BitBtn_Help, m_saved);
+    ConnectLifecycleButtons(this, BitBtn_Salva, BitBtn_Chiudi, BitBtn_Cartella, BitBtn_Help, m_saved,
+                            [this] { return PhasesHaveTheirFiles(); });
 
     connect(SpeedButton_Fs1_Agg, &QPushButton::clicked, this, [this] {
         FillEmissionFromDocument();
@@ -405,32 +406,25 @@ void TFormConXml::ChooseSigned() {
 }
 
 void TFormConXml::ChooseNotification() {
-    bool chosen = false;
-    (void)ChooseLifecycleFile(
-        platform::FromQt(Label_Fs4_FileNot->text()), EditText(Ed_Fs4_FileNot), core::EInvoiceFolder, "*", "",
-        NotificationFileFilter(core::FileBaseName(EditText(Ed_Fs1_File))), TakenFile::Read, false, false, chosen);
-    if (!chosen) return;
     // Only a notification about this document's file is taken in, once, with the outcome it states; any
     // other file is told and leaves the table as it was (and the year folder without a copy of it).
-    const std::string picked = core::LastChosenFileName;
     std::vector<std::string> recorded;
     for (int row = 1; row < StringGrid_Fs4->rowCount(); ++row)
         recorded.push_back(row == m_row ? std::string() : core::GridCell(StringGrid_Fs4, row, 3));
-    const NotificationCheck check = CheckNotificationFile(
-        picked, {EditText(Ed_Fs1_File), EditText(Ed_Fs1_Numr), documents::CurrentDocumentYear}, recorded);
-    if (!check.refusal.empty()) {
-        core::ShowWarning(check.refusal);
-        return;
-    }
-    const std::string name = CopyIntoYearFolder(picked, TakenFile::Read);
-    if (name.empty()) return;
+    bool chosen = false;
+    int outcome = 0;
+    const std::string name = ChooseNotificationLifecycleFile(
+        platform::FromQt(Label_Fs4_FileNot->text()), EditText(Ed_Fs4_FileNot),
+        NotificationFileFilter(core::FileBaseName(EditText(Ed_Fs1_File))),
+        {EditText(Ed_Fs1_File), EditText(Ed_Fs1_Numr), documents::CurrentDocumentYear}, recorded, chosen, outcome);
+    if (!chosen) return;
     for (int row = 1; row < StringGrid_Fs4->rowCount(); ++row) {
         if (row == m_row || core::UpperText(core::GridCell(StringGrid_Fs4, row, 3)) != core::UpperText(name)) continue;
         core::ShowWarning("La notifica " + name + " \xE8 gi\xE0 registrata per questo documento (riga " +
                           std::to_string(row) + "): non \xE8 stata registrata di nuovo.");
         return;
     }
-    Cb_Fs4_EsitoNot->setCurrentIndex(check.outcome);
+    Cb_Fs4_EsitoNot->setCurrentIndex(outcome);
     RefreshFileLabel();
     Ed_Fs4_FileNot->setText(Q(name));
     StoreNotificationRow();
@@ -438,9 +432,13 @@ void TFormConXml::ChooseNotification() {
 
 void TFormConXml::ChooseTimeValidation() {
     bool chosen = false;
-    Ed_Fs5_File->setText(
-        Q(ChooseLifecycleFile(kTimeValidationFileCaption, EditText(Ed_Fs5_File), core::EInvoiceFolder, "*", "",
-                              TimeValidationFileFilter(), TakenFile::Desktop, true, false, chosen)));
+    Ed_Fs5_File->setText(Q(ChooseLifecycleFile(kTimeValidationFileCaption, EditText(Ed_Fs5_File), core::EInvoiceFolder,
+                                               "*", TimeValidationFileFilter(), TakenFile::Desktop, chosen)));
+}
+
+bool TFormConXml::PhasesHaveTheirFiles() const {
+    return TickedPhasesHaveTheirFiles(
+        {{CheckBox_Fs2, Ed_Fs2_File, kSignedFileCaption}, {CheckBox_Fs5, Ed_Fs5_File, kTimeValidationFileCaption}});
 }
 
 void TFormConXml::PickNotes() {
@@ -479,7 +477,9 @@ void TFormConXml::showEvent(QShowEvent* event) {
 }
 
 void TFormConXml::closeEvent(QCloseEvent* event) {
-    if (!MayCloseLifecycleWindow(event, LifecycleSnapshot(ReadRecord()) != m_snapshot, m_saved)) return;
+    if (!MayCloseLifecycleWindow(event, LifecycleSnapshot(ReadRecord()) != m_snapshot, m_saved,
+                                 [this] { return PhasesHaveTheirFiles(); }))
+        return;
     QDialog::closeEvent(event);
 }
 

@@ -76,6 +76,8 @@ private:
     void ChooseNotification();
     void ChooseTimeValidation();
     void PickNotes();
+    // A phase ticked without its file is told, and the window not saved.
+    bool PhasesHaveTheirFiles() const;
 
     std::string m_recordPath;
     std::string m_snapshot;
