@@ -156,6 +156,10 @@ std::vector<std::string> BuiltEInvoiceSourceChanges(const BuiltEInvoice& built) 
     for (const KeptCopy& c : recipient)
         changes.push_back(c.label + ": nel file " + c.kept + ", in anagrafica " + c.source);
 
+    // The document itself: its totals, lines and buyer as a build would state them now.
+    for (std::string& c : StatedInvoiceDifferences(built.stated, StateCurrentDocumentNow()))
+        changes.push_back(std::move(c));
+
     // The document's due dates, where it has any and the file states payments.
     std::string list = h.sScadDoc;
     const int count = core::TextToIntDef(core::PopBarField(list));
@@ -183,9 +187,6 @@ std::vector<std::string> BuiltEInvoiceSourceChanges(const BuiltEInvoice& built) 
             changes.push_back("Pagamento: nel file " + Amount(paid) + ", nel documento " + Amount(h.TOT_FATTURA));
     }
 
-    // The document itself: its totals, lines and buyer as a build would state them now.
-    for (std::string& c : StatedInvoiceDifferences(built.stated, StateCurrentDocumentNow()))
-        changes.push_back(std::move(c));
     return changes;
 }
 

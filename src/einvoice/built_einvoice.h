@@ -1,9 +1,13 @@
 #pragma once
 // The e-invoice file built for the current document, as the file itself states it: the page of a document
-// whose e-invoice was built prints the payment the file states, and what the file took from a source that
-// has changed since (the seller's account in the company data, the recipient's code in its archive, the
-// document's own due dates) is told at the print and in the e-invoice window; a new "Crea doc. Xml" takes
-// the sources (under a new sending's name when the file was signed or sent).
+// whose e-invoice was built prints the payment and the due dates the file states, and the file is compared as a
+// whole with the document and the sources it took: the document's totals, lines and buyer (as a build would
+// state them now, stated_invoice.h), its payments and due dates, the seller's bank in the company data, the
+// recipient's code and way of paying in its archive. A difference is told at the document's save, at its print
+// and as the e-invoice window opens (one routine, BuiltEInvoiceNoticeOfCurrentDocument, which the documents
+// reach through a hook), with what to do as the file's sending stands: build again; for a file signed or sent a
+// new sending; for one the exchange system took, a credit note. A new "Crea doc. Xml" takes the sources (under
+// a new sending's name when the file was signed or sent).
 //
 // The file is the one the document's life-cycle record names as emitted, in its year folder. Reading it
 // writes nothing: no folder is made, no record taken over, no message shown.

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <string_view>
 
+#include "core/number_text.h"
 #include "core/text_lists.h"
 #include "einvoice/ddt_references.h"
 #include "einvoice/docxml_session.h"
@@ -72,10 +73,11 @@ bool SameStatedDescription(const std::string& a, const std::string& b) {
     return !shorter.empty() && longer.compare(0, shorter.size(), shorter) == 0 && longer[shorter.size()] == ' ';
 }
 
-// "382.60" as the user reads amounts, "382,60"; at least two decimals, no trailing zeros beyond them.
+// "1220.60" as the user reads amounts, "1.220,60"; a value finer than the cent keeps its digits ("2,125").
 std::string ShownNumber(const std::string& xmlNumber) {
     XmlUnits units = 0;
     if (!XmlTextToUnits(xmlNumber, units)) return xmlNumber.empty() ? "nessuno" : xmlNumber;
+    if (units % kXmlUnitsPerCent == 0) return core::FormatNumber(12, false, double(units / kXmlUnitsPerCent) / 100);
     std::string text = FormatXmlUnits(units);
     std::replace(text.begin(), text.end(), '.', ',');
     return text;

@@ -81,6 +81,56 @@ protected:
             });
         });
     }
+    // "Fatture > Nuova" for the first client: one line, then "Salva" in the lines window, or its e-invoice built
+    // and saved with the document from "Fattura PA". The messages shown.
+    std::vector<std::string> NewInvoice(const char* description, const char* price, const char* vat, bool einvoice) {
+        testing_support::ModalScript s;
+        ToLines(s);
+        s.Do([=] {
+            TypeLine(1, description, "1", price, vat);
+            if (einvoice)
+                Child<QPushButton>(Lines(), "Button_FtPa")->click();
+            else
+                ClickButton("BitBtn3");  // "Salva"
+        });
+        if (einvoice) CreateAndSaveEInvoice(s);
+        s.Start();
+        window->FindMenuAction("&Fatture > Nuova")->trigger();
+        EXPECT_TRUE(s.Finished()) << Joined(s.Messages());
+        return s.Messages();
+    }
+    // "Clienti > Modifica" of the only client: the field of that role typed, then "OK".
+    void ChangeClient(int role, const std::string& value) {
+        ModalScript s;
+        s.WaitForWindow("FormRicer").Do([] { ClickButton("BitBtn3"); }).WaitForWindow("TFormInser").Do([=] {
+            TypeClientField(role, value);
+            ClientWindow()->BitBtn1->click();
+        });
+        Run(s, "&Clienti > Modifica");
+        ASSERT_TRUE(s.Finished());
+    }
+    // "Fatture > Modifica" of invoice 1: the first line's quantity typed (when given), "Fattura PA", "Crea doc. Xml",
+    // back to the lines with "Dettaglio" and "Annulla" there; the questions answered with `answers`.
+    std::vector<std::string> BuildAndLeave(const char* quantity, std::deque<int> answers) {
+        return ModifyInvoice(
+            1,
+            [quantity](testing_support::ModalScript& s) {
+                s.Do([quantity] {
+                     if (*quantity) {
+                         EXPECT_TRUE(
+                             TypeAndConfirm(Child<QTableWidget>(Lines(), "JvSg"), 1, LinePos(LcQuantity), quantity));
+                     }
+                     Child<QPushButton>(Lines(), "Button_FtPa")->click();
+                 })
+                    .WaitForWindow("TFormDocXml")
+                    .Do([] { ActiveModalWindowOf<einvoice::TFormDocXml>()->BitBtn1->click(); })  // "Crea doc. Xml"
+                    .Then([] { return ActiveModalWindowOf<einvoice::TFormDocXml>() != nullptr; })
+                    .Do([] { ActiveModalWindowOf<einvoice::TFormDocXml>()->Button_Dett->click(); })
+                    .WaitForWindow("TFormMfat3")
+                    .Do([] { ClickButton("BitBtn1"); });  // "Annulla"
+            },
+            std::move(answers));
+    }
     // The life-cycle record of invoice 1 as the user fills it in its window: the file signed, transmitted, and
     // a notification of the exchange system dated 10 January (`outcome` as year_folder.h numbers them; 0 none).
     static void RecordSending(bool transmitted, int outcome) {
@@ -183,15 +233,7 @@ TEST_F(BuiltEInvoiceSourcesTest, DueDatesMovedOrSplitAndARecipientCodeChangedAre
     EXPECT_NE(split.find("<DataScadenzaPagamento>" + Year() + "-06-30</DataScadenzaPagamento>"), std::string::npos);
 
     // The recipient's code changed in the clients archive: told at the print, asked in the window, taken on "Si".
-    {
-        ModalScript s;
-        s.WaitForWindow("FormRicer").Do([] { ClickButton("BitBtn3"); }).WaitForWindow("TFormInser").Do([] {
-            TypeClientField(53, "XYZ9876");
-            ClientWindow()->BitBtn1->click();
-        });
-        Run(s, "&Clienti > Modifica");
-        ASSERT_TRUE(s.Finished());
-    }
+    ChangeClient(53, "XYZ9876");
     (void)PrintInvoiceToPdf(&told);
     EXPECT_EQ(CountIn(told, "Codice Destinatario: nel file ABC1234, in anagrafica XYZ9876"), 1) << Joined(told);
     shown = RebuildInvoice(1);
@@ -300,15 +342,7 @@ TEST_F(BuiltEInvoiceSourcesTest, APaymentMethodChangedInTheArchiveIsAskedAtEachB
                    {40, "MP05 bonifico"}});
     ASSERT_EQ(CountIn(NewOneLineInvoiceWithItsEInvoice(), "creata con successo"), 1);
     ASSERT_NE(TheFile().find("<ModalitaPagamento>MP05</ModalitaPagamento>"), std::string::npos) << TheFile();
-    {
-        ModalScript s;
-        s.WaitForWindow("FormRicer").Do([] { ClickButton("BitBtn3"); }).WaitForWindow("TFormInser").Do([] {
-            TypeClientField(40, "MP12 RIBA");
-            ClientWindow()->BitBtn1->click();
-        });
-        Run(s, "&Clienti > Modifica");
-        ASSERT_TRUE(s.Finished());
-    }
+    ChangeClient(40, "MP12 RIBA");
     std::vector<std::string> told;
     (void)PrintInvoiceToPdf(&told);
     EXPECT_EQ(CountIn(told, "Modalit\xE0 di pagamento: nel file MP05 Bonifico, in anagrafica MP12 RIBA"), 1)
@@ -330,19 +364,7 @@ TEST_F(BuiltEInvoiceSourcesTest, APaymentMethodChangedInTheArchiveIsAskedAtEachB
 // before it takes it ("No" builds nothing and leaves the file as it is).
 TEST_F(BuiltEInvoiceSourcesTest, ANatureTheVatTableChangedIsAskedBeforeARebuildTakesIt) {
     TypeNewClient({{1, "Rossi Mario Srl"}, {3, "Via Roma 1"}, {6, "20121"}, {4, "Milano"}, {9, "12345670017"}});
-    {
-        testing_support::ModalScript s;
-        ToLines(s);
-        s.Do([] {
-            TypeLine(1, "Visita medica", "1", "50", "-4");
-            Child<QPushButton>(Lines(), "Button_FtPa")->click();
-        });
-        CreateAndSaveEInvoice(s);
-        s.Start();
-        window->FindMenuAction("&Fatture > Nuova")->trigger();
-        ASSERT_TRUE(s.Finished());
-        ASSERT_TRUE(s.SawMessage("creata con successo")) << Joined(s.Messages());
-    }
+    ASSERT_EQ(CountIn(NewInvoice("Visita medica", "50", "-4", true), "creata con successo"), 1);
     const std::string asBuilt = TheFile();
     ASSERT_NE(asBuilt.find("<Natura>N4</Natura>"), std::string::npos) << asBuilt;
     Run("&Tabelle > IVA", "TFormTabell", [] {
@@ -377,59 +399,21 @@ TEST_F(BuiltEInvoiceSourcesTest, ANatureTheVatTableChangedIsAskedBeforeARebuildT
 // built, and the question on leaving says that only a save keeps it ("No" sets the file aside, "Si" keeps it).
 TEST_F(BuiltEInvoiceSourcesTest, LeavingAfterABuildAloneSaysTheSaveKeepsTheFile) {
     TypeNewClient({{1, "Rossi Mario Srl"}, {3, "Via Roma 1"}, {6, "20121"}, {4, "Milano"}, {9, "12345670017"}});
-    {
-        testing_support::ModalScript s;
-        ToLines(s);
-        s.Do([] {
-            TypeLine(1, "Consulenza", "1", "100", "22");
-            ClickButton("BitBtn3");  // "Salva"
-        });
-        s.Start();
-        window->FindMenuAction("&Fatture > Nuova")->trigger();
-        ASSERT_TRUE(s.Finished());
-    }
+    (void)NewInvoice("Consulenza", "100", "22", false);
     const std::string builtOnly =
         "Il documento non \xE8 stato modificato: \xE8 cambiata solo la sua fattura "
         "elettronica, appena creata con \"Crea doc. Xml\", che resta solo se si salva il "
         "documento";
-    const auto buildAndLeave = [this](std::deque<int> answers) {
-        return ModifyInvoice(
-            1,
-            [](testing_support::ModalScript& s) {
-                s.Do([] { Child<QPushButton>(Lines(), "Button_FtPa")->click(); })
-                    .WaitForWindow("TFormDocXml")
-                    .Do([] { ActiveModalWindowOf<einvoice::TFormDocXml>()->BitBtn1->click(); })  // "Crea doc. Xml"
-                    .Then([] { return ActiveModalWindowOf<einvoice::TFormDocXml>() != nullptr; })
-                    .Do([] { ActiveModalWindowOf<einvoice::TFormDocXml>()->Button_Dett->click(); })
-                    .WaitForWindow("TFormMfat3")
-                    .Do([] { ClickButton("BitBtn1"); });  // "Annulla"
-            },
-            std::move(answers));
-    };
-    std::vector<std::string> shown = buildAndLeave({core::AnswerNo});
+    std::vector<std::string> shown = BuildAndLeave("", {core::AnswerNo});
     EXPECT_EQ(CountIn(shown, builtOnly), 1) << Joined(shown);
     EXPECT_EQ(CountIn(shown, "Vuoi salvare le modifiche"), 0) << Joined(shown);
     EXPECT_EQ(CountIn(shown, "_non_salvato.xml"), 1) << Joined(shown);
     EXPECT_TRUE(EInvoiceFiles().empty());
-    shown = buildAndLeave({core::AnswerYes});
+    shown = BuildAndLeave("", {core::AnswerYes});
     EXPECT_EQ(CountIn(shown, builtOnly), 1) << Joined(shown);
     EXPECT_NE(TheFile().find("<ImportoTotaleDocumento>122.00</ImportoTotaleDocumento>"), std::string::npos);
     // Anything else changed too: the question is the usual one.
-    shown = ModifyInvoice(
-        1,
-        [](testing_support::ModalScript& s) {
-            s.Do([] {
-                 EXPECT_TRUE(TypeAndConfirm(Child<QTableWidget>(Lines(), "JvSg"), 1, LinePos(LcQuantity), "2"));
-                 Child<QPushButton>(Lines(), "Button_FtPa")->click();
-             })
-                .WaitForWindow("TFormDocXml")
-                .Do([] { ActiveModalWindowOf<einvoice::TFormDocXml>()->BitBtn1->click(); })
-                .Then([] { return ActiveModalWindowOf<einvoice::TFormDocXml>() != nullptr; })
-                .Do([] { ActiveModalWindowOf<einvoice::TFormDocXml>()->Button_Dett->click(); })
-                .WaitForWindow("TFormMfat3")
-                .Do([] { ClickButton("BitBtn1"); });
-        },
-        {core::AnswerNo});
+    shown = BuildAndLeave("2", {core::AnswerNo});
     EXPECT_EQ(CountIn(shown, "Vuoi salvare le modifiche"), 1) << Joined(shown);
     EXPECT_EQ(CountIn(shown, builtOnly), 0) << Joined(shown);
 }
