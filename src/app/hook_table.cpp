@@ -83,6 +83,10 @@ const std::vector<HookSlot>& HookSlots() {
          "editing session (documents) -> the note that lets a stop after the save finish what the e-invoice "
          "page staged",
          [] { return bool(documents::EditorOutputs.NoteEInvoiceBeforeSave); }},
+        {"documents::EditorOutputs.EInvoiceBuiltInSession", HookNeed::Required,
+         "editing session (documents) -> whether the e-invoice page built a file only a save keeps (the question "
+         "on leaving says so)",
+         [] { return bool(documents::EditorOutputs.EInvoiceBuiltInSession); }},
         {"documents::EditorOutputs.SettleEInvoiceOfSession", HookNeed::Required,
          "editing session (documents) -> what the e-invoice page made for a document, at the session's end",
          [] { return bool(documents::EditorOutputs.SettleEInvoiceOfSession); }},
@@ -93,6 +97,10 @@ const std::vector<HookSlot>& HookSlots() {
         {"documents::DocumentPaymentHook", HookNeed::Required,
          "document print (printing, through documents) -> the payment the e-invoice data give",
          [] { return bool(documents::DocumentPaymentHook); }},
+        {"documents::BuiltEInvoiceNoticeHook", HookNeed::Required,
+         "editing session's save and document print (documents, printing) -> the built e-invoice compared with the "
+         "document and its sources",
+         [] { return bool(documents::BuiltEInvoiceNoticeHook); }},
         {"documents::CorrectedInvoicesHook", HookNeed::Required,
          "document print and save (documents) -> the invoices a credit note's e-invoice data link it to",
          [] { return bool(documents::CorrectedInvoicesHook); }},

@@ -24,6 +24,7 @@
 #include "documents/line_helpers.h"
 #include "documents/type_parameters.h"
 #include "documents/ui/editing_session.h"
+#include "einvoice/built_einvoice.h"
 #include "einvoice/fill_from_document.h"
 #include "einvoice/form_state.h"
 #include "einvoice/lifecycle_record.h"
@@ -82,12 +83,15 @@ void WireDocuments() {
     // left unsaved discards it, a document renumbered or redated has its file set aside.
     EditorOutputs.NoteEInvoiceBeforeSave = einvoice::NoteStagedBuildBeforeSave;
     EditorOutputs.SettleEInvoiceOfSession = einvoice::SettleEInvoiceOfEditedDocument;
+    EditorOutputs.EInvoiceBuiltInSession = einvoice::StagedBuildComplete;
     // A deleted document's e-invoice (record, file, names) goes with it.
     TakeAwayWhatDeletedDocumentsMade = einvoice::TakeAwayEInvoicesOfDeletedDocuments;
     // The e-invoice summary's three life-cycle columns come from each document's record.
     SummaryServices.GetEInvoiceLifecycleStatus = einvoice::GetEInvoiceLifecycleStatus;
     // The printed document states the payment its e-invoice carries.
     DocumentPaymentHook = einvoice::DescribeDocumentPayment;
+    // A built e-invoice is compared with its document and its sources at the save and the print.
+    BuiltEInvoiceNoticeHook = einvoice::BuiltEInvoiceNoticeOfCurrentDocument;
     // A printed credit note names the invoices its e-invoice data link it to.
     CorrectedInvoicesHook = einvoice::DescribeCorrectedInvoices;
     // Whether the withholding takes the contribution depends on the fund type of the e-invoice data.
@@ -126,6 +130,7 @@ void UnwireModules() {
     documents::ResetEditorOutputRoutines();
     documents::SummaryServices = documents::SummaryServiceHooks{};
     documents::DocumentPaymentHook = nullptr;
+    documents::BuiltEInvoiceNoticeHook = nullptr;
     documents::CorrectedInvoicesHook = nullptr;
     documents::ContributionWithholdingHook = nullptr;
     documents::DueDatesFollowTotalsHook = nullptr;

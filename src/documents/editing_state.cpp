@@ -28,6 +28,12 @@ bool NewDocumentChosen = false;
 bool DocumentEditable = true;
 bool DocumentChangeAllowed = true;
 bool DocumentModified = false;
+bool OnlyEInvoiceDataModified = false;
+
+void MarkEInvoiceDataModified() {
+    if (!DocumentModified) OnlyEInvoiceDataModified = true;
+    DocumentModified = true;
+}
 int32_t DocumentSaveVariant = 0;
 archives::RecArchivio* CounterpartArchive = nullptr;
 std::string RecipientLabel = "Destinatario";
@@ -77,6 +83,7 @@ void ResetEditingState() {
     DocumentEditable = true;
     DocumentChangeAllowed = true;
     DocumentModified = false;
+    OnlyEInvoiceDataModified = false;
     DocumentSaveVariant = 0;
     CounterpartArchive = nullptr;
     RecipientLabel = "Destinatario";

@@ -24,6 +24,11 @@ extern bool DocumentEditable;
 // The user's right on the document type allows changes (view-only users open documents read-only).
 extern bool DocumentChangeAllowed;
 extern bool DocumentModified;
+// Set while the document's only change in the session is its e-invoice data (stored by the e-invoice page, a
+// build among them): the question on leaving says so. Any other change clears it (SetDocumentModified).
+extern bool OnlyEInvoiceDataModified;
+// The e-invoice page changed the document's e-invoice data.
+void MarkEInvoiceDataModified();
 extern int32_t DocumentSaveVariant;  // 0 plain, 1 as a new document, 2 into another series
 extern archives::RecArchivio* CounterpartArchive;
 extern std::string RecipientLabel;  // "Destinatario" / "Mittente"

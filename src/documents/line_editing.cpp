@@ -78,7 +78,10 @@ void ResetLineEditingState() {
 
 bool DocumentIsEditable() { return DocumentEditable; }
 bool IsDocumentModified() { return DocumentModified; }
-void SetDocumentModified(bool modified) { DocumentModified = modified; }
+void SetDocumentModified(bool modified) {
+    DocumentModified = modified;
+    OnlyEInvoiceDataModified = false;
+}
 
 archives::ELEM* FindArticleForLine(const std::string& text, int mode) {
     if (core::TrimBlanks(text).empty()) return nullptr;

@@ -154,6 +154,16 @@ bool MatchHeaderText(const std::string& text, int answerCount, int position) {
 std::function<DocumentPayment()> DocumentPaymentHook;
 DocumentPayment GetDocumentPayment() { return core::CallRequiredHook(DocumentPaymentHook, "DocumentPaymentHook"); }
 
+std::string PrintedDueDatesText(int limit) {
+    const std::string built = GetDocumentPayment().builtDueDates;
+    return built.empty() ? FormatDueDatesText(limit) : FormatDueDatesTextOf(built, limit);
+}
+
+std::function<std::string(BuiltEInvoiceNoticeAt)> BuiltEInvoiceNoticeHook;
+std::string BuiltEInvoiceNotice(BuiltEInvoiceNoticeAt at) {
+    return core::CallRequiredHook(BuiltEInvoiceNoticeHook, "BuiltEInvoiceNoticeHook", at);
+}
+
 std::function<std::string()> CorrectedInvoicesHook;
 std::string GetCorrectedInvoicesText() {
     return core::CallRequiredHook(CorrectedInvoicesHook, "CorrectedInvoicesHook");

@@ -46,16 +46,26 @@ std::string FormatDueDatesText(int limit);
 std::string FormatDueDatesTextOf(const std::string& dueDates, int limit);
 // The payment of the current document as its e-invoice states it, for the print: the method ("Bonifico")
 // and the bank account of the first payment row that has one; for a document whose e-invoice was built, as
-// the built file states them, and what the file took from a source that has changed since, in words for the
-// user (empty when nothing did). The e-invoice engine knows them; it answers through the hook
+// the built file states them, with its due dates in the form the header keeps them ("2|30/04/2026|61,00|...",
+// empty when the file states none). The e-invoice engine knows them; it answers through the hook
 // `app::WireModules` installs.
 struct DocumentPayment {
     std::string method;
     std::string iban;
-    std::string changedSinceBuild;
+    std::string builtDueDates;
 };
 extern std::function<DocumentPayment()> DocumentPaymentHook;
 DocumentPayment GetDocumentPayment();
+// The due dates the page prints: the built file's where it states them, else the document's (FormatDueDatesText).
+std::string PrintedDueDatesText(int limit);
+// A document whose e-invoice was built is compared with that file as a whole (totals, lines, payments, parties)
+// and with the sources the file took (the company's bank, the recipient's codes and way of paying): at the save,
+// the print and the e-invoice window. What differs, in words for the user, with what to do as the state of the
+// file's sending requires; empty when nothing does or nothing was built. The e-invoice engine answers through
+// the hook `app::WireModules` installs.
+enum class BuiltEInvoiceNoticeAt { Window, Print, Save };
+extern std::function<std::string(BuiltEInvoiceNoticeAt)> BuiltEInvoiceNoticeHook;
+std::string BuiltEInvoiceNotice(BuiltEInvoiceNoticeAt at);
 // The invoices the current credit note corrects, as its e-invoice data name them ("Dati Fatture
 // Collegate"): "N. 01 del 15/12/2026", several joined by ", "; empty when they name none. Through the
 // hook the e-invoice engine answers (installed by `app::WireModules`).

@@ -68,6 +68,7 @@ BuiltEInvoice ReadBuiltEInvoiceOfCurrentDocument() {
     if (name.empty() || name == "." || name == "..") return built;
     built.path = platform::FindPathCaseInsensitive(core::BuildPath(folder, name));
     built.sent = record.CheckBox_Fs2 || record.CheckBox_Fs3;
+    built.sending = SendingStandingOf(record);
     std::string bytes;
     if (!ReadOutsideFile(built.path, bytes, built.error)) return built;
     XmlProblem problem;
@@ -95,7 +96,17 @@ BuiltEInvoice ReadBuiltEInvoiceOfCurrentDocument() {
             p.iban = Text(d, "IBAN");
         }
     }
+    built.stated = ReadStatedInvoice(root);
     return built;
+}
+
+std::string BuiltDueDatesList(const BuiltEInvoice& built) {
+    if (built.payments.empty()) return {};
+    std::string list = std::to_string(built.payments.size()) + "|";
+    for (const BuiltPayment& p : built.payments)
+        list +=
+            DocumentDate(p.dueDate) + "|" + core::FormatNumber(documents::GetTotalsFormatCode(), false, p.amount) + "|";
+    return list;
 }
 
 std::vector<std::string> BuiltEInvoiceSourceChanges(const BuiltEInvoice& built) {
@@ -113,23 +124,41 @@ std::vector<std::string> BuiltEInvoiceSourceChanges(const BuiltEInvoice& built) 
         const int row = int(i) + 1;
         const bool sellerAccount = h.sFattutaPa.empty() || (core::IsBlank(kept.StringGrid_242.Cell(6, row)) &&
                                                             core::IsBlank(kept.StringGrid_242.Cell(7, row)));
-        if (core::TrimBlanks(p.method) != "MP05" || !sellerAccount || p.iban.empty() || SameIban(p.iban, iban))
-            continue;
-        changes.push_back("IBAN: nel file " + p.iban + ", nei Dati Azienda " + (iban.empty() ? "nessuno" : iban));
+        if (core::TrimBlanks(p.method) != "MP05" || !sellerAccount || p.iban.empty()) continue;
+        // The rebuild takes the bank's name with its IBAN: a name changed is told beside the account.
+        const std::string bank = core::TrimBlanks(core::SellerBankName);
+        const bool otherBank = !p.bank.empty() && core::CollapseSpaces(p.bank) != core::CollapseSpaces(bank);
+        if (SameIban(p.iban, iban) && !otherBank) continue;
+        if (!SameIban(p.iban, iban))
+            changes.push_back("IBAN: nel file " + p.iban + ", nei Dati Azienda " + (iban.empty() ? "nessuno" : iban));
+        if (otherBank)
+            changes.push_back("Banca: nel file " + p.bank + ", nei Dati Azienda " + (bank.empty() ? "nessuna" : bank));
         break;
     }
 
-    // The recipient's code, where its archive element holds one.
+    // The recipient's code, where its archive element holds one, and its way of paying, where it names a method.
     const std::vector<KeptCopy> recipient = [&] {
         EInvoiceFormData asBuilt;
         asBuilt.Ed_CodUf1 = built.recipientCode;
+        asBuilt.CheckBox_24 = !built.payments.empty();
+        asBuilt.StringGrid_242.SetRowCount(2);
+        if (!built.payments.empty()) {
+            asBuilt.StringGrid_242.SetCell(1, 1, built.payments.front().method);
+            asBuilt.StringGrid_242.SetCell(5, 1, Amount(built.payments.front().amount));
+        }
         std::vector<KeptCopy> all = RecipientCopiesChanged(asBuilt);
-        std::erase_if(all, [](const KeptCopy& c) { return c.label != "Codice Destinatario"; });
+        std::erase_if(all, [&](const KeptCopy& c) {
+            return !(c.label == std::string("Codice Destinatario") && !built.recipientCode.empty()) &&
+                   c.label != std::string(kPaymentMethodLabel);
+        });
         return all;
     }();
     for (const KeptCopy& c : recipient)
-        if (!built.recipientCode.empty())
-            changes.push_back("Codice Destinatario: nel file " + c.kept + ", in anagrafica " + c.source);
+        changes.push_back(c.label + ": nel file " + c.kept + ", in anagrafica " + c.source);
+
+    // The document itself: its totals, lines and buyer as a build would state them now.
+    for (std::string& c : StatedInvoiceDifferences(built.stated, StateCurrentDocumentNow()))
+        changes.push_back(std::move(c));
 
     // The document's due dates, where it has any and the file states payments.
     std::string list = h.sScadDoc;
@@ -150,21 +179,115 @@ std::vector<std::string> BuiltEInvoiceSourceChanges(const BuiltEInvoice& built) 
         for (const BuiltPayment& p : built.payments)
             inFile += (inFile.empty() ? "" : "; ") + DocumentDate(p.dueDate) + " " + Amount(p.amount);
         if (differ) changes.push_back("Scadenze: nel file " + inFile + ", nel documento " + inDocument);
+    } else if (count < 1 && !built.payments.empty()) {
+        // Without due dates the file's payments are the document's amount to pay.
+        double paid = 0;
+        for (const BuiltPayment& p : built.payments) paid += p.amount;
+        if (std::fabs(paid - h.TOT_FATTURA) >= 0.005)
+            changes.push_back("Pagamento: nel file " + Amount(paid) + ", nel documento " + Amount(h.TOT_FATTURA));
     }
+
     return changes;
 }
 
+namespace {
+
+// What to do about a built file that no longer states its document, as its sending stands.
+std::string WhatToDo(const SendingStanding& sending, documents::BuiltEInvoiceNoticeAt at) {
+    // From the save or the print the user reaches the build through the document; in the window it is there.
+    const std::string build = at == documents::BuiltEInvoiceNoticeAt::Window
+                                  ? "\"Crea doc. Xml\""
+                                  : "\"Crea doc. Xml\" (\"Modifica\" del documento, pulsante \"Fattura PA\")";
+    switch (sending.state) {
+    case SendingState::NotSent: return "Per riportare i dati attuali nella fattura elettronica: " + build + ".";
+    case SendingState::Signed:
+        return "Il file \xE8 gi\xE0 stato firmato e resta com'\xE8: non inviarlo. Per riportare i dati attuali: " +
+               build + ", che crea un nuovo invio da firmare e inviare al suo posto.";
+    case SendingState::Sent:
+        return "Il file \xE8 gi\xE0 stato trasmesso al Sistema di Interscambio e resta com'\xE8; il suo esito non "
+               "\xE8 registrato. Se il Sistema di Interscambio lo scarta: " +
+               build +
+               " e inviare il nuovo file. Se lo consegna: la fattura si corregge con una nota di credito (un nuovo "
+               "file con lo stesso numero sarebbe scartato come duplicato).";
+    case SendingState::Refused:
+        return "Il file \xE8 stato scartato dal Sistema di Interscambio (" + sending.outcome +
+               ") e resta com'\xE8: " + build +
+               " crea un nuovo invio, con lo stesso numero e la stessa data, da inviare al suo posto.";
+    case SendingState::Delivered:
+        return "La fattura risulta consegnata o messa a disposizione del destinatario (" + sending.outcome +
+               "): il file resta com'\xE8 e non va inviato di nuovo (un nuovo file con lo stesso numero sarebbe "
+               "scartato come duplicato). Le modifiche si riportano al cliente con una nota di credito e, se serve, "
+               "una nuova fattura.";
+    }
+    return {};
+}
+
+// The changes the window asks about itself, as it opens the document's data and at each build.
+bool AskedByTheWindow(const std::string& change) {
+    for (const std::string& label : {std::string("Codice Destinatario:"), std::string("Scadenze:"),
+                                     std::string("Pagamento:"), std::string(kPaymentMethodLabel) + ":"})
+        if (change.rfind(label, 0) == 0) return true;
+    return false;
+}
+
+}  // namespace
+
 std::string BuiltEInvoiceChangesNotice(const BuiltEInvoice& built, const std::vector<std::string>& changes,
-                                       bool forPrint) {
+                                       documents::BuiltEInvoiceNoticeAt at) {
     std::string text = "La fattura elettronica del documento (file " + core::GetFileNameOfPath(built.path) +
                        ") riporta dati che ora sono diversi:";
     for (const std::string& c : changes) text += "\r\n- " + c;
-    text += forPrint ? "\r\nLa stampa riporta il pagamento indicato nel file." : std::string();
-    text += "\r\nPer riportare i dati attuali nella fattura elettronica: \"Crea doc. Xml\"";
-    text += built.sent
-                ? " (il file \xE8 gi\xE0 stato firmato o inviato e resta com'\xE8: sar\xE0 creato un nuovo invio)."
-                : ".";
-    return text;
+    if (at == documents::BuiltEInvoiceNoticeAt::Print) text += "\r\nLa stampa riporta il pagamento indicato nel file.";
+    return text + "\r\n" + WhatToDo(built.sending, at);
+}
+
+std::string BuiltEInvoiceNoticeOfCurrentDocument(documents::BuiltEInvoiceNoticeAt at) {
+    const BuiltEInvoice built = ReadBuiltEInvoiceOfCurrentDocument();
+    if (built.path.empty()) return {};
+    if (!built.Read())
+        return "Il file della fattura elettronica del documento non si legge (" + built.error + "): " +
+               (at == documents::BuiltEInvoiceNoticeAt::Print
+                    ? "la stampa riporta il pagamento dei dati attuali."
+                    : "non \xE8 possibile dire se riporta il documento com'\xE8 ora.");
+    std::vector<std::string> changes = BuiltEInvoiceSourceChanges(built);
+    if (at == documents::BuiltEInvoiceNoticeAt::Window) std::erase_if(changes, AskedByTheWindow);
+    return changes.empty() ? std::string() : BuiltEInvoiceChangesNotice(built, changes, at);
+}
+
+std::string RebuiltSendingText(const std::string& kept, const SendingStanding& standing, const std::string& newFile) {
+    const std::string file = "Il file " + kept;
+    switch (standing.state) {
+    case SendingState::NotSent:
+    case SendingState::Signed:
+        return file + " \xE8 gi\xE0 stato firmato e resta com'\xE8: quello da firmare e inviare \xE8 il nuovo file " +
+               newFile + ".";
+    case SendingState::Sent:
+        return file +
+               " \xE8 gi\xE0 stato trasmesso e resta com'\xE8; il suo esito non \xE8 registrato. Se il "
+               "Sistema di Interscambio lo scarta, quello da inviare \xE8 il nuovo file " +
+               newFile +
+               ". Se lo consegna, il nuovo file non va inviato (sarebbe scartato come duplicato, codice 00404): la "
+               "fattura si corregge con una nota di credito.";
+    case SendingState::Refused:
+        return file + " \xE8 stato scartato dal Sistema di Interscambio (" + standing.outcome +
+               ") e resta com'\xE8: quello da firmare e inviare \xE8 il nuovo file " + newFile +
+               ", con lo stesso numero e la stessa data della fattura scartata.";
+    case SendingState::Delivered:
+        return file + " risulta consegnato o messo a disposizione del destinatario (" + standing.outcome +
+               ") e resta com'\xE8. Il nuovo file " + newFile +
+               " NON \xE8 da inviare: il Sistema di Interscambio "
+               "lo scarterebbe come duplicato (codice 00404). Una fattura consegnata si corregge con una nota di "
+               "credito e, se serve, una nuova fattura.";
+    }
+    return {};
+}
+
+std::string RebuildOfTakenFileQuestion(const std::string& kept, const SendingStanding& standing) {
+    return "La fattura elettronica di questo documento (file " + kept +
+           ") risulta consegnata o messa a disposizione del destinatario (" + standing.outcome +
+           "). Un nuovo file con lo stesso numero sarebbe scartato dal Sistema di Interscambio come duplicato (codice "
+           "00404): una fattura consegnata si corregge con una nota di credito.\r\nCreare comunque un nuovo file, "
+           "da non inviare?";
 }
 
 }  // namespace einvoice

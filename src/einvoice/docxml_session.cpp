@@ -17,6 +17,7 @@
 #include "documents/document_totals.h"
 #include "documents/editing_state.h"
 #include "documents/line_editing.h"
+#include "documents/line_helpers.h"
 #include "documents/numbering.h"
 #include "documents/stamp_duty.h"
 #include "einvoice/built_einvoice.h"
@@ -29,6 +30,7 @@
 #include "einvoice/header_state.h"
 #include "einvoice/linked_invoices.h"
 #include "einvoice/seller_checks.h"
+#include "einvoice/stated_invoice.h"
 #include "einvoice/xml_schema.h"
 #include "einvoice/year_folder.h"
 #include "platform/file_find.h"
@@ -143,14 +145,13 @@ void ShowDocumentStampDuty(EInvoiceFormData& form) {
     form.Ed_21162 = core::FormatNumber(12, true, charged);
 }
 
-// The rows that stand for the seller's account show the company data's as they are now: a file built with
-// another account is told, with what a new build does. (What the data keep of the recipient and of the due
-// dates is asked about as the window opens them.)
-void TellSellerAccountChangedSinceBuild() {
-    const BuiltEInvoice built = ReadBuiltEInvoiceOfCurrentDocument();
-    std::vector<std::string> changes = BuiltEInvoiceSourceChanges(built);
-    std::erase_if(changes, [](const std::string& c) { return c.rfind("IBAN:", 0) != 0; });
-    if (!changes.empty()) core::ShowWarningT(BuiltEInvoiceChangesNotice(built, changes, false));
+// A built file that no longer states the document or a source it took (the seller's account the rows stand
+// for) is told as the window opens, with what to do. What the data keep of the recipient and of the due dates
+// is asked about instead.
+void TellChangesSinceBuild() {
+    if (const std::string notice = BuiltEInvoiceNoticeOfCurrentDocument(documents::BuiltEInvoiceNoticeAt::Window);
+        !notice.empty())
+        core::ShowWarningT(notice);
 }
 
 // A credit note is a TD04 whose linked invoices are asked for: data kept from before the document was marked a
@@ -170,14 +171,13 @@ void ProposeCreditNoteType(EInvoiceFormData& form) {
 
 }  // namespace
 
-void PrepareEInvoiceData(EInvoiceFormData& form, documents::ARTC*& lines) {
-    // A build looks in the e-invoice folder and the year's folder for names they lack, and they hold a
-    // file per invoice of many years: listed while the user fills the window, not while the build waits.
-    platform::ListFolderAhead(core::EInvoiceFolder);
-    platform::ListFolderAhead(CurrentYearFolderPath());
+void FillEInvoiceDataOfDocument(EInvoiceFormData& form, documents::ARTC*& lines, bool forWindow) {
     const auto& h = documents::CurrentDocumentHeader.REC;
     SetDefaultOfficeCode(form);
-    LoadEInvoiceDefaults(form, EInvoiceDefaultsFileName());
+    if (forWindow)
+        LoadEInvoiceDefaults(form, EInvoiceDefaultsFileName());
+    else
+        ParseEInvoiceFormState(form, ReadEInvoiceDefaultsLine(), false);
     if (h.NotaCreditoOk) {
         form.Cb_TipDoc4 = kCreditNoteTypeItem;
         form.CheckBox_216 = true;
@@ -186,22 +186,17 @@ void PrepareEInvoiceData(EInvoiceFormData& form, documents::ARTC*& lines) {
     ClearEInvoiceGrids(form);
     ApplyRecipientPaymentMethod(form);
     ImportPaymentSchedule(form, false, true);
-    FillRecipientFromArchive(form);
+    FillRecipientFromArchive(form, forWindow);
     // The withholding type of a document that has no e-invoice data of its own follows the seller: RT01
     // is the withholding on a natural person's income, RT02 on a company's.
     if (h.sFattutaPa.empty()) form.Cb_TipRit4 = DefaultWithholdingType();
     if (!h.sFattutaPa.empty()) {
-        ParseEInvoiceFormState(form, h.sFattutaPa);
-        if (core::IsBlank(form.Ed_ProgrFile1)) form.Ed_ProgrFile1 = PickFileProgressive(0);
-        if (core::IsBlank(form.Ed_NumInvio1))
+        ParseEInvoiceFormState(form, h.sFattutaPa, forWindow);
+        if (forWindow && core::IsBlank(form.Ed_ProgrFile1)) form.Ed_ProgrFile1 = PickFileProgressive(0);
+        if (forWindow && core::IsBlank(form.Ed_NumInvio1))
             form.Ed_NumInvio1 = documents::BuildXmlTransmissionProgressive(core::SellerVatNumber);
-        // The data the document keeps took the recipient's codes at an earlier opening: a recipient changed
-        // since is asked about, never kept silently.
-        AskAboutRecipientCopies(form);
     }
-    ProposeCreditNoteType(form);
     FillSellerAccounts(form);
-    TellSellerAccountChangedSinceBuild();
     ShowDocumentStampDuty(form);
     form.CheckBox3_Parm = core::IncludeDescriptionOnlyLines;
     form.CheckBox4_Parm = core::MergeDescriptionOnlyLines;
@@ -209,6 +204,19 @@ void PrepareEInvoiceData(EInvoiceFormData& form, documents::ARTC*& lines) {
     FreeLineCopy(lines);
     lines = CopyDocumentLines(documents::CurrentDocumentLines);
     ImportDdtReferences(form, lines);
+}
+
+void PrepareEInvoiceData(EInvoiceFormData& form, documents::ARTC*& lines) {
+    // A build looks in the e-invoice folder and the year's folder for names they lack, and they hold a
+    // file per invoice of many years: listed while the user fills the window, not while the build waits.
+    platform::ListFolderAhead(core::EInvoiceFolder);
+    platform::ListFolderAhead(CurrentYearFolderPath());
+    FillEInvoiceDataOfDocument(form, lines, true);
+    // The data the document keeps took the recipient's codes and way of paying at an earlier opening: a
+    // recipient changed since is asked about, never kept silently.
+    if (!documents::CurrentDocumentHeader.REC.sFattutaPa.empty()) AskAboutRecipientCopies(form);
+    ProposeCreditNoteType(form);
+    TellChangesSinceBuild();
     CheckSplitPayment(form);
     CheckPaymentTotal(form);
     PrepareEInvoiceValidation();
@@ -218,7 +226,7 @@ void PrepareEInvoiceValidation() { (void)LoadEInvoiceSchema(core::EInvoiceFormat
 
 // ---- "Crea doc. Xml"
 
-std::string BuildSucceededText(bool publicAdministration, const std::string& fileName, bool saveLeft) {
+std::string BuildSucceededText(bool publicAdministration, const std::string& fileName, bool saveLeft, bool toSend) {
     // The build ran the checks of the public check site (schema and exchange rules) and found nothing:
     // what is left is said, and nothing already done.
     std::string text = "FatturaPA in formato XML creata con successo.\n \n";
@@ -226,8 +234,10 @@ std::string BuildSucceededText(bool publicAdministration, const std::string& fil
     // Worded without "errore": the message window would take the word for an error's icon.
     text +=
         "Il programma l'ha gi\xE0 controllata (schema e regole del Sistema di Interscambio) e la trova "
-        "corretta.\n \nAdesso bisogna:\n";
+        "corretta.\n \n";
+    if (saveLeft || toSend) text += "Adesso bisogna:\n";
     if (saveLeft) text += "- salvare il documento con i dati della fattura elettronica: pulsante \"Salva doc.\"\n";
+    if (!toSend) return text + (saveLeft ? " \n" : "") + "Per vederla: pulsante \"Anteprima\".";
     const std::string channels =
         " al Sistema di Interscambio (SDI) tramite PEC o con il servizio web "
         "\"Fatture e Corrispettivi\" dell'Agenzia delle Entrate";
@@ -254,10 +264,28 @@ void ApplyFundTypeToDocument(const EInvoiceFormData& form) {
         return;
     bool changed = false;
     if (!StoreEInvoiceFormState(form, changed)) return;
-    if (changed) documents::DocumentModified = true;
+    // The document's figures follow the fund type: more than its e-invoice data changed.
+    if (changed) documents::SetDocumentModified(true);
     documents::RecalculateDocumentTotals();
     // The due dates, and so the payment rows imported from them, follow the new amount to pay.
     documents::DueDatesFollowTotals();
+}
+
+// A rebuild takes the natures the VAT table gives now: one that would replace a nature the built file states is
+// asked about first ("No" builds nothing, the file stays as it is).
+bool ConfirmNaturesOfRebuild(const EInvoiceFormData& form, documents::ARTC* lines) {
+    const BuiltEInvoice built = ReadBuiltEInvoiceOfCurrentDocument();
+    if (!built.Read()) return true;
+    const std::string change =
+        NatureChangeText(built.stated, StateDocumentBuiltFrom(form, lines ? lines : documents::CurrentDocumentLines));
+    if (change.empty()) return true;
+    return core::AskYesNo(
+        "La natura IVA che la fattura elettronica riporterebbe non \xE8 quella del file creato "
+        "prima (" +
+        core::GetFileNameOfPath(built.path) + "): " + change +
+        " (dalla Tabella IVA).\r\nCreare il nuovo file con la natura attuale?\r\n(No: il file "
+        "resta com'\xE8; la natura si corregge con \"" +
+        documents::VatTableMenuText() + "\".)");
 }
 
 }  // namespace
@@ -287,6 +315,7 @@ bool CreateEInvoiceXml(EInvoiceFormData& form, documents::ARTC* lines, bool mayC
     AskAboutRecipientCopies(form);
     CheckPaymentTotal(form);
     CheckPaymentData(form);
+    if (!ConfirmNaturesOfRebuild(form, lines)) return false;
     if (const std::string stamp = documents::MissingStampDutyWarning(documents::CurrentDocumentHeader.REC);
         !stamp.empty())
         core::ShowWarningT(stamp);
@@ -318,9 +347,10 @@ bool StoreEInvoiceDataInDocument(const EInvoiceFormData& form) {
     const std::string& state = documents::CurrentDocumentHeader.REC.sFattutaPa;
     const int fundType = PensionFundTypeOfDocument(state);
     if (!StoreEInvoiceFormState(form, changed)) return false;
-    if (changed) documents::DocumentModified = true;
+    if (changed) documents::MarkEInvoiceDataModified();
     // Whether the withholding takes the contribution depends on the fund type: the totals follow it.
     if (PensionFundTypeOfDocument(state) != fundType) {
+        documents::SetDocumentModified(true);
         documents::RecalculateDocumentTotals();
         documents::DueDatesFollowTotals();
     }

@@ -66,6 +66,10 @@ std::vector<std::string> LoadEInvoiceErrorList(const std::string& caption);
 // document's lines that the caller frees with FreeLineCopy), the split-payment check and the payments
 // total check.
 void PrepareEInvoiceData(EInvoiceFormData& form, documents::ARTC*& lines);
+// The same without a question or a message, and without picking names from the registers unless `forWindow`:
+// the data a build of the document takes when every question is declined, and the lines copy it writes from.
+// PrepareEInvoiceData asks and tells over it; a comparison of the document with its built file builds from it.
+void FillEInvoiceDataOfDocument(EInvoiceFormData& form, documents::ARTC*& lines, bool forWindow);
 // The schema every build validates against, parsed as the window opens (PrepareEInvoiceData calls it)
 // rather than at the session's first "Crea doc. Xml": the parse costs more than a build. A schema that
 // cannot be read is left for the build to report.
@@ -86,8 +90,10 @@ std::string MissingLinkedInvoiceWarning(const EInvoiceFormData& form);
 // schema and the exchange system's rules, and what that kind of file needs next. An invoice to the public
 // administration (FPA12) is signed and sent; one to a private recipient (FPR12) needs no signature. Either
 // may be sent by PEC or through the revenue agency's web service; `saveLeft`: the document itself is not
-// saved yet ("Salva doc."). The viewer opens only on "Anteprima".
-std::string BuildSucceededText(bool publicAdministration, const std::string& fileName, bool saveLeft);
+// saved yet ("Salva doc."). The viewer opens only on "Anteprima". A file not `toSend` (a new file of an invoice
+// the exchange system took) names no signing or sending.
+std::string BuildSucceededText(bool publicAdministration, const std::string& fileName, bool saveLeft,
+                               bool toSend = true);
 
 // ---- Leaving the window from the document editor
 // Warns when the document type and the credit-note mark disagree, then packs the data into the

@@ -808,28 +808,16 @@ void CheckWrittenEInvoice(std::string_view text, bool amountsExplained) {
     LastEInvoiceBuildTimes.checksCpu = CpuSeconds() - c1;
 }
 
-std::string BuildFatturaPaText(EInvoiceFormData& form, documents::ARTC* lines, platform::WholeFileBatch* batch) {
-    using Clock = std::chrono::steady_clock;
-    const auto start = Clock::now();
-    const double cpuStart = CpuSeconds();
-    LastEInvoiceBuildTimes = {};
+platform::FileResult WriteFatturaPaText(EInvoiceFormData& form, documents::ARTC* lines) {
     if (!lines) lines = documents::CurrentDocumentLines;
     StartXmlBuild();
-    LastEInvoiceWriteFailure = {};
     g_natures.clear();
-    core::LoadSharedLastValues();
     // Every rate's nature comes from the VAT table: a table that is there but cannot be read builds no file
     // (one built on an empty table would be refused, or state natures the table does not give).
     if (const platform::FileResult vatRead = documents::ReadVatTableRowsOrFail(g_vatTable); !vatRead) {
         AddXmlError("Tabella IVA non leggibile: " + vatRead.Text() + ". La fattura elettronica non \xE8 stata creata");
-        core::ReportFileFailure(vatRead, "Fattura elettronica non creata: tabella IVA non leggibile");
-        LastEInvoiceFilePath.clear();
-        LastSupersededEInvoicePath.clear();
-        LastSupersededEInvoiceName.clear();
-        return LastEInvoiceFilePath;
+        return vatRead;
     }
-    const auto t0 = Clock::now();
-    const double c0 = CpuSeconds();
     const auto& h = documents::CurrentDocumentHeader.REC;
     // The lines are walked once, for the amounts and the VAT codes; the messages keep their order.
     // The body is kept between builds so that its memory is reused; its texts are views into the
@@ -870,7 +858,25 @@ std::string BuildFatturaPaText(EInvoiceFormData& form, documents::ARTC* lines, p
     WriteAttachments(form);
     WriteXmlLine(2, "</FatturaElettronicaBody>");
     WriteXmlLine(0, "</p:FatturaElettronica>");
+    return {};
+}
 
+std::string BuildFatturaPaText(EInvoiceFormData& form, documents::ARTC* lines, platform::WholeFileBatch* batch) {
+    using Clock = std::chrono::steady_clock;
+    const auto start = Clock::now();
+    const double cpuStart = CpuSeconds();
+    LastEInvoiceBuildTimes = {};
+    LastEInvoiceWriteFailure = {};
+    core::LoadSharedLastValues();
+    const auto t0 = Clock::now();
+    const double c0 = CpuSeconds();
+    if (const platform::FileResult vatRead = WriteFatturaPaText(form, lines); !vatRead) {
+        core::ReportFileFailure(vatRead, "Fattura elettronica non creata: tabella IVA non leggibile");
+        LastEInvoiceFilePath.clear();
+        LastSupersededEInvoicePath.clear();
+        LastSupersededEInvoiceName.clear();
+        return LastEInvoiceFilePath;
+    }
     const std::string_view text = XmlOutputText();
     const auto t1 = Clock::now();
     const double c1 = CpuSeconds();

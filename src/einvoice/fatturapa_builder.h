@@ -16,6 +16,7 @@
 
 #include "documents/line_helpers.h"
 #include "einvoice/form_state.h"
+#include "platform/file_result.h"
 
 namespace documents {
 struct ARTC;
@@ -70,7 +71,7 @@ void WriteLineNumberRefs(const std::string& text);
 using documents::SplitNatureDescription;
 
 // How long the parts of the last build took, in seconds: the shared settings read again, the text
-// (the invoice's amounts worked out and every line written), the saving, the schema validation (the
+// (the VAT table read, the invoice's amounts worked out and every line written), the saving, the schema validation (the
 // schema already parsed) and the exchange system's checks; beside each, the processor time (user +
 // system) of the same part.
 struct EInvoiceBuildTimes {
@@ -96,6 +97,10 @@ void CheckWrittenEInvoice(std::string_view text, bool amountsExplained = false);
 // batch is committed: many e-invoices then cost one sync instead of one each.
 std::string BuildFatturaPaText(EInvoiceFormData& form, documents::ARTC* lines = nullptr,
                                platform::WholeFileBatch* batch = nullptr);
+// The text alone, as the build writes it (the VAT table read again, the settings as they stand), into the
+// writer's buffer (XmlOutputText) with its errors: nothing saved, checked or shown. A VAT table that is
+// there but cannot be read writes nothing: its failure is returned.
+[[nodiscard]] platform::FileResult WriteFatturaPaText(EInvoiceFormData& form, documents::ARTC* lines);
 std::string BuildFatturaPaText(platform::WholeFileBatch* batch = nullptr);
 
 }  // namespace einvoice

@@ -90,6 +90,17 @@ bool OwnRecords::SignedOrSent(const std::string& fileName) const {
     return core::FileExistsAt(KeptRecordPath(m_recordPath, XmlName(fileName)));
 }
 
+SendingStanding OwnRecords::Standing(const std::string& fileName) const {
+    const LifecycleRecord& r = m_record;
+    if (r.CheckBox_Fs1 && SameName(r.Ed_Fs1_File, XmlName(fileName))) return SendingStandingOf(r);
+    LifecycleRecord kept;
+    if (!ReadRecordAt(KeptRecordPath(m_recordPath, XmlName(fileName)), kept)) return {};
+    SendingStanding standing = SendingStandingOf(kept);
+    // A record is kept beside only for a file signed or sent.
+    if (standing.state == SendingState::NotSent) standing.state = SendingState::Signed;
+    return standing;
+}
+
 bool IsHolderOf(const documents::XmlRegisterRecord& holder, const documents::XmlRegisterRecord& doc,
                 const std::string& name, const std::function<bool()>& namedByItsRecords) {
     if (!documents::IsSameXmlNameHolder(holder, doc)) return false;

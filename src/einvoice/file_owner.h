@@ -36,6 +36,8 @@ public:
     bool Name(const std::string& fileName) const;
     // Whether they say that file was signed or sent.
     bool SignedOrSent(const std::string& fileName) const;
+    // Where the sending of that file stands, by the record that names it (NotSent when none does).
+    SendingStanding Standing(const std::string& fileName) const;
     const LifecycleRecord& Record() const { return m_record; }
 
 private:

@@ -401,9 +401,10 @@ void FillRecipientFields(EInvoiceFormData& form, const RecipientRecord& r) {
 
 }  // namespace
 
-void FillRecipientFromArchive(EInvoiceFormData& form) {
+void FillRecipientFromArchive(EInvoiceFormData& form, bool pickNames) {
     const bool sales = documents::IsSalesDocType();
-    if (sales) {
+    if (!pickNames) {
+    } else if (sales) {
         form.Ed_ProgrFile1 = PickFileProgressive(0);
         form.Ed_NumInvio1 = documents::BuildXmlTransmissionProgressive(core::SellerVatNumber);
     } else {
@@ -415,6 +416,46 @@ void FillRecipientFromArchive(EInvoiceFormData& form) {
     FillRecipientFields(form, r);
     form.Ed_Rif_126 = core::SellerAdministrationReference;
 }
+
+namespace {
+
+int PaymentMethodIndex(const std::string& code);
+std::string PaymentMethodName(const std::string& code);
+
+// "MP05 Bonifico": a method's code and words, for a message.
+std::string PaymentMethodText(const std::string& code) {
+    const std::string name = PaymentMethodName(code);
+    return name.empty() ? code : code + " " + name;
+}
+
+// The method the data keep for the payments the file states: the first payment row's, else the window's
+// choice; none when the file states no payment.
+std::string KeptPaymentMethod(const EInvoiceFormData& form) {
+    if (!form.CheckBox_24) return {};
+    const StateGrid& grid = form.StringGrid_242;
+    for (int r = 1; r < grid.RowCount(); ++r)
+        if (!core::IsBlank(grid.Cell(5, r))) return LeadingCode4(grid.Cell(1, r));
+    return LeadingCode4(ComboItemText(PaymentMethodItems, form.Cb_CondPag6));
+}
+
+// The method the recipient's "Tipo Incasso" names ("MP12 RIBA"); empty when it names none.
+std::string RecipientPaymentMethod(const RecipientRecord& r) {
+    const int index = documents::IsSalesDocType() ? PaymentMethodIndex(r.Field(40, "")) : -1;
+    return index < 0 ? std::string() : LeadingCode4(PaymentMethodItems[size_t(index)]);
+}
+
+// The payments take the recipient's method: rows that stood for the seller's account under the old one stand
+// for it under the new one only where that is a bank transfer.
+void TakeRecipientPaymentMethod(EInvoiceFormData& form, const std::string& code) {
+    LeaveSellerAccountBlank(form);
+    form.Cb_CondPag6 = PaymentMethodIndex(code);
+    StateGrid& grid = form.StringGrid_242;
+    for (int r = 1; r < grid.RowCount(); ++r)
+        if (!core::IsBlank(grid.Cell(5, r))) grid.SetCell(1, r, code);
+    FillSellerAccounts(form);
+}
+
+}  // namespace
 
 std::vector<KeptCopy> RecipientCopiesChanged(const EInvoiceFormData& form) {
     std::vector<KeptCopy> changed;
@@ -443,6 +484,10 @@ std::vector<KeptCopy> RecipientCopiesChanged(const EInvoiceFormData& form) {
     const auto kind = [](bool pa) { return std::string(pa ? "Pubblica Amministrazione" : "Privato"); };
     if (documents::IsSalesDocType() && kindTold && form.RadioButton_UPA6 != fresh.RadioButton_UPA6)
         changed.push_back({"Fattura verso", kind(form.RadioButton_UPA6), kind(fresh.RadioButton_UPA6)});
+    // The way of paying, where the element's "Tipo Incasso" names a method and the file states payments.
+    const std::string method = RecipientPaymentMethod(r), kept = KeptPaymentMethod(form);
+    if (!method.empty() && !kept.empty() && method != kept)
+        changed.push_back({kPaymentMethodLabel, PaymentMethodText(kept), PaymentMethodText(method)});
     return changed;
 }
 
@@ -457,7 +502,10 @@ bool AskAboutRecipientCopies(EInvoiceFormData& form) {
     if (!core::AskYesNo("I dati del destinatario della fattura elettronica sono diversi da quelli dell'anagrafica " +
                         who + ":" + list + "\r\nRiportare nella fattura elettronica i dati dell'anagrafica?"))
         return false;
-    FillRecipientFields(form, FindRecipientRecord());
+    const RecipientRecord r = FindRecipientRecord();
+    FillRecipientFields(form, r);
+    if (const std::string method = RecipientPaymentMethod(r); !method.empty() && method != KeptPaymentMethod(form))
+        TakeRecipientPaymentMethod(form, method);
     return true;
 }
 
@@ -536,25 +584,18 @@ documents::DocumentPayment DescribePaymentOfData(bool sales) {
 
 documents::DocumentPayment DescribeDocumentPayment() {
     const bool sales = documents::IsSalesDocType();
-    // A document whose e-invoice was built states the payment its file states, and is told what the file
-    // took from a source that has changed since.
+    // A document whose e-invoice was built states the payment its file states (a file that cannot be read,
+    // told at the print, states nothing: the data's as they stand).
     const BuiltEInvoice built = ReadBuiltEInvoiceOfCurrentDocument();
-    if (!built.path.empty() && !built.Read()) {
-        documents::DocumentPayment payment = DescribePaymentOfData(sales);
-        payment.changedSinceBuild = "Il file della fattura elettronica del documento non si legge (" + built.error +
-                                    "): la stampa riporta il pagamento dei dati attuali.";
-        return payment;
-    }
     if (!built.Read()) return DescribePaymentOfData(sales);
     documents::DocumentPayment payment;
     if (!built.payments.empty()) {
         payment.method = PaymentMethodName(built.payments.front().method);
         for (const BuiltPayment& p : built.payments)
             if (payment.iban.empty()) payment.iban = core::RemoveSpaces(p.iban);
+        payment.builtDueDates = BuiltDueDatesList(built);
     }
     if (payment.method.empty() && sales) payment.method = RecipientPaymentKindInWords();
-    if (const std::vector<std::string> changes = BuiltEInvoiceSourceChanges(built); !changes.empty())
-        payment.changedSinceBuild = BuiltEInvoiceChangesNotice(built, changes, true);
     return payment;
 }
 

@@ -60,7 +60,9 @@ size_t OtherAttachmentsBytes(const EInvoiceFormData& form, int row);
 [[nodiscard]] platform::FileResult AttachmentBase64(const std::string& fileName, long long maxBytes,
                                                     std::string& base64);
 
-void FillRecipientFromArchive(EInvoiceFormData& form);
+// The recipient's kind and codes from its archive element; with `pickNames` the file's progressive and the
+// sending's too (a build's, not a comparison's: they look in the name registers).
+void FillRecipientFromArchive(EInvoiceFormData& form, bool pickNames = true);
 // A value the e-invoice data keep that is a copy of a source (the recipient's archive element, the document)
 // and that differs from the source as it stands: what it is, in the window's words, and both values.
 struct KeptCopy {
@@ -71,6 +73,9 @@ struct KeptCopy {
 // The recipient's kind and codes the data keep (as the window opens them from the document, or as typed)
 // that differ from a value the recipient's archive element holds now: a copy kept from an earlier opening
 // of a recipient changed since. A field the element lacks or leaves blank is no source.
+// The recipient's way of paying is one of them: the method its "Tipo Incasso" names, against the one the
+// file's payments take (kPaymentMethodLabel).
+inline constexpr const char* kPaymentMethodLabel = "Modalit\xE0 di pagamento";
 std::vector<KeptCopy> RecipientCopiesChanged(const EInvoiceFormData& form);
 // Asks about them, naming each with both values: "Sì" takes the element's; true when the data changed.
 // Asked as the window opens a document's kept data and at every "Crea doc. Xml": a difference is never kept

@@ -115,6 +115,28 @@ int StoredNotificationCount(const LifecycleRecord& record) {
     return 0;
 }
 
+SendingStanding SendingStandingOf(const LifecycleRecord& record) {
+    SendingStanding standing;
+    const auto outcomeText = [](const NotificationRow& row, int outcome) {
+        const std::string date = core::TrimBlanks(row[1]);
+        return NotificationOutcomeText(outcome) + (date.empty() ? "" : " del " + date);
+    };
+    for (int r = 1; r <= StoredNotificationCount(record); ++r) {
+        const NotificationRow& row = record.StringGrid_Fs4[size_t(r)];
+        bool failed = false;
+        const int outcome = core::IsBlank(row[2]) ? 0 : core::TextToIntChecked(core::TrimBlanks(row[2]), failed);
+        if (failed) continue;
+        const OutcomeMeaning meaning = MeaningOfOutcome(outcome);
+        if (meaning == OutcomeMeaning::Taken && standing.state != SendingState::Delivered)
+            standing = {SendingState::Delivered, outcomeText(row, outcome)};
+        else if (meaning == OutcomeMeaning::Refused && standing.state != SendingState::Delivered)
+            standing = {SendingState::Refused, outcomeText(row, outcome)};
+    }
+    if (standing.state == SendingState::NotSent && record.CheckBox_Fs3) standing.state = SendingState::Sent;
+    if (standing.state == SendingState::NotSent && record.CheckBox_Fs2) standing.state = SendingState::Signed;
+    return standing;
+}
+
 std::vector<std::string> LifecycleRecordLines(const LifecycleRecord& r) {
     std::vector<std::string> lines = {kLifecycleRecordTag,
                                       Flag(r.CheckBox_Fs1),

@@ -49,6 +49,18 @@ void ResetNotificationTable(LifecycleRecord& record, int rows);
 // n of the file: the last data row with a non-blank cell in columns 1 to 4 (0 when none).
 int StoredNotificationCount(const LifecycleRecord& record);
 
+// Where the sending a record describes stands, by what the user recorded in it: its file neither signed nor
+// sent, signed only, sent with no outcome recorded, refused by the exchange system, or taken by it (delivered,
+// or made available to the buyer: it then counts as issued, a second file of its number would be refused as a
+// duplicate, and it is corrected by a credit note). An outcome that takes the invoice outweighs a refusal
+// recorded beside it.
+enum class SendingState { NotSent, Signed, Sent, Refused, Delivered };
+struct SendingStanding {
+    SendingState state = SendingState::NotSent;
+    std::string outcome;  // the notification that decided it: "Ricevuta di consegna del 12/03/2026"
+};
+SendingStanding SendingStandingOf(const LifecycleRecord& record);
+
 // The file's lines, in layout order.
 std::vector<std::string> LifecycleRecordLines(const LifecycleRecord& record);
 // Reads the lines of a file into the record (cleared first). `opened` false reads as if every line

@@ -28,6 +28,7 @@
 #include "documents/numbering.h"
 #include "documents/stored_document.h"
 #include "documents/type_parameters.h"
+#include "einvoice/built_einvoice.h"
 #include "einvoice/einvoice_globals.h"
 #include "einvoice/file_name.h"
 #include "einvoice/file_owner.h"
@@ -124,6 +125,7 @@ struct Session {
     bool noted = false;  // a note was written before the save
     Plan plan;
     std::string keptSignedOrSent;
+    SendingStanding keptStanding;  // where that file's sending stands
 };
 Session g_session;
 
@@ -699,6 +701,7 @@ Promoted PromoteSession() {
 
 bool BeginStagedBuild(EInvoiceFormData& form) {
     g_session.keptSignedOrSent.clear();
+    g_session.keptStanding = {};
     EInvoiceStagingFolder.clear();
     LastEInvoiceWriteFailure = {};
     // A write that fails before the build counts as the build's own: the save then says the document has no
@@ -727,6 +730,11 @@ bool BeginStagedBuild(EInvoiceFormData& form) {
     (void)LoadCurrentLifecycleRecord();
     const OwnRecords records;
     if (StandingOfEInvoiceName(name, records).signedOrSent) {
+        // A file the exchange system took is corrected by a credit note: a new file of its number is asked for.
+        const SendingStanding standing = records.Standing(name);
+        if (standing.state == SendingState::Delivered &&
+            !core::AskYesNoDefaultNo(RebuildOfTakenFileQuestion(name, standing)))
+            return false;
         // A new sending's name: the signed or sent file stays as it is, and the user is told which to send.
         bool found = false;
         for (int k = std::max(form.SpinEdit_Inv, 1) + 1; k <= kMaxSending && !found; ++k) {
@@ -747,6 +755,7 @@ bool BeginStagedBuild(EInvoiceFormData& form) {
             return false;
         }
         g_session.keptSignedOrSent = name;
+        g_session.keptStanding = standing;
     }
     EInvoiceStagingFolder = g_session.folder;
     return true;
@@ -782,6 +791,8 @@ void EndStagedBuild(StagedOutcome outcome) {
 }
 
 const std::string& SignedOrSentFileKept() { return g_session.keptSignedOrSent; }
+
+const SendingStanding& SignedOrSentStandingKept() { return g_session.keptStanding; }
 
 std::string EInvoiceFileShown(const EInvoiceFormData& form) {
     const std::string saved = BuildEInvoiceFileName(form);

@@ -29,6 +29,7 @@
 #include <string>
 
 #include "einvoice/form_state.h"
+#include "einvoice/lifecycle_record.h"
 
 namespace einvoice {
 
@@ -49,6 +50,8 @@ void EndStagedBuild(StagedOutcome outcome);
 // The file whose record said it was signed or sent, which the last build did not overwrite (no folder);
 // empty when there was none.
 const std::string& SignedOrSentFileKept();
+// Where that file's sending stood (its record's phases and notifications), for what the user is told to send.
+const SendingStanding& SignedOrSentStandingKept();
 // The file the window shows for the form: the session's last build when it was made under the form's
 // name (none when that build is not complete), else the document's file in the e-invoice folder when it
 // exists; empty when there is none.

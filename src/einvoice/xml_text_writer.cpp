@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <cstring>
 #include <memory>
+#include <utility>
 
 #include <QString>
 
@@ -728,6 +729,60 @@ void StartXmlBuild() {
     XmlErrorLines.push_back(EInvoiceFormCaption);
     XmlErrorLines.push_back("");
     XmlErrorLines.push_back("");
+}
+
+namespace {
+
+// What XmlWriterStateKeeper set aside, innermost last.
+struct KeptWriterState {
+    OutputBuffer text;
+    size_t lineCount = 0;
+    std::vector<size_t> lineStarts;
+    size_t lineStartsOfSize = SIZE_MAX;
+    std::vector<BlockStart> blockStarts;
+    size_t pendingLabel = kNoLabel;
+    std::vector<size_t> errorLines;
+    std::vector<std::string> basicLatinNotices;
+    std::string blockLabel;
+    std::vector<std::string> errors;
+    int errorCount = 0;
+    bool naturaWritten = false;
+};
+std::vector<KeptWriterState> g_keptWriterStates;
+
+}  // namespace
+
+XmlWriterStateKeeper::XmlWriterStateKeeper() {
+    KeptWriterState& k = g_keptWriterStates.emplace_back();
+    k.text = std::exchange(g_text, OutputBuffer{});
+    k.lineCount = std::exchange(g_lineCount, 0);
+    k.lineStarts = std::exchange(g_lineStarts, {});
+    k.lineStartsOfSize = std::exchange(g_lineStartsOfSize, SIZE_MAX);
+    k.blockStarts = std::exchange(g_blockStarts, {});
+    k.pendingLabel = std::exchange(g_pendingLabel, kNoLabel);
+    k.errorLines = std::exchange(g_errorLines, {});
+    k.basicLatinNotices = std::exchange(g_basicLatinNotices, {});
+    k.blockLabel = std::exchange(XmlBlockLabel, {});
+    k.errors = std::exchange(XmlErrorLines, {});
+    k.errorCount = std::exchange(EInvoiceErrorCount, 0);
+    k.naturaWritten = std::exchange(NaturaWritten, false);
+}
+
+XmlWriterStateKeeper::~XmlWriterStateKeeper() {
+    KeptWriterState& k = g_keptWriterStates.back();
+    g_text = std::move(k.text);
+    g_lineCount = k.lineCount;
+    g_lineStarts = std::move(k.lineStarts);
+    g_lineStartsOfSize = k.lineStartsOfSize;
+    g_blockStarts = std::move(k.blockStarts);
+    g_pendingLabel = k.pendingLabel;
+    g_errorLines = std::move(k.errorLines);
+    g_basicLatinNotices = std::move(k.basicLatinNotices);
+    XmlBlockLabel = std::move(k.blockLabel);
+    XmlErrorLines = std::move(k.errors);
+    EInvoiceErrorCount = k.errorCount;
+    NaturaWritten = k.naturaWritten;
+    g_keptWriterStates.pop_back();
 }
 
 platform::FileResult SaveXmlOutput(const std::string& path) { return SaveXmlText(path, XmlOutputText()); }

@@ -238,6 +238,17 @@ void ClearXmlOutput();
 // error count and the block label: the start of every build.
 void StartXmlBuild();
 
+// The output and the error list of the last build set aside while another text is written (the document
+// compared with its built file), and put back when the keeper goes: the window's "Testo" and "Errori" pages,
+// and a save that records the build's emission, keep reading the build's own.
+class XmlWriterStateKeeper {
+public:
+    XmlWriterStateKeeper();
+    ~XmlWriterStateKeeper();
+    XmlWriterStateKeeper(const XmlWriterStateKeeper&) = delete;
+    XmlWriterStateKeeper& operator=(const XmlWriterStateKeeper&) = delete;
+};
+
 // Writes the output buffer as the file: lines ended by CR LF, no byte-order mark, replacing an
 // existing file whole. The failure names the file and the cause; nothing is shown here: the build
 // counts it among its errors and its command tells it.

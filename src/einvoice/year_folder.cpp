@@ -214,6 +214,21 @@ std::string NotificationOutcomeText(int outcome) {
     return Outcomes()[size_t(outcome)].text;
 }
 
+OutcomeMeaning MeaningOfOutcome(int outcome) {
+    switch (outcome) {
+    case 1: return OutcomeMeaning::Refused;
+    case 3:
+    case 4:
+    case 5:
+    case 6:
+    case 7:
+    case 8:
+    case 9:
+    case 10: return OutcomeMeaning::Taken;
+    default: return OutcomeMeaning::Nothing;
+    }
+}
+
 int NotificationKindFromFileName(const std::string& path) {
     const std::string base = core::UpperText(core::FileBaseName(path));
     // The codes are tried in the list's order: a name that holds two codes takes the first.

@@ -56,6 +56,11 @@ std::string NumberedFileName(const std::string& name, int n);
 constexpr int kNotificationOutcomeCount = 12;
 // "Notifica di scarto" ... "Altro ..."; empty for 0 and outside the list.
 std::string NotificationOutcomeText(int outcome);
+// What an outcome says of the invoice it is about: refused by the exchange system ("Notifica di scarto"); taken
+// by it (a receipt of delivery or of failed delivery, an outcome of the buyer, the terms lapsed, the delivery
+// impossible: the invoice then counts as issued, and its number is taken); or neither (metadata, another file).
+enum class OutcomeMeaning { Nothing, Refused, Taken };
+OutcomeMeaning MeaningOfOutcome(int outcome);
 // The outcome whose code ("_NS_", "_RC_" ...) the file's base name holds, upper-cased; 0 when none.
 int NotificationKindFromFileName(const std::string& path);
 // The stylesheet of an outcome ("RC_v1.1.xsl"); an index outside 1..9 gives "AT_v1.1.xsl".

@@ -69,10 +69,10 @@ bool LoadDocumentForPrint(int number, bool updatePriceList, bool tellChangesSinc
     CurrentRecipientCode = h.NOMECLIFATT;
     if (updatePriceList && IsSalesDocType() && UpdatesPriceListAtPrint() && PriceListMode > 0)
         UpdateClientPriceList(h.NOMECLIFATT, uint16_t(h.DGG), uint16_t(h.DMM), uint16_t(h.DAA));
-    // The page of a document whose e-invoice was built states the payment of its file: a source changed since
-    // the build is told, with what a new build does.
+    // The page of a document whose e-invoice was built states the payment of its file: the document or a source
+    // changed since the build is told, with what to do.
     if (!tellChangesSinceBuild) return true;
-    if (const std::string changed = GetDocumentPayment().changedSinceBuild; !changed.empty())
+    if (const std::string changed = BuiltEInvoiceNotice(BuiltEInvoiceNoticeAt::Print); !changed.empty())
         core::ShowWarning(changed);
     return true;
 }

@@ -182,7 +182,8 @@ std::string HeaderValue(int n) {
     case 12: return "1=A,2=E,3=G,4=H,5=M,6=P,7=S,8=T,9=K,0=Z Legge 413/91";
     case 13: return core::IntToTextBlankZero(PageNumber);
     case 14: return "* * * SEGUE * * *";
-    case 15: return documents::FormatDueDatesText(1000);
+    // A built invoice's page states the due dates of its file, as it states the file's payment (35, 36).
+    case 15: return documents::PrintedDueDatesText(1000);
     case 16: return Percent(h.ScontoPercAgg);
     case 17: return Percent(h.ScontoPerc1);
     case 18: return core::IntToTextBlankZero(h.SCONTO2PERC);

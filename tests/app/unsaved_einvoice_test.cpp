@@ -467,7 +467,7 @@ namespace {
 
 // One thing the user does.
 struct FollowStep {
-    enum Kind { New, Edit, DeleteRange, DeleteYear, Sign, PdfPhases } kind = New;
+    enum Kind { New, Edit, DeleteRange, DeleteYear, Sign, PdfPhases, Notify } kind = New;
     int number = 0;    // New: the printed number typed in the header (0: as proposed); Edit, Sign, PdfPhases:
                        // the invoice (internal number); DeleteRange: the first deleted
     int to = 0;        // DeleteRange: the last deleted
@@ -478,6 +478,7 @@ struct FollowStep {
     bool build = true;        // "Crea doc. Xml" (after the renumber)
     bool save = true;         // "Salva doc." (or "Salva"), else "Annulla" answered "No"
     bool transmit = true;     // Sign: the transmission recorded after the signature (phases 1-2-3, else 1-2)
+    int outcome = 0;          // Notify: the notification recorded (year_folder.h's outcome: 1 refused, 3 delivered)
     std::string progressive;  // Edit: the "Progressivo file" typed before the build (empty: as it stands)
     std::vector<std::string> told;     // messages shown (fragments)
     std::vector<std::string> notTold;  // messages never shown (fragments)
@@ -492,7 +493,18 @@ const char* const kEditLeft = "Le modifiche al documento non sono state salvate"
 const char* const kBuildAgain = "Crearla di nuovo dal documento salvato";
 const char* const kDuplicate = "Nome file duplicato";
 const char* const kSavedWithData = ", con i dati della fattura elettronica.";
-const char* const kKeptSent = "\xE8 gi\xE0 stato firmato o trasmesso e resta com'\xE8";
+const char* const kBuiltOnly =
+    "Il documento non \xE8 stato modificato: \xE8 cambiata solo la sua fattura elettronica, "
+    "appena creata con \"Crea doc. Xml\", che resta solo se si salva il documento";
+const char* const kKeptSigned =
+    "\xE8 gi\xE0 stato firmato e resta com'\xE8: quello da firmare e inviare \xE8 il nuovo file";
+const char* const kKeptSent = "\xE8 gi\xE0 stato trasmesso e resta com'\xE8; il suo esito non \xE8 registrato";
+const char* const kToSend = "quello da firmare e inviare \xE8 il nuovo file";
+const char* const kRefusedKept = "\xE8 stato scartato dal Sistema di Interscambio (Notifica di scarto del 10/01/";
+const char* const kDeliveredAsked = "risulta consegnata o messa a disposizione del destinatario (Ricevuta di consegna";
+const char* const kNotToSend =
+    "NON \xE8 da inviare: il Sistema di Interscambio lo scarterebbe come duplicato (codice "
+    "00404)";
 
 // A new invoice: at the number proposed, or at `number` typed in the number window; with its printed
 // number typed in "Testata" when `printed`.
@@ -518,6 +530,12 @@ FollowStep Step(FollowStep::Kind kind, int number, int to = 0) {
     s.kind = kind;
     s.number = number;
     s.to = to;
+    return s;
+}
+// The notification `outcome` recorded for the invoice's file, dated 10 January.
+FollowStep Notified(int number, int outcome) {
+    FollowStep s = Step(FollowStep::Notify, number);
+    s.outcome = outcome;
     return s;
 }
 // The invoice's file recorded as signed, not sent (phases 1-2).
@@ -663,6 +681,18 @@ protected:
             }
             break;
         }
+        case FollowStep::Notify: {
+            // A notification of the exchange system about the sent file, as the life-cycle window records it.
+            LoadInvoice(step.number);
+            const std::string recordPath = einvoice::LoadCurrentLifecycleRecord();
+            einvoice::CurrentLifecycle.CheckBox_Fs4 = true;
+            einvoice::NotificationRow& row = einvoice::CurrentLifecycle.StringGrid_Fs4[1];
+            row[1] = "10/01/" + std::to_string(core::TodayYear);
+            row[2] = std::to_string(step.outcome);
+            row[3] = core::FileBaseName(einvoice::CurrentLifecycle.Ed_Fs1_File) + "_notifica.xml";
+            ASSERT_TRUE(einvoice::SaveLifecycleRecord(recordPath));
+            break;
+        }
         }
     }
 
@@ -739,7 +769,7 @@ TEST_P(EInvoiceFollowsDocumentTest, EveryInvoicesFileRegisterEntryAndRecordState
             }
         }
         RunStep(step, i, s);
-        if (step.kind != FollowStep::Sign && step.kind != FollowStep::PdfPhases) {
+        if (step.kind != FollowStep::Sign && step.kind != FollowStep::PdfPhases && step.kind != FollowStep::Notify) {
             ASSERT_TRUE(s.Finished());
         }
         for (const std::string& text : step.told) EXPECT_TRUE(s.SawMessage(text)) << text;
@@ -767,17 +797,29 @@ INSTANTIATE_TEST_SUITE_P(
     Roads, EInvoiceFollowsDocumentTest,
     testing::Values(
         FollowCase{"EditedRebuiltAndLeft",
-                   {NewInvoice(100), Told(Edit(1, 300, 0, true, false), {"Vuoi salvare le modifiche", kEditLeft,
-                                                                         "_non_salvato.xml"})}},
+                   {NewInvoice(100), Told(Edit(1, 300, 0, true, false),
+                                          {"Vuoi salvare le modifiche", kEditLeft, "_non_salvato.xml"}, {kBuiltOnly})}},
         // A rebuild of an invoice at each phase of its life: only a file never signed nor sent is written over;
         // a signed or sent one stays as it is, and the rebuild takes the name of a new sending, told.
         FollowCase{"RebuiltAtPhase1",
-                   {NewInvoice(100), Told(Edit(1, 300, 0, true, true), {kSavedWithData}, {kKeptSent})}},
+                   {NewInvoice(100), Told(Edit(1, 300, 0, true, true), {kSavedWithData}, {kKeptSigned, kKeptSent})}},
         FollowCase{"RebuiltAtPhases12",
-                   {NewInvoice(100), SignedOnly(1), Told(Edit(1, 300, 0, true, true), {kKeptSent, kSavedWithData})}},
+                   {NewInvoice(100), SignedOnly(1), Told(Edit(1, 300, 0, true, true), {kKeptSigned, kSavedWithData})}},
         FollowCase{"RebuiltAtPhases123",
                    {NewInvoice(100), Step(FollowStep::Sign, 1),
-                    Told(Edit(1, 300, 0, true, true), {kKeptSent, kSavedWithData}), Edit(1, 400, 0, true, true)}},
+                    Told(Edit(1, 300, 0, true, true), {kKeptSent, kSavedWithData}, {kKeptSigned}),
+                    Edit(1, 400, 0, true, true)}},
+        // What the rebuild proposes follows the sending's outcome: a refused file is sent again under the same
+        // number; a delivered one is corrected by a credit note, so a new file is asked for first and is no file
+        // to send (the exchange system would refuse it as a duplicate).
+        FollowCase{"RebuiltAfterARefusal",
+                   {NewInvoice(100), Step(FollowStep::Sign, 1), Notified(1, 1),
+                    Told(Edit(1, 300, 0, true, true), {kRefusedKept, kToSend, kSavedWithData},
+                         {kDeliveredAsked, kNotToSend})}},
+        FollowCase{"RebuiltAfterADelivery",
+                   {NewInvoice(100), Step(FollowStep::Sign, 1), Notified(1, 3),
+                    Told(Edit(1, 300, 0, true, true), {kDeliveredAsked, kNotToSend, kSavedWithData},
+                         {kToSend, "- inviarla"})}},
         // A new "Progressivo file" typed in an edit and built: left, the invoice keeps its one file; saved, the
         // file under the old name is no longer sendable beside the new one.
         FollowCase{"ANewProgressiveBuiltAndLeft", {NewInvoice(100), [] {

@@ -70,6 +70,7 @@ void ResetProgramState() {
     // The payment a print states comes from the e-invoice data, which only the program's wiring reaches:
     // without it a print states none.
     documents::DocumentPaymentHook = [] { return documents::DocumentPayment{}; };
+    documents::BuiltEInvoiceNoticeHook = [](documents::BuiltEInvoiceNoticeAt) { return std::string(); };
     documents::CorrectedInvoicesHook = [] { return std::string(); };
 #endif
 #ifdef BREVORIA_TEST_RESETS_ARCHIVES

@@ -159,8 +159,10 @@ TEST_F(EInvoicePaymentsTest, AnAmountThatDisagreesWithTheDocumentIsAskedAboutAnd
     documents::RecalculateDocumentTotals();
     ASSERT_EQ(PaymentCents(h.TOT_FATTURA), 153000);
     messages.Clear();
-    messages.answers = {core::AnswerNo, core::AnswerNo};
+    // The window opens telling that the file built before states the old fee (a message it answers), then asks.
+    messages.answers = {core::AnswerYes, core::AnswerNo, core::AnswerNo};
     Build([](TFormDocXml&) {});
+    EXPECT_TRUE(messages.Contains("Totale documento: nel file 1.220,00, nel documento 1.830,00"));
     EXPECT_EQ(PaymentAmounts(ReadFile(kPaymentFile)), std::vector<long long>{102000});
     int asked = 0;
     for (const auto& m : messages.shown) asked += m.text.find(kTotalQuestion) != std::string::npos;

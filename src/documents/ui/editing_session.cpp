@@ -70,6 +70,17 @@ std::string HelpPage(int type, bool modify) {
 
 bool QuestionsInLinesWindow() { return Header2InLinesWindow; }
 
+// The question on leaving a changed document. A saved document whose only change is the e-invoice just built
+// is not "modified" as the user knows it: the question says what a save keeps.
+std::string LeavingQuestion() {
+    const bool builtOnly = OnlyEInvoiceDataModified && SessionOpenedDocument.saved &&
+                           EditorOutputs.EInvoiceBuiltInSession && EditorOutputs.EInvoiceBuiltInSession();
+    if (!builtOnly) return "Vuoi salvare le modifiche";
+    return "Il documento non \xE8 stato modificato: \xE8 cambiata solo la sua fattura elettronica, appena creata "
+           "con \"Crea doc. Xml\", che resta solo se si salva il documento (senza salvare, il file appena creato "
+           "viene messo da parte e non va inviato).\r\nSalvare il documento con la nuova fattura elettronica";
+}
+
 }  // namespace
 
 void EditDocument(int type, int startPage, int requiredRecipient, bool modify, bool openGiven, bool keepCurrent,
@@ -206,6 +217,11 @@ void SaveSequence(int type, int page, bool& saved, const DocumentContext& loaded
     }
     saved = true;
     const bool einvoiceSetAside = SettleWhatTheSessionMade(true);
+    // A file built before that no longer states the document as saved is told now, with what to do (one set
+    // aside at the save was told already).
+    if (!einvoiceSetAside)
+        if (const std::string notice = BuiltEInvoiceNotice(BuiltEInvoiceNoticeAt::Save); !notice.empty())
+            core::ShowWarning(notice);
     // 37.
     if (!variant) {
         const std::string missing = MissingAnswersText();
@@ -399,7 +415,7 @@ bool EditDocumentSession(int type, int startPage, int requiredRecipient, bool mo
         if (page < 1 && DocumentModified && DocumentEditable) {
             // "Annulla" (and Escape) goes back to the window the user left: nothing typed is dropped by a
             // key pressed on the question.
-            const int answer = core::AskDialog("", "Vuoi salvare le modifiche", false, true);
+            const int answer = core::AskDialog("", LeavingQuestion(), false, true);
             if (answer == core::AnswerCancel) {
                 page = shown;
                 continue;

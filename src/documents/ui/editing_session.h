@@ -29,6 +29,8 @@ struct EditorOutputRoutines {
     // Right before the document's save: what the e-invoice page staged is noted, so that a stop after the
     // save finishes it at the next start.
     std::function<bool()> NoteEInvoiceBeforeSave;
+    // Whether the e-invoice page built a file in this session that only the document's save keeps.
+    std::function<bool()> EInvoiceBuiltInSession;
 };
 extern EditorOutputRoutines EditorOutputs;
 // Empties the hooks (tests that wired the program call it).

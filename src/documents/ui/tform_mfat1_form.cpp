@@ -29,6 +29,7 @@
 #include "documents/document_store.h"
 #include "documents/document_types.h"
 #include "documents/editing_state.h"
+#include "documents/line_editing.h"
 #include "documents/line_helpers.h"
 #include "documents/type_parameters.h"
 #include "documents/document_totals.h"
@@ -73,7 +74,7 @@ QDate DateOf(int day, int month, int year) {
 
 void MarkHeaderModified() {
     if (!HeaderWindowActive) return;
-    DocumentModified = true;
+    SetDocumentModified(true);
     UpdateHeaderKindLabel();
 }
 

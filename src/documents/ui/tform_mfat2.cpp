@@ -18,6 +18,7 @@
 #include "core/ui/window_kit.h"
 #include "documents/current_document.h"
 #include "documents/editing_state.h"
+#include "documents/line_editing.h"
 #include "documents/type_parameters.h"
 #include "documents/ui/editing_windows.h"
 #include "documents/ui/question_answers.h"
@@ -144,7 +145,7 @@ void TFormMfat2::resizeEvent(QResizeEvent* event) {
 
 void TFormMfat2::keyPressEvent(QKeyEvent* event) {
     if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) && StringGrid1->hasFocus()) {
-        DocumentModified = true;
+        SetDocumentModified(true);
         UpdateHeader2Caption();
         const int next = std::min(StringGrid1->currentRow() + 1, StringGrid1->rowCount() - 1);
         StringGrid1->setCurrentCell(next, StringGrid1->currentColumn());
@@ -207,7 +208,7 @@ void PickHeader2Answer() {
     std::string answer = Cell(w.StringGrid1, r, 1);
     if (!PickQuestionAnswer(r + 4, answer)) return;
     SetCell(w.StringGrid1, r, 1, answer);
-    DocumentModified = true;
+    SetDocumentModified(true);
     UpdateHeader2Caption();
 }
 

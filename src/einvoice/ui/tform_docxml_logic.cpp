@@ -44,6 +44,7 @@
 #include "documents/document_types.h"
 #include "documents/editing_state.h"
 #include "documents/numbering.h"
+#include "einvoice/built_einvoice.h"
 #include "einvoice/ddt_references.h"
 #include "einvoice/einvoice_globals.h"
 #include "einvoice/exchange_checks.h"
@@ -366,14 +367,13 @@ void TFormDocXml::CreateXmlDocument() {
         const bool saveLeft = m_mode == 0 && !Button_Salva->isHidden() &&
                               (documents::DocumentModified ||
                                BuildEInvoiceFormState(EInvoiceForm) != documents::CurrentDocumentHeader.REC.sFattutaPa);
-        std::string text =
-            BuildSucceededText(EInvoiceForm.RadioButton_UPA6, core::GetFileNameOfPath(LastEInvoiceFilePath), saveLeft);
+        const bool taken =
+            !SignedOrSentFileKept().empty() && SignedOrSentStandingKept().state == SendingState::Delivered;
+        std::string text = BuildSucceededText(EInvoiceForm.RadioButton_UPA6,
+                                              core::GetFileNameOfPath(LastEInvoiceFilePath), saveLeft, !taken);
         if (const std::string& kept = SignedOrSentFileKept(); !kept.empty())
-            text +=
-                "\n \nIl file " + kept +
-                " \xE8 gi\xE0 stato firmato o trasmesso e resta com'\xE8: quello da firmare e inviare \xE8 il nuovo "
-                "file " +
-                core::GetFileNameOfPath(LastEInvoiceFilePath) + ".";
+            text += "\n \n" +
+                    RebuiltSendingText(kept, SignedOrSentStandingKept(), core::GetFileNameOfPath(LastEInvoiceFilePath));
         if (warnings > 0)
             text += "\n \nAttenzione: prima di inviarla controllare " +
                     (warnings == 1 ? std::string("l'avviso") : "i " + std::to_string(warnings) + " avvisi") +
