@@ -143,16 +143,21 @@ constexpr size_t kHeaderTotalOffset = 112;  // TOT_FATTURA's
 // total they gave, and read only while the record's own total is still that one: a header rewritten by a
 // program that leaves these bytes as they were (the other program) is read as keeping none, and its totals
 // are judged as an earlier version's are. Bytes that do not read as a whole value are none kept, too.
-//   +0  version (1; 0 none kept)              +1  flags (kFlag...)
+//   +0  version (2; 1 written by the version before, with the check byte alone; 0 none kept)
+//   +1  flags (kFlag...)
 //   +2  price, +4 amount, +6 totals, +8 quantity format codes (int16)
 //   +10 charge mode                           +11 default fund withheld: 0 not known, 1 no, 2 yes
 //   +12 contribution VAT code, +20 stamp duty amount, +28 stamp duty per mille, +36 the document total (doubles)
-//   +44 stamp duty keyword (a counted text of 60)   +105 check byte
+//   +44 stamp duty keyword (a counted text of 60)   +105 check byte   +106 check (uint64)
+// The check byte lets one damaged value in 256 through, which the settings would then restate a document's
+// figures with: the 64-bit check, in reserved bytes that follow, lets none through in practice.
 struct TotalsSettingsField {
     static constexpr auto member = &H::TotalsSettingsUsed;
-    static constexpr size_t size = 106;
+    static constexpr size_t size = 114;
+    static constexpr size_t kCheckByte = 105;
     static constexpr size_t kKeywordRoom = 60;
-    static constexpr uint8_t kVersion = 1;
+    static constexpr uint8_t kVersion = 2;
+    static constexpr uint8_t kVersionCheckByteOnly = 1;
     enum : uint8_t {
         kPricesIncludeVat = 1,
         kTruncate = 2,
@@ -167,8 +172,21 @@ struct TotalsSettingsField {
 
     static uint8_t Check(const uint8_t* p) {
         unsigned sum = 0x5A;
-        for (size_t i = 0; i + 1 < size; ++i) sum = (sum * 31 + p[i]) & 0xFF;
+        for (size_t i = 0; i < kCheckByte; ++i) sum = (sum * 31 + p[i]) & 0xFF;
         return static_cast<uint8_t>(sum);
+    }
+    // Of every byte before it: eight at a time, each word multiplied into the state and its high bits
+    // folded back, so that any change of a value changes every bit of the result alike.
+    static uint64_t StrongCheck(const uint8_t* p) {
+        uint64_t h = 0x6A09E667F3BCC908ull;
+        for (size_t i = 0; i < kCheckByte + 1; i += 8) {
+            uint64_t w = 0;
+            for (size_t k = 0; k < 8 && i + k < kCheckByte + 1; ++k) w |= uint64_t(p[i + k]) << (8 * k);
+            h = (h ^ w) * 0x9E3779B97F4A7C15ull;
+            h ^= h >> 29;
+        }
+        h *= 0xBF58476D1CE4E5B9ull;
+        return h ^ (h >> 32);
     }
     static bool FitsCode(int code) { return code >= INT16_MIN && code <= INT16_MAX; }
 
@@ -198,14 +216,23 @@ struct TotalsSettingsField {
         platform::PutLittleEndian<double>(p + 28, s.stampDutyPerMille);
         platform::PutLittleEndian<double>(p + 36, r.TOT_FATTURA);
         platform::PutShortString(p + 44, kKeywordRoom, s.stampDutyKeyword);
-        p[size - 1] = Check(p);
+        p[kCheckByte] = Check(p);
+        const uint64_t check = StrongCheck(p);
+        platform::PutLittleEndian<uint32_t>(p + kCheckByte + 1, uint32_t(check));
+        platform::PutLittleEndian<uint32_t>(p + kCheckByte + 5, uint32_t(check >> 32));
     }
     template <platform::RecordByte B>
     void Decode(const B* b, H& r) const {
         r.TotalsSettingsUsed.reset();
         const uint8_t* p = reinterpret_cast<const uint8_t*>(b) + offset;
-        if (p[0] != kVersion || p[size - 1] != Check(p) || (p[1] & 0x80) != 0 || p[11] > 2 || p[44] > kKeywordRoom)
+        if ((p[0] != kVersion && p[0] != kVersionCheckByteOnly) || p[kCheckByte] != Check(p) || (p[1] & 0x80) != 0 ||
+            p[11] > 2 || p[44] > kKeywordRoom)
             return;
+        if (p[0] == kVersion) {
+            const uint64_t check = platform::GetLittleEndian<uint32_t>(p + kCheckByte + 1) |
+                                   uint64_t(platform::GetLittleEndian<uint32_t>(p + kCheckByte + 5)) << 32;
+            if (check != StrongCheck(p)) return;
+        }
         // Kept for the total the record still holds, bit for bit.
         if (std::memcmp(p + 36, reinterpret_cast<const uint8_t*>(b) + kHeaderTotalOffset, sizeof(double)) != 0) return;
         TotalsSettings s;

@@ -95,8 +95,8 @@ TEST(DocumentRecordTables, HeaderRecord) {
                         {"FaseDocFineOk", 274, 1},
                         {"text stream", 275, 18 * 255},
                         {"InclusiveVatCents", 4865, 4},
-                        {"TotalsSettingsUsed", 4869, 106},
-                        {"reserved", 4975, 113},
+                        {"TotalsSettingsUsed", 4869, 114},
+                        {"reserved", 4983, 105},
                         {"TotaleOmaggio", 5088, 8},
                         {"ScontoPercAgg", 5096, 4},
                         {"ArrotVentIva", 5100, 16},
@@ -109,8 +109,10 @@ TEST(DocumentRecordTables, HeaderRecord) {
 
 // The settings a header's totals were worked out under, in the bytes the record held reserved: a version byte,
 // the flags, the four roundings, the charge mode, the defaults' fund answer, the amounts, the total they gave and
-// the keyword, then a check byte. They read back whole; bytes that are zeros (an earlier version's record), that
-// do not check, or a total another program rewrote, read as none kept; what cannot be kept whole is not written.
+// the keyword, then a check byte and a 64-bit check. They read back whole; bytes that are zeros (an earlier
+// version's record), that do not check, or a total another program rewrote, read as none kept; what cannot be
+// kept whole is not written. The check byte alone lets a damage through that changes two bytes so that it
+// still agrees: the 64-bit check does not, while a record the version before wrote (its check byte alone) is read.
 TEST(DocumentRecordTables, TheSettingsOfTheTotalsAreKeptWholeOrNotAtAll) {
     constexpr size_t at = 4869;
     FileRec_TestFatt2v written;
@@ -134,7 +136,7 @@ TEST(DocumentRecordTables, TheSettingsOfTheTotalsAreKeptWholeOrNotAtAll) {
     written.REC.TotalsSettingsUsed = s;
     uint8_t bytes[HeaderRecordSize];
     ASSERT_TRUE(EncodeHeaderRecord(written, bytes));
-    EXPECT_EQ(bytes[at], 1);                            // version
+    EXPECT_EQ(bytes[at], 2);                            // version
     EXPECT_EQ(bytes[at + 1], 1 | 8 | 64);               // prices with VAT, gifts, stamp duty
     EXPECT_EQ(bytes[at + 2] | bytes[at + 3] << 8, 15);  // prices' rounding
     EXPECT_EQ(bytes[at + 10], 2);                       // charge mode
@@ -152,10 +154,11 @@ TEST(DocumentRecordTables, TheSettingsOfTheTotalsAreKeptWholeOrNotAtAll) {
         std::function<void(uint8_t*)> spoil;
     };
     const Spoilt spoilt[] = {
-        {"zeros, as earlier versions leave them", [](uint8_t* b) { std::fill(b + at, b + at + 106, 0); }},
+        {"zeros, as earlier versions leave them", [](uint8_t* b) { std::fill(b + at, b + at + 114, 0); }},
         {"a byte changed", [](uint8_t* b) { b[at + 20] ^= 1; }},
         {"the check byte changed", [](uint8_t* b) { b[at + 105] ^= 1; }},
-        {"another version", [](uint8_t* b) { b[at] = 2; }},
+        {"a byte of the 64-bit check changed", [](uint8_t* b) { b[at + 110] ^= 0x40; }},
+        {"another version", [](uint8_t* b) { b[at] = 3; }},
         {"the total rewritten by another program", [](uint8_t* b) { b[112] ^= 1; }},
     };
     for (const Spoilt& c : spoilt) {
@@ -166,6 +169,37 @@ TEST(DocumentRecordTables, TheSettingsOfTheTotalsAreKeptWholeOrNotAtAll) {
         EXPECT_EQ(read(copy), std::nullopt);
     }
 
+    // The version before kept the same bytes with the check byte alone: its record is found by trying every
+    // check byte under that version, and read whole.
+    uint8_t before[HeaderRecordSize];
+    std::copy(bytes, bytes + HeaderRecordSize, before);
+    before[at] = 1;
+    int checkByte = 0;
+    for (; checkByte < 256; ++checkByte) {
+        before[at + 105] = uint8_t(checkByte);
+        if (read(before)) break;
+    }
+    ASSERT_LT(checkByte, 256);
+    EXPECT_EQ(read(before), std::optional<TotalsSettings>(s));
+    // A damaged stamp duty (two bytes of its amount) that the check byte still agrees with, found under the
+    // version before; the same damage in this version's record is refused.
+    int agreeing = 0;
+    for (int x = 1; x < 256 && !agreeing; ++x) {
+        uint8_t damaged[HeaderRecordSize];
+        std::copy(before, before + HeaderRecordSize, damaged);
+        damaged[at + 26] ^= 0x01;
+        damaged[at + 27] ^= uint8_t(x);
+        const std::optional<TotalsSettings> got = read(damaged);
+        if (got && got->stampDutyAmount != s.stampDutyAmount) agreeing = x;
+    }
+    ASSERT_NE(agreeing, 0);
+    uint8_t damaged[HeaderRecordSize];
+    std::copy(bytes, bytes + HeaderRecordSize, damaged);
+    damaged[at + 26] ^= 0x01;
+    damaged[at + 27] ^= uint8_t(agreeing);
+    EXPECT_EQ(damaged[at + 105], bytes[at + 105]);
+    EXPECT_EQ(read(damaged), std::nullopt);
+
     // None kept, or a keyword longer than its room: the bytes stay zeros.
     for (const size_t keyword : {size_t(0), size_t(61)}) {
         FileRec_TestFatt2v other = written;
@@ -174,7 +208,7 @@ TEST(DocumentRecordTables, TheSettingsOfTheTotalsAreKeptWholeOrNotAtAll) {
         else
             other.REC.TotalsSettingsUsed->stampDutyKeyword.assign(keyword, 'x');
         ASSERT_TRUE(EncodeHeaderRecord(other, bytes));
-        EXPECT_TRUE(std::all_of(bytes + at, bytes + at + 106, [](uint8_t b) { return b == 0; }));
+        EXPECT_TRUE(std::all_of(bytes + at, bytes + at + 114, [](uint8_t b) { return b == 0; }));
         EXPECT_EQ(read(bytes), std::nullopt);
     }
 }
