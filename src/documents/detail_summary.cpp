@@ -60,15 +60,6 @@ bool KeepsLine(const Rec_DettFatt2v& l, const DetailFilter& filter, int amountFi
     return true;
 }
 
-// The factor of the header discounts that reach the line prices.
-double HeaderFactor(const Rec_TestFatt2v& h) {
-    double f = 1;
-    if (core::AddHeaderDiscountsToLines)
-        f = DiscountFactor(core::IsNonZero(h.ScontoForf3) ? 0 : h.ScontoPerc1, h.SCONTO2PERC, h.SCONTO3PERC);
-    if (core::IsNonZero(h.ScontoPercAgg)) f *= 1 - h.ScontoPercAgg / 100;
-    return f;
-}
-
 int WeightCode() { return ArticlesHaveField(48) ? (SetWeightFormatCode(), WeightFormatCode) : 17; }
 
 }  // namespace
@@ -135,7 +126,10 @@ std::vector<DetailRow> BuildDetailSummaryRows(DetailSummaryRequest& request, con
         const Rec_TestFatt2v& h = CurrentDocumentHeader.REC;
         const auto found = linesOf.find(DocumentKeyOf(e.NumDoc, year, series));
         if (found == linesOf.end()) return;
-        const double f = HeaderFactor(h);
+        // A saved line as its document worked it out: the header discounts its settings put in the lines,
+        // its decimals (the settings it keeps; today's for a document of an earlier version).
+        const TotalsSettings settings = CurrentTotalsSettings();
+        const double f = HeaderDiscountFactor(h, false, settings);
         const std::string numberText = GetDocumentNumberText() + "/" + std::string(1, GetSeriesLetterOf(series));
         const std::string date = core::FormatDateDMY(h.DGG, h.DMM, h.DAA);
         for (const ARTC* node : found->second) {
@@ -148,10 +142,10 @@ std::vector<DetailRow> BuildDetailSummaryRows(DetailSummaryRequest& request, con
             row[DcDate] = Marked(mark, date);
             row[DcCode] = shortenCodes ? core::ShortenWithEllipsis(l.CODART, filter.partialLength) : l.CODART;
             row[DcDescription] = l.DSCR;
-            row[DcQuantity] = core::FormatNumber(core::QuantityFormatCode, true, l.QTA1);
+            row[DcQuantity] = core::FormatNumber(settings.quantityFormatCode, true, l.QTA1);
             row[DcName] = Marked(mark, h.DestFattNom1);
-            row[DcPrice] = Marked(mark, core::FormatNumber(GetPriceFormatCode(), true, price));
-            if (!filter.grouping) row[DcAmount] = core::FormatNumber(GetAmountFormatCode(), true, l.QTA1 * price);
+            row[DcPrice] = Marked(mark, core::FormatNumber(settings.priceFormatCode, true, price));
+            if (!filter.grouping) row[DcAmount] = core::FormatNumber(settings.amountFormatCode, true, l.QTA1 * price);
             if (filter.extraFields) {
                 auto [at, isNew] = weightOfCode.emplace(l.CODART, 0.0);
                 if (isNew && !core::IsBlank(l.CODART) && SelectArticleByAnyCode(l.CODART))

@@ -66,11 +66,11 @@ std::vector<int> SummaryColumns::AmountColumns() const {
     return columns;
 }
 
-SummaryColumns LayoutSummaryColumns(int mode, bool extraColumns) {
+SummaryColumns LayoutSummaryColumns(int mode, bool extraColumns, bool withholdingListed) {
     SummaryColumns c;
     c.extra = extraColumns;
     c.payment = DocTypeInSet({1, 5});
-    c.withholding = c.payment && WithholdingEnabled;
+    c.withholding = c.payment && (WithholdingEnabled || withholdingListed);
     c.conai = !c.withholding && IsChargeModeTwo();
     c.destination = !DocTypeInSet({5, 6}) && mode != SummaryEInvoiceMode;
     c.headers = {"N.", "Doc.", "data", "Fatt", "St/Xml", "", "", "Nome", "Imponibile", "Imposta", kNetToPayCaption};
@@ -207,10 +207,10 @@ void DocumentSummary::AdoptList(DocumentListEntry* list) {
     m_list = list;
 }
 
-void DocumentSummary::Layout(bool extraColumns) {
+void DocumentSummary::Layout(bool extraColumns, bool withholdingListed) {
     const size_t old = Width();
     const size_t rows = size_t(RowCount());
-    m_columns = LayoutSummaryColumns(m_mode, extraColumns);
+    m_columns = LayoutSummaryColumns(m_mode, extraColumns, withholdingListed);
     const size_t width = Width();
     if (width == old) return;
     // Each row keeps its first cells and gets empty ones (or loses the last) to the new width.
@@ -323,6 +323,7 @@ bool DocumentSummary::Fill() {
     m_cells.clear();
     m_listed = false;
     m_zeroTaxSeen = false;
+    m_withholdingSeen = false;
     m_totals = SummaryTotals{};
     m_oneDocumentRows = true;
     size_t listed = 0;
@@ -335,6 +336,9 @@ bool DocumentSummary::Fill() {
         [this](DocumentListEntry& e, int32_t, int) {
             if (!PassesFilters()) return;
             if (core::IsZero(CurrentDocumentHeader.REC.TOT_IMPOSTA)) m_zeroTaxSeen = true;
+            if (core::IsNonZero(CurrentDocumentHeader.REC.TotaleRitAcc) ||
+                core::IsNonZero(CurrentDocumentHeader.REC.TotaleContrb))
+                m_withholdingSeen = true;
             CurrentDocumentNumber = e.NumDoc;
             m_cells.resize(m_cells.size() + Width());
             FillRow(MutableRow(size_t(RowCount() - 1)));
@@ -342,6 +346,12 @@ bool DocumentSummary::Fill() {
         },
         HeaderTextsRead());
     CurrentDocumentNumber = 0;
+    // A document saved with a withholding shows it even where today's setting has none: the columns are laid
+    // out again with it and the rows written afresh (once: they now have the columns).
+    if (whole && m_withholdingSeen && m_columns.payment && !m_columns.withholding) {
+        Layout(m_columns.extra, true);
+        return Fill();
+    }
     return whole;
 }
 

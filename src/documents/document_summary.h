@@ -73,8 +73,10 @@ struct SummaryColumns {
     std::vector<int> AmountColumns() const;
 };
 
-// Lays out the columns for the current type and mode (the type's parameters loaded).
-SummaryColumns LayoutSummaryColumns(int mode, bool extraColumns);
+// Lays out the columns for the current type and mode (the type's parameters loaded). The withholding and
+// contribution columns stand where today's setting has them, or where a listed document holds such amounts
+// (`withholdingListed`): a document saved with a withholding shows it whatever the setting says now.
+SummaryColumns LayoutSummaryColumns(int mode, bool extraColumns, bool withholdingListed = false);
 
 struct SummaryTotals {
     double taxable = 0, tax = 0, total = 0, withholding = 0, contribution = 0;
@@ -110,7 +112,7 @@ public:
     void AdoptList(DocumentListEntry* list);
     DocumentListEntry*& List() { return m_list; }
 
-    void Layout(bool extraColumns);
+    void Layout(bool extraColumns, bool withholdingListed = false);
     const SummaryColumns& Columns() const { return m_columns; }
 
     // Reads the header of every listed document and writes the rows of those that pass the filters. False
@@ -187,6 +189,7 @@ private:
     Cells m_cells;
     bool m_listed = false;
     bool m_zeroTaxSeen = false;
+    bool m_withholdingSeen = false;  // a listed row holds a withholding or a contribution
     bool m_taxOnly = false;
     bool m_oneDocumentRows = true;
     SummaryTotals m_totals;

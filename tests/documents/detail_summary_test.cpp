@@ -1,5 +1,7 @@
 // The detail-line summary on documents written through the store: document and line filters,
 // grouping of equal articles, signs of credit notes, totals and the item list of "Copia su".
+#include <functional>
+
 #include "core/folders.h"
 #include "core/number_text.h"
 #include "core/paths.h"
@@ -131,6 +133,53 @@ TEST_F(DetailSummaryTest, GroupingMergesEqualArticlesOptionallyByTheirFirstChara
     EXPECT_EQ(ComputeDetailTotals(rows, true, false).amount, "* Dati raggruppati, risultano approssimativi");
     // The setting is back as it was.
     EXPECT_EQ(core::LineMergeKeyLength, 0);
+}
+
+// A saved line is listed as its invoice worked it out: the header discount its settings put in the lines and
+// its decimals, whatever the settings say now (header discounts no longer in the lines, other decimals).
+TEST_F(DetailSummaryTest, ASavedLineIsListedAtItsSavedFiguresAfterTheSettingsChange) {
+    struct Setting {
+        const char* what;
+        std::function<void()> change;
+    };
+    const bool headerDiscounts = core::AddHeaderDiscountsToLines;
+    const int quantityCode = core::QuantityFormatCode, priceCode = core::SalePriceFormatCode,
+              amountCode = core::AmountFormatCode;
+    const auto putBack = [&] {
+        core::AddHeaderDiscountsToLines = headerDiscounts;
+        core::QuantityFormatCode = quantityCode;
+        core::SalePriceFormatCode = priceCode;
+        core::AmountFormatCode = amountCode;
+    };
+    const Setting settings[] = {
+        {"header discounts no longer in the lines", [] { core::AddHeaderDiscountsToLines = false; }},
+        {"whole quantities", [] { core::QuantityFormatCode = 1; }},
+        {"prices and amounts of three decimals",
+         [] {
+             core::SalePriceFormatCode = 15;
+             core::AmountFormatCode = 15;
+         }},
+    };
+    core::AddHeaderDiscountsToLines = true;
+    core::QuantityFormatCode = 14;
+    core::SalePriceFormatCode = core::AmountFormatCode = 12;
+    TestDocument saved{1, 5, 3, 0, "Rossi", {{"A1", 1.5, 100, "Vite"}}};
+    saved.headerDiscount = 10;
+    ASSERT_TRUE(SaveTestDocument(saved));
+    const DetailRow asSaved = Rows({})[0];
+    EXPECT_EQ(asSaved[DcPrice], core::FormatNumber(12, true, 90));
+    EXPECT_EQ(asSaved[DcAmount], core::FormatNumber(12, true, 135));
+    EXPECT_EQ(asSaved[DcQuantity], core::FormatNumber(14, true, 1.5));
+    for (const Setting& c : settings) {
+        SCOPED_TRACE(c.what);
+        c.change();
+        EXPECT_EQ(Rows({})[0], asSaved);
+        putBack();
+        core::AddHeaderDiscountsToLines = true;
+        core::QuantityFormatCode = 14;
+        core::SalePriceFormatCode = core::AmountFormatCode = 12;
+    }
+    putBack();
 }
 
 TEST_F(DetailSummaryTest, RefusedDocumentsGiveNoLines) {

@@ -103,6 +103,35 @@ TEST_F(DocumentSummaryTest, OptionalColumnsFollowTheirConditions) {
     EXPECT_EQ(c.headers[size_t(c.answers[2])], "File Xml Firmato");
 }
 
+// The withholding columns follow the documents listed as well as today's setting: an invoice saved with a
+// withholding lists it after the setting is switched off; a list of none, with the setting off, has none.
+TEST_F(DocumentSummaryTest, AnInvoiceSavedWithAWithholdingListsItAfterTheSettingIsOff) {
+    WithholdingEnabled = true;
+    summary_fixture::TestDocument withheld{1, 5, 3, 0, "Rossi", {{"A1", 1, 1000, "Consulenza"}}};
+    withheld.withholding = 20;
+    ASSERT_TRUE(summary_fixture::SaveTestDocument(withheld));
+    ASSERT_TRUE(summary_fixture::SaveTestDocument({2, 6, 3, 0, "Bianchi", {{"A1", 1, 100, "Vite"}}}));
+    WithholdingEnabled = false;
+    for (const bool listed : {true, false}) {
+        SCOPED_TRACE(listed ? "the invoice withheld listed" : "only the other one listed");
+        SummaryParameters p;
+        if (!listed) p.firstNumber = p.lastNumber = 2;
+        auto s = Run(p);
+        const SummaryColumns& c = s->Columns();
+        if (!listed) {
+            EXPECT_EQ(c.withholdingAmount, -1);
+            continue;
+        }
+        ASSERT_GE(c.withholdingAmount, 0);
+        EXPECT_EQ(c.headers[size_t(c.withholdingAmount)], "Rit.Acc.");
+        EXPECT_EQ(s->Cell(1, c.withholdingAmount), Amount(200));
+        EXPECT_EQ(s->Cell(1, ScTotal), Amount(1020));
+        EXPECT_EQ(s->Cell(2, c.withholdingAmount), Amount(0));
+        ASSERT_TRUE(s->ComputeTotals());
+        EXPECT_NEAR(s->Totals().withholding, 200, 1e-9);
+    }
+}
+
 TEST_F(DocumentSummaryTest, EInvoiceListShowsTheLifeCycleOfEInvoicesOnly) {
     TestDocument plain{1, 3, 3, 0, "Rossi", {{"A", 1, 10}}};
     TestDocument electronic{2, 4, 3, 0, "Bianchi", {{"A", 1, 10}}};
@@ -577,18 +606,19 @@ TEST_F(DocumentSummaryTest, TrickyHeadersKeepTheirRowTextsAndTotals) {
         return std::make_pair(rows(s), s.TotalsLine("Contrib."));
     };
 
-    // The plain settings, without the extra columns.
+    // The plain settings, without the extra columns. Invoice 2 holds a withholding and a contribution: their
+    // columns stand though the setting is off.
     const auto [plainRows, plainTotals] = listed(false);
     EXPECT_EQ(plainRows,
               (std::vector<std::string>{
                   "|1|01/01/2018|01|st pdf @ Xml|||Rossi|1.234.567,89|271.604,94|1.506.172,83|Bonifico bancario a 30 "
-                  "giorni|31/01/2018|1.000,50|1.505.172,33|28/02/2018 - 753.086,41; 31/03/2018 - 753.086,42; |",
-                  "|2||02||||Bianchi con un nome lungo|-2,68|0,01|-2,67|||-3,00|0,33||",
-                  "|3|31/12/2018|12345||||-|-1.000.000,00||-1.000.000,00||||1.000.000,00|31/12/2018 - 1,00; |",
-                  "|4|15/06/2018||pdf|||Verdi|0,30|0,07|0,37||||0,37||",
+                  "giorni|31/01/2018|1.000,50|1.505.172,33|||28/02/2018 - 753.086,41; 31/03/2018 - 753.086,42; |",
+                  "|2||02||||Bianchi con un nome lungo|-2,68|0,01|-2,67|||-3,00|0,33|-0,50|1,25||",
+                  "|3|31/12/2018|12345||||-|-1.000.000,00||-1.000.000,00||||1.000.000,00|||31/12/2018 - 1,00; |",
+                  "|4|15/06/2018||pdf|||Verdi|0,30|0,07|0,37||||0,37||||",
               }));
-    EXPECT_EQ(plainTotals,
-              "Totali:         Imp  234.565,51         IVA  271.605,02         Netto a pagare  506.170,53");
+    EXPECT_EQ(plainTotals, "Totali:         Imp  234.565,51         IVA  271.605,02         Netto a pagare  "
+                           "506.170,53        Rit.d'Acc.  -0,50        Contrib.  1,25");
 
     // Every optional column: goods destination, answers, phases, withholding, alphanumeric numbers,
     // exempt amounts in the taxable, blanks between thousands.

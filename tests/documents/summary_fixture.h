@@ -27,6 +27,8 @@ struct TestDocument {
     bool creditNote = false;
     bool eInvoice = false;
     int party = 1;
+    double headerDiscount = 0;  // the header's first discount (%)
+    double withholding = 0;     // the header's withholding (%)
 };
 
 // Saves the document as new in the current archive (type, year, series); false when the save failed.
@@ -46,6 +48,8 @@ inline bool SaveTestDocument(const TestDocument& d) {
     h.DestFattNom1 = d.name;
     h.NotaCreditoOk = d.creditNote;
     h.FatturaPaOk = d.eInvoice;
+    h.ScontoPerc1 = d.headerDiscount;
+    h.PercRitAcc = d.withholding;
     for (const TestLine& in : d.lines) {
         Rec_DettFatt2v l;
         l.CODART = in.code;
