@@ -205,6 +205,13 @@ void WorkOutStoredTotals(StoredDocument& doc, StoredTotalsWork& work) {
         for (size_t i = 0; i < doc.lineCount; ++i) LineFromDisk(StoredLineBody(doc.LineRecord(i)), w.LineToFill(i));
     };
     decode(work);
+    // What is found for an earlier version's document is kept under its bytes: a header that keeps its
+    // settings needs none.
+    work.fingerprint = 0;
+    if (!work.header.TotalsSettingsUsed)
+        work.fingerprint = FingerprintOfBytes(doc.lines.data(), std::min(doc.lines.size(), doc.lineCount * LineRecordSize),
+                                              FingerprintOfBytes(doc.header.data(), doc.header.size())) |
+                           1;
     doc.totalsAgree = StoredTotalsMatchLines(work, decode, doc.storedTotal, doc.linesTotal, &doc.totalsSettings);
 }
 

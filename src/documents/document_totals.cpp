@@ -3,6 +3,10 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstring>
+#include <deque>
+#include <mutex>
+#include <unordered_map>
 
 #include "archives/archive_model.h"
 #include "archives/field_values.h"
@@ -51,19 +55,22 @@ double RoundUnder(const TotalsSettings& s, int code, double x) {
     return s.truncateHiddenDecimals ? core::RoundByTypeCode(code, true, x) : x;
 }
 
-const TotalsSettings& CurrentTotalsSettings() {
+TotalsSettings CurrentTotalsSettings() {
     const std::optional<TotalsSettings>& used = CurrentDocumentHeader.REC.TotalsSettingsUsed;
-    if (used) return *used;
-    // Read again at each call (a setting changed meanwhile counts), into one room: the per-line routines of a
-    // document without settings of its own ask for them line after line.
-    thread_local TotalsSettings today;
-    today = TodaysTotalsSettings();
-    return today;
+    return used ? *used : TodaysTotalsSettings();
 }
 
 namespace {
 
 Rec_TestFatt2v& Head() { return CurrentDocumentHeader.REC; }
+
+// One figure of the current document's settings, read where they are, without a copy: the per-line
+// routines of the windows ask for them line after line.
+template <class Read>
+auto CurrentSetting(Read read) {
+    const std::optional<TotalsSettings>& used = Head().TotalsSettingsUsed;
+    return used ? read(*used) : read(TodaysTotalsSettings());
+}
 
 double Round(const TotalsSettings& s, int code, double x) { return RoundUnder(s, code, x); }
 
@@ -126,19 +133,18 @@ bool IsContributionWithheld(const Rec_TestFatt2v& header, const TotalsSettings& 
     return IsContributionWithheld(header, true, settings) && FundContributionWithheld(header, settings);
 }
 
-bool IsContributionWithheld(const Rec_TestFatt2v& header, bool fundContributionWithheld) {
-    return IsContributionWithheld(header, fundContributionWithheld, CurrentTotalsSettings());
+int GetAmountFormatCode() {
+    return CurrentSetting([](const TotalsSettings& s) { return s.amountFormatCode; });
 }
-
-bool IsContributionWithheld(const Rec_TestFatt2v& header) {
-    return IsContributionWithheld(header, CurrentTotalsSettings());
+int GetPriceFormatCode() {
+    return CurrentSetting([](const TotalsSettings& s) { return s.priceFormatCode; });
 }
-
-int GetAmountFormatCode() { return CurrentTotalsSettings().amountFormatCode; }
-int GetPriceFormatCode() { return CurrentTotalsSettings().priceFormatCode; }
-int GetTotalsFormatCode() { return CurrentTotalsSettings().totalsFormatCode; }
-int GetQuantityFormatCode() { return CurrentTotalsSettings().quantityFormatCode; }
-bool ArePricesVatInclusive() { return CurrentTotalsSettings().pricesIncludeVat; }
+int GetTotalsFormatCode() {
+    return CurrentSetting([](const TotalsSettings& s) { return s.totalsFormatCode; });
+}
+int GetQuantityFormatCode() {
+    return CurrentSetting([](const TotalsSettings& s) { return s.quantityFormatCode; });
+}
 
 double DiscountFactor(double a, double b, double c) {
     // Most lines have no discount: their factor is exactly 1 without the three divisions.
@@ -149,7 +155,9 @@ double DiscountFactor(double a, double b, double c) {
 bool IsGiftLine(const std::string& description, const TotalsSettings& s) {
     return s.giftVat && NamesAGift(description);
 }
-bool IsGiftLine(const std::string& description) { return IsGiftLine(description, CurrentTotalsSettings()); }
+bool IsGiftLine(const std::string& description) {
+    return CurrentSetting([&description](const TotalsSettings& s) { return IsGiftLine(description, s); });
+}
 
 double LineNetPrice(const Rec_DettFatt2v& line, const TotalsSettings& s) {
     // A VAT-inclusive price keeps every decimal of its net price: rounded to the price's decimals and then
@@ -157,25 +165,20 @@ double LineNetPrice(const Rec_DettFatt2v& line, const TotalsSettings& s) {
     if (s.pricesIncludeVat) return core::RemoveIncludedVat(true, line.PRZ, line.IVA3);
     return Round(s, s.priceFormatCode, line.PRZ);
 }
-double LineNetPrice(const Rec_DettFatt2v& line) { return LineNetPrice(line, CurrentTotalsSettings()); }
 
 double NetOfAmount(double amount, double lineFactor, double headerFactor, const TotalsSettings& s) {
     return Round(s, s.amountFormatCode, amount * lineFactor * headerFactor);
-}
-double NetOfAmount(double amount, double lineFactor, double headerFactor) {
-    return NetOfAmount(amount, lineFactor, headerFactor, CurrentTotalsSettings());
 }
 
 double LineGrossAmount(const Rec_DettFatt2v& line, double headerFactor, const TotalsSettings& s) {
     if (core::IsZero(line.PRZ)) return 0;
     return NetOfAmount(line.QTA1 * line.PRZ, DiscountFactor(line.SC1, line.SC2, line.SC_3), headerFactor, s);
 }
-double LineGrossAmount(const Rec_DettFatt2v& line, double headerFactor) {
-    return LineGrossAmount(line, headerFactor, CurrentTotalsSettings());
-}
 
 double RoundedCharge(double amount, const TotalsSettings& s) { return NetOfAmount(amount, 1, 1, s); }
-double RoundedCharge(double amount) { return RoundedCharge(amount, CurrentTotalsSettings()); }
+double RoundedCharge(double amount) {
+    return CurrentSetting([amount](const TotalsSettings& s) { return RoundedCharge(amount, s); });
+}
 
 double LineNetAmountOfPrice(const Rec_DettFatt2v& line, double netPrice, double headerFactor, const TotalsSettings& s) {
     if (core::IsZero(line.PRZ)) return 0;
@@ -183,16 +186,10 @@ double LineNetAmountOfPrice(const Rec_DettFatt2v& line, double netPrice, double 
     if (s.pricesIncludeVat) return LineGrossAmount(line, headerFactor, s) / core::GetVatFactorOfCode(line.IVA3);
     return NetOfAmount(line.QTA1 * netPrice, DiscountFactor(line.SC1, line.SC2, line.SC_3), headerFactor, s);
 }
-double LineNetAmountOfPrice(const Rec_DettFatt2v& line, double netPrice, double headerFactor) {
-    return LineNetAmountOfPrice(line, netPrice, headerFactor, CurrentTotalsSettings());
-}
 
 double LineNetAmount(const Rec_DettFatt2v& line, double headerFactor, const TotalsSettings& s) {
     if (core::IsZero(line.PRZ)) return 0;
     return LineNetAmountOfPrice(line, LineNetPrice(line, s), headerFactor, s);
-}
-double LineNetAmount(const Rec_DettFatt2v& line, double headerFactor) {
-    return LineNetAmount(line, headerFactor, CurrentTotalsSettings());
 }
 
 double HeaderDiscountFactor(const Rec_TestFatt2v& h, bool withFirstHeaderDiscount, const TotalsSettings& s) {
@@ -204,14 +201,10 @@ double HeaderDiscountFactor(const Rec_TestFatt2v& h, bool withFirstHeaderDiscoun
     if (core::IsNonZero(h.ScontoPercAgg)) f *= 1 - h.ScontoPercAgg / 100;
     return f;
 }
-double HeaderDiscountFactor(bool withFirstHeaderDiscount) {
-    return HeaderDiscountFactor(Head(), withFirstHeaderDiscount, CurrentTotalsSettings());
-}
 
 double StoredHeaderDiscountFactor(const Rec_TestFatt2v& h, const TotalsSettings& s) {
     return HeaderDiscountFactor(h, core::IsNonZero(h.ScontoForf3), s);
 }
-double StoredHeaderDiscountFactor() { return StoredHeaderDiscountFactor(Head(), CurrentTotalsSettings()); }
 
 void ComputeLineAmount(ARTC& node) {
     if (IsGiftLine(node.REC.DSCR)) {
@@ -226,11 +219,11 @@ void SetStampDutyCharge(double amount) { Head().SPEBOLLI = amount; }
 double GetContributionDeduction(const Rec_TestFatt2v& h, const TotalsSettings& s) {
     return (s.withholding && h.PercContrb3 < 0) ? h.TotaleContrb : 0;
 }
-double GetContributionDeduction() { return GetContributionDeduction(Head(), CurrentTotalsSettings()); }
 
 double GrossDocumentTotal() {
     const Rec_TestFatt2v& h = Head();
-    return h.TOT_FATTURA + h.TotaleRitAcc + GetContributionDeduction() + (h.SplitPaymentOk ? h.TOT_IMPOSTA : 0);
+    return h.TOT_FATTURA + h.TotaleRitAcc + GetContributionDeduction(h, CurrentTotalsSettings()) +
+           (h.SplitPaymentOk ? h.TOT_IMPOSTA : 0);
 }
 
 double SlotVat(const Rec_TestFatt2v& h, int slot, const TotalsSettings& s) {
@@ -239,7 +232,6 @@ double SlotVat(const Rec_TestFatt2v& h, int slot, const TotalsSettings& s) {
     return Round(s, s.totalsFormatCode, core::GetVatRateOfCode(h.ALQ_IVA[i]) / 100 * h.TOTALI_IMP[i]) +
            h.InclusiveVatCents[i] / 100.0;
 }
-double SlotVat(int slot) { return SlotVat(Head(), slot, CurrentTotalsSettings()); }
 
 double LockedTotalCent(uint8_t mode, double vatTotal, double documentTotal) {
     if (mode == 2) return 0.01;
@@ -272,7 +264,6 @@ bool IsVatCodeWithheld(double vatCode, const TotalsSettings& s) {
     if (IsNotSubjectVatCode(vatCode) || IsClassLeftOutOfWithholding(vatCode)) return false;
     return vatCode > 0 || s.withholdingIncludesExemptLines;
 }
-bool IsVatCodeWithheld(double vatCode) { return IsVatCodeWithheld(vatCode, CurrentTotalsSettings()); }
 
 namespace {
 
@@ -309,7 +300,66 @@ public:
     // A fifth distinct VAT code met: the summary's four slots cannot hold the document.
     bool Overflow() const { return m_overflow; }
 
+    // What the lines alone bring to the totals of a comparison: the VAT summary's slots, the bases the
+    // withholding and the contribution leave out, advances and gifts. The settings that act only after the
+    // lines (gifts taken out, withholding, the totals' rounding) leave it as it is: a search works the lines
+    // out once for the settings that act on them, and goes on from here under each of the others, through
+    // the same steps in the same order as a whole pass, so to the same figures.
+    struct LineSums {
+        std::array<double, VatSlotCount> taxable{}, codes{}, gross{}, net{};
+        double notSubject = 0, gifts = 0, advances = 0, exemptBase = 0, baseA = 0, baseB = 0;
+        bool overflow = false;
+        bool operator==(const LineSums&) const = default;
+    };
+    // Whether a comparison of this header can go on from its lines' sums: no flat discount (worked out
+    // again pass after pass) and totals not locked.
+    static bool SumsApply(const Rec_TestFatt2v& header) {
+        return header.TpBloccaTot != 1 && core::IsZero(header.ScontoForf3);
+    }
+    // The lines summed under the settings (a comparison's), their gift lines counted as gifts whatever the
+    // settings say.
+    LineSums SumLines() {
+        LineSums sums;
+        m_sumsOut = &sums;
+        ComputeDocumentTotals(false);
+        m_sumsOut = nullptr;
+        return sums;
+    }
+    // The totals of a comparison from the lines' sums on, under the settings (gifts as they say).
+    void FinishFrom(const LineSums& sums) {
+        m_sumsIn = &sums;
+        ComputeDocumentTotals(false);
+        m_sumsIn = nullptr;
+    }
+
 private:
+    void KeepSums(LineSums& sums) const {
+        sums.taxable = h.TOTALI_IMP;
+        sums.codes = h.ALQ_IVA;
+        sums.gross = m_slotGross;
+        sums.net = m_slotNet;
+        sums.notSubject = h.TOT_NON_SOGG;
+        sums.gifts = h.TotaleOmaggio;
+        sums.advances = h.TotaleAcconti;
+        sums.exemptBase = m_exemptBase;
+        sums.baseA = m_baseA;
+        sums.baseB = m_baseB;
+        sums.overflow = m_overflow;
+    }
+    void TakeSums(const LineSums& sums) {
+        h.TOTALI_IMP = sums.taxable;
+        h.ALQ_IVA = sums.codes;
+        m_slotGross = sums.gross;
+        m_slotNet = sums.net;
+        h.TOT_NON_SOGG = sums.notSubject;
+        h.TotaleOmaggio = s.giftVat ? sums.gifts : 0;
+        h.TotaleAcconti = sums.advances;
+        m_exemptBase = sums.exemptBase;
+        m_baseA = sums.baseA;
+        m_baseB = sums.baseB;
+        m_overflow = sums.overflow;
+    }
+
     // The stamp duty the settings give the document: their amount, or their rate per thousand of the
     // total worked out without it.
     double WorkedOutStampDuty() {
@@ -333,6 +383,8 @@ private:
     const TotalsSettings& s;
     const PassKind m_kind;
     bool m_overflow = false;
+    LineSums* m_sumsOut = nullptr;       // SumLines: the pass stops after the lines, their sums kept here
+    const LineSums* m_sumsIn = nullptr;  // FinishFrom: the lines are not walked, their sums taken from here
     // Working values of one pass: the exempt base (net amounts of a negative VAT code), base A (classes the
     // withholding leaves out) and base B (classes the contribution leaves out).
     double m_exemptBase = 0, m_baseA = 0, m_baseB = 0;
@@ -474,7 +526,8 @@ void TotalsPass::ComputeDocumentTotals(bool withFirstHeaderDiscount) {
     if (perWeight) h.SPEVARIE = 0;
 
     const double f = HeaderDiscountFactor(h, withFirstHeaderDiscount, s);
-    for (ARTC* node = m_lines; node; node = node->Pasucc) {
+    if (m_sumsIn) TakeSums(*m_sumsIn);
+    for (ARTC* node = m_sumsIn ? nullptr : m_lines; node; node = node->Pasucc) {
         Rec_DettFatt2v& l = node->REC;
         if (core::IsNonZero(l.PRZ)) {
             if (s.truncateHiddenDecimals) {
@@ -482,10 +535,11 @@ void TotalsPass::ComputeDocumentTotals(bool withFirstHeaderDiscount) {
                 l.PRZ = Round(s, s.priceFormatCode, l.PRZ);
             }
             const double lineFactor = DiscountFactor(l.SC1, l.SC2, l.SC_3);
+            const bool gift = m_sumsOut ? NamesAGift(l.DSCR) : IsGiftLine(l.DSCR, s);
             if (s.pricesIncludeVat)
-                AddVatInclusiveLine(IsGiftLine(l.DSCR, s), l.QTA1 * l.PRZ, lineFactor, f, l.IVA3);
+                AddVatInclusiveLine(gift, l.QTA1 * l.PRZ, lineFactor, f, l.IVA3);
             else
-                AddToVatSummary(IsGiftLine(l.DSCR, s), l.QTA1 * LineNetPrice(l, s), lineFactor, f, l.IVA3);
+                AddToVatSummary(gift, l.QTA1 * LineNetPrice(l, s), lineFactor, f, l.IVA3);
         }
         if (withWeight || perWeight) {
             if (withWeight) {
@@ -506,6 +560,7 @@ void TotalsPass::ComputeDocumentTotals(bool withFirstHeaderDiscount) {
         h.SPEVARIE = h.PercContrb3 < 100.01 ? h.SPEVARIE * (1 - h.PercContrb3 / 100) : 0;
     }
     if (perWeight) h.SPEVARIE = RoundedCharge(h.SPEVARIE, s);
+    if (m_sumsOut) return KeepSums(*m_sumsOut);
     FinishTotals(false);
     h.TotaleMerce = f == 1 ? h.TOT_IMPONIBILE + h.TotaleAcconti : (h.TOT_IMPONIBILE + h.TotaleAcconti) / f;
     if (core::IsNonZero(h.TrasportoDoc)) {
@@ -641,6 +696,7 @@ std::vector<int> RoundingsToTry(int today, const std::function<bool(int)>& keep)
 struct StoredClues {
     bool priced = false, headerDiscounts = false, gift = false, withholding = false, percentWithholding = false;
     bool defaultFund = false;  // a withholding on a contribution, of a document that names no fund type
+    bool charges = false;      // transport, stamp duty, other charges or a contribution, which amounts round
     std::vector<double> prices, quantities, totals;
     StoredClues(const StoredTotalsWork& work) {
         const Rec_TestFatt2v& h = work.header;
@@ -655,6 +711,8 @@ struct StoredClues {
         withholding = core::IsNonZero(h.PercRitAcc) || core::IsNonZero(h.PercContrb3);
         percentWithholding = h.PercRitAcc > 0;
         defaultFund = h.sFattutaPa.empty() && h.PercRitAcc > 0 && h.PercContrb3 > 0;
+        charges = core::IsNonZero(h.TrasportoDoc) || core::IsNonZero(h.SPEBOLLI) || core::IsNonZero(h.SPEVARIE) ||
+                  core::IsNonZero(h.PercContrb3);
         headerDiscounts = core::IsNonZero(h.ScontoPerc1) || core::IsNonZero(h.ScontoForf3) || h.SCONTO2PERC != 0 ||
                           h.SCONTO3PERC != 0;
         totals = {h.TOT_FATTURA, h.TOT_IMPONIBILE, h.TOT_IMPOSTA, h.TOT_NON_SOGG};
@@ -664,10 +722,15 @@ struct StoredClues {
 
 // The settings a stored document's figures were worked out under, when its header keeps none (a save of an
 // earlier version): every combination of the settings that can change this document's totals, today's
-// first, each on the stored document decoded afresh. Where hidden decimals were cut, the prices and quantities
-// were rounded by the save that stored them: a rounding that keeps them all gives every figure the save's did,
-// so today's is taken when it keeps them, else the first one that does. The charges are taken as the header
-// holds them. A document that names no fund type of its own took the defaults' answer: both are tried.
+// first. Where hidden decimals were cut, the prices and quantities were rounded by the save that stored them:
+// a rounding that keeps them all gives every figure the save's did, so today's is taken when it keeps them,
+// else the first one that does. The charges are taken as the header holds them. A document that names no
+// fund type of its own took the defaults' answer: both are tried.
+// The lines are worked out once for each setting that acts on them (prices with VAT, hidden decimals cut and
+// the amounts' rounding, header discounts in the lines); every other setting goes on from their sums. A
+// combination that differs from one tried before only in a setting that cannot act on this document (gifts
+// where no line is one, exempt lines where none is exempt, the fund where nothing is withheld, an amounts'
+// rounding that leaves the lines' sums and, without charges, everything else as another did) is not tried.
 std::optional<TotalsSettings> FindTotalsSettings(StoredTotalsWork& work,
                                                  const std::function<void(StoredTotalsWork&)>& refill,
                                                  const StoredFigures& stored, const StoredClues& clues,
@@ -698,11 +761,57 @@ std::optional<TotalsSettings> FindTotalsSettings(StoredTotalsWork& work,
     std::vector<bool TotalsSettings::*> tried;
     for (const Flag& flag : flags)
         if (flag.matters) tried.push_back(flag.member);
+    const auto bitOf = [&tried](bool TotalsSettings::*member) {
+        const auto at = std::find(tried.begin(), tried.end(), member);
+        return at == tried.end() ? -1 : int(at - tried.begin());
+    };
+    const int giftBit = bitOf(&TotalsSettings::giftVat), exemptBit = bitOf(&TotalsSettings::withholdingIncludesExemptLines);
+    const int fundBit = fund ? int(tried.size()) : -1;
     // The totals' rounding left the stored totals as they are: one of fewer decimals would have cut them.
     const std::vector<int> totalsCodes =
         RoundingsToTry(today.totalsFormatCode, [&clues](int code) { return KeepsValues(code, clues.totals); });
     const std::vector<int> amountCodes = RoundingsToTry(today.amountFormatCode, [](int) { return true; });
     const size_t bits = tried.size() + (fund ? 1 : 0);
+
+    // The lines' sums of each setting that acts on them, worked out when first asked for. A pass that cuts
+    // hidden decimals rounds the lines' prices and quantities in the work (all such passes to the same
+    // decimals): a pass that keeps them decodes the document afresh first.
+    const bool fromSums = TotalsPass::SumsApply(work.header);
+    struct Summed {
+        bool inclusive, truncate, headerDiscounts;
+        int amountCode;
+        TotalsPass::LineSums sums;
+    };
+    std::deque<Summed> summed;  // its elements stay where they are as it grows
+    bool linesRounded = false;  // the work comes decoded afresh
+    const auto sumsOf = [&](const TotalsSettings& t) -> size_t {
+        const int amountCode = t.truncateHiddenDecimals ? t.amountFormatCode : 0;
+        for (size_t i = 0; i < summed.size(); ++i)
+            if (summed[i].inclusive == t.pricesIncludeVat && summed[i].truncate == t.truncateHiddenDecimals &&
+                summed[i].headerDiscounts == t.addHeaderDiscountsToLines && summed[i].amountCode == amountCode)
+                return i;
+        if (!t.truncateHiddenDecimals && linesRounded) {
+            refill(work);
+            linesRounded = false;
+        }
+        TotalsPass pass(work.header, LinkedLines(work), t, PassKind::StoredCharges);
+        summed.push_back({t.pricesIncludeVat, t.truncateHiddenDecimals, t.addHeaderDiscountsToLines, amountCode,
+                          pass.SumLines()});
+        linesRounded = linesRounded || t.truncateHiddenDecimals;
+        return summed.size() - 1;
+    };
+    // An amounts' rounding whose lines' sums another one earlier in the list gives too, for a header whose
+    // charges and contribution (which that rounding rounds as well) are none.
+    const auto sameAsEarlierRounding = [&](const TotalsSettings& t, const TotalsPass::LineSums& sums) {
+        if (!t.truncateHiddenDecimals || clues.charges) return false;
+        for (int code : amountCodes) {
+            if (code == t.amountFormatCode) return false;
+            TotalsSettings other = t;
+            other.amountFormatCode = code;
+            if (summed[sumsOf(other)].sums == sums) return true;
+        }
+        return false;
+    };
     double ignored = 0;
     for (int totalsCode : totalsCodes) {
         for (int amountCode : amountCodes) {
@@ -721,8 +830,21 @@ std::optional<TotalsSettings> FindTotalsSettings(StoredTotalsWork& work,
                     trial.quantityFormatCode = quantityCode;
                 }
                 if (trial == today) continue;
-                refill(work);
-                if (TotalsAgreeUnder(work, stored, trial, ignored)) return trial;
+                if (!fromSums) {
+                    refill(work);
+                    if (TotalsAgreeUnder(work, stored, trial, ignored)) return trial;
+                    continue;
+                }
+                const auto flipped = [flips](int bit) { return bit >= 0 && ((flips >> bit) & 1u); };
+                if (flipped(fundBit) && !trial.withholding) continue;
+                if (flipped(exemptBit) && !trial.withholding) continue;
+                const TotalsPass::LineSums& sums = summed[sumsOf(trial)].sums;
+                if (flipped(giftBit) && sums.gifts == 0) continue;
+                if (flipped(exemptBit) && sums.exemptBase == 0) continue;
+                if (sameAsEarlierRounding(trial, sums)) continue;
+                TotalsPass pass(work.header, nullptr, trial, PassKind::StoredCharges);
+                pass.FinishFrom(sums);
+                if (pass.Overflow() || stored.Agree(work.header)) return trial;
             }
         }
     }
@@ -752,6 +874,87 @@ void SettleFoundCharges(StoredTotalsWork& work, const std::function<void(StoredT
 
 }  // namespace
 
+namespace {
+
+// What the judge found for a document of an earlier version, kept for the run of the program: the search
+// is made once per document, not at each opening and check. Kept under the fingerprint of the document's
+// stored bytes and of everything else the finding read (today's settings, the defaults' fund): a document
+// saved again, or a setting changed, is judged afresh. Bounded: past its room it starts again empty.
+struct KeptJudgement {
+    bool agree = false;
+    std::optional<TotalsSettings> found;  // before the charges are settled, which read today's articles
+    double fromLines = 0;
+};
+
+class KeptJudgements {
+public:
+    std::optional<KeptJudgement> Find(uint64_t key) {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        const auto at = m_kept.find(key);
+        if (at == m_kept.end()) return std::nullopt;
+        return at->second;
+    }
+    void Keep(uint64_t key, KeptJudgement judgement) {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        if (m_kept.size() >= kRoom) m_kept.clear();
+        m_kept[key] = std::move(judgement);
+    }
+
+private:
+    static constexpr size_t kRoom = size_t(1) << 20;
+    std::mutex m_mutex;
+    std::unordered_map<uint64_t, KeptJudgement> m_kept;
+};
+
+KeptJudgements& Judgements() {
+    static KeptJudgements kept;
+    return kept;
+}
+
+uint64_t Mixed(uint64_t h, uint64_t v) {
+    h ^= v + 0x9E3779B97F4A7C15ull + (h << 6) + (h >> 2);
+    return h * 0xBF58476D1CE4E5B9ull;
+}
+uint64_t MixedDouble(uint64_t h, double v) {
+    uint64_t bits = 0;
+    std::memcpy(&bits, &v, sizeof bits);
+    return Mixed(h, bits);
+}
+
+// The key a finding is kept under: the stored bytes' fingerprint, today's settings, and the defaults' fund
+// answer for a document that takes it.
+uint64_t JudgementKey(uint64_t fingerprint, const TotalsSettings& t, const Rec_TestFatt2v& header) {
+    uint64_t k = Mixed(fingerprint, uint64_t(t.pricesIncludeVat) | uint64_t(t.truncateHiddenDecimals) << 1 |
+                                        uint64_t(t.addHeaderDiscountsToLines) << 2 | uint64_t(t.giftVat) << 3 |
+                                        uint64_t(t.withholding) << 4 | uint64_t(t.withholdingIncludesExemptLines) << 5 |
+                                        uint64_t(t.stampDutyEnabled) << 6);
+    for (int code : {t.priceFormatCode, t.amountFormatCode, t.totalsFormatCode, t.quantityFormatCode, t.chargeMode})
+        k = Mixed(k, uint64_t(uint32_t(code)));
+    for (double v : {t.contributionVatCode, t.stampDutyAmount, t.stampDutyPerMille}) k = MixedDouble(k, v);
+    k = FingerprintOfBytes(t.stampDutyKeyword.data(), t.stampDutyKeyword.size(), k);
+    k = Mixed(k, !t.defaultFundWithheld ? 0 : *t.defaultFundWithheld ? 2 : 1);
+    // The fund's answer (the document's own fund type, or the defaults'), where the totals ask for it.
+    if (header.PercRitAcc > 0 && header.PercContrb3 > 0) k = Mixed(k, FundContributionWithheld(header, t) ? 4 : 3);
+    return k;
+}
+
+}  // namespace
+
+uint64_t FingerprintOfBytes(const void* data, size_t size, uint64_t seed) {
+    const auto* p = static_cast<const uint8_t*>(data);
+    uint64_t h = Mixed(seed, size);
+    size_t i = 0;
+    for (; i + 8 <= size; i += 8) {
+        uint64_t w;
+        std::memcpy(&w, p + i, 8);
+        h = (h ^ (w * 0x87C37B91114253D5ull)) * 0x4CF5AD432745937Full;
+        h ^= h >> 31;
+    }
+    uint64_t tail = 0;
+    for (size_t k = 0; i + k < size; ++k) tail |= uint64_t(p[i + k]) << (8 * k);
+    return Mixed(h, tail);
+}
+
 bool StoredTotalsMatchLines(StoredTotalsWork& work, const std::function<void(StoredTotalsWork&)>& refill,
                             double& stored, double& fromLines, std::optional<TotalsSettings>* settings) {
     stored = work.header.TOT_FATTURA;
@@ -763,17 +966,28 @@ bool StoredTotalsMatchLines(StoredTotalsWork& work, const std::function<void(Sto
         found = *work.header.TotalsSettingsUsed;
         agree = TotalsAgreeUnder(work, figures, *found, fromLines);
     } else {
-        const StoredClues clues(work);
         const TotalsSettings today = TodaysTotalsSettings();
-        // Today's settings first: a document saved under them matches at once. The figure the user is told
-        // beside the stored one is theirs, what the editor will work out.
-        agree = TotalsAgreeUnder(work, figures, today, fromLines);
-        if (agree)
-            found = today;
-        else
-            found = FindTotalsSettings(work, refill, figures, clues, today);
-        agree = found.has_value();
-        if (found) SettleFoundCharges(work, refill, *found);
+        const uint64_t key = work.fingerprint != 0 ? JudgementKey(work.fingerprint, today, work.header) : 0;
+        std::optional<KeptJudgement> kept = key != 0 ? Judgements().Find(key) : std::nullopt;
+        if (!kept) {
+            kept.emplace();
+            // Today's settings first: a document saved under them matches at once. The figure the user is
+            // told beside the stored one is theirs, what the editor will work out.
+            if (TotalsAgreeUnder(work, figures, today, kept->fromLines)) {
+                kept->found = today;
+            } else {
+                refill(work);
+                const StoredClues clues(work);
+                kept->found = FindTotalsSettings(work, refill, figures, clues, today);
+            }
+            kept->agree = kept->found.has_value();
+            if (key != 0) Judgements().Keep(key, *kept);
+        }
+        found = std::move(kept->found);
+        agree = kept->agree;
+        fromLines = kept->fromLines;
+        if (found && (found->chargeMode > 0 || StampDutyRuleApplies(work.header, *found)))
+            SettleFoundCharges(work, refill, *found);
     }
     if (settings) *settings = agree || work.header.TotalsSettingsUsed ? found : std::nullopt;
     return agree;

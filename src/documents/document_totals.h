@@ -67,9 +67,9 @@ extern ContributionWithholdingFunction ContributionWithholdingHook;
 // Today's settings, for the current document's side (the type's parameters loaded): what a new document
 // takes.
 TotalsSettings TodaysTotalsSettings();
-// The current document's: its header's `TotalsSettingsUsed`, else today's (read at each call). Valid until
-// the current header changes or the next call.
-const TotalsSettings& CurrentTotalsSettings();
+// The current document's: its header's `TotalsSettingsUsed`, else today's (read at each call). A copy: a
+// caller that works on under it is not changed by a later call or a change of the current header.
+TotalsSettings CurrentTotalsSettings();
 
 // Whether the contribution of a document's fund type is withheld: the fund its e-invoice data name, or for a
 // document that names none the defaults' fund as its settings took it (unset: the defaults asked now).
@@ -82,14 +82,11 @@ bool FundContributionWithheld(const Rec_TestFatt2v& header, const TotalsSettings
 bool IsContributionWithheld(const Rec_TestFatt2v& header, bool fundContributionWithheld,
                             const TotalsSettings& settings);
 bool IsContributionWithheld(const Rec_TestFatt2v& header, const TotalsSettings& settings);
-bool IsContributionWithheld(const Rec_TestFatt2v& header, bool fundContributionWithheld);
-bool IsContributionWithheld(const Rec_TestFatt2v& header);
 // Whether the amounts of a VAT code are part of what the withholding is taken on: not the codes outside
 // VAT (0 and 100, stamp duty among them), not the classes 200-299 and 400-499, and exempt codes (below 0)
 // only with `withholdingIncludesExemptLines`. The totals add the withholding up by it, and the e-invoice
 // flags by it the lines withheld, so that those lines at the rate make the amount withheld.
 bool IsVatCodeWithheld(double vatCode, const TotalsSettings& settings);
-bool IsVatCodeWithheld(double vatCode);
 
 // Whether the automatic stamp duty of `settings` applies to a document whose first answer is `firstAnswer`:
 // on, with a keyword and an amount or a rate per thousand, and the keyword in the answer.
@@ -110,7 +107,9 @@ void RecalculateDocumentTotals();
 // current document or of the settings is read or changed but today's settings. `stored` and `fromLines`
 // receive the stored document total and the one the editor will work out; `settings`, when given, the
 // settings the figures agree under (a header's own, even when they do not agree), which the document is
-// opened with. A document that needs a fifth VAT code cannot be totalled and is taken as it stands.
+// opened with. A document that needs a fifth VAT code cannot be totalled and is taken as it stands. The lines
+// are worked out once per setting that acts on them, every other setting going on from their sums; what is
+// found for a document of an earlier version is kept for the run of the program (StoredTotalsWork::fingerprint).
 bool StoredTotalsMatchLines(Rec_TestFatt2v header, std::vector<Rec_DettFatt2v> lines, double& stored, double& fromLines,
                             std::optional<TotalsSettings>* settings = nullptr);
 // The same for a caller that compares many stored documents: each is decoded into the same room, its
@@ -121,18 +120,22 @@ struct StoredTotalsWork {
     Rec_TestFatt2v header;
     std::vector<ARTC> lines;
     size_t lineCount = 0;
+    // The fingerprint of the stored bytes the work is decoded from (FingerprintOfBytes), 0 when not known.
+    // What is found for a document of an earlier version is kept under it for the run of the program, so
+    // that its search is made once, not at each opening and check.
+    uint64_t fingerprint = 0;
     // Node `i` made ready, as a new line is, for a line decoded into its `REC` (whose strings keep their room).
     Rec_DettFatt2v& LineToFill(size_t i);
 };
 bool StoredTotalsMatchLines(StoredTotalsWork& work, const std::function<void(StoredTotalsWork&)>& refill,
                             double& stored, double& fromLines, std::optional<TotalsSettings>* settings = nullptr);
+// A 64-bit fingerprint of bytes, chained from `seed`: for stored records, not for anything an adversary writes.
+uint64_t FingerprintOfBytes(const void* data, size_t size, uint64_t seed = 0);
 
 double SlotVat(const Rec_TestFatt2v& header, int slot, const TotalsSettings& settings);  // slot 1..4
-double SlotVat(int slot);
 double GetAdjustedSlotVat(int slot);
 double LockedTotalCent(uint8_t mode, double vatTotal, double documentTotal);
 double GetContributionDeduction(const Rec_TestFatt2v& header, const TotalsSettings& settings);
-double GetContributionDeduction();
 // The document's total as the electronic invoice states it: what the client owes before the withholding,
 // the deducted contribution and, in split payment, the VAT he pays to the state instead.
 double GrossDocumentTotal();
@@ -143,14 +146,11 @@ void ComputeLineAmount(ARTC& node);
 // A line's net unit price: rounded to the price decimals (when hidden decimals are cut), or, when prices
 // include VAT, the price with its VAT taken out, every decimal kept.
 double LineNetPrice(const Rec_DettFatt2v& line, const TotalsSettings& settings);
-double LineNetPrice(const Rec_DettFatt2v& line);
 // What a line costs with its own discounts and the header's, rounded as amounts are: with prices that
 // include VAT, the amount the client pays for the line.
 double LineGrossAmount(const Rec_DettFatt2v& line, double headerFactor, const TotalsSettings& settings);
-double LineGrossAmount(const Rec_DettFatt2v& line, double headerFactor);
 // An amount after a line's own discounts and the header's, rounded as the totals round it.
 double NetOfAmount(double amount, double lineFactor, double headerFactor, const TotalsSettings& settings);
-double NetOfAmount(double amount, double lineFactor, double headerFactor);
 // A charge of the header (transport, other charges, stamp duty) rounded once, as amounts are: the value the
 // header stores, the totals add, the print shows and the e-invoice writes as its own line. The header keeps
 // the charges it works out (a transport given as a share of the taxable amount, the other charges per
@@ -160,19 +160,15 @@ double RoundedCharge(double amount, const TotalsSettings& settings);
 double RoundedCharge(double amount);
 // The amount a line adds to the VAT summary with the given header factor (1: the line's own amount).
 double LineNetAmount(const Rec_DettFatt2v& line, double headerFactor, const TotalsSettings& settings);
-double LineNetAmount(const Rec_DettFatt2v& line, double headerFactor);
 // The same with the line's net price already worked out (LineNetPrice): for a caller that needs both. With
 // prices that include VAT it is the line's gross amount with its VAT taken out, not rounded: the totals round
 // the taxable amount of a rate once, so that taxable and VAT add up to what the client pays.
 double LineNetAmountOfPrice(const Rec_DettFatt2v& line, double netPrice, double headerFactor,
                             const TotalsSettings& settings);
-double LineNetAmountOfPrice(const Rec_DettFatt2v& line, double netPrice, double headerFactor);
 // The factor of the header discounts that the totals apply to every line (1 when there is none).
 double HeaderDiscountFactor(const Rec_TestFatt2v& header, bool withFirstHeaderDiscount, const TotalsSettings& settings);
-double HeaderDiscountFactor(bool withFirstHeaderDiscount);
 // The factor the last recalculation used (the flat discount is carried as the first header discount).
 double StoredHeaderDiscountFactor(const Rec_TestFatt2v& header, const TotalsSettings& settings);
-double StoredHeaderDiscountFactor();
 double DiscountFactor(double a, double b, double c);
 void ParseDiscountText(double& first, int32_t& second, int32_t& third, const std::string& label,
                        const std::string& text);
@@ -181,12 +177,10 @@ std::string FormatDiscountText(double first, int32_t second, int32_t third);
 bool CheckLineVatCodes();
 // round(code, x) as the totals round under `settings`: x as it is where hidden decimals are kept.
 double RoundUnder(const TotalsSettings& settings, int code, double x);
-// The current document's rounding of amounts, prices, totals and quantities and whether its prices include VAT
-// (its settings).
+// The current document's rounding of amounts, prices, totals and quantities (its settings).
 int GetAmountFormatCode();
 int GetPriceFormatCode();
 int GetTotalsFormatCode();
 int GetQuantityFormatCode();
-bool ArePricesVatInclusive();
 
 }  // namespace documents

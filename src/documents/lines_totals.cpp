@@ -106,7 +106,7 @@ void StoreQuickTotals(const QuickTotals& t, Rec_TestFatt2v& header) {
 }
 
 double QuickDocumentTotal(const QuickTotals& t, const Rec_TestFatt2v& header) {
-    double total = t.taxable + t.notSubject - t.withholding - GetContributionDeduction();
+    double total = t.taxable + t.notSubject - t.withholding - GetContributionDeduction(header, CurrentTotalsSettings());
     if (!header.SplitPaymentOk) total += t.vat;
     return total;
 }

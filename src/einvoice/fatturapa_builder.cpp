@@ -334,11 +334,13 @@ void ReportDeductedContribution() {
 // would state a withholding its fund block contradicts.
 void CheckFundWithholding(const EInvoiceFormData& form, const std::string& fundType) {
     const auto& h = documents::CurrentDocumentHeader.REC;
-    const bool withheld = documents::IsContributionWithheld(h, IsContributionWithheldForFund(form.Cb_TpCas4));
+    const documents::TotalsSettings settings = documents::CurrentTotalsSettings();
+    const bool withheld =
+        documents::IsContributionWithheld(h, IsContributionWithheldForFund(form.Cb_TpCas4), settings);
     WriteOptionalElement(10, "Ritenuta", withheld && core::IsNonZero(h.TotaleRitAcc) ? "SI" : "", 2, 2);
     const int documentFund = PensionFundTypeOfDocument(h.sFattutaPa);
     // The fund the totals took: the document's own, or the defaults' answer its settings keep.
-    if (withheld == documents::IsContributionWithheld(h)) return;
+    if (withheld == documents::IsContributionWithheld(h, settings)) return;
     const std::string documentFundType = LeadingCode4(ComboItemText(PensionFundTypeItems, documentFund));
     AddXmlError("Il contributo della cassa " + fundType + (withheld ? " \xE8" : " non \xE8") +
                 " soggetto a ritenuta, ma la ritenuta del documento (" + FormatXmlAmount(12, h.TotaleRitAcc) +
@@ -564,6 +566,7 @@ void ReportLineWithoutDescription(const documents::ARTC& node, int number) {
 void WriteLines(const EInvoiceFormData& form, const InvoiceBody& body) {
     const auto& h = documents::CurrentDocumentHeader.REC;
     const bool withholdingDocument = core::IsNonZero(h.TotaleRitAcc);
+    const documents::TotalsSettings settings = documents::CurrentTotalsSettings();
     const int descriptionLength = PickByFormatVersion(100, 1000);
     // The texts of the last few VAT rates written: an invoice has few, and a rate within 0..100 (no
     // error to report) always reads the same.
@@ -615,8 +618,8 @@ void WriteLines(const EInvoiceFormData& form, const InvoiceBody& body) {
         // Flagged are the lines whose amounts the withholding was taken on, so that a receiver finds the
         // amount withheld from them at the rate: never the stamp duty or another amount outside VAT, and
         // not a gift whose value the client does not pay.
-        const bool withholding = withholdingDocument && documents::IsVatCodeWithheld(line.ownCode) &&
-                                 !(line.gift && documents::CurrentTotalsSettings().giftVat);
+        const bool withholding = withholdingDocument && documents::IsVatCodeWithheld(line.ownCode, settings) &&
+                                 !(line.gift && settings.giftVat);
         WriteOptionalElement(kWithholding, withholding ? "SI" : "", 2, 2);
         WriteNatura(line.vatCode, false, number);
         WriteOptionalElement(kAdministrationReference, form.Ed_Rif_22115, 1, 20);

@@ -108,14 +108,15 @@ double DescriptionLineVatCode(const documents::ARTC* lines) {
 
 // What the header's discount takes off the gifts of a code, to the cent (negative, as a discount line
 // carries it): their amounts as the totals took them, less their amounts before that discount.
-XmlUnits GiftsDiscount(const InvoiceBody& body, double vatCode, double headerFactor) {
+XmlUnits GiftsDiscount(const InvoiceBody& body, double vatCode, double headerFactor,
+                       const documents::TotalsSettings& settings) {
     double discount = 0;
     for (const InvoiceLine& l : body.lines) {
         if (!l.gift || !l.node || l.vatCode != vatCode) continue;
         const documents::Rec_DettFatt2v& r = l.node->REC;
-        const double netPrice = documents::LineNetPrice(r);
-        discount += documents::LineNetAmountOfPrice(r, netPrice, headerFactor) -
-                    documents::LineNetAmountOfPrice(r, netPrice, 1);
+        const double netPrice = documents::LineNetPrice(r, settings);
+        discount += documents::LineNetAmountOfPrice(r, netPrice, headerFactor, settings) -
+                    documents::LineNetAmountOfPrice(r, netPrice, 1, settings);
     }
     return XmlAmountUnits(12, discount);
 }
@@ -131,7 +132,7 @@ void ComputeInvoiceBody(const EInvoiceFormData& form, documents::ARTC* lines, In
     body.giftTotal = 0;
     const double descriptionCode = DescriptionLineVatCode(lines);
     // The file states the figures the document's totals were worked out under.
-    const documents::TotalsSettings& settings = documents::CurrentTotalsSettings();
+    const documents::TotalsSettings settings = documents::CurrentTotalsSettings();
     const double headerFactor = documents::StoredHeaderDiscountFactor(h, settings);
     const bool headerDiscount = std::fabs(headerFactor - 1) > 1e-12;
 
@@ -258,7 +259,7 @@ void ComputeInvoiceBody(const EInvoiceFormData& form, documents::ARTC* lines, In
         if (std::llabs(remainder) <= kXmlUnitsPerCent / 2) s.rounding += remainder;
         // The gifts' part of the discount, which the withholding was not taken on either, has a line of its
         // own where the file flags the lines withheld: the flagged lines then make the amount withheld.
-        const XmlUnits giftDiscount = withholding && discount != 0 ? GiftsDiscount(body, s.vatCode, headerFactor) : 0;
+        const XmlUnits giftDiscount = withholding && discount != 0 ? GiftsDiscount(body, s.vatCode, headerFactor, settings) : 0;
         const auto addDiscount = [&](std::string_view description, XmlUnits amount, bool gift) {
             if (amount == 0) return;
             InvoiceLine& line = discounts.emplace_back();

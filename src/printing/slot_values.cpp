@@ -288,8 +288,10 @@ std::string TotalsValue(int n) {
     case 51: return Totals(h.TOT_IMPONIBILE + h.TOT_NON_SOGG);
     case 52: return LabelOf(Totals(h.TotaleRitAcc), WithholdingLabel(h));
     case 53: return Totals(h.SplitPaymentOk ? h.TOT_IMPOSTA : 0);
-    case 54: return LabelOf(Totals(documents::GetContributionDeduction()), ContributionLabel(h) + " detratto");
-    case 55: return Totals(documents::GetContributionDeduction());
+    case 54:
+        return LabelOf(Totals(documents::GetContributionDeduction(h, documents::CurrentTotalsSettings())),
+                       ContributionLabel(h) + " detratto");
+    case 55: return Totals(documents::GetContributionDeduction(h, documents::CurrentTotalsSettings()));
     // The total VAT's label, beside its amount (slot 14): a document without VAT prints no empty row.
     case 56: return LabelOf(Totals(h.TOT_IMPOSTA), "Totale IVA");
     default: return {};

@@ -1,3 +1,5 @@
+#include <functional>
+#include <optional>
 #include <cmath>
 
 #include "core/system_settings.h"
@@ -390,4 +392,125 @@ TEST_F(DocumentTotalsTest, VatRateOfCodes) {
     EXPECT_EQ(core::GetVatRateOfCode(-1), 0);
     EXPECT_EQ(LockedTotalCent(3, 0, 99.99), 0);  // no VAT, no cent
     EXPECT_EQ(LockedTotalCent(1, 5, 99.99), 0);
+}
+
+// The settings of a document saved by an earlier version (its header keeps none) are found by the search
+// however far they are from today's, and the figures they give are the saved ones when worked out whole; a
+// document whose stored figures no combination gives matches none. Documents where every setting acts
+// (gifts, exempt lines, header discounts, withholding, a contribution and transport, prices with VAT), each
+// saved under settings that differ from today's in several places at once.
+TEST_F(DocumentTotalsTest, AnEarlierVersionsSettingsAreFoundAndAFigureNoneGivesMatchesNone) {
+    struct Document {
+        const char* what;
+        std::vector<Line> lines;
+        std::function<void(Rec_TestFatt2v&)> fill;
+    };
+    const Document documents[] = {
+        {"gift, exempt line, header discount, withholding",
+         {{1, 100, 22, "", "Consulenza"}, {1, 50.55, 22, "", "Omaggio"}, {1, 200.4, -10, "", "Esente"}},
+         [](Rec_TestFatt2v& h) {
+             h.ScontoPerc1 = 10;
+             h.PercRitAcc = 20;
+         }},
+        {"prices of three decimals, discounted lines",
+         {{3, 1.235, 22, "10"}, {2.5, 7.515, 10, "5+2"}},
+         {}},
+        {"contribution, transport and withholding",
+         {{1.5, 333.33, 22}, {1, 12.5, 4}},
+         [](Rec_TestFatt2v& h) {
+             h.PercRitAcc = 20;
+             h.PercContrb3 = 4;
+             h.IvaContrb3 = 22;
+             h.TrasportoDoc = 12.345;
+             h.IVATRASP = 22;
+         }},
+    };
+    struct Saved {
+        const char* what;
+        std::function<void(TotalsSettings&)> set;
+    };
+    const Saved savedUnder[] = {
+        {"whole amounts, totals of three decimals, gifts and header discounts",
+         [](TotalsSettings& s) {
+             s.amountFormatCode = 1;
+             s.totalsFormatCode = 15;
+             s.giftVat = true;
+             s.addHeaderDiscountsToLines = true;
+         }},
+        {"prices with VAT, hidden decimals kept, withholding not on exempt lines",
+         [](TotalsSettings& s) {
+             s.pricesIncludeVat = true;
+             s.truncateHiddenDecimals = false;
+             s.withholding = true;
+             s.withholdingIncludesExemptLines = false;
+         }},
+        {"amounts of one decimal, withholding, header discounts",
+         [](TotalsSettings& s) {
+             s.amountFormatCode = 22;
+             s.withholding = true;
+             s.addHeaderDiscountsToLines = true;
+         }},
+    };
+    WithholdingEnabled = false;
+    const TotalsSettings today = TodaysTotalsSettings();
+    const auto same = [](double a, double b) { return std::fabs(a - b) < 0.005; };
+    for (const Document& d : documents) {
+        for (const Saved& saved : savedUnder) {
+            SCOPED_TRACE(std::string(d.what) + ", saved under " + saved.what);
+            std::vector<Rec_DettFatt2v> lines;
+            for (const Line& in : d.lines) {
+                Rec_DettFatt2v& l = lines.emplace_back();
+                l.QTA1 = in.qta;
+                l.PRZ = in.prz;
+                l.IVA3 = in.vat;
+                l.DSCR = in.description;
+                ParseDiscountText(l.SC1, l.SC2, l.SC_3, "Riga", in.discount);
+            }
+            // Worked out on a copy of the lines; a save keeps the lines as the totals left them (prices and
+            // quantities rounded where hidden decimals are cut).
+            const auto totalled = [&lines](Rec_TestFatt2v header, const TotalsSettings& s, bool save = false) {
+                std::vector<ARTC> nodes(lines.size());
+                for (size_t i = 0; i < lines.size(); ++i) {
+                    nodes[i].REC = lines[i];
+                    nodes[i].Pasucc = i + 1 < nodes.size() ? &nodes[i + 1] : nullptr;
+                }
+                EXPECT_TRUE(RecalculateTotals(header, &nodes[0], s));
+                for (size_t i = 0; save && i < lines.size(); ++i) lines[i] = nodes[i].REC;
+                return header;
+            };
+            Rec_TestFatt2v header;
+            header.DAA = 2018;
+            if (d.fill) d.fill(header);
+            TotalsSettings under = today;
+            saved.set(under);
+            header = totalled(header, under, true);
+            ASSERT_FALSE(same(totalled(header, today).TOT_FATTURA, header.TOT_FATTURA)) << "today's give the same";
+
+            double stored = 0, fromLines = 0;
+            std::optional<TotalsSettings> found;
+            ASSERT_TRUE(StoredTotalsMatchLines(header, lines, stored, fromLines, &found));
+            ASSERT_TRUE(found.has_value());
+            const auto agree = [&same](const Rec_TestFatt2v& a, const Rec_TestFatt2v& b) {
+                return same(a.TOT_FATTURA, b.TOT_FATTURA) && same(a.TOT_IMPONIBILE, b.TOT_IMPONIBILE) &&
+                       same(a.TOT_IMPOSTA, b.TOT_IMPOSTA) && same(a.TOT_NON_SOGG, b.TOT_NON_SOGG);
+            };
+            EXPECT_TRUE(agree(totalled(header, *found), header)) << "the settings found give other figures";
+
+            // A cent more on the total or the VAT: where a combination gives it, worked out whole it does.
+            for (double Rec_TestFatt2v::*figure : {&Rec_TestFatt2v::TOT_FATTURA, &Rec_TestFatt2v::TOT_IMPOSTA}) {
+                Rec_TestFatt2v spoilt = header;
+                spoilt.*figure += 0.01;
+                if (StoredTotalsMatchLines(spoilt, lines, stored, fromLines, &found)) {
+                    ASSERT_TRUE(found.has_value());
+                    EXPECT_TRUE(agree(totalled(spoilt, *found), spoilt)) << "a match the whole pass does not give";
+                }
+            }
+            // A not-subject amount no line and no charge brings: no combination gives it.
+            Rec_TestFatt2v spoilt = header;
+            spoilt.TOT_NON_SOGG += 5;
+            spoilt.TOT_FATTURA += 5;
+            EXPECT_FALSE(StoredTotalsMatchLines(spoilt, lines, stored, fromLines, &found));
+            EXPECT_EQ(found, std::nullopt);
+        }
+    }
 }

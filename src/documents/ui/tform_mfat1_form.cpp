@@ -331,7 +331,7 @@ void FillHeaderForm() {
         core::ShowWarning("Cliente (" + h.DestFattNom1 + ") senza Partita IVA e/o Codice Fiscale");
     // 4. Stamp duty decided by answer 1.
     // The document's own settings: those its totals are worked out under.
-    const TotalsSettings& totals = CurrentTotalsSettings();
+    const TotalsSettings totals = CurrentTotalsSettings();
     const bool stampRule = StampDutyApplies(EditText(w.Edit10), totals);
     w.Edit20->setEnabled(!stampRule);
     w.Edit20->setStyleSheet(stampRule ? "background-color: yellow;" : "");

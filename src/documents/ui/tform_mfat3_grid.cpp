@@ -171,7 +171,7 @@ void TFormMfat3::SetupLineGridHeader() {
     captions[LcQuantity] = "Quantit\xE0";
     captions[LcDiscount] = "%Sc";
     captions[LcPrice] = purchase ? "Costo acqu" : "Prezzo vend";
-    captions[LcAmount] = VatAmountCaption(ArePricesVatInclusive());
+    captions[LcAmount] = VatAmountCaption(CurrentTotalsSettings().pricesIncludeVat);
     captions[LcVat] = "IVA";
     captions[LcUnit] = "UM";
     captions[LcPackages] = "Colli";
@@ -196,7 +196,7 @@ void TFormMfat3::SetupLineGridHeader() {
     core::SetGridCell(JvSg, 0, LineGridBillColumn, "");
     m_updatingGrid = was;
     // The switch is program-wide and far from here: the window says how this document's prices are read.
-    Label_PrezziIva->setText(platform::ToQt(PriceVatBasisText(ArePricesVatInclusive())));
+    Label_PrezziIva->setText(platform::ToQt(PriceVatBasisText(CurrentTotalsSettings().pricesIncludeVat)));
     Label_PrezziIva->setToolTip(platform::ToQt(PriceVatBasisHint()));
 }
 

@@ -163,7 +163,7 @@ void TFormMfat3::ShowTotalsNow() {
                  CurrentTotalsSettings().withholding ? "Rit.Acc. " + Totals(QuickWithholding) : std::string());
         total = QuickDocumentTotal(quick, H());
         setLabel(Label7, Totals(total));
-        documentTotal = total + QuickWithholding + GetContributionDeduction() + (H().SplitPaymentOk ? QuickVat : 0);
+        documentTotal = total + QuickWithholding + GetContributionDeduction(H(), CurrentTotalsSettings()) + (H().SplitPaymentOk ? QuickVat : 0);
         setLabel(Label8, core::IsNonZero(QuickDiscounts) ? Totals(QuickDiscounts) : std::string());
     }
     // "Imponibile" is what VAT is charged on; the taxable amounts at no rate show apart, as the page lists them.
