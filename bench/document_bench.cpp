@@ -410,6 +410,26 @@ int main(int argc, char** argv) {
         return 2;
     }
 
+    // The first openings, before anything else: each round another invoice, opened for the first time in the
+    // run; then the same invoices opened again (what the opening found of a document saved by an earlier
+    // version is kept for the run). Printed at once: a folder of an earlier version's invoices has no
+    // e-invoices for the saves below.
+    {
+        CurrentDocumentNumber = 1;
+        const bench::Timing first = bench::Time(rounds, [&] {
+            CurrentDocumentNumber = 1 + (CurrentDocumentNumber * 7919) % last;
+            LoadDocument();
+        });
+        CurrentDocumentNumber = 1;
+        const bench::Timing again = bench::Time(rounds, [&] {
+            CurrentDocumentNumber = 1 + (CurrentDocumentNumber * 7919) % last;
+            LoadDocument();
+        });
+        std::printf("%-58s %8.3f ms\n", "first opening of an invoice of 20 lines", first.median);
+        std::printf("%-58s %8.3f ms\n", "  the same invoices opened again", again.median);
+        std::fflush(stdout);
+    }
+
     // One fdatasync after a line record written in place: what the disk alone costs.
     const bench::Timing sync = bench::Time(rounds, [&] {
         const int d = OpenFile(DocArchivePath("DTT", false));

@@ -15,6 +15,8 @@
 // writes, renames and removals are taken from the file layer and named. Apart, the same check over as
 // many years before the first, where no archive exists: the part of the check that looks for the
 // archives of every type, series and year, whatever they hold.
+// For a folder whose invoices an earlier version saved (make_bench_data's kinds "earlier" and "unmatched"),
+// the run's very first check, which finds each document's settings, is printed on its own too.
 // Usage: integrity_bench <data folder> [rounds 5]
 // The sizes of the closing note: data folders made by
 //   make_bench_data <folder> 1 2000 <articles> 1000     (1,000 invoices)
@@ -254,6 +256,12 @@ int main(int argc, char** argv) {
         std::printf("  %-44s %8.1f ms (%7.1f)  %7.2f us/document  %.2f x the baseline (%.2f processor), %.2f x cat\n",
                     "checks after it", checked, checkedCpu, 1000 * checked / documents, checked / base_,
                     checkedCpu / baseCpu, checked / cat);
+        // The run's very first check found, for each document an earlier version saved, the settings it was
+        // saved under, which the checks after it find kept.
+        if (ascending)
+            std::printf("  %-44s %8.1f ms (%7.1f)  %7.2f us/document  %.2f x the baseline\n",
+                        "the run's first check (nothing kept yet)", first.wall[0], first.cpu[0],
+                        1000 * first.wall[0] / documents, first.wall[0] / base_);
         std::printf("  the first check wrote %s\n", firstWrites.Describe().c_str());
         std::printf("  the last check wrote %s\n", laterWrites.Describe().c_str());
     }

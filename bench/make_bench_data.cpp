@@ -5,7 +5,10 @@
 // a code of its own: above 99,999 clients the code field is widened first (its installed length is 5 digits).
 // Each line sells an article drawn from the whole archive, as a business sells what it has; one invoice
 // in three ends with a charge typed without an article code (transport), as users write them.
-// Usage: make_bench_data <new base folder> [years 10] [clients 100000] [articles 20000] [invoices 10000]
+// Usage: make_bench_data <new base folder> [years 10] [clients 100000] [articles 20000] [invoices 10000] [kind]
+// where kind "earlier" saves the invoices as an earlier version saved them (their headers keep no settings of
+// the totals: the opening and the check find them), and "unmatched" besides stores a total one cent off, which
+// no combination of settings gives; neither builds the e-invoices, which the check and the opening do not read.
 #include <QApplication>
 #include <QDate>
 #include <QDir>
@@ -252,6 +255,11 @@ bool ClientCodesAreUnique(const archives::RecArchivio& clients) {
     return true;
 }
 
+// How the invoices are saved: as this version saves them, as an earlier version did, or besides with a
+// stored total no setting gives.
+enum class SavedAs { ThisVersion, Earlier, Unmatched };
+SavedAs InvoicesSavedAs = SavedAs::ThisVersion;
+
 // One invoice of `lines` lines to a client, saved as a new document.
 bool SaveInvoice(int year, int number, int perYear, int lines, Random& random) {
     using namespace documents;
@@ -327,6 +335,8 @@ bool SaveInvoice(int year, int number, int perYear, int lines, Random& random) {
         AppendNewDocumentLine(l);
     }
     RecalculateDocumentTotals();
+    if (InvoicesSavedAs != SavedAs::ThisVersion) h.TotalsSettingsUsed.reset();
+    if (InvoicesSavedAs == SavedAs::Unmatched) h.TOT_FATTURA += 0.01;
     return SaveDocument(true);
 }
 
@@ -377,6 +387,13 @@ int main(int argc, char** argv) {
     const int clientCount = argc > 3 ? std::atoi(argv[3]) : 100000;
     const int articleCount = argc > 4 ? std::atoi(argv[4]) : 20000;
     const int perYear = argc > 5 ? std::atoi(argv[5]) : 10000;
+    const std::string kind = argc > 6 ? argv[6] : "";
+    if (kind == "earlier") InvoicesSavedAs = SavedAs::Earlier;
+    else if (kind == "unmatched") InvoicesSavedAs = SavedAs::Unmatched;
+    else if (!kind.empty()) {
+        std::fprintf(stderr, "kind: earlier or unmatched\n");
+        return 2;
+    }
     // A folder made for measuring needs no save of its own to survive a power cut: each save's syncs are
     // skipped, and the whole folder is put on the disk once at the end.
     platform::SetFileFaultHook([](const platform::FileFaultPoint& p) {
@@ -454,6 +471,7 @@ int main(int argc, char** argv) {
                 return 1;
             }
             ++documents;
+            if (InvoicesSavedAs != SavedAs::ThisVersion) continue;
             if (BuildEInvoice(batch)) ++einvoices;
             else ++errors;
             if (batch.Count() < 1000 && n < perYear) continue;
