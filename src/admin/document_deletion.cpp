@@ -473,14 +473,14 @@ NotedDocuments ReadNotedDocuments(const DeletionNote& note) {
             found.still.push_back(f);
             continue;
         }
-        // A main copy the stop left half-cleared is damaged: the mirror, cleared after it, still tells what it was.
-        if (verdict.standing == Standing::Damaged) {
-            StoredDocument mirror;
-            ReadStoredDocument(true, f.internal, mirror, ReadDepth::Records);
-            if (StillAsNoted(mirror, f)) {
-                found.still.push_back(f);
-                continue;
-            }
+        // A main copy the stop left half-cleared (its header, or some of its lines, marked deleted) differs from
+        // the note: the mirror, cleared only once the main set is, still tells what it was. A save since writes
+        // both sets (a stopped one was put back above), so a mirror still as noted means no one saved it.
+        StoredDocument mirror;
+        ReadStoredDocument(true, f.internal, mirror, ReadDepth::Records);
+        if (StillAsNoted(mirror, f)) {
+            found.still.push_back(f);
+            continue;
         }
         found.changed.push_back(f.internal);
     }
