@@ -679,7 +679,8 @@ void FinishInterruptedDeletions() {
                 }
                 if (done) {
                     EndDeletionNote();
-                    std::string what = GetDocumentTypeTitle() + " " + std::to_string(note.year) + GetSeriesCaptionSuffix();
+                    std::string what =
+                        GetDocumentTypeTitle() + " " + std::to_string(note.year) + GetSeriesCaptionSuffix();
                     if (!found.changed.empty())
                         what += "\r\nNon cancellati perch\xE9 salvati di nuovo dopo l'interruzione:" +
                                 NumberList(found.changed);

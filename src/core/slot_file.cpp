@@ -392,8 +392,8 @@ bool FreeRecordLeftBehind(platform::RecordFile& f, int records, int record, int3
 
 // Frees every slot held by a workstation that is gone (only by `only` when it is not 0), or by an earlier run of
 // this one. The slot file is held.
-bool FreeHoldsLeftBehind(platform::RecordFile& f, int records, const std::array<bool, kMostWorkstationNumbers + 1>& gone,
-                         int only) {
+bool FreeHoldsLeftBehind(platform::RecordFile& f, int records,
+                         const std::array<bool, kMostWorkstationNumbers + 1>& gone, int only) {
     bool ok = true;
     SlotHolders holders;
     for (int record = kFirstLockRecord; record < records; ++record) {

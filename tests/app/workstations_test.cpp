@@ -386,7 +386,8 @@ int DeletionStepsOnWorkstationOne(int from, int to) {
         if (!testing_support::BecomeForkedWorkstation(1, "Server")) return false;
         static_cast<core::RecordingMessageBackend*>(core::GetMessageBackend())->defaultAnswer = core::AnswerYes;
         UseInvoiceArchive();
-        self.Send(std::to_string(testing_support::CountWriteSteps([=] { (void)admin::DeleteDocumentRange(from, to); })));
+        const auto road = [=] { (void)admin::DeleteDocumentRange(from, to); };
+        self.Send(std::to_string(testing_support::CountWriteSteps(road)));
         return true;
     });
     const int counted = std::atoi(one.Receive().c_str());
