@@ -11,10 +11,12 @@
 #include "core/program_values.h"
 #include "core/slot_file.h"
 #include "documents/current_document.h"
+#include "documents/document_digest.h"
 #include "documents/document_records.h"
 #include "documents/document_store.h"
 #include "documents/document_types.h"
 #include "documents/numbering.h"
+#include "documents/stored_document.h"
 #include "documents/type_parameters.h"
 #include "platform/file_find.h"
 #include "platform/text_file.h"
@@ -97,7 +99,7 @@ std::string FactsLine(const documents::DeletedDocumentFacts& f) {
     };
     return "documento=" + field(std::to_string(f.internal)) + field(std::to_string(f.printed)) + field(f.numberText) +
            field(f.recipient) + field(std::to_string(f.day)) + field(std::to_string(f.month)) +
-           field(std::to_string(f.year)) + field(f.vatNumber) + f.fiscalCode;
+           field(std::to_string(f.year)) + field(f.vatNumber) + field(f.fiscalCode) + f.digest;
 }
 
 documents::DeletedDocumentFacts FactsOfLine(const std::string& line) {
@@ -106,7 +108,7 @@ documents::DeletedDocumentFacts FactsOfLine(const std::string& line) {
     for (size_t tab; (tab = line.find('\t', at)) != std::string::npos; at = tab + 1)
         fields.push_back(line.substr(at, tab - at));
     fields.push_back(line.substr(at));
-    fields.resize(9);
+    fields.resize(10);  // a note of an earlier version has no fingerprint: none of its documents is finished
     documents::DeletedDocumentFacts f;
     f.internal = std::atoi(fields[0].c_str());
     f.printed = std::atoi(fields[1].c_str());
@@ -117,13 +119,8 @@ documents::DeletedDocumentFacts FactsOfLine(const std::string& line) {
     f.year = uint16_t(std::atoi(fields[6].c_str()));
     f.vatNumber = fields[7];
     f.fiscalCode = fields[8];
+    f.digest = fields[9];
     return f;
-}
-
-bool SameFacts(const documents::DeletedDocumentFacts& a, const documents::DeletedDocumentFacts& b) {
-    return a.internal == b.internal && a.printed == b.printed && a.numberText == b.numberText &&
-           a.recipient == b.recipient && a.day == b.day && a.month == b.month && a.year == b.year &&
-           a.vatNumber == b.vatNumber && a.fiscalCode == b.fiscalCode;
 }
 
 platform::FileResult WriteDeletionNote(const DeletionNote& note) {
@@ -162,8 +159,9 @@ bool ReadDeletionNote(const std::string& path, DeletionNote& note, platform::Fil
     return note.type > 0;
 }
 
-// The live documents of the range as the main set holds them, before anything changes, with the numbers an
-// e-invoice was made with. False when the set cannot be read (a missing line file noted in the result).
+// The live documents of the range as the main set holds them, before anything changes, each with the fingerprint
+// of what it says, and the numbers an e-invoice was made with. False when the set cannot be read (a missing line
+// file noted in the result). The caller holds the archive's lock.
 bool ReadDocumentsToDelete(int from, int to, DeletionResult& result) {
     using namespace documents;
     RecordFile keys(KeyRecordSize), headers(HeaderRecordSize), lines(LineRecordSize);
@@ -174,6 +172,7 @@ bool ReadDocumentsToDelete(int from, int to, DeletionResult& result) {
     }
     const int32_t last = std::min<int32_t>(to, keys.Count() - 1);
     const int32_t headerCount = headers.Count();
+    StoredDocument stored;
     for (int32_t k = std::max(from, 1); k <= last; ++k) {
         DocumentKeyRecord key;
         FileRec_TestFatt2v header;
@@ -182,6 +181,8 @@ bool ReadDocumentsToDelete(int from, int to, DeletionResult& result) {
         if (!ReadHeaderRecord(headers, key.HeaderRecord, header)) return false;
         if (header.Stato2 == 'A' || key.Stato == 'A') continue;
         result.facts.push_back(FactsOfDeletedDocument(header, k));
+        ReadStoredDocument(false, k, stored, ReadDepth::Records);
+        result.facts.back().digest = StoredDocumentDigest(stored);
         if (CurrentDocumentType == 1 &&
             !FindRegisteredXmlFileName(CurrentDocumentYear, header.REC.NUM_FATT, GetCurrentSeries(), k).empty())
             result.kept.push_back(k);
@@ -373,8 +374,19 @@ bool DeleteLockedDocuments(int from, int to, DeletionResult& result) {
         int back = from - 1;
         for (int k : result.kept) back = std::max(back, k);
         for (int k : result.inUse) back = std::max(back, k);
-        CurrentDocumentNumber = back;
-        WriteDocumentIdCounter();
+        // Nor while another workstation types a new document at the next number: it saves that number, and the
+        // numbers set free below it would be a gap in the numbering. The counter stays, and the user is told.
+        CurrentDocumentNumber = next;
+        const std::string nextLock = BuildDocumentLockName();
+        if (core::TryAcquireNamedLock(nextLock)) {
+            CurrentDocumentNumber = back;
+            WriteDocumentIdCounter();
+            core::ReleaseNamedLock(nextLock);
+        } else if (!core::LockFileFailed && !core::LockHolderStale) {
+            result.heldNumber = next;
+            result.heldBy = core::LockHolderText;
+            result.firstNotGivenBack = back + 1;
+        }
     }
     CurrentDocumentNumber = saved;
     return true;
@@ -395,9 +407,84 @@ void TellDeletion(int from, int to, const DeletionResult& result) {
         shown += "\r\nNon cancellati perch\xE9 in uso su altre postazioni:" + NumberList(result.inUse);
     if (!result.kept.empty())
         shown += "\r\nNumeri non riutilizzabili (fattura elettronica gi\xE0 creata):" + NumberList(result.kept);
+    if (result.heldNumber > 0) {
+        const int last = result.heldNumber - 1;
+        shown += (result.firstNotGivenBack == last
+                      ? "\r\nIl numero " + std::to_string(last) + " non sar\xE0 riassegnato"
+                      : "\r\nI numeri da " + std::to_string(result.firstNotGivenBack) + " a " + std::to_string(last) +
+                            " non saranno riassegnati") +
+                 ": il documento N. " + std::to_string(result.heldNumber) +
+                 " \xE8 in inserimento sulla postazione N\xB0 " + result.heldBy + ".";
+    }
     shown += MovedAsideText(result.movedAside);
     core::ShowInfoT(shown);
     core::WriteActivityLog(2, text + " (" + GetDocumentTypeTitle() + ") " + FormatDocumentLogReference());
+}
+
+// What a start finds of the documents a stopped deletion noted, read under the archive's write lock.
+struct NotedDocuments {
+    std::vector<documents::DeletedDocumentFacts> still;    // as the deletion read them: they go
+    std::vector<documents::DeletedDocumentFacts> cleared;  // gone from the main set: the mirror is cleared too
+    std::vector<int> changed;   // saved since (or noted without a fingerprint): left as they are, and told
+    bool unknown = false;       // one could not be read (told): nothing is finished and the note stays
+    bool wholeYearGoes = false;  // a whole year noted, every document of it still as noted: its files go
+};
+
+// A copy that still says exactly what the deletion read: the fingerprint noted, of a whole copy.
+bool StillAsNoted(const documents::StoredDocument& doc, const documents::DeletedDocumentFacts& noted) {
+    return !noted.digest.empty() && doc.Linked() && documents::StoredDocumentDigest(doc) == noted.digest;
+}
+
+// The noted documents as the archive holds them now, decided from the disk alone: a document saved since in
+// the place of one noted (its number, recipient and date unchanged or not) is another document, and stays.
+NotedDocuments ReadNotedDocuments(const DeletionNote& note) {
+    using namespace documents;
+    NotedDocuments found;
+    if (note.wholeYear) {
+        // Every live document of the year: one not noted, or noted with other contents, keeps the year's files.
+        DeletionResult now;
+        (void)ReadDocumentsToDelete(1, kWholeYearLast, now);
+        for (const DeletedDocumentFacts& f : now.facts) {
+            const auto noted = std::find_if(note.facts.begin(), note.facts.end(),
+                                            [&f](const DeletedDocumentFacts& n) { return n.internal == f.internal; });
+            if (noted != note.facts.end() && !noted->digest.empty() && noted->digest == f.digest)
+                found.still.push_back(*noted);
+            else
+                found.changed.push_back(f.internal);
+        }
+        found.wholeYearGoes = found.changed.empty();
+        return found;
+    }
+    for (const DeletedDocumentFacts& f : note.facts) {
+        StoredDocument main;
+        Verdict verdict;
+        // A save of it stopped half-way is put back first.
+        if (!ReadSavedDocument(f.internal, main, verdict) || verdict.standing == Standing::Unreadable) {
+            if (verdict.standing == Standing::Unreadable)
+                core::ReportError("Nella lettura del documento N." + std::to_string(f.internal) + ": " + verdict.words);
+            found.unknown = true;
+            continue;
+        }
+        if (verdict.standing == Standing::NoDocument) {
+            found.cleared.push_back(f);
+            continue;
+        }
+        if (StillAsNoted(main, f)) {
+            found.still.push_back(f);
+            continue;
+        }
+        // A main copy the stop left half-cleared (its header, or some of its lines, marked deleted) differs from
+        // the note: the mirror, cleared only once the main set is, still tells what it was. A save since writes
+        // both sets (a stopped one was put back above), so a mirror still as noted means no one saved it.
+        StoredDocument mirror;
+        ReadStoredDocument(true, f.internal, mirror, ReadDepth::Records);
+        if (StillAsNoted(mirror, f)) {
+            found.still.push_back(f);
+            continue;
+        }
+        found.changed.push_back(f.internal);
+    }
+    return found;
 }
 
 }  // namespace
@@ -558,73 +645,46 @@ void FinishInterruptedDeletions() {
         CurrentDocumentYear = note.year;
         SetCurrentSeries(note.series);
         LoadCurrentDocParams();
-        // The noted documents as the archive holds them now, each read as an opening reads it (a record a stop
-        // left half-written put back from the mirror first): only those still as the deletion read them are
-        // finished; one saved since in their place stays. A document already cleared needs nothing more (what
-        // its e-invoice had was taken away before it was).
-        std::vector<DeletedDocumentFacts> still, cleared, live;
-        bool savedSince = false;
-        if (!note.wholeYear) {
-            for (const DeletedDocumentFacts& f : note.facts) {
-                CurrentDocumentNumber = f.internal;
-                if (!LoadDocument()) {
-                    savedSince = true;  // unreadable: left as it is, and the note kept
-                    continue;
-                }
-                // No document in the main set: its clearing may have been stopped half-way (a record of it
-                // written, another not), and the mirror, cleared after it, may still hold the document.
-                if (!IsLiveDocument())
-                    cleared.push_back(f);
-                else if (SameFacts(FactsOfDeletedDocument(CurrentDocumentHeader, f.internal), f))
-                    still.push_back(f);
-            }
-            FreeDocumentLines();
-        } else {
-            DeletionResult now;
-            (void)ReadDocumentsToDelete(1, kWholeYearLast, now);
-            live = now.facts;
-            for (const DeletedDocumentFacts& f : now.facts)
-                if (std::none_of(note.facts.begin(), note.facts.end(),
-                                 [&f](const DeletedDocumentFacts& n) { return SameFacts(f, n); }))
-                    savedSince = true;
-        }
         {
+            // Everything is read and decided under the archive's write lock, so that no save slips in between.
             WriteLock lock;  // held by a workstation deleting now: its deletion, left to it
             if (!lock.Failed() && core::SameFileName(DeletionNotePath(), path)) {
                 core::CommandFailure failure;
+                const NotedDocuments found = ReadNotedDocuments(note);
                 bool done = false;
                 // Locked as the deletion locks them: one another workstation has opened since stays, with the note.
                 DocumentLocks locks;
                 std::vector<int> inUse;
                 std::vector<std::string> holders;
-                if (note.wholeYear && savedSince) live.clear();  // nothing of the year goes
-                if (!locks.Take(note.wholeYear ? live : still, inUse, holders) || !inUse.empty()) {
+                if (found.unknown) {
+                    // A document that could not be read (told): whether it is still as noted cannot be said.
+                } else if (!locks.Take(found.still, inUse, holders) || !inUse.empty()) {
                     failure.Tell("Cancellazione dei documenti interrotta non completata",
                                  inUse.empty() ? "" : "\r\n" + InUseText(inUse, holders) + ".");
-                } else if (note.wholeYear && !savedSince) {
+                } else if (found.wholeYearGoes) {
                     if (TakeAwayWhatDeletedDocumentsMade) (void)TakeAwayWhatDeletedDocumentsMade({}, true);
                     done = !failure.Failed() && RemoveYearFiles();
-                } else if (!note.wholeYear) {
-                    if (!still.empty() && TakeAwayWhatDeletedDocumentsMade)
-                        (void)TakeAwayWhatDeletedDocumentsMade(still, false);
-                    done = !failure.Failed() && !savedSince;
-                    for (const DeletedDocumentFacts& f : still) {
-                        DeletionResult result;
-                        done = done && ClearDocumentsInSet(f.internal, f.internal, false, result) &&
-                               ClearDocumentsInSet(f.internal, f.internal, true, result);
-                    }
-                    for (const DeletedDocumentFacts& f : cleared) {
-                        DeletionResult result;
-                        done = done && ClearDocumentsInSet(f.internal, f.internal, false, result) &&
-                               ClearDocumentsInSet(f.internal, f.internal, true, result);
-                    }
                 } else {
-                    done = true;  // documents saved since in the year: the year stays, as the user finds it
+                    if (!found.still.empty() && TakeAwayWhatDeletedDocumentsMade)
+                        (void)TakeAwayWhatDeletedDocumentsMade(found.still, false);
+                    done = !failure.Failed();
+                    // One already gone from the main set may still stand in the mirror, cleared after it.
+                    for (const std::vector<DeletedDocumentFacts>* list : {&found.still, &found.cleared}) {
+                        for (const DeletedDocumentFacts& f : *list) {
+                            DeletionResult result;
+                            done = done && ClearDocumentsInSet(f.internal, f.internal, false, result) &&
+                                   ClearDocumentsInSet(f.internal, f.internal, true, result);
+                        }
+                    }
                 }
                 if (done) {
                     EndDeletionNote();
-                    finished.push_back(GetDocumentTypeTitle() + " " + std::to_string(note.year) +
-                                       GetSeriesCaptionSuffix());
+                    std::string what =
+                        GetDocumentTypeTitle() + " " + std::to_string(note.year) + GetSeriesCaptionSuffix();
+                    if (!found.changed.empty())
+                        what += "\r\nNon cancellati perch\xE9 salvati di nuovo dopo l'interruzione:" +
+                                NumberList(found.changed);
+                    finished.push_back(what);
                 } else if (!failure.Told()) {
                     failure.Tell("Cancellazione dei documenti interrotta non completata");
                 }

@@ -29,6 +29,11 @@ struct DeletionResult {
     std::vector<documents::DeletedDocumentFacts> facts;
     // Where what the e-invoice subsystem had made for them went.
     std::vector<std::string> movedAside;
+    // The last documents went while another workstation types a new one at the next number (`heldNumber`, held
+    // by `heldBy`): the counter stays, and the numbers from `firstNotGivenBack` up to it are not given again.
+    int heldNumber = 0;
+    std::string heldBy;
+    int firstNotGivenBack = 0;
 };
 
 // Clears one set (main or mirror); `result.deleted`/`kept` are filled for the main set. The caller
@@ -41,8 +46,8 @@ DeletionResult DeleteDocumentRange(int from, int to);
 // user wants them to. True when documents were deleted.
 bool DeleteWholeYear();
 // At the start: a deletion that a stopped program left half-way (its note beside the archive) is finished,
-// for the documents it named that the archive still holds as it read them (never one saved since), and
-// the user told.
+// under the archive's write lock, for the documents it named that still say exactly what it read (the
+// fingerprint the note keeps of each); one saved since stays, and the user is told which.
 void FinishInterruptedDeletions();
 
 }  // namespace admin

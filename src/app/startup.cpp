@@ -475,6 +475,9 @@ void FreeLocksAtStart() {
         const SharedLocksReset reset = ResetSharedLocks(4, false);
         if (reset == SharedLocksReset::Failed) QuitRequested = true;
         g_locksLeftBehindQuestion = reset == SharedLocksReset::Postponed;
+        // What this workstation's own earlier run left held is dead with it: freed now, unasked, so that
+        // finishing what that run stopped never waits on itself.
+        if (reset == SharedLocksReset::Postponed) (void)FreeOwnLocksLeftBehind();
         return;
     }
     // What a workstation that stopped left held (this one's earlier run among them) would keep the others

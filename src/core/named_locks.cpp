@@ -157,8 +157,9 @@ bool NamedLockOp(const std::string& rawName, bool acquire) {
 }
 
 // Frees, in one pass under the file lock, every name held in use by a workstation that is gone or by
-// this workstation's earlier run; the names of the running workstations are kept.
-bool ReleaseLocksLeftBehind() {
+// this workstation's earlier run (with `ownOnly`, by that earlier run alone); the names of the running
+// workstations are kept.
+bool ReleaseLocksLeftBehind(bool ownOnly) {
     platform::RecordFile f;
     if (!f.Open(GetLockFilePath(), platform::FileAccess::Create, platform::FileLocking::Wait)) return false;
     const long long size = f.Size();
@@ -168,6 +169,7 @@ bool ReleaseLocksLeftBehind() {
     for (long long i = 0; i < count; ++i) {
         NamedLockRecord& r = records[static_cast<size_t>(i)];
         if (r.inUse == 0 || !LeftBehind(r, NamedLockRecordName(r))) continue;
+        if (ownOnly && r.workstation != static_cast<uint8_t>(WorkstationNumber & 0xFF)) continue;
         r.inUse = 0;
         if (!f.WriteAt(i * RecordSize, &r, sizeof r)) return false;
     }
@@ -285,7 +287,14 @@ SharedLocksReset ResetSharedLocks(int attempts, bool askAboutOthers) {
 bool FreeLocksLeftBehind() {
     if (!MultiWorkstationEnabled) return true;
     const bool slotsCleared = ClearAbsentWorkstations();
-    const bool locksCleared = ReleaseLocksLeftBehind();
+    const bool locksCleared = ReleaseLocksLeftBehind(false);
+    return slotsCleared && locksCleared;
+}
+
+bool FreeOwnLocksLeftBehind() {
+    if (!MultiWorkstationEnabled) return true;
+    const bool slotsCleared = ClearOwnHoldsLeftBehind();
+    const bool locksCleared = ReleaseLocksLeftBehind(true);
     return slotsCleared && locksCleared;
 }
 

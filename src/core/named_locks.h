@@ -61,6 +61,9 @@ SharedLocksReset ResetSharedLocks(int attempts, bool askAboutOthers = true);
 // hold is kept. Run by every workstation's start and by "Sblocca Archivi". False when a file could not be
 // written.
 bool FreeLocksLeftBehind();
+// Frees only what an earlier run of this workstation left held (its slots and named locks): that run is not
+// alive, so nothing waits on it, and no one is asked. What other workstations left is not touched.
+bool FreeOwnLocksLeftBehind();
 
 // The record codec (the Pascal strings' length bytes are checked on reading).
 NamedLockRecord MakeNamedLockRecord(bool inUse, int workstation, const std::string& user, const std::string& name);

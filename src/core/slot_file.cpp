@@ -390,6 +390,23 @@ bool FreeRecordLeftBehind(platform::RecordFile& f, int records, int record, int3
     return ok;
 }
 
+// Frees every slot held by a workstation that is gone (only by `only` when it is not 0), or by an earlier run of
+// this one. The slot file is held.
+bool FreeHoldsLeftBehind(platform::RecordFile& f, int records,
+                         const std::array<bool, kMostWorkstationNumbers + 1>& gone, int only) {
+    bool ok = true;
+    SlotHolders holders;
+    for (int record = kFirstLockRecord; record < records; ++record) {
+        int32_t v = 0;
+        if (!ReadRecord(f, record, v)) continue;
+        const int holder = HolderOf(v, record, holders);
+        if (holder < 1 || !gone[static_cast<size_t>(holder)] || (only != 0 && holder != only)) continue;
+        if (holder == WorkstationNumber && HeldByThisRun(record, holder)) continue;
+        ok = FreeRecordLeftBehind(f, records, record, v, holders, gone) && ok;
+    }
+    return ok;
+}
+
 // The slot freed when `holder`, who left it behind, still holds it; true when it is free now.
 bool FreeSlotLeftBehind(int record, int holder) {
     const auto gone = GoneWorkstations();
@@ -762,15 +779,21 @@ bool ClearAbsentWorkstations() {
         }
         // Every slot held by a workstation that is gone, or by an earlier run of this one, is free again. An
         // archive held exclusively may have been changed half-way: every workstation reloads it.
-        SlotHolders holders;
-        for (int record = kFirstLockRecord; record < records; ++record) {
-            int32_t v = 0;
-            if (!ReadRecord(f, record, v)) continue;
-            const int holder = HolderOf(v, record, holders);
-            if (holder < 1 || !gone[static_cast<size_t>(holder)]) continue;
-            if (holder == WorkstationNumber && HeldByThisRun(record, holder)) continue;
-            ok = FreeRecordLeftBehind(f, records, record, v, holders, gone) && ok;
-        }
+        ok = FreeHoldsLeftBehind(f, records, gone, 0) && ok;
+    });
+    return ok;
+}
+
+bool ClearOwnHoldsLeftBehind() {
+    const auto gone = GoneWorkstations();
+    // Another program runs under this number (the start refuses it): nothing it holds is this one's to free.
+    if (WorkstationNumber < 1 || WorkstationNumber > kMostWorkstationNumbers ||
+        !gone[static_cast<size_t>(WorkstationNumber)])
+        return true;
+    bool ok = false;
+    WithSlotFileQuietly([&](platform::RecordFile& f) {
+        const int records = RecordsInFile(f);
+        ok = FreeHoldsLeftBehind(f, records, gone, WorkstationNumber) && records == SlotFileRecordCount;
     });
     return ok;
 }

@@ -134,6 +134,9 @@ std::string WorkstationListText(const std::vector<int>& workstations);
 // one (an archive freed from an exclusive hold leaves a change notice for the running workstations);
 // the tokens, notices and holds of the running ones are kept. False when the file could not be written.
 bool ClearAbsentWorkstations();
+// Frees only what an earlier run of this workstation left held (its slots), while no other program runs under
+// its number; the other workstations' records are left alone. False when the file could not be written.
+bool ClearOwnHoldsLeftBehind();
 // Whether the workstation holding a lock runs now: another program that holds its number (for this
 // workstation's number, a program other than this one).
 bool HolderIsRunning(int holder);

@@ -48,6 +48,9 @@ struct DeletedDocumentFacts {
     std::string recipient;   // both lines of the name
     uint16_t day = 0, month = 0, year = 0;
     std::string vatNumber, fiscalCode;
+    // The fingerprint of what the document said when the deletion read it (StoredDocumentDigest): a stopped
+    // deletion is finished only over a document that still says exactly this.
+    std::string digest;
 };
 DeletedDocumentFacts FactsOfDeletedDocument(const FileRec_TestFatt2v& header, int32_t internal);
 // What the e-invoice subsystem made for deleted documents of the current type, year and series goes with

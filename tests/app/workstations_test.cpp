@@ -18,6 +18,7 @@
 #include <deque>
 #include <optional>
 
+#include "admin/document_deletion.h"
 #include "admin/ui/admin_entries.h"
 #include "admin/ui/tform_cancdc.h"
 #include "admin/ui/tform_datsys.h"
@@ -40,11 +41,17 @@
 #include "documents/current_document.h"
 #include "documents/document_records.h"
 #include "documents/document_store.h"
+#include "documents/document_digest.h"
+#include "documents/stored_document.h"
 #include "documents/type_parameters.h"
+#include "einvoice/ui/tform_docxml.h"
 #include "invoice_steps.h"
 #include "program_fixture.h"
 #include "platform/cp1252.h"
+#include "platform/file_find.h"
+#include "printing/ui/tform_fattst.h"
 #include "support/document_open_elsewhere.h"
+#include "support/fault_hooks.h"
 #include "support/modal_script.h"
 #include "support/test_support.h"
 
@@ -100,6 +107,22 @@ protected:
         ASSERT_EQ(first.exitCode(), 0);
     }
     std::string Log(const std::string& name) const { return ReadFile(name + ".log"); }
+
+    // The server's program closed as its user closes it.
+    void StopServer() {
+        if (server.state() == QProcess::NotRunning) return;
+        ::kill(static_cast<pid_t>(server.processId()), SIGTERM);
+        ASSERT_TRUE(server.waitForFinished(testing_support::kProgramHangMs));
+        ASSERT_EQ(server.exitCode(), 0);
+    }
+    // The server's program started again, unattended, run through its whole start and closed: its log holds
+    // what it told and asked then.
+    void StartServerAndQuit() {
+        WriteFile("server.log", "");
+        Start(server, serverHome, "server", true);
+        ASSERT_TRUE(server.waitForFinished(testing_support::kProgramHangMs)) << Log("server");
+        ASSERT_EQ(server.exitCode(), 0) << Log("server");
+    }
 
     // This process becomes the installation at `home`, as the program is after its start, and the user
     // works the workstation tab of "Dati Sistema".
@@ -290,19 +313,86 @@ struct InvoiceSteps : testing_support::ProgramTest {
     using ProgramTest::SaveInvoice;
 };
 
-// The invoices of this year, series A, as the till's archive holds them: 1..10 for the client, saved as the
-// editor saves them, on an archive emptied first (the number counter at 10).
-void TenInvoices(int client) {
+// The invoices of this year, series A.
+void UseInvoiceArchive() {
     using namespace documents;
     CurrentDocumentType = 1;
     CurrentDocumentYear = StartYear = core::TodayYear;
     SetCurrentSeries(0);
     LoadCurrentDocParams();
+}
+
+// The note a deletion keeps beside the invoices' archive while it works.
+std::string DeletionNote() {
+    UseInvoiceArchive();
+    const std::string key = documents::DocArchivePath("KEY", false);
+    return key.substr(0, key.size() - 3) + "CAN~";
+}
+
+// The invoices of this year, series A, as the till's archive holds them: 1..count for the client, saved as the
+// editor saves them, on an archive emptied first (no deletion note left beside it; the number counter at count).
+void Invoices(int client, int count) {
+    using namespace documents;
+    UseInvoiceArchive();
+    QFile::remove(QString::fromStdString(platform::FindPathCaseInsensitive(DeletionNote())));
     for (const char* ext : {"TST", "KEY", "DTT", "DSV", "NID", "DAT"})
         for (const bool mirror : {false, true}) QFile::remove(QString::fromStdString(DocArchivePath(ext, mirror)));
-    for (int n = 1; n <= 10; ++n) ASSERT_NO_FATAL_FAILURE(InvoiceSteps::SaveInvoice(client, {22}, n));
-    CurrentDocumentNumber = 10;
+    for (int n = 1; n <= count; ++n) ASSERT_NO_FATAL_FAILURE(InvoiceSteps::SaveInvoice(client, {22}, n));
+    CurrentDocumentNumber = count;
     UpdateDocumentIdCounter();
+}
+
+void TenInvoices(int client) { Invoices(client, 10); }
+
+// The fingerprint of invoice `number` as the archive holds it (empty when it holds none whole).
+std::string SavedInvoice(int number) {
+    using namespace documents;
+    UseInvoiceArchive();
+    StoredDocument stored;
+    Verdict verdict;
+    if (!ReadSavedDocument(number, stored, verdict) || !stored.Linked()) return {};
+    return StoredDocumentDigest(stored);
+}
+
+// Workstation 1 ("Server"), a process of its own beside the till, deletes invoices from..to as "Cancella" does
+// (every question answered "Si"), with `fault` on its write path: a hook that kills it leaves what a dead run
+// leaves, its locks included. What it told, a line each; empty when it was killed.
+std::string DeleteOnWorkstationOne(int from, int to, const platform::FileFaultHook& fault) {
+    testing_support::ForkedWorkstation one([=](testing_support::ForkedWorkstation& self) {
+        if (!testing_support::BecomeForkedWorkstation(1, "Server")) return false;
+        auto* told = static_cast<core::RecordingMessageBackend*>(core::GetMessageBackend());
+        told->defaultAnswer = core::AnswerYes;
+        UseInvoiceArchive();
+        platform::SetFileFaultHook(fault);
+        (void)admin::DeleteDocumentRange(from, to);
+        platform::SetFileFaultHook({});
+        std::string texts;
+        for (const auto& e : told->shown)
+            if (e.kind != "wait") texts += (texts.empty() ? "" : "|") + e.text;
+        // One line through the pipe: the texts' line breaks travel as another byte.
+        std::replace(texts.begin(), texts.end(), '\n', '\x01');
+        self.Send(texts.empty() ? "-" : texts);
+        return true;
+    });
+    std::string told = one.Receive();
+    std::replace(told.begin(), told.end(), '\x01', '\n');
+    (void)one.Finish();
+    return told;
+}
+
+// The steps of the write path that workstation 1's deletion of from..to takes, run whole in a process of its own.
+int DeletionStepsOnWorkstationOne(int from, int to) {
+    testing_support::ForkedWorkstation one([=](testing_support::ForkedWorkstation& self) {
+        if (!testing_support::BecomeForkedWorkstation(1, "Server")) return false;
+        static_cast<core::RecordingMessageBackend*>(core::GetMessageBackend())->defaultAnswer = core::AnswerYes;
+        UseInvoiceArchive();
+        const auto road = [=] { (void)admin::DeleteDocumentRange(from, to); };
+        self.Send(std::to_string(testing_support::CountWriteSteps(road)));
+        return true;
+    });
+    const int counted = std::atoi(one.Receive().c_str());
+    (void)one.Finish();
+    return counted;
 }
 
 // The invoices of this year that the archive holds, by their keys.
@@ -433,4 +523,223 @@ TEST_F(TwoWorkstationsTest, CancellaOnTheTillNeverWaitsOnItselfNorDeletesAnInvoi
         EXPECT_EQ(NextInvoiceNumber(), c.next);
         if (server2) ASSERT_NO_FATAL_FAILURE(testing_support::SaveElsewhereAndCheck(*server2, c.open, "Cliente cambiato"));
     }
+}
+
+namespace {
+
+// Kills the process at its first write of a document header: the deletion's note is on the disk by then and its
+// documents are locked, none of them cleared yet.
+platform::FileFaultHook KilledAtTheFirstHeaderCleared() {
+    return [](const platform::FileFaultPoint& p) {
+        const std::string& path = p.path;
+        if (p.step == platform::FileStep::Write && path.size() > 4 && path.compare(path.size() - 4, 4, ".TST") == 0)
+            raise(SIGKILL);
+        return platform::FileFault::None;
+    };
+}
+
+}  // namespace
+
+// The server deletes invoices 1 to 4 and is killed once its note is on the disk. The till frees what the dead
+// server left (as "Sblocca Archivi" does), opens invoice 2 and changes its price, its number, client and date
+// as they were. The server starts again: invoice 2 open on the till, nothing is finished, and it says why. The
+// till saves invoice 2; the server's next start finishes the deletion over 1, 3 and 4, which are still what it
+// noted, keeps invoice 2 with the till's price, and names it.
+TEST_F(TwoWorkstationsTest, AStoppedDeletionFinishedAtTheNextStartKeepsAnInvoiceSavedSinceAndNamesIt) {
+    ASSERT_NO_FATAL_FAILURE(SetUpOffice());
+    ASSERT_NO_FATAL_FAILURE(StopServer());
+    ASSERT_NO_FATAL_FAILURE(StartTill());
+    app::LoadArchivesIfPending();
+    const int client = invoice_steps::AddClient({{1, "Rossi Mario Srl"}});
+    ASSERT_NO_FATAL_FAILURE(Invoices(client, 4));
+    EXPECT_EQ(DeleteOnWorkstationOne(1, 4, KilledAtTheFirstHeaderCleared()), "");
+    ASSERT_TRUE(platform::FileExists(platform::FindPathCaseInsensitive(DeletionNote())));
+    ASSERT_TRUE(core::FreeLocksLeftBehind());
+
+    using namespace documents;
+    UseInvoiceArchive();
+    CurrentDocumentNumber = 2;
+    std::string lock = BuildDocumentLockName();
+    ASSERT_TRUE(TryLockDocument(lock, false));
+    ASSERT_TRUE(LoadDocument());
+    CurrentDocumentLines->REC.PRZ = 250;
+    RecalculateDocumentTotals();
+    DocumentModified = true;
+
+    ASSERT_NO_FATAL_FAILURE(StartServerAndQuit());
+    std::string log = Log("server");
+    EXPECT_NE(log.find("Cancellazione dei documenti interrotta non completata\r\nIl documento N. 2 \xE8 in uso dalla "
+                       "postazione N\xB0 2"),
+              std::string::npos)
+        << log;
+    EXPECT_EQ(log.find("completata ora"), std::string::npos) << log;
+    EXPECT_TRUE(platform::FileExists(platform::FindPathCaseInsensitive(DeletionNote())));
+
+    ASSERT_TRUE(SaveDocument(false));
+    core::ReleaseNamedLock(lock);
+    EXPECT_EQ(LiveInvoices(), (std::vector<int>{1, 2, 3, 4}));
+    const std::string savedByTheTill = SavedInvoice(2);
+
+    ASSERT_NO_FATAL_FAILURE(StartServerAndQuit());
+    log = Log("server");
+    EXPECT_NE(log.find("Il programma si \xE8 interrotto durante una cancellazione di documenti: \xE8 stata completata "
+                       "ora."),
+              std::string::npos)
+        << log;
+    EXPECT_NE(log.find("Non cancellati perch\xE9 salvati di nuovo dopo l'interruzione: 2"), std::string::npos) << log;
+    EXPECT_EQ(LiveInvoices(), std::vector<int>{2});
+    EXPECT_EQ(SavedInvoice(2), savedByTheTill);
+    UseInvoiceArchive();
+    CurrentDocumentNumber = 2;
+    ASSERT_TRUE(LoadDocument());
+    ASSERT_NE(CurrentDocumentLines, nullptr);
+    EXPECT_DOUBLE_EQ(CurrentDocumentLines->REC.PRZ, 250);
+    EXPECT_FALSE(platform::FileExists(platform::FindPathCaseInsensitive(DeletionNote())));
+}
+
+// The server killed at each step of the write path of its deletion of invoices 2 and 3, the till working beside
+// it, then started again: its start asks nothing about what its dead run left locked (freed unasked, before
+// anything waits on it), and finishes the deletion its note names, saying so, or finds none begun. Every
+// invoice is then either deleted or as it was saved, 2 and 3 alike.
+TEST_F(TwoWorkstationsTest, AServerKilledAtEachStepOfADeletionStartsAgainCleanly) {
+    ASSERT_NO_FATAL_FAILURE(SetUpOffice());
+    ASSERT_NO_FATAL_FAILURE(StopServer());
+    ASSERT_NO_FATAL_FAILURE(StartTill());
+    app::LoadArchivesIfPending();
+    const int client = invoice_steps::AddClient({{1, "Rossi Mario Srl"}});
+    ASSERT_NO_FATAL_FAILURE(Invoices(client, 4));
+    const int steps = DeletionStepsOnWorkstationOne(2, 3);
+    ASSERT_GT(steps, 0);
+    // The counting run wrote the shared files of an office where nothing was held yet: the runs after it may take
+    // fewer steps, and the last ones then end whole, which ends the walk.
+    bool ranWhole = false;
+    int killed = 0;
+    for (int step = 1; step <= steps && !ranWhole && !HasFailure(); ++step) {
+        SCOPED_TRACE("ucciso al passo " + std::to_string(step) + " di " + std::to_string(steps));
+        ASSERT_NO_FATAL_FAILURE(Invoices(client, 4));
+        std::vector<std::string> saved;
+        for (int n = 1; n <= 4; ++n) saved.push_back(SavedInvoice(n));
+        ranWhole = !DeleteOnWorkstationOne(2, 3, testing_support::KillingFaultHook(step, false, true)).empty();
+        killed += ranWhole ? 0 : 1;
+        const bool noted = platform::FileExists(platform::FindPathCaseInsensitive(DeletionNote()));
+
+        ASSERT_NO_FATAL_FAILURE(StartServerAndQuit());
+        const std::string log = Log("server");
+        for (const char* asked : {"questa postazione in una sessione precedente", "Sbloccare l'Archivio",
+                                  "Archivio occupato", "in uso dalla postazione N\xB0 1"})
+            EXPECT_EQ(log.find(asked), std::string::npos) << log;
+        const std::vector<int> live = LiveInvoices();
+        for (int n = 1; n <= 4; ++n) {
+            if (std::find(live.begin(), live.end(), n) != live.end())
+                EXPECT_EQ(SavedInvoice(n), saved[size_t(n - 1)]) << "invoice " << n << " as saved";
+            else
+                EXPECT_TRUE(n == 2 || n == 3) << "invoice " << n << " deleted";
+        }
+        EXPECT_TRUE(live == (std::vector<int>{1, 4}) || live == (std::vector<int>{1, 2, 3, 4}))
+            << testing::PrintToString(live);
+        if (noted) {
+            EXPECT_EQ(live, (std::vector<int>{1, 4}));
+            EXPECT_NE(log.find("\xE8 stata completata ora"), std::string::npos) << log;
+        }
+        EXPECT_FALSE(platform::FileExists(platform::FindPathCaseInsensitive(DeletionNote())));
+        if (ranWhole) EXPECT_EQ(live, (std::vector<int>{1, 4}));
+    }
+    std::printf("[ figures  ] killed at %d steps\n", killed);
+    EXPECT_TRUE(ranWhole) << "the last step ends the deletion whole";
+    EXPECT_GT(killed, 10);
+}
+
+// "Fatture > Crea il Formato Elettronico (Xml)" on the till, invoice 5: while its e-invoice window is open the
+// till holds the invoice, and the server's deletion of it deletes nothing and names the till; once the window
+// is closed the deletion goes.
+TEST_F(TwoWorkstationsTest, TheEInvoiceWindowFromTheMenuHoldsItsInvoiceAgainstADeletionOnTheServer) {
+    using testing_support::ActiveModalWindowOf;
+    ASSERT_NO_FATAL_FAILURE(SetUpOffice());
+    ASSERT_NO_FATAL_FAILURE(StopServer());
+    ASSERT_NO_FATAL_FAILURE(StartTill());
+    app::LoadArchivesIfPending();
+    const int client = invoice_steps::AddClient({{1, "Rossi Mario Srl"}});
+    ASSERT_NO_FATAL_FAILURE(TenInvoices(client));
+    // Invoice 5 is an electronic invoice, as its header window marks it.
+    UseInvoiceArchive();
+    documents::CurrentDocumentNumber = 5;
+    ASSERT_TRUE(documents::LoadDocument());
+    documents::CurrentDocumentHeader.REC.FatturaPaOk = true;
+    ASSERT_TRUE(documents::SaveDocument(false));
+    std::string toldWhileOpen;
+    bool opened = false;
+    einvoice::SetDocXmlTestDriver([&](einvoice::TFormDocXml&) {
+        opened = true;
+        toldWhileOpen = DeleteOnWorkstationOne(5, 5, {});
+    });
+    testing_support::ModalScript s;
+    s.WaitForWindow("TFormFattSt").Do([] {
+        auto* w = ActiveModalWindowOf<printing::TFormFattSt>();
+        ASSERT_NE(w, nullptr);
+        w->RadioButton3->setChecked(true);
+        w->SpinEdit4->setValue(5);
+        w->BitBtn_FatturaPA->click();
+        w->BitBtn_Chiudi->click();
+    });
+    s.Start();
+    tillWindow->FindMenuAction("&Fatture > Crea il Formato Elettronico (Xml)")->trigger();
+    ASSERT_TRUE(s.Finished());
+    einvoice::SetDocXmlTestDriver(nullptr);
+    ASSERT_TRUE(opened) << testing::PrintToString(s.Messages());
+    EXPECT_EQ(toldWhileOpen, "Nessun documento cancellato.\r\nIl documento N. 5 \xE8 in uso dalla postazione N\xB0 2 - "
+                             "Cassa.");
+    EXPECT_EQ(LiveInvoices(), (std::vector<int>{1, 2, 3, 4, 5, 6, 7, 8, 9, 10}));
+    EXPECT_EQ(DeleteOnWorkstationOne(5, 5, {}), "Cancellato Documento N. 5");
+    EXPECT_EQ(LiveInvoices(), (std::vector<int>{1, 2, 3, 4, 6, 7, 8, 9, 10}));
+}
+
+// The till deletes its last invoice, 10, while the server types a new invoice, its number 11 reserved as the
+// number window reserves it. The counter is not set back under the server's invoice (which is saved as 11: 10
+// would be a gap no one was told of): the deletion says that 10 is not given again and why.
+TEST_F(TwoWorkstationsTest, DeletingTheLastInvoiceWhileTheNextIsTypedElsewhereLeavesNoGapUntold) {
+    using testing_support::ActiveModalWindowOf;
+    ASSERT_NO_FATAL_FAILURE(SetUpOffice());
+    ASSERT_NO_FATAL_FAILURE(StopServer());
+    ASSERT_NO_FATAL_FAILURE(StartTill());
+    app::LoadArchivesIfPending();
+    const int client = invoice_steps::AddClient({{1, "Rossi Mario Srl"}});
+    ASSERT_NO_FATAL_FAILURE(TenInvoices(client));
+    testing_support::ForkedWorkstation typing([client](testing_support::ForkedWorkstation& self) {
+        if (!testing_support::BecomeForkedWorkstation(1, "Server")) return false;
+        UseInvoiceArchive();
+        (void)documents::NextDocumentId();
+        std::string lock = documents::BuildDocumentLockName();
+        const bool reserved = documents::ReserveNewDocumentNumber(lock);
+        const int number = documents::CurrentDocumentNumber;
+        self.Send(reserved ? std::to_string(number) : "refused");
+        if (!reserved || self.Receive() != "save") return false;
+        InvoiceSteps::SaveInvoice(client, {22}, number);
+        documents::CurrentDocumentNumber = number;
+        documents::UpdateDocumentIdCounter();
+        core::ReleaseNamedLock(lock);
+        self.Send("saved");
+        return true;
+    });
+    ASSERT_EQ(typing.Receive(), "11");
+
+    testing_support::ModalScript s;
+    s.WaitForWindow("TFormCancDc").Do([] {
+        auto* w = ActiveModalWindowOf<admin::TFormCancDc>();
+        ASSERT_NE(w, nullptr);
+        w->RadioGroupScelta->SetItemIndex(0);
+        w->SpinEditNumero->setValue(10);
+        w->BitBtnCancella->click();
+    });
+    s.Start();
+    tillWindow->FindMenuAction("&Fatture > Cancella")->trigger();
+    ASSERT_TRUE(s.Finished());
+    EXPECT_EQ(s.Messages(), std::vector<std::string>{"Cancellato Documento N. 10\r\nIl numero 10 non sar\xE0 "
+                                                     "riassegnato: il documento N. 11 \xE8 in inserimento sulla "
+                                                     "postazione N\xB0 1 - Server."});
+    typing.Send("save");
+    EXPECT_EQ(typing.Receive(), "saved");
+    EXPECT_TRUE(typing.Finish());
+    EXPECT_EQ(LiveInvoices(), (std::vector<int>{1, 2, 3, 4, 5, 6, 7, 8, 9}));
+    EXPECT_FALSE(SavedInvoice(11).empty());
+    EXPECT_EQ(NextInvoiceNumber(), 12);
 }

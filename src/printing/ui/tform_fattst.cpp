@@ -24,6 +24,7 @@
 #include "core/folders.h"
 #include "core/last_values.h"
 #include "core/messages.h"
+#include "core/named_locks.h"
 #include "core/number_text.h"
 #include "core/paths.h"
 #include "core/program_values.h"
@@ -519,9 +520,14 @@ void TFormFattSt::EmailDocuments() {
 void TFormFattSt::ExportEInvoice() {
     if (!RadioButton3->isChecked()) return;
     TakeWindowValues();
-    if (!LoadDocumentForPrint(SpinEdit4->value(), false, false)) return;
-    if (einvoice::OpenEInvoiceForm(1))
+    // The e-invoice window builds the document's file and saves the document: while it is open it holds the
+    // document's lock, as the editor does, so that no other workstation deletes or changes it meanwhile.
+    documents::CurrentDocumentNumber = SpinEdit4->value();
+    std::string lockName = documents::BuildDocumentLockName();
+    if (!documents::TryLockDocument(lockName, false)) return;
+    if (LoadDocumentForPrint(SpinEdit4->value(), false, false) && einvoice::OpenEInvoiceForm(1))
         core::ShowInfo("Il documento " + documents::GetDocumentNumberText() + " \xE8 stato esportato in formato Xml");
+    core::ReleaseNamedLock(lockName);
     RefreshDocument();
 }
 
