@@ -278,17 +278,21 @@ struct Listings {
         for (auto& [key, heard] : heardWhileListed) heard.lost = true;
     }
 
+    // A child of fork shares its parent's queue of notices: it takes none of them (they are the parent's),
+    // and the names kept up to date by them answer for it no more.
+    void LeaveParentsNotices() {
+        const pid_t self = ::getpid();
+        if (noticesOwner == self) return;
+        if (notices >= 0) ::close(notices);
+        notices = -1;
+        watched.clear();
+        ForgetHeard();
+        noticesOwner = self;
+    }
+
     // This process's queue of notices, opened at first need; false when the system gives none.
     bool OwnNotices() {
-        const pid_t self = ::getpid();
-        if (noticesOwner != self) {
-            // A child of fork: the parent's queue is not ours, and what it told is not told to us any longer.
-            if (notices >= 0) ::close(notices);
-            notices = -1;
-            watched.clear();
-            ForgetHeard();
-            noticesOwner = self;
-        }
+        LeaveParentsNotices();
         if (notices < 0) notices = ::inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
         return notices >= 0;
     }
@@ -297,7 +301,8 @@ struct Listings {
     // overflowed, or a folder's watch ended (the folder removed, its disk unmounted), the names it concerns
     // answer no more.
     void Hear() {
-        if (notices < 0 || noticesOwner != ::getpid()) return;
+        LeaveParentsNotices();
+        if (notices < 0) return;
         alignas(inotify_event) char buffer[16384];
         for (;;) {
             const ssize_t got = ::read(notices, buffer, sizeof buffer);

@@ -379,6 +379,27 @@ TEST(FileFind, AFolderOfFiftyThousandFilesIsAnsweredAsASmallOne) {
     EXPECT_LE(FolderListingsMade() - before, 1);
 }
 
+// A process started by this one with fork (a helper program, a test's other workstation) shares its queue of
+// notices: what it looks up after another program made a file is found all the same, and what this process
+// looks up next too.
+TEST(FileFind, AForkedProcessAnswersAsANewStartWould) {
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const std::string folder = dir.path().toStdString() + "/";
+    for (int i = 0; i < 100; ++i) Touch(dir.filePath(QString::fromStdString(EInvoiceName('A', i))));
+    ASSERT_EQ(FindFileCaseInsensitive(folder, EInvoiceName('B', 0)), folder + EInvoiceName('B', 0));
+    const std::string made = Lower(EInvoiceName('B', 1)), asked = EInvoiceName('B', 1);
+    EXPECT_TRUE(InAnotherProcess([&] {
+        if (!InAnotherProcess([&] {
+                QFile other(QString::fromStdString(folder + made));
+                return other.open(QIODevice::WriteOnly);
+            }))
+            return false;
+        return FindFileCaseInsensitive(folder, asked) == folder + made;
+    }));
+    EXPECT_EQ(FindFileCaseInsensitive(folder, asked), folder + made);
+}
+
 // More changes at once than the system holds notices of (its queue overflows, and the notices after are
 // lost): the names kept answer no more, and the folder is listed again. A file another program makes last,
 // under another case of a name asked next, is found.
