@@ -2,15 +2,15 @@
 // layout, 100,000 elements), against what reading its record file costs at the least:
 //   - baseline: a streaming read of the ".A1R" in blocks of 1 MB into one buffer used again and again;
 //   - peer: the system's "cat" reading the same file into /dev/null, run the same way;
-//   - LoadArchive: the whole archive in memory, the elements and their record texts (the first load of
-//     the process on its own, as at the program's start, into new memory; then the median of the loads
-//     again, as when another workstation changed the archive, into the blocks the last load gave back);
+//   - LoadArchive again, as when another workstation changed the archive, into the blocks the last load
+//     gave back, against the baseline, the two in alternate order round by round;
+//   - the first load of a process, as at the program's start, into new memory (the archive's memory given
+//     back to the system before each round), against its own baseline: the file read in the same blocks
+//     into new memory of the size the loaded archive takes, mapped as the element blocks are, every page
+//     of it written (the least a load that keeps the archive in memory pays: on a virtual machine the
+//     host may provision such pages one by one). The two in alternate order round by round, each from an
+//     archive given back; the goal of the first load is 2 x its baseline;
 //   - the memory the loaded archive takes (resident memory of the process, before and after);
-//   - the price of new memory: as many bytes as the loaded archive takes, mapped as the element blocks
-//     are and written once, while the archive stays loaded (so the pages come, as the first load's did,
-//     from the system and not from a load just given back). The first load pays it and no reader of
-//     the file does; on a virtual machine the host may provision such pages one by one, and it then
-//     outweighs the load itself. The first load is compared with the baseline and this price together;
 //   - the sort at start over the whole archive when its order is already right (the check every start
 //     makes when the archive is kept sorted);
 //   - the sort of the archive out of order, as the user waits for it (at start with the automatic sort
@@ -23,7 +23,8 @@
 //     was, and the safety copies the run makes are removed (not timed). The whole sort is compared
 //     with the baseline and the rewrite and reload of the archive as it is (SaveArchive and LoadArchive
 //     with no sort before them). The key comparisons are counted per element.
-// Each figure is the median of `rounds` runs on the warm file (of at most 3 for the sorts).
+// Each figure is the median of `rounds` runs on the warm file (of at most 3 for the sorts). The program fails
+// (exit status 1) when a load fails or the first load misses its goal.
 // Usage: archive_load_bench <data folder> [rounds 9]
 #include <QCoreApplication>
 #include <QProcess>
@@ -49,21 +50,36 @@ using bench::Clock;
 
 namespace {
 
-// Milliseconds to map `bytes` of new memory as the element blocks are (large pages asked for) and
-// write every page of it once; the memory is then given back.
-double TouchNewMemory(size_t bytes) {
+// Milliseconds to map `bytes` of new memory as the element blocks are (large pages asked for), read the
+// file at `path` into it in blocks of 1 MB (as far as it holds) and write every page past the file once;
+// the memory is then given back (not timed).
+double ReadIntoNewMemory(const std::string& path, size_t bytes) {
     const size_t page = 4096;
-    bytes = (bytes + page - 1) / page * page;
-    if (!bytes) return 0;
+    bytes = std::max<size_t>((bytes + page - 1) / page * page, page);
     const auto from = Clock::now();
     void* memory = mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
     if (memory == MAP_FAILED) return -1;
     (void)madvise(memory, bytes, MADV_HUGEPAGE);
-    auto* bytesOf = static_cast<volatile char*>(memory);
-    for (size_t at = 0; at < bytes; at += page) bytesOf[at] = 1;
+    auto* bytesOf = static_cast<char*>(memory);
+    size_t at = 0;
+    if (const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC); fd >= 0) {
+        for (ssize_t n; at < bytes && (n = ::read(fd, bytesOf + at, std::min<size_t>(bytes - at, size_t(1) << 20))) > 0;)
+            at += size_t(n);
+        ::close(fd);
+    }
+    for (at = (at + page - 1) / page * page; at < bytes; at += page) static_cast<volatile char*>(memory)[at] = 1;
     const double ms = bench::Ms(Clock::now() - from);
     munmap(memory, bytes);
     return ms;
+}
+
+// Gives the loaded archive's memory back to the system: the next load fills new memory, as at the
+// program's start (the element blocks given back are otherwise kept for the next load, and the heap's
+// spare room would count as the archive's).
+void GiveBackArchiveMemory(RecArchivio& archive) {
+    FreeArchiveElements(archive);
+    malloc_trim(0);
+    TrimElementMemory();
 }
 
 // The baseline of a sort: the key of every element made as the sort makes it, and a stable sort of
@@ -105,16 +121,50 @@ int main(int argc, char** argv) {
     const std::string path = platform::FindPathCaseInsensitive(GetArchiveRecordFilePath(clients));
     const long long fileSize = platform::FileSize(path);
     const int elements = clients.NUM_EL_ARCH;
-    FreeArchiveElements(clients);
-    // What was freed goes back to the system, so that the resident memory measured below is the
-    // loaded archive's and not the heap's spare room, and the first load below fills new memory as at
-    // the program's start (the element blocks given back are otherwise kept for the next load).
-    malloc_trim(0);
-    TrimElementMemory();
+    GiveBackArchiveMemory(clients);
 
     std::vector<char> buffer(size_t(1) << 20);
     size_t bytes = 0;
-    const bench::Timing raw = bench::Time(rounds, [&] { bytes = bench::StreamingRead(path, buffer); });
+    // The first load of the process, as at the program's start: all of its memory is new to it.
+    const size_t residentBefore = bench::ResidentBytes();
+    const auto firstFrom = Clock::now();
+    bool loaded = LoadArchive(clients, clients.NOME_ARCH7, false, true);
+    std::vector<double> firstLoads{bench::Ms(Clock::now() - firstFrom)}, firstReads;
+    const size_t residentAfter = bench::ResidentBytes();
+    const size_t archiveBytes = residentAfter > residentBefore ? residentAfter - residentBefore : 0;
+    // Then first reads into new memory and first loads in turn, the side that goes first changing every
+    // round (the process's first load went first in the first round), each from the archive's memory given
+    // back.
+    for (int round = 0; round < rounds; ++round) {
+        for (int side = round == 0 ? 1 : 0; side < 2; ++side) {
+            GiveBackArchiveMemory(clients);
+            if ((side + round) % 2 == 1) {
+                firstReads.push_back(ReadIntoNewMemory(path, archiveBytes));
+            } else {
+                const auto from = Clock::now();
+                loaded = LoadArchive(clients, clients.NOME_ARCH7, false, true) && loaded;
+                firstLoads.push_back(bench::Ms(Clock::now() - from));
+            }
+        }
+    }
+    if (!clients.PE) loaded = LoadArchive(clients, clients.NOME_ARCH7, false, true) && loaded;
+
+    // The loads again and the baseline in turn, then the peer.
+    std::vector<double> raws, loads;
+    for (int round = 0; round < rounds; ++round) {
+        for (int side = 0; side < 2; ++side) {
+            const auto from = Clock::now();
+            if ((side + round) % 2 == 0)
+                bytes = bench::StreamingRead(path, buffer);
+            else
+                loaded = LoadArchive(clients, clients.NOME_ARCH7, false, true) && loaded;
+            ((side + round) % 2 == 0 ? raws : loads).push_back(bench::Ms(Clock::now() - from));
+        }
+    }
+    const bench::Timing raw{bench::Median(raws), *std::min_element(raws.begin(), raws.end()),
+                            *std::max_element(raws.begin(), raws.end())};
+    const bench::Timing load{bench::Median(loads), *std::min_element(loads.begin(), loads.end()),
+                             *std::max_element(loads.begin(), loads.end())};
     const bench::Timing peer = bench::Time(rounds, [&] {
         QProcess cat;
         cat.setStandardOutputFile(QProcess::nullDevice());
@@ -127,15 +177,8 @@ int main(int argc, char** argv) {
         cat.start("cat", {"/dev/null"});
         cat.waitForFinished(-1);
     });
-
-    const size_t residentBefore = bench::ResidentBytes();
-    // The first load of the process, as at the program's start: all of its memory is new to it.
-    const auto firstFrom = Clock::now();
-    bool loaded = LoadArchive(clients, clients.NOME_ARCH7, false, true);
-    const double first = bench::Ms(Clock::now() - firstFrom);
-    const size_t residentAfter = bench::ResidentBytes();
-    const bench::Timing load = bench::Time(rounds, [&] { loaded = LoadArchive(clients, clients.NOME_ARCH7, false, true) && loaded; });
-    const double newMemory = TouchNewMemory(residentAfter - residentBefore);
+    const double first = bench::Median(firstLoads), firstRead = bench::Median(firstReads);
+    const bool firstMet = first <= 2 * firstRead;
 
     // The sort every start makes when the archive is kept sorted: by the code field, the order the
     // elements already have, so nothing is rewritten.
@@ -184,11 +227,12 @@ int main(int argc, char** argv) {
                 peer.median, peer.median * perElement, empty.median);
     std::printf("%-46s %8.1f ms  %6.3f us/element  %.2f x the baseline  (%s)\n", "LoadArchive", load.median,
                 load.median * perElement, load.median / raw.median, loaded ? "ok" : "FAILED");
-    std::printf("%-46s %8.1f ms  %6.3f us/element  %.2f x the baseline  (one run)\n", "LoadArchive, first in the process",
-                first, first * perElement, first / raw.median);
-    std::printf("%-46s %8.1f ms  %6.3f us/element  (one run)\n", "new memory of the loaded archive's size, written",
-                newMemory, newMemory * perElement);
-    std::printf("%-46s %8.2f x (the baseline + the new memory)\n", "LoadArchive, first in the process, against", first / (raw.median + newMemory));
+    std::printf("%-46s %8.1f ms  %6.3f us/element  (%zu rounds)\n", "baseline: read into new memory of its size",
+                firstRead, firstRead * perElement, firstReads.size());
+    std::printf("%-46s %8.1f ms  %6.3f us/element  %.2f x its baseline; goal 2: %s  (%zu rounds; the process's "
+                "first %.1f ms)\n",
+                "LoadArchive into new memory", first, first * perElement, first / firstRead, firstMet ? "met" : "MISSED",
+                firstLoads.size(), firstLoads.front());
     std::printf("%-46s %8.1f MB  %.2f x the file\n", "memory of the loaded archive (resident)",
                 bench::Mb(residentAfter - residentBefore), double(residentAfter - residentBefore) / double(fileSize));
     std::printf("%-46s %8.2f ms  %6.3f us/element\n", "sort at start, order already right", sort.median,
@@ -212,5 +256,5 @@ int main(int argc, char** argv) {
                 asItIs * perElement);
     (void)bytes;
     core::SetMessageBackend(nullptr);
-    return loaded ? 0 : 1;
+    return loaded && firstMet ? 0 : 1;
 }

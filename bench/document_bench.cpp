@@ -26,7 +26,10 @@
 // archive to look in (what entering them costs without a look-up); each round runs the two sides in
 // turn, the side that goes first changing every round. A save looks up no article: the saves are timed
 // in the file's order. The load of an invoice is timed too.
-// Usage: document_bench <data folder> [rounds 31]
+// With `e-invoice files` given, the e-invoice folder first holds that many files of e-invoice names (hard
+// links of one small file), as that of an installation with as many invoices sent: the staged save's
+// promotion looks its names up there.
+// Usage: document_bench <data folder> [rounds 31] [e-invoice files 0]
 // The sizes of the closing note: data folders made by make_bench_data with 2000 and 20000 articles.
 #include <QCoreApplication>
 #include <QDate>
@@ -149,6 +152,25 @@ void CopyDataFolder(const fs::path& from, const fs::path& to) {
                 std::ofstream(to / relative, std::ios::binary);
         }
     }
+}
+
+// `count` files of e-invoice names in the e-invoice folder ("IT01234567890_" and a progressive of letters
+// and digits, "A0BCD"), hard links of one small file; names no save of the run makes.
+bool FillEInvoiceFolder(int count) {
+    const fs::path folder = core::ResolveFolder(core::EInvoiceFolder);
+    const fs::path sample = folder / "campione_fatture.xml";
+    const std::string text = "<?xml version=\"1.0\"?><campione/>";
+    if (!std::ofstream(sample, std::ios::binary).write(text.data(), std::streamsize(text.size()))) return false;
+    for (int i = 0; i < count; ++i) {
+        const std::string name = std::string("IT01234567890_") + char('A' + i % 26) + char('0' + i / 26 % 10) +
+                                 char('A' + i / 260 % 26) + char('A' + i / 6760 % 26) + char('A' + i / 175760 % 26) + ".xml";
+        if (::link(sample.c_str(), (folder / name).c_str()) != 0) return false;
+    }
+    const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) return false;
+    const bool synced = ::syncfs(fd) == 0;
+    ::close(fd);
+    return synced;
 }
 
 // The copies on the disk, so that their write-back does not fall into the timed saves.
@@ -384,6 +406,7 @@ int main(int argc, char** argv) {
     const std::string source = bench::BaseFolderArgument(argc, argv, 1);
     if (!bench::HasClientsAndArticles(source)) return 1;
     const int rounds = argc > 2 ? std::max(1, std::atoi(argv[2])) : 31;
+    const int einvoiceFiles = argc > 3 ? std::max(0, std::atoi(argv[3])) : 0;
     QTemporaryDir temporary(QDir::tempPath() + "/document_bench-XXXXXX");
     if (!temporary.isValid()) return 2;
     const std::string base = temporary.path().toStdString();
@@ -392,6 +415,10 @@ int main(int argc, char** argv) {
     core::RecordingMessageBackend messages;
     core::SetMessageBackend(&messages);
     bench::OpenProgramDataIn(base);
+    if (einvoiceFiles > 0 && !FillEInvoiceFolder(einvoiceFiles)) {
+        std::fprintf(stderr, "the e-invoice folder could not be filled\n");
+        return 2;
+    }
     CurrentDocumentType = 1;
     CurrentDocumentYear = QDate::currentDate().year();
     SetCurrentSeries(0);

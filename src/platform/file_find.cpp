@@ -3,6 +3,8 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/inotify.h>
+#include <sys/statfs.h>
 #include <sys/statvfs.h>
 #include <time.h>
 
@@ -123,6 +125,10 @@ class FolderNames {
 public:
     FolderState state;     // the folder's state the names stand for
     bool settled = false;  // no change can have left that state as it is (FolderState::SettledAt)
+    // The system tells every name made in the folder since it was listed, and each is added: the names
+    // answer whatever the folder's times (Listings::Watch). `listed`: how many the listing held.
+    bool heard = false;
+    size_t listed = 0;
 
     // Every name of the folder as it is now; false when it cannot be read. `bytes`, the folder's size,
     // bounds its names: the tables are made once at about the size they need, not grown name by name.
@@ -169,6 +175,8 @@ public:
         return true;
     }
 
+    size_t Count() const { return m_count; }
+
 private:
     struct Slot {
         uint32_t hash;
@@ -198,6 +206,26 @@ private:
 
 using FolderKey = std::pair<unsigned long long, unsigned long long>;  // device, inode
 
+// Whether the lookups take the system's notices of a folder's changes where it sends them all (SetFolderNoticesHeard).
+std::atomic<bool> g_noticesHeard{true};
+
+// File systems of this machine's disks and memory, whose every change, made by any process, the system
+// notices; a network folder's (NFS, SMB, a FUSE mount) are made on other machines, unheard.
+bool SendsEveryNotice(const std::string& folder) {
+    struct statfs fs {};
+    if (::statfs(folder.c_str(), &fs) != 0) return false;
+    switch (static_cast<unsigned long>(fs.f_type)) {
+        case 0xEF53UL:      // ext2, ext3, ext4
+        case 0x58465342UL:  // xfs
+        case 0x9123683EUL:  // btrfs
+        case 0x01021994UL:  // tmpfs
+        case 0xF2F52010UL:  // f2fs
+            return true;
+        default:
+            return false;
+    }
+}
+
 struct Listings {
     std::mutex lock;  // the archives' loading thread looks up names too, and a folder may be listed ahead
     std::condition_variable listed;
@@ -205,6 +233,19 @@ struct Listings {
     std::map<FolderKey, pid_t> ahead;  // folders being listed ahead, by the process that asked (see fork)
     long long made = 0;
     std::map<FolderKey, long long> madeIn;  // by folder
+
+    // The system's notices of the names made in the folders met (inotify), owned by one process: a child
+    // made by fork shares the parent's queue and must not take its notices, so it opens a queue of its own.
+    int notices = -1;
+    pid_t noticesOwner = 0;
+    std::map<int, FolderKey> watched;  // by watch
+    // Names heard made in a folder being listed ahead, added to its names once listed; `lost`, the notices
+    // overflowed meanwhile and the listing cannot answer.
+    struct Heard {
+        std::vector<std::string> names;
+        bool lost = false;
+    };
+    std::map<FolderKey, Heard> heardWhileListed;
 
     void CountListing(const FolderState& state) {
         ++made;
@@ -215,6 +256,13 @@ struct Listings {
         const auto known = byFolder.find({state.device, state.inode});
         return known == byFolder.end() ? nullptr : &known->second;
     }
+    // The names kept of the folder in `state` when they answer for it as it is now: heard since their
+    // listing, or listed settled with the folder's times unchanged since.
+    const FolderNames* Answering(const FolderState& state) {
+        Hear();
+        const FolderNames* names = Find(state);
+        return names && (names->heard || (names->settled && names->state == state)) ? names : nullptr;
+    }
     // Waits, `hold` being held, until the folder is no longer being listed ahead by this process (a child
     // made by fork has no such thread).
     void AwaitAhead(std::unique_lock<std::mutex>& hold, const FolderState& state) {
@@ -223,6 +271,87 @@ struct Listings {
             const auto at = ahead.find(key);
             return at == ahead.end() || at->second != ::getpid();
         });
+    }
+
+    void ForgetHeard() {
+        for (auto at = byFolder.begin(); at != byFolder.end();) at = at->second.heard ? byFolder.erase(at) : std::next(at);
+        for (auto& [key, heard] : heardWhileListed) heard.lost = true;
+    }
+
+    // A child of fork shares its parent's queue of notices: it takes none of them (they are the parent's),
+    // and the names kept up to date by them answer for it no more.
+    void LeaveParentsNotices() {
+        const pid_t self = ::getpid();
+        if (noticesOwner == self) return;
+        if (notices >= 0) ::close(notices);
+        notices = -1;
+        watched.clear();
+        ForgetHeard();
+        noticesOwner = self;
+    }
+
+    // This process's queue of notices, opened at first need; false when the system gives none.
+    bool OwnNotices() {
+        LeaveParentsNotices();
+        if (notices < 0) notices = ::inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+        return notices >= 0;
+    }
+
+    // Takes the notices the system holds: each name made is added to its folder's names. When the queue
+    // overflowed, or a folder's watch ended (the folder removed, its disk unmounted), the names it concerns
+    // answer no more.
+    void Hear() {
+        LeaveParentsNotices();
+        if (notices < 0) return;
+        alignas(inotify_event) char buffer[16384];
+        for (;;) {
+            const ssize_t got = ::read(notices, buffer, sizeof buffer);
+            if (got < 0 && errno == EINTR) continue;
+            if (got <= 0) return;
+            for (ssize_t at = 0; at < got;) {
+                const auto* e = reinterpret_cast<const inotify_event*>(buffer + at);
+                at += static_cast<ssize_t>(sizeof(inotify_event) + e->len);
+                if (e->mask & IN_Q_OVERFLOW) {
+                    ForgetHeard();
+                    continue;
+                }
+                const auto folder = watched.find(e->wd);
+                if (folder == watched.end()) continue;
+                if (e->mask & IN_IGNORED) {
+                    if (const auto names = byFolder.find(folder->second); names != byFolder.end() && names->second.heard)
+                        byFolder.erase(names);
+                    if (const auto heard = heardWhileListed.find(folder->second); heard != heardWhileListed.end())
+                        heard->second.lost = true;
+                    watched.erase(folder);
+                    continue;
+                }
+                if (e->len == 0) continue;
+                const std::string_view name(e->name);
+                if (const auto names = byFolder.find(folder->second); names != byFolder.end() && names->second.heard) {
+                    FolderNames& kept = names->second;
+                    // Names made and removed again (a writer's temporary files) pile up: past as many again as
+                    // the listing held, the folder is listed anew at its next lookup.
+                    if (kept.Count() > 2 * kept.listed + 4096 || !kept.Add(name)) byFolder.erase(names);
+                } else if (const auto heard = heardWhileListed.find(folder->second); heard != heardWhileListed.end()) {
+                    heard->second.names.emplace_back(name);
+                }
+            }
+        }
+    }
+
+    // Has the system tell every name made from now on in `folder` (path, system bytes), the folder in
+    // `state`: true when it will, on a file system that hears every change, the folder at that path unchanged.
+    bool Watch(const std::string& folder, const FolderState& state) {
+        if (!g_noticesHeard.load(std::memory_order_relaxed) || !SendsEveryNotice(folder) || !OwnNotices()) return false;
+        const int wd = ::inotify_add_watch(notices, folder.c_str(), IN_CREATE | IN_MOVED_TO | IN_ONLYDIR);
+        if (wd < 0) return false;
+        FolderState now;
+        if (!FolderState::Of(folder, now) || now.device != state.device || now.inode != state.inode) {
+            if (!watched.count(wd)) ::inotify_rm_watch(notices, wd);
+            return false;
+        }
+        watched[wd] = {state.device, state.inode};
+        return true;
     }
 };
 
@@ -313,9 +442,10 @@ bool SpellingScanned(const std::string& folder, const std::string& name, std::st
 
 // The spelling on disk of `name` (system bytes) in `folder` (system bytes), which holds no file of that
 // name as written: the smallest spelling there is; empty when there is none. The folder's kept names
-// answer while they still vouch for it. A folder that has settled is listed again and its names kept; one
-// changed moments ago (as the program's own writes leave it) has a name of few letters tried in each case,
-// any other looked for in one pass over its entries, nothing kept.
+// answer while they still vouch for it. A folder whose changes the system tells is listed once and its
+// names kept up to date by what it tells. Otherwise a folder that has settled is listed again and its names
+// kept; one changed moments ago (as the program's own writes leave it) has a name of few letters tried in
+// each case, any other looked for in one pass over its entries, nothing kept.
 std::string SpellingOnDisk(const std::string& folder, const std::string& name) {
     // The clock before the state, the state before the listing: a change made meanwhile shows in the
     // next state.
@@ -326,10 +456,11 @@ std::string SpellingOnDisk(const std::string& folder, const std::string& name) {
     Listings& listings = KeptListings();
     std::unique_lock<std::mutex> hold(listings.lock);
     listings.AwaitAhead(hold, state);
-    if (const FolderNames* names = listings.Find(state); names && names->settled && names->state == state)
-        return SpellingListed(*names, folder, name);
+    if (const FolderNames* names = listings.Answering(state)) return SpellingListed(*names, folder, name);
+    // Watched before it is listed: a name made during the listing is told after it.
+    const bool heard = listings.Watch(folder, state);
     std::string found;
-    if (!state.SettledAt(now)) {
+    if (!heard && !state.SettledAt(now)) {
         hold.unlock();
         if (SpellingTried(folder, name, found)) return found;
         if (!SpellingScanned(folder, name, found)) return {};
@@ -341,7 +472,9 @@ std::string SpellingOnDisk(const std::string& folder, const std::string& name) {
     if (!listed.List(folder, static_cast<long long>(size))) return {};
     listings.CountListing(state);
     listed.state = state;
-    listed.settled = true;
+    listed.settled = !heard;
+    listed.heard = heard;
+    listed.listed = listed.Count();
     found = SpellingListed(listed, folder, name);
     listings.byFolder[{state.device, state.inode}] = std::move(listed);
     return found;
@@ -388,30 +521,44 @@ void ListFolderAhead(const std::string& folder) {
     const long long now = ClockNow();
     FolderState state;
     off_t size = 0;
-    // A folder changed moments ago would not be vouched for by a listing: its names are tried instead.
-    if (!FolderState::Of(path, state, &size) || !state.SettledAt(now)) return;
+    if (!FolderState::Of(path, state, &size)) return;
     Listings& listings = KeptListings();
     const FolderKey key{state.device, state.inode};
+    bool heard = false;
     {
         const std::lock_guard<std::mutex> hold(listings.lock);
-        const FolderNames* known = listings.Find(state);
-        if ((known && known->settled && known->state == state) || listings.ahead.count(key)) return;
+        if (listings.Answering(state) || listings.ahead.count(key)) return;
+        heard = listings.Watch(path, state);
+        // A folder changed moments ago, unwatched, would not be vouched for by a listing: its names are
+        // tried instead.
+        if (!heard && !state.SettledAt(now)) return;
+        if (heard) listings.heardWhileListed[key] = {};
         listings.ahead[key] = ::getpid();
     }
-    const auto list = [path, state, size, key] {
+    const auto list = [path, state, size, key, heard] {
         FolderNames names;
         const bool whole = names.List(path, static_cast<long long>(size));
         names.state = state;
-        names.settled = true;
+        names.settled = !heard;
+        names.heard = heard;
+        names.listed = names.Count();
         Listings& listings = KeptListings();
         {
             const std::lock_guard<std::mutex> hold(listings.lock);
             listings.ahead.erase(key);
-            // Every lookup of the folder waited for this listing: nothing newer was kept of it.
-            if (whole) {
-                listings.CountListing(state);
-                listings.byFolder[key] = std::move(names);
+            // What was made in the folder while it was listed, told meanwhile.
+            bool current = whole;
+            if (heard) {
+                listings.Hear();
+                const auto told = listings.heardWhileListed.find(key);
+                current = current && told != listings.heardWhileListed.end() && !told->second.lost;
+                if (current)
+                    for (const std::string& name : told->second.names) current = names.Add(name) && current;
+                if (told != listings.heardWhileListed.end()) listings.heardWhileListed.erase(told);
             }
+            // Every lookup of the folder waited for this listing: nothing newer was kept of it.
+            if (whole) listings.CountListing(state);
+            if (current) listings.byFolder[key] = std::move(names);
         }
         listings.listed.notify_all();
     };
@@ -420,13 +567,22 @@ void ListFolderAhead(const std::string& folder) {
     } catch (const std::system_error&) {
         const std::lock_guard<std::mutex> hold(listings.lock);
         listings.ahead.erase(key);  // no thread: the first lookup lists the folder itself
+        listings.heardWhileListed.erase(key);
     }
+}
+
+void SetFolderNoticesHeard(bool heard) {
+    g_noticesHeard.store(heard, std::memory_order_relaxed);
+    Listings& listings = KeptListings();
+    const std::lock_guard<std::mutex> hold(listings.lock);
+    if (!heard) listings.ForgetHeard();
 }
 
 void ForgetFolderListings() {
     Listings& listings = KeptListings();
     const std::lock_guard<std::mutex> hold(listings.lock);
     listings.byFolder.clear();
+    for (auto& [key, heard] : listings.heardWhileListed) heard.lost = true;
 }
 
 std::string FindFileCaseInsensitive(const std::string& folder, const std::string& name) {

@@ -4,11 +4,15 @@
 // second one beside it.
 //
 // A name that exists as written is answered by the system alone. For one that does not, the folder's
-// names are listed and kept in memory, and they answer only while no change can have slipped past them:
-// the folder's times are those they were read at (any file made, renamed or removed there, by anyone, sets
-// its change time), and the listing was taken at least two of the times' granularity after the folder's
-// last change (git's rule for "racily clean" entries: a change made in the same step of the times as the
-// listing would leave them as they were). The program's own changes are not told apart from another
+// names are listed once and kept in memory. On this machine's own disks (ext4, xfs, btrfs, tmpfs, f2fs)
+// the system tells every name made in a folder watched, by any process (inotify), and the kept names take
+// each one in: they answer for the folder from then on, however often it changes, and it is listed again
+// only when the system lost count (its queue overflowed) or the folder was removed. Elsewhere (a network
+// folder, whose changes are made on other machines) they answer only while no change can have slipped past
+// them: the folder's times are those they were read at (any file made, renamed or removed there, by anyone,
+// sets its change time), and the listing was taken at least two of the times' granularity after the
+// folder's last change (git's rule for "racily clean" entries: a change made in the same step of the times
+// as the listing would leave them as they were). The program's own changes are not told apart from another
 // process's made at the same moment: after them the names no longer answer. A name they cannot answer is
 // looked for on the disk: a name of ASCII letters and few of them (the program's names) in each case of
 // its letters, one look of the system's each, so that a batch writing thousands of files into a folder of
@@ -65,6 +69,9 @@ long long FolderListingsMade(const std::string& folder = {});
 inline constexpr long long kDefaultFolderTimeGranularity = 2000000000LL;
 void SetFolderTimeGranularity(long long nanoseconds);
 long long FolderTimeGranularity();
+// Whether the lookups take the system's notices of the changes of folders on this machine's disks (true, the
+// default); tests stand for a network folder, whose changes nobody tells, with false.
+void SetFolderNoticesHeard(bool heard);
 // Drops every listing kept: the next lookup of a missing name lists its folder again, as a new start
 // would (the tests stand for a restart with it).
 void ForgetFolderListings();

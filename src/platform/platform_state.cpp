@@ -14,6 +14,7 @@ void ResetPlatformState() {
     SetSpellingObserver(nullptr);
     ForgetFolderListings();
     SetFolderTimeGranularity(kDefaultFolderTimeGranularity);
+    SetFolderNoticesHeard(true);
 }
 
 }  // namespace platform

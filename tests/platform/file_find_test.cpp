@@ -5,6 +5,7 @@
 #include <QFileInfo>
 #include <QTemporaryDir>
 
+#include <cctype>
 #include <functional>
 #include <string>
 
@@ -259,6 +260,7 @@ TEST(FileFind, WhatAnotherWorkstationWritesIsFoundAndNeverDoubled) {
 // notice of its changes; its modification time is even put back. The folder's change time, which nobody
 // sets, tells this workstation to read it again, once.
 TEST(FileFind, ANetworkFolderWithoutNoticesIsAnsweredAlike) {
+    SetFolderNoticesHeard(false);  // the system hears no change made on another machine
     QTemporaryDir root;
     ASSERT_TRUE(root.isValid());
     ASSERT_TRUE(QDir(root.path()).mkdir("Condivisa"));
@@ -288,32 +290,56 @@ TEST(FileFind, ANetworkFolderWithoutNoticesIsAnsweredAlike) {
 }
 
 // A folder listed ahead, as a window does before its first command: the lookups that follow wait for that
-// listing and read the folder no more. After a file the program writes there, the listing no longer answers
-// for the folder, and every answer is still a new start's. A folder changed moments ago is not listed ahead.
+// listing and read the folder no more. After a file the program writes there every answer is still a new
+// start's. A folder changed moments ago is listed ahead only when the system tells its changes.
 TEST(FileFind, AFolderListedAheadIsListedOnce) {
-    QTemporaryDir dir;
-    ASSERT_TRUE(dir.isValid());
-    const std::string folder = dir.path().toStdString() + "/";
-    for (int i = 0; i < 2000; ++i) Touch(dir.filePath(QString("IT01234567890_A%1.xml").arg(i)));
-    Touch(dir.filePath("it01234567890_w1.XML"));
+    // On a folder whose changes the system tells, and on one whose changes only its times show.
+    for (const bool heard : {false, true}) {
+        SCOPED_TRACE(heard ? "changes heard" : "changes unheard");
+        SetFolderNoticesHeard(heard);
+        SetFolderTimeGranularity(kDefaultFolderTimeGranularity);
+        ForgetFolderListings();
+        QTemporaryDir dir;
+        ASSERT_TRUE(dir.isValid());
+        const std::string folder = dir.path().toStdString() + "/";
+        for (int i = 0; i < 2000; ++i) Touch(dir.filePath(QString("IT01234567890_A%1.xml").arg(i)));
+        Touch(dir.filePath("it01234567890_w1.XML"));
 
-    const long long before = FolderListingsMade();
-    ListFolderAhead(folder);  // changed moments ago (at the default granularity): nothing listed
-    TakeTimesAtAMillisecond();
-    Settle();
-    ListFolderAhead(folder);
-    EXPECT_EQ(FindFileCaseInsensitive(folder, "IT01234567890_W1.xml"), folder + "it01234567890_w1.XML");
-    EXPECT_EQ(FindFileCaseInsensitive(folder, "it01234567890_a7.XML"), folder + "IT01234567890_A7.xml");
-    EXPECT_EQ(FindFileCaseInsensitive(folder, "IT01234567890_N2.xml"), folder + "IT01234567890_N2.xml");
-    ListFolderAhead(folder);  // known as it is: nothing to list
-    EXPECT_EQ(FolderListingsMade() - before, 1);
-    Make(folder + "IT01234567890_N1.xml");
-    for (const std::string asked : {"it01234567890_n1.XML", "IT01234567890_W1.xml", "IT01234567890_N3.xml"}) {
-        SCOPED_TRACE(asked);
-        EXPECT_EQ(FindFileCaseInsensitive(folder, asked), AnswerOfANewStart(folder, asked));
+        const long long before = FolderListingsMade();
+        ListFolderAhead(folder);  // changed moments ago (at the default granularity): listed when heard
+        TakeTimesAtAMillisecond();
+        Settle();
+        ListFolderAhead(folder);
+        EXPECT_EQ(FindFileCaseInsensitive(folder, "IT01234567890_W1.xml"), folder + "it01234567890_w1.XML");
+        EXPECT_EQ(FindFileCaseInsensitive(folder, "it01234567890_a7.XML"), folder + "IT01234567890_A7.xml");
+        EXPECT_EQ(FindFileCaseInsensitive(folder, "IT01234567890_N2.xml"), folder + "IT01234567890_N2.xml");
+        ListFolderAhead(folder);  // known as it is: nothing to list
+        EXPECT_EQ(FolderListingsMade() - before, 1);
+        Make(folder + "IT01234567890_N1.xml");
+        for (const std::string asked : {"it01234567890_n1.XML", "IT01234567890_W1.xml", "IT01234567890_N3.xml"}) {
+            SCOPED_TRACE(asked);
+            EXPECT_EQ(FindFileCaseInsensitive(folder, asked), AnswerOfANewStart(folder, asked));
+        }
+        EXPECT_EQ(FindFileCaseInsensitive(folder, "it01234567890_n1.XML"), folder + "IT01234567890_N1.xml");
     }
-    EXPECT_EQ(FindFileCaseInsensitive(folder, "it01234567890_n1.XML"), folder + "IT01234567890_N1.xml");
 }
+
+namespace {
+
+// An e-invoice name as the program makes them: the transmitter, "_", a progressive of five letters and
+// digits, most of them letters ("L3OWB"): too many letters to try each case of them one by one.
+std::string EInvoiceName(char lead, int i) {
+    std::string progressive{lead, static_cast<char>('0' + i % 10), static_cast<char>('A' + i / 10 % 26),
+                            static_cast<char>('A' + i / 260 % 26), static_cast<char>('A' + i / 6760 % 26)};
+    return "IT01234567890_" + progressive + ".xml";
+}
+
+std::string Lower(std::string name) {
+    for (char& c : name) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return name;
+}
+
+}  // namespace
 
 // A folder of ten years of e-invoices: it is listed at most once, never once for each name made in it.
 // Every answer is still the one a new start gives: a name held in another case, one missing, one of the
@@ -324,19 +350,18 @@ TEST(FileFind, AFolderOfFiftyThousandFilesIsAnsweredAsASmallOne) {
     const std::string folder = dir.path().toStdString() + "/";
     const std::string sample = folder + "campione.xml";
     Touch(QString::fromStdString(sample));
-    auto name = [](int i) { return "IT01234567890_F" + std::to_string(100000 + i) + ".xml"; };
     for (int i = 0; i < 50000; ++i)
-        ASSERT_EQ(::link(sample.c_str(), (folder + name(i)).c_str()), 0) << name(i);
-    Touch(dir.filePath("it01234567890_g1.XML"));
+        ASSERT_EQ(::link(sample.c_str(), (folder + EInvoiceName('L', i)).c_str()), 0) << EInvoiceName('L', i);
+    Touch(dir.filePath("it01234567890_g1wxy.XML"));
 
     const long long before = FolderListingsMade();
     const struct {
         std::string asked, answer;
     } steps[] = {
-        {"IT01234567890_G1.xml", "it01234567890_g1.XML"},
-        {"IT01234567890_G2.xml", "IT01234567890_G2.xml"},
-        {"it01234567890_f100007.XML", name(7)},
-        {"IT01234567890_F149999.XML", name(49999)},
+        {"IT01234567890_G1WXY.xml", "it01234567890_g1wxy.XML"},
+        {"IT01234567890_G2WXY.xml", "IT01234567890_G2WXY.xml"},
+        {Lower(EInvoiceName('L', 7)), EInvoiceName('L', 7)},
+        {Lower(EInvoiceName('L', 49999)), EInvoiceName('L', 49999)},
     };
     for (const auto& s : steps) {
         SCOPED_TRACE(s.asked);
@@ -345,14 +370,60 @@ TEST(FileFind, AFolderOfFiftyThousandFilesIsAnsweredAsASmallOne) {
     }
     // A year of e-invoices made here (as a batch makes them), then asked in another case.
     for (int i = 0; i < 3000; ++i) {
-        const std::string made = "IT01234567890_N" + std::to_string(i) + ".xml";
+        const std::string made = EInvoiceName('N', i);
         ASSERT_EQ(FindFileCaseInsensitive(folder, made), folder + made);
         Make(folder + made);
     }
     for (int i = 0; i < 3000; i += 499)
-        EXPECT_EQ(FindFileCaseInsensitive(folder, "it01234567890_n" + std::to_string(i) + ".XML"),
-                  folder + "IT01234567890_N" + std::to_string(i) + ".xml");
+        EXPECT_EQ(FindFileCaseInsensitive(folder, Lower(EInvoiceName('N', i))), folder + EInvoiceName('N', i));
     EXPECT_LE(FolderListingsMade() - before, 1);
+}
+
+// A process started by this one with fork (a helper program, a test's other workstation) shares its queue of
+// notices: what it looks up after another program made a file is found all the same, and what this process
+// looks up next too.
+TEST(FileFind, AForkedProcessAnswersAsANewStartWould) {
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const std::string folder = dir.path().toStdString() + "/";
+    for (int i = 0; i < 100; ++i) Touch(dir.filePath(QString::fromStdString(EInvoiceName('A', i))));
+    ASSERT_EQ(FindFileCaseInsensitive(folder, EInvoiceName('B', 0)), folder + EInvoiceName('B', 0));
+    const std::string made = Lower(EInvoiceName('B', 1)), asked = EInvoiceName('B', 1);
+    EXPECT_TRUE(InAnotherProcess([&] {
+        if (!InAnotherProcess([&] {
+                QFile other(QString::fromStdString(folder + made));
+                return other.open(QIODevice::WriteOnly);
+            }))
+            return false;
+        return FindFileCaseInsensitive(folder, asked) == folder + made;
+    }));
+    EXPECT_EQ(FindFileCaseInsensitive(folder, asked), folder + made);
+}
+
+// More changes at once than the system holds notices of (its queue overflows, and the notices after are
+// lost): the names kept answer no more, and the folder is listed again. A file another program makes last,
+// under another case of a name asked next, is found.
+TEST(FileFind, NoticesLostInAFloodOfChangesListTheFolderAgain) {
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const std::string folder = dir.path().toStdString() + "/";
+    const std::string sample = folder + "campione.xml";
+    Touch(QString::fromStdString(sample));
+    ASSERT_EQ(FindFileCaseInsensitive(folder, EInvoiceName('A', 0)), folder + EInvoiceName('A', 0));
+    long long held = 16384;  // the system's default
+    if (QFile limit("/proc/sys/fs/inotify/max_queued_events"); limit.open(QIODevice::ReadOnly))
+        held = limit.readAll().trimmed().toLongLong();
+    const long long listed = FolderListingsMade();
+    ASSERT_TRUE(InAnotherProcess([&] {
+        for (long long i = 0; i <= held; ++i)
+            if (::link(sample.c_str(), (folder + EInvoiceName('B', static_cast<int>(i))).c_str()) != 0) return false;
+        QFile other(QString::fromStdString(folder + "it01234567890_z9zzz.XML"));
+        return other.open(QIODevice::WriteOnly);
+    }));
+    EXPECT_EQ(FindFileCaseInsensitive(folder, "IT01234567890_Z9ZZZ.xml"), folder + "it01234567890_z9zzz.XML");
+    EXPECT_EQ(FolderListingsMade() - listed, 1);
+    ASSERT_TRUE(SaveWholeFile(folder + "IT01234567890_Z9ZZZ.xml", "questo programma"));
+    EXPECT_EQ(Spellings(dir, "IT01234567890_Z9ZZZ.xml"), 1);
 }
 
 // A folder left alone is listed once, and its names answer every name asked, long ones too; a file another
@@ -362,70 +433,76 @@ TEST(FileFind, AFolderOfFiftyThousandFilesIsAnsweredAsASmallOne) {
 // found, never a second spelling beside it.
 TEST(FileFind, NoChangeSlipsPastAListingOrTheProgramsOwnChange) {
     TakeTimesAtAMillisecond();
-    QTemporaryDir dir;
-    ASSERT_TRUE(dir.isValid());
-    const std::string folder = dir.path().toStdString() + "/";
-    for (int i = 0; i < 300; ++i) Touch(dir.filePath(QString("altro_%1.xml").arg(i)));
-    Settle();
-
-    // Long names, which no case-by-case look answers: the listing does, once.
-    const long long before = FolderListingsMade();
-    for (int i = 0; i < 100; ++i) {
-        const std::string name = "documento_mancante_" + std::to_string(i) + ".txt";
-        ASSERT_EQ(FindFileCaseInsensitive(folder, name), folder + name);
-    }
-    EXPECT_EQ(FindFileCaseInsensitive(folder, "ALTRO_7.XML"), folder + "altro_7.xml");
-    EXPECT_EQ(FolderListingsMade() - before, 1);
-
-    const auto anotherMakes = [&](const std::string& name) {
-        return InAnotherProcess([&] {
-            QFile f(dir.filePath(QString::fromStdString(name)));
-            return f.open(QIODevice::WriteOnly);
-        });
-    };
-    const struct {
-        const char* what;
-        const char* other;  // another program's file
-        const char* asked;
-        bool duringOwnChange;  // made while the program creates a file of its own in the folder
-        bool settled;          // the lookup comes once the folder's times have settled
-    } cases[] = {
-        {"right after the listing", "DOCUMENTO_MANCANTE_7.TXT", "documento_mancante_7.txt", false, false},
-        {"right after the listing, asked later", "Documento_Mancante_8.txt", "documento_mancante_8.txt", false, true},
-        {"inside the program's own change", "RAPPORTO_MENSILE.TXT", "rapporto_mensile.txt", true, false},
-        {"inside the program's own change, asked later", "Rapporto_Annuale.Txt", "rapporto_annuale.txt", true, true},
-        {"a short name inside the program's own change", "REPORT.TXT", "report.txt", true, false},
-    };
-    int own = 0;
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.what);
-        // The listing answers for the folder as it stands.
+    // On a folder whose changes the system tells, and on one whose changes only its times show.
+    for (const bool heard : {false, true}) {
+        SCOPED_TRACE(heard ? "changes heard" : "changes unheard");
+        SetFolderNoticesHeard(heard);
+        ForgetFolderListings();
+        QTemporaryDir dir;
+        ASSERT_TRUE(dir.isValid());
+        const std::string folder = dir.path().toStdString() + "/";
+        for (int i = 0; i < 300; ++i) Touch(dir.filePath(QString("altro_%1.xml").arg(i)));
         Settle();
-        ASSERT_EQ(FindFileCaseInsensitive(folder, "ancora_nessun_documento.txt"), folder + "ancora_nessun_documento.txt");
-        if (c.duringOwnChange) {
-            // The other program's file comes as the program opens its own new file to create it.
-            const std::string ownName = "registro_" + std::to_string(++own) + ".log";
-            bool made = false;
-            platform::SetFileFaultHook(
-                [&](const platform::FileFaultPoint& p) {
-                    if (!made && p.step == platform::FileStep::Open && (p.offset & O_CREAT) &&
-                        p.path.find(ownName) != std::string::npos)
-                        made = anotherMakes(c.other);
-                    return platform::FileFault::None;
-                },
-                platform::FaultSteps::WritesAndOpens);
-            const platform::FileResult appended = AppendToFile(folder + ownName, "riga\r\n", 6);
-            platform::SetFileFaultHook({});
-            ASSERT_TRUE(appended);
-            ASSERT_TRUE(made);
-        } else {
-            ASSERT_TRUE(anotherMakes(c.other));
+
+        // Long names, which no case-by-case look answers: the listing does, once.
+        const long long before = FolderListingsMade();
+        for (int i = 0; i < 100; ++i) {
+            const std::string name = "documento_mancante_" + std::to_string(i) + ".txt";
+            ASSERT_EQ(FindFileCaseInsensitive(folder, name), folder + name);
         }
-        if (c.settled) Settle();
-        EXPECT_EQ(FindFileCaseInsensitive(folder, c.asked), folder + c.other);
-        EXPECT_EQ(AnswerOfANewStart(folder, c.asked), folder + c.other);
-        ASSERT_TRUE(SaveWholeFile(folder + c.asked, "questo programma"));
-        EXPECT_EQ(Spellings(dir, QString::fromStdString(c.asked)), 1);
+        EXPECT_EQ(FindFileCaseInsensitive(folder, "ALTRO_7.XML"), folder + "altro_7.xml");
+        EXPECT_EQ(FolderListingsMade() - before, 1);
+
+        const auto anotherMakes = [&](const std::string& name) {
+            return InAnotherProcess([&] {
+                QFile f(dir.filePath(QString::fromStdString(name)));
+                return f.open(QIODevice::WriteOnly);
+            });
+        };
+        const struct {
+            const char* what;
+            const char* other;  // another program's file
+            const char* asked;
+            bool duringOwnChange;  // made while the program creates a file of its own in the folder
+            bool settled;          // the lookup comes once the folder's times have settled
+        } cases[] = {
+            {"right after the listing", "DOCUMENTO_MANCANTE_7.TXT", "documento_mancante_7.txt", false, false},
+            {"right after the listing, asked later", "Documento_Mancante_8.txt", "documento_mancante_8.txt", false, true},
+            {"inside the program's own change", "RAPPORTO_MENSILE.TXT", "rapporto_mensile.txt", true, false},
+            {"inside the program's own change, asked later", "Rapporto_Annuale.Txt", "rapporto_annuale.txt", true, true},
+            {"a short name inside the program's own change", "REPORT.TXT", "report.txt", true, false},
+        };
+        int own = 0;
+        for (const auto& c : cases) {
+            SCOPED_TRACE(c.what);
+            // The listing answers for the folder as it stands.
+            Settle();
+            ASSERT_EQ(FindFileCaseInsensitive(folder, "ancora_nessun_documento.txt"), folder + "ancora_nessun_documento.txt");
+            if (c.duringOwnChange) {
+                // The other program's file comes as the program opens its own new file to create it.
+                const std::string ownName = "registro_" + std::to_string(++own) + ".log";
+                bool made = false;
+                platform::SetFileFaultHook(
+                    [&](const platform::FileFaultPoint& p) {
+                        if (!made && p.step == platform::FileStep::Open && (p.offset & O_CREAT) &&
+                            p.path.find(ownName) != std::string::npos)
+                            made = anotherMakes(c.other);
+                        return platform::FileFault::None;
+                    },
+                    platform::FaultSteps::WritesAndOpens);
+                const platform::FileResult appended = AppendToFile(folder + ownName, "riga\r\n", 6);
+                platform::SetFileFaultHook({});
+                ASSERT_TRUE(appended);
+                ASSERT_TRUE(made);
+            } else {
+                ASSERT_TRUE(anotherMakes(c.other));
+            }
+            if (c.settled) Settle();
+            EXPECT_EQ(FindFileCaseInsensitive(folder, c.asked), folder + c.other);
+            EXPECT_EQ(AnswerOfANewStart(folder, c.asked), folder + c.other);
+            ASSERT_TRUE(SaveWholeFile(folder + c.asked, "questo programma"));
+            EXPECT_EQ(Spellings(dir, QString::fromStdString(c.asked)), 1);
+        }
     }
 }
 
@@ -435,27 +512,33 @@ TEST(FileFind, NoChangeSlipsPastAListingOrTheProgramsOwnChange) {
 // found, short name or long, and its save writes over it.
 TEST(FileFind, AFileMadeInTheSameStepOfTheFoldersTimesIsFound) {
     SetFolderTimeGranularity(1000000000000000LL);  // times that step once in eleven days
-    QTemporaryDir dir;
-    ASSERT_TRUE(dir.isValid());
-    const std::string folder = dir.path().toStdString() + "/";
-    for (int i = 0; i < 50; ++i) Touch(dir.filePath(QString("altro_%1.xml").arg(i)));
-    for (const std::string& other : {std::string("REPORT.TXT"), std::string("RAPPORTO_MENSILE.TXT")}) {
-        SCOPED_TRACE(other);
-        const std::string asked = QString::fromStdString(other).toLower().toStdString();
-        EXPECT_EQ(FindFileCaseInsensitive(folder, asked), folder + asked);  // listed or looked for now
-        const auto step = [&folder] {
-            struct stat st {};
-            EXPECT_EQ(::stat(folder.c_str(), &st), 0);
-            return (st.st_ctim.tv_sec * 1000000000LL + st.st_ctim.tv_nsec) / FolderTimeGranularity();
-        };
-        const long long was = step();
-        ASSERT_TRUE(InAnotherProcess([&] {
-            QFile f(dir.filePath(QString::fromStdString(other)));
-            return f.open(QIODevice::WriteOnly);
-        }));
-        ASSERT_EQ(step(), was) << "the folder's times at their granularity are as they were";
-        EXPECT_EQ(FindFileCaseInsensitive(folder, asked), folder + other);
-        ASSERT_TRUE(SaveWholeFile(folder + asked, "questo programma"));
-        EXPECT_EQ(Spellings(dir, QString::fromStdString(asked)), 1);
+    // On a folder whose changes the system tells, and on one whose changes only its times show.
+    for (const bool heard : {false, true}) {
+        SCOPED_TRACE(heard ? "changes heard" : "changes unheard");
+        SetFolderNoticesHeard(heard);
+        ForgetFolderListings();
+        QTemporaryDir dir;
+        ASSERT_TRUE(dir.isValid());
+        const std::string folder = dir.path().toStdString() + "/";
+        for (int i = 0; i < 50; ++i) Touch(dir.filePath(QString("altro_%1.xml").arg(i)));
+        for (const std::string& other : {std::string("REPORT.TXT"), std::string("RAPPORTO_MENSILE.TXT")}) {
+            SCOPED_TRACE(other);
+            const std::string asked = QString::fromStdString(other).toLower().toStdString();
+            EXPECT_EQ(FindFileCaseInsensitive(folder, asked), folder + asked);  // listed or looked for now
+            const auto step = [&folder] {
+                struct stat st {};
+                EXPECT_EQ(::stat(folder.c_str(), &st), 0);
+                return (st.st_ctim.tv_sec * 1000000000LL + st.st_ctim.tv_nsec) / FolderTimeGranularity();
+            };
+            const long long was = step();
+            ASSERT_TRUE(InAnotherProcess([&] {
+                QFile f(dir.filePath(QString::fromStdString(other)));
+                return f.open(QIODevice::WriteOnly);
+            }));
+            ASSERT_EQ(step(), was) << "the folder's times at their granularity are as they were";
+            EXPECT_EQ(FindFileCaseInsensitive(folder, asked), folder + other);
+            ASSERT_TRUE(SaveWholeFile(folder + asked, "questo programma"));
+            EXPECT_EQ(Spellings(dir, QString::fromStdString(asked)), 1);
+        }
     }
 }
