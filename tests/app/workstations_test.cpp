@@ -13,6 +13,7 @@
 #include <QPushButton>
 #include <QSpinBox>
 #include <QTabWidget>
+#include <QTest>
 #include <QThread>
 #include <csignal>
 #include <deque>
@@ -34,6 +35,7 @@
 #include "core/paths.h"
 #include "core/slot_file.h"
 #include "core/system_settings.h"
+#include "core/text_lists.h"
 #include "core/ui/message_windows.h"
 #include "core/ui/radio_group.h"
 #include "core/ui/window_kit.h"
@@ -41,10 +43,12 @@
 #include "documents/document_records.h"
 #include "documents/document_store.h"
 #include "documents/type_parameters.h"
+#include "documents/ui/tform_numfat.h"
 #include "invoice_steps.h"
 #include "program_fixture.h"
 #include "platform/cp1252.h"
 #include "support/document_open_elsewhere.h"
+#include "support/forked_workstation.h"
 #include "support/modal_script.h"
 #include "support/test_support.h"
 
@@ -287,12 +291,14 @@ namespace {
 
 // The program tests' steps that write an invoice through the engine.
 struct InvoiceSteps : testing_support::ProgramTest {
+    using ProgramTest::ClickButton;
     using ProgramTest::SaveInvoice;
+    using ProgramTest::TypeLine;
 };
 
-// The invoices of this year, series A, as the till's archive holds them: 1..10 for the client, saved as the
-// editor saves them, on an archive emptied first (the number counter at 10).
-void TenInvoices(int client) {
+// The invoices of this year, series A, as the till's archive holds them: 1..`count` for the client, saved as
+// the editor saves them, on an archive emptied first (the number counter at `count`).
+void InvoicesOnTheTill(int client, int count = 10) {
     using namespace documents;
     CurrentDocumentType = 1;
     CurrentDocumentYear = StartYear = core::TodayYear;
@@ -300,8 +306,8 @@ void TenInvoices(int client) {
     LoadCurrentDocParams();
     for (const char* ext : {"TST", "KEY", "DTT", "DSV", "NID", "DAT"})
         for (const bool mirror : {false, true}) QFile::remove(QString::fromStdString(DocArchivePath(ext, mirror)));
-    for (int n = 1; n <= 10; ++n) ASSERT_NO_FATAL_FAILURE(InvoiceSteps::SaveInvoice(client, {22}, n));
-    CurrentDocumentNumber = 10;
+    for (int n = 1; n <= count; ++n) ASSERT_NO_FATAL_FAILURE(InvoiceSteps::SaveInvoice(client, {22}, n));
+    CurrentDocumentNumber = count;
     UpdateDocumentIdCounter();
 }
 
@@ -394,7 +400,7 @@ TEST_F(TwoWorkstationsTest, CancellaOnTheTillNeverWaitsOnItselfNorDeletesAnInvoi
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        ASSERT_NO_FATAL_FAILURE(TenInvoices(client));
+        ASSERT_NO_FATAL_FAILURE(InvoicesOnTheTill(client));
         std::optional<testing_support::ForkedWorkstation> server2;
         if (c.open) {
             // The server's program closes; the server works on in a process of its own, with the invoice open.
@@ -433,4 +439,136 @@ TEST_F(TwoWorkstationsTest, CancellaOnTheTillNeverWaitsOnItselfNorDeletesAnInvoi
         EXPECT_EQ(NextInvoiceNumber(), c.next);
         if (server2) ASSERT_NO_FATAL_FAILURE(testing_support::SaveElsewhereAndCheck(*server2, c.open, "Cliente cambiato"));
     }
+}
+
+namespace {
+
+// Workstation 1 in a process of its own, holding the invoices' archive (`slot`) while the till works: it lets
+// it go when the test says, or is killed holding it, so that its hold is left behind by a workstation that no
+// longer runs.
+std::function<bool(testing_support::ForkedWorkstation&)> HoldingTheInvoices(int slot, bool killed) {
+    return [slot, killed](testing_support::ForkedWorkstation& self) {
+        if (!testing_support::BecomeForkedWorkstation(1, "Server")) return false;
+        const bool held = !core::LockSlot(slot, false);
+        self.Send(held ? "held" : "failed");
+        if (killed) ::raise(SIGKILL);
+        self.Receive();
+        core::UnlockSlot(slot, false, false);
+        self.Send("released");
+        self.Receive();
+        return held;
+    };
+}
+
+// The description of each line of the lines window.
+std::vector<std::string> LineTexts(documents::TFormMfat3& w) {
+    std::vector<std::string> texts;
+    for (int row = 1;; ++row) {
+        const std::string text = w.Cell(row, documents::LcDescription);
+        if (core::TrimBlanks(text).empty()) return texts;
+        texts.push_back(text);
+    }
+}
+
+}  // namespace
+
+// "Fatture > Modifica" of invoice 1 on the till, a line added, "Salva" while the server (a process of its own)
+// holds the invoices' archive, or after a server killed while holding it left its hold behind. "Riprovare?"
+// answered "No": one message saying the document was not saved and why (the holder named, or what to do about
+// a hold left behind), no "Errore" without a cause, and the lines window comes back with the line added. Once
+// the archive is free (let go, or freed by the server's next start), "Salva" again saves the line.
+TEST_F(TwoWorkstationsTest, ARefusedSaveKeepsTheLinesWindowWithTheEditsAndARetrySavesThem) {
+    ASSERT_NO_FATAL_FAILURE(SetUpOffice());
+    // The server's program closes; the server works on in processes of its own.
+    ::kill(static_cast<pid_t>(server.processId()), SIGTERM);
+    ASSERT_TRUE(server.waitForFinished(testing_support::kProgramHangMs));
+    ASSERT_NO_FATAL_FAILURE(StartTill());
+    app::LoadArchivesIfPending();
+    const int client = invoice_steps::AddClient({{1, "Rossi Mario Srl"}});
+    core::SetWaitFunctionForTests([](double) {});  // the pauses between the tries are not waited for
+    struct Case {
+        const char* what;
+        bool killed;
+        std::string told;
+    };
+    const std::vector<Case> cases = {
+        {"held by the server", false,
+         "Documento N. 1 non salvato: l'archivio \xE8 in uso dalla postazione N\xB0 1."},
+        {"left held by a killed server", true,
+         "Documento N. 1 non salvato: l'archivio \xE8 occupato." + core::LeftBehindAdvice(1)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_NO_FATAL_FAILURE(InvoicesOnTheTill(client, 1));
+        const int slot = documents::DocArchiveLockId();
+        std::optional<testing_support::ForkedWorkstation> holder;
+        std::vector<std::string> windows;
+        std::vector<std::vector<std::string>> linesShown;
+        core::SetMessageBackend(&messages);
+        messages.Clear();
+        messages.answers = {core::AnswerNo};
+        messages.defaultAnswer = core::AnswerNo;
+        documents::SetEditingWindowDriver([&](QDialog& w) -> int {
+            windows.push_back(w.objectName().toStdString());
+            auto* number = qobject_cast<documents::TFormNumFat*>(&w);
+            if (!number) return QDialog::Rejected;
+            number->SpinEdit1->setValue(1);
+            number->BitBtn1->click();  // "Modifica"
+            return w.result();
+        });
+        documents::SetMfat3TestDriver([&](documents::TFormMfat3& w) {
+            linesShown.push_back(LineTexts(w));
+            if (linesShown.size() == 1) {
+                QTableWidget* grid = testing_support::Child<QTableWidget>(w, "JvSg");
+                EXPECT_TRUE(testing_support::TypeAndConfirm(grid, 2, documents::LinePos(documents::LcDescription),
+                                                            "Riga aggiunta"));
+                EXPECT_TRUE(testing_support::TypeAndConfirm(grid, 2, documents::LinePos(documents::LcQuantity), "2"));
+                EXPECT_TRUE(testing_support::TypeAndConfirm(grid, 2, documents::LinePos(documents::LcPrice), "50"));
+                // Workstation 1 takes the archive now, with the invoice open here.
+                holder.emplace(HoldingTheInvoices(slot, c.killed));
+                ASSERT_EQ(holder->Receive(), "held");
+                testing_support::Child<QPushButton>(w, "BitBtn3")->click();  // "Salva"
+            } else if (linesShown.size() == 2) {
+                if (c.killed) {
+                    EXPECT_FALSE(holder->Finish()) << "killed";
+                    // The server starts again: what its dead run left held is freed.
+                    testing_support::ForkedWorkstation restart([](testing_support::ForkedWorkstation&) {
+                        return testing_support::BecomeForkedWorkstation(1, "Server") && core::FreeLocksLeftBehind();
+                    });
+                    EXPECT_TRUE(restart.Finish());
+                } else {
+                    holder->Send("release");
+                    EXPECT_EQ(holder->Receive(), "released");
+                }
+                // The user's click: an action of its own, which may wait on the archive again.
+                QTest::mouseClick(testing_support::Child<QPushButton>(w, "BitBtn3"), Qt::LeftButton);
+            }
+        });
+        tillWindow->FindMenuAction("&Fatture > &Modifica")->trigger();
+        documents::SetEditingWindowDriver(nullptr);
+        documents::SetMfat3TestDriver(nullptr);
+        if (holder && !c.killed) {
+            holder->Send("end");
+            EXPECT_TRUE(holder->Finish());
+        }
+        EXPECT_EQ(windows, std::vector<std::string>{"TFormNumFat"});
+        // The lines window shows descriptions in capitals, as the installation sets it.
+        const std::vector<std::string> edited = {"RIGA", "RIGA AGGIUNTA"};
+        EXPECT_EQ(linesShown, (std::vector<std::vector<std::string>>{{"RIGA"}, edited}))
+            << "the lines window back once, with the line added";
+        std::vector<std::string> asked, told;
+        // The opening's warning on the client's missing tax codes left out.
+        for (const auto& e : messages.shown)
+            if (e.text.rfind("Attenzione: Cliente", 0) != 0) (e.kind == "ask" ? asked : told).push_back(e.text);
+        ASSERT_EQ(asked.size(), 1u) << testing::PrintToString(asked);
+        EXPECT_NE(asked[0].find("occupato"), std::string::npos) << asked[0];
+        EXPECT_EQ(told, std::vector<std::string>{c.told});
+        // The retry saved the line, as typed.
+        documents::CurrentDocumentNumber = 1;
+        ASSERT_TRUE(documents::LoadDocument());
+        ASSERT_EQ(documents::CountDocumentLines(), 2);
+        EXPECT_EQ(documents::CurrentDocumentLinesTail->REC.DSCR, "RIGA AGGIUNTA");
+        EXPECT_DOUBLE_EQ(documents::CurrentDocumentLinesTail->REC.QTA1, 2);
+    }
+    core::SetWaitFunctionForTests(nullptr);
 }
