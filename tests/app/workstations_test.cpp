@@ -42,6 +42,7 @@
 #include "documents/current_document.h"
 #include "documents/document_records.h"
 #include "documents/document_store.h"
+#include "documents/numbering.h"
 #include "documents/type_parameters.h"
 #include "documents/ui/tform_numfat.h"
 #include "invoice_steps.h"
@@ -571,4 +572,68 @@ TEST_F(TwoWorkstationsTest, ARefusedSaveKeepsTheLinesWindowWithTheEditsAndARetry
         EXPECT_DOUBLE_EQ(documents::CurrentDocumentLinesTail->REC.QTA1, 2);
     }
     core::SetWaitFunctionForTests(nullptr);
+}
+
+// Invoices 1-6 on the till, each with its e-invoice created (its name given), the server running beside it;
+// "Cancella" of the whole year; then "Fatture > Nuova": the number proposed is 7, never one of an e-invoice.
+// Typed 1, the question on a number that is not reusable answered with its default "No" gives the next free
+// number, and the invoice is saved as 7.
+TEST_F(TwoWorkstationsTest, AfterTheWholeYearIsDeletedNoNumberWithAnEInvoiceIsGivenAgain) {
+    using testing_support::ActiveModalWindowOf;
+    ASSERT_NO_FATAL_FAILURE(SetUpOffice());
+    ASSERT_NO_FATAL_FAILURE(StartTill());
+    app::LoadArchivesIfPending();
+    const int client = invoice_steps::AddClient({{1, "Rossi Mario Srl"}});
+    ASSERT_NO_FATAL_FAILURE(InvoicesOnTheTill(client, 6));
+    const int year = core::TodayYear;
+    for (int n = 1; n <= 6; ++n)
+        ASSERT_TRUE(
+            documents::RegisterXmlFileName("IT12345670017_" + invoice_steps::Progressive(year, n), year, n, 0, n));
+    {
+        testing_support::ModalScript s;
+        s.Answers() = {core::AnswerYes};
+        s.WaitForWindow("TFormCancDc").Do([] {
+            auto* w = ActiveModalWindowOf<admin::TFormCancDc>();
+            ASSERT_NE(w, nullptr);
+            w->RadioGroupScelta->SetItemIndex(2);
+            w->BitBtnCancella->click();
+        });
+        s.Start();
+        tillWindow->FindMenuAction("&Fatture > Cancella")->trigger();
+        ASSERT_TRUE(s.Finished());
+        ASSERT_TRUE(s.SawMessage("Cancellati tutti i documenti dell'anno " + std::to_string(year)))
+            << testing::PrintToString(s.Messages());
+        ASSERT_EQ(LiveInvoices(), std::vector<int>{});
+    }
+    EXPECT_EQ(NextInvoiceNumber(), 7);
+    testing_support::ModalScript s;
+    int proposed = 0;
+    s.WaitForWindow("TFormNumFat")
+        .Do([&s, &proposed] {
+            auto* w = ActiveModalWindowOf<documents::TFormNumFat>();
+            ASSERT_NE(w, nullptr);
+            proposed = w->SpinEdit1->value();
+            w->CheckBox_Mod->setChecked(true);
+            w->SpinEdit1->setValue(1);
+            s.Answers().push_back(core::AnswerNo);  // "Usarlo comunque?"
+            w->BitBtn1->click();
+        })
+        .WaitForWindow("FormRicer")
+        .Do([] { InvoiceSteps::ClickButton("BitBtn3"); })
+        .WaitForWindow("TFormMfat1")
+        .Do([] { InvoiceSteps::ClickButton("BitBtn3"); })
+        .WaitForWindow("TFormMfat3")
+        .Do([] {
+            InvoiceSteps::TypeLine(1, "Riga", "1", "100", "22");
+            InvoiceSteps::ClickButton("BitBtn3");  // "Salva"
+        });
+    s.Start();
+    tillWindow->FindMenuAction("&Fatture > Nuova")->trigger();
+    ASSERT_TRUE(s.Finished());
+    EXPECT_EQ(proposed, 7);
+    EXPECT_TRUE(s.SawMessage("Il numero 1 era di una fattura cancellata la cui fattura elettronica (IT12345670017_" +
+                             invoice_steps::Progressive(year, 1) + ") era gi\xE0 stata creata"))
+        << testing::PrintToString(s.Messages());
+    EXPECT_EQ(LiveInvoices(), std::vector<int>{7});
+    EXPECT_EQ(NextInvoiceNumber(), 8);
 }
