@@ -574,13 +574,16 @@ TEST_F(TwoWorkstationsTest, ARefusedSaveKeepsTheLinesWindowWithTheEditsAndARetry
     core::SetWaitFunctionForTests(nullptr);
 }
 
-// Invoices 1-6 on the till, each with its e-invoice created (its name given), the server running beside it;
-// "Cancella" of the whole year; then "Fatture > Nuova": the number proposed is 7, never one of an e-invoice.
-// Typed 1, the question on a number that is not reusable answered with its default "No" gives the next free
-// number, and the invoice is saved as 7.
+// Invoices 1-6 on the till, each with its e-invoice created (its name given); "Cancella" of the whole year;
+// then "Fatture > Nuova": the number proposed is 7, never one of an e-invoice. While the number window is open
+// the server (a process of its own) saves invoice 7. Typed 1, the question on a number that is not reusable
+// answered with its default "No" gives the next free number as it is now, and the invoice is saved as 8.
 TEST_F(TwoWorkstationsTest, AfterTheWholeYearIsDeletedNoNumberWithAnEInvoiceIsGivenAgain) {
     using testing_support::ActiveModalWindowOf;
     ASSERT_NO_FATAL_FAILURE(SetUpOffice());
+    // The server's program closes; the server works on in a process of its own.
+    ::kill(static_cast<pid_t>(server.processId()), SIGTERM);
+    ASSERT_TRUE(server.waitForFinished(testing_support::kProgramHangMs));
     ASSERT_NO_FATAL_FAILURE(StartTill());
     app::LoadArchivesIfPending();
     const int client = invoice_steps::AddClient({{1, "Rossi Mario Srl"}});
@@ -607,12 +610,18 @@ TEST_F(TwoWorkstationsTest, AfterTheWholeYearIsDeletedNoNumberWithAnEInvoiceIsGi
     }
     EXPECT_EQ(NextInvoiceNumber(), 7);
     testing_support::ModalScript s;
-    int proposed = 0;
+    int proposed = 0, typedAt = 0;
     s.WaitForWindow("TFormNumFat")
-        .Do([&s, &proposed] {
+        .Do([&s, &proposed, client] {
             auto* w = ActiveModalWindowOf<documents::TFormNumFat>();
             ASSERT_NE(w, nullptr);
             proposed = w->SpinEdit1->value();
+            testing_support::ForkedWorkstation serverSaves([client](testing_support::ForkedWorkstation&) {
+                if (!testing_support::BecomeForkedWorkstation(1, "Server")) return false;
+                InvoiceSteps::SaveInvoice(client, {22}, 7);
+                return !testing::Test::HasFatalFailure();
+            });
+            EXPECT_TRUE(serverSaves.Finish()) << "invoice 7 saved by the server";
             w->CheckBox_Mod->setChecked(true);
             w->SpinEdit1->setValue(1);
             s.Answers().push_back(core::AnswerNo);  // "Usarlo comunque?"
@@ -623,7 +632,8 @@ TEST_F(TwoWorkstationsTest, AfterTheWholeYearIsDeletedNoNumberWithAnEInvoiceIsGi
         .WaitForWindow("TFormMfat1")
         .Do([] { InvoiceSteps::ClickButton("BitBtn3"); })
         .WaitForWindow("TFormMfat3")
-        .Do([] {
+        .Do([&typedAt] {
+            typedAt = documents::CurrentDocumentNumber;
             InvoiceSteps::TypeLine(1, "Riga", "1", "100", "22");
             InvoiceSteps::ClickButton("BitBtn3");  // "Salva"
         });
@@ -631,9 +641,11 @@ TEST_F(TwoWorkstationsTest, AfterTheWholeYearIsDeletedNoNumberWithAnEInvoiceIsGi
     tillWindow->FindMenuAction("&Fatture > Nuova")->trigger();
     ASSERT_TRUE(s.Finished());
     EXPECT_EQ(proposed, 7);
+    EXPECT_EQ(typedAt, 8) << "the number the answer gave, with no question on a number saved meanwhile";
+    EXPECT_FALSE(s.SawMessage("da un'altra postazione")) << testing::PrintToString(s.Messages());
     EXPECT_TRUE(s.SawMessage("Il numero 1 era di una fattura cancellata la cui fattura elettronica (IT12345670017_" +
                              invoice_steps::Progressive(year, 1) + ") era gi\xE0 stata creata"))
         << testing::PrintToString(s.Messages());
-    EXPECT_EQ(LiveInvoices(), std::vector<int>{7});
-    EXPECT_EQ(NextInvoiceNumber(), 8);
+    EXPECT_EQ(LiveInvoices(), (std::vector<int>{7, 8}));
+    EXPECT_EQ(NextInvoiceNumber(), 9);
 }
