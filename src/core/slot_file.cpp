@@ -348,6 +348,12 @@ ProgramAction::~ProgramAction() {
     g_actionNotDone = m_notDone;
 }
 
+NotDoneText::NotDoneText(std::string notDone) : m_text(std::move(notDone)), m_before(g_actionNotDone) {
+    g_actionNotDone = m_text.c_str();
+}
+
+NotDoneText::~NotDoneText() { g_actionNotDone = m_before; }
+
 void GiveUpWait(const std::string& why) {
     // The engine used on its own asks at every wait and tells nothing more.
     if (!g_userActions) return;

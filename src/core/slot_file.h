@@ -177,6 +177,21 @@ private:
     const char* m_notDone;
 };
 
+// While this lives, a "No" to a wait of the action under way is told naming what was not done (`notDone`,
+// "Documento N. 1 non salvato") instead of the action's own name; the waits the action already gave up stay
+// given up, and its own name comes back at the end.
+class NotDoneText {
+public:
+    explicit NotDoneText(std::string notDone);
+    ~NotDoneText();
+    NotDoneText(const NotDoneText&) = delete;
+    NotDoneText& operator=(const NotDoneText&) = delete;
+
+private:
+    std::string m_text;
+    const char* m_before;
+};
+
 // What the user refused by a lock that a workstation left behind can do about it (its holder not running).
 std::string LeftBehindAdvice(int holder);
 // The question of a wait on a busy slot, naming the workstation that holds it when the slot tells.

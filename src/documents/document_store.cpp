@@ -851,6 +851,17 @@ bool MirrorHoldsVersionBefore(int32_t number) {
     return CopyDocumentToOtherSet(main, true, false);
 }
 
+// What a "No" to the archive's wait during a save tells: the document not saved, then the holder.
+core::NotDoneText NotSavedText() {
+    return core::NotDoneText("Documento N. " + std::to_string(CurrentDocumentNumber) + " non salvato");
+}
+
+// The archive's write lock refused to a save: a "No" to its wait was told already, naming the document and
+// who holds the archive; any other refusal is told here, with its cause.
+void TellSaveLockRefused(const std::string& what) {
+    core::ReportUnlessWaitGivenUp(what + ": l'archivio dei documenti \xE8 occupato.");
+}
+
 }  // namespace
 
 bool SaveDocumentHeader() {
@@ -863,8 +874,9 @@ bool SaveDocumentHeader() {
         return false;
     }
     const std::string what = "Nel salvataggio del documento N. " + std::to_string(CurrentDocumentNumber);
+    const core::NotDoneText notDone = NotSavedText();
     if (LockDocumentArchiveForWrite()) {
-        core::ReportError(what);
+        TellSaveLockRefused(what);
         return false;
     }
     if (!RecoverPendingSaveOf(what)) {
@@ -955,8 +967,9 @@ bool SaveDocument(bool isNew) {
         return false;
     // The stored VAT summary has four slots: a document needing a fifth code would lose its amounts.
     if (ReportTooManyVatCodes(CurrentDocumentLines, CurrentDocumentHeader.REC)) return false;
+    const core::NotDoneText notDone = NotSavedText();
     if (LockDocumentArchiveForWrite()) {
-        core::ReportError("Nel salvataggio del documento N. " + std::to_string(CurrentDocumentNumber));
+        TellSaveLockRefused("Nel salvataggio del documento N. " + std::to_string(CurrentDocumentNumber));
         return false;
     }
     if (CurrentDocumentNumber < 1) CurrentDocumentNumber = 1;

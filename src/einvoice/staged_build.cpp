@@ -585,9 +585,34 @@ Promoted Promote(Plan& p, const std::string& folder) {
     return out;
 }
 
+// Where a document that was saved when an edit opened it stands now in the current archive: a deletion may
+// have taken it while the edit was open. Read as it stands, with no lock and nothing written: it only decides
+// the words of a message.
+enum class OpenedDocumentNow { Kept, Deleted, Unknown };
+OpenedDocumentNow OpenedDocumentStanding(int32_t number) {
+    documents::StoredDocument stored;
+    documents::ReadStoredDocument(false, number, stored, documents::ReadDepth::KeyAndHeader);
+    switch (documents::JudgeDocument(stored).standing) {
+    case documents::Standing::NoDocument: return OpenedDocumentNow::Deleted;
+    case documents::Standing::Unreadable: return OpenedDocumentNow::Unknown;
+    default: return OpenedDocumentNow::Kept;
+    }
+}
+
+// What the user is told of the saved document an edit left unsaved, after its build was set aside.
+std::string OpenedDocumentAfterText(OpenedDocumentNow now, const char* kept) {
+    switch (now) {
+    case OpenedDocumentNow::Kept: return kept;
+    case OpenedDocumentNow::Deleted: return "Il documento non \xE8 pi\xF9 nell'archivio: \xE8 stato cancellato.";
+    case OpenedDocumentNow::Unknown: break;
+    }
+    return {};
+}
+
 // What the start tells of an edit whose build it set aside: whose edit it was, as the build's note says (a
-// saved document whose changes were not saved, or a document never saved); in general words without one.
-std::string DiscardedAtStartText(const Plan* p, const std::vector<std::string>& moved) {
+// saved document whose changes were not saved, or a document never saved); in general words without one. For
+// a saved one, `now` is where it stands at this start.
+std::string DiscardedAtStartText(const Plan* p, const std::vector<std::string>& moved, OpenedDocumentNow now) {
     if (!p || p->number <= 0)
         return "Il programma si \xE8 interrotto durante la modifica di un documento: la fattura elettronica creata "
                "durante la modifica non \xE8 da inviare.\n" +
@@ -598,10 +623,25 @@ std::string DiscardedAtStartText(const Plan* p, const std::vector<std::string>& 
                p->opened.Date() +
                ", gi\xE0 salvato: le modifiche non sono state salvate e la fattura elettronica creata con esse "
                "non \xE8 da inviare.\n" +
-               MovedFilesText(moved) + "Il documento resta com'era prima delle modifiche.";
+               MovedFilesText(moved) + OpenedDocumentAfterText(now, "Il documento resta com'era prima delle modifiche.");
     return "Il programma si \xE8 interrotto durante la modifica di un documento non salvato: la fattura "
            "elettronica creata per esso non \xE8 da inviare.\n" +
            MovedFilesText(moved);
+}
+
+// Where the document whose edit a stopped program left stands at this start (the archive of the note's
+// document read for it, the current one put back).
+OpenedDocumentNow StandingAtStart(const Plan& p) {
+    if (!p.openedSaved || p.number <= 0) return OpenedDocumentNow::Unknown;
+    documents::DocumentContext context;
+    documents::SaveDocumentContext(context);
+    documents::CurrentDocumentType = p.type;
+    documents::CurrentDocumentYear = p.year;
+    documents::SetCurrentSeries(p.series);
+    documents::LoadCurrentDocParams();
+    const OpenedDocumentNow now = OpenedDocumentStanding(p.number);
+    documents::RestoreDocumentContext(context);
+    return now;
 }
 
 // ---- The staging folder
@@ -874,8 +914,9 @@ bool SettleEInvoiceOfEditedDocument(bool saved) {
                 "Le modifiche al documento non sono state salvate: la fattura elettronica creata con esse non "
                 "\xE8 da inviare.\n" +
                 MovedFilesText(moved) +
-                "Il documento resta con la fattura elettronica creata prima delle "
-                "modifiche.");
+                OpenedDocumentAfterText(OpenedDocumentStanding(documents::CurrentDocumentNumber),
+                                        "Il documento resta con la fattura elettronica creata prima delle "
+                                        "modifiche."));
         else
             core::ShowInfo(
                 "Il documento non \xE8 stato salvato: la fattura elettronica creata per esso non \xE8 da "
@@ -950,7 +991,9 @@ void RecoverStagedBuilds() {
         }
         if (!promoted) {
             const std::vector<std::string> moved = Discard(folder, note.plan);
-            if (!moved.empty()) told.push_back(DiscardedAtStartText(noted ? &note.plan : nullptr, moved));
+            if (!moved.empty())
+                told.push_back(DiscardedAtStartText(noted ? &note.plan : nullptr, moved,
+                                                    noted ? StandingAtStart(note.plan) : OpenedDocumentNow::Unknown));
         }
         if (!promoted || promotedOk) done.push_back({folder, std::move(hold)});
     }

@@ -37,6 +37,7 @@
 #include "core/number_text.h"
 #include "core/paths.h"
 #include "core/program_values.h"
+#include "platform/file_result.h"
 #include "platform/text_file.h"
 #include "core/system_settings.h"
 #include "core/ui/window_kit.h"
@@ -332,6 +333,99 @@ TEST_F(InvoiceFlowTest, SaveVariantsOfTheLinesMenuCopyTheInvoice) {
         EXPECT_EQ(CurrentDocumentHeader.REC.sFattutaPa, "1~2~3~4~5~6~7~8~9~");
         EXPECT_EQ(CurrentDocumentLines->REC.nRecDbase, 5);
     }
+}
+
+// "Salva come Nuovo Doc." whose save fails (the disk refuses the header file): told once, with the file and
+// the cause; the lines window comes back on the invoice being copied, its number, file data and line links as
+// they were, not on a half-made copy; left without saving, the invoice is unchanged and no copy stands.
+TEST_F(InvoiceFlowTest, ACopyWhoseSaveFailsGoesBackToTheInvoiceItCopies) {
+    const int clientCode = AddClient({{1, "Bianchi Spa"}});
+    archives::SetSearchWindowTestDriver([](archives::TFormRicer& w) { w.BitBtn3->click(); });
+    steps.push_back([](QDialog& w) { return Click(w, "BitBtn1"); });
+    steps.push_back([](QDialog& w) { return Click(w, "BitBtn3"); });
+    SetMfat3TestDriver([](TFormMfat3& w) {
+        Type(w, 1, LcDescription, "Riga copiata");
+        Type(w, 1, LcQuantity, "1");
+        Type(w, 1, LcPrice, "10");
+        Type(w, 1, LcVat, "22");
+        Child<QPushButton>(w, "BitBtn3")->click();
+    });
+    EditDocument(1, 1, 0, false, false, false, true, false, false);
+    ASSERT_EQ(LastEditSaveOutcome, 1);
+    const auto load = [](int number) {
+        ResetCurrentDocument();
+        CurrentDocumentType = 1;
+        CurrentDocumentYear = core::TodayYear;
+        SetCurrentSeries(0);
+        CurrentDocumentNumber = number;
+        return LoadDocument() && IsLiveDocument();
+    };
+    ASSERT_TRUE(load(1));
+    CurrentRecipientCode = clientCode;
+    CurrentDocumentHeader.REC.FatturaPaOk = true;
+    CurrentDocumentHeader.REC.sFattutaPa = "1~2~3~4~5~6~7~8~9~";
+    ASSERT_NE(CurrentDocumentLines, nullptr);
+    CurrentDocumentLines->REC.nRecDbase = 5;
+    ASSERT_TRUE(SaveDocument(false));
+    const std::string keys = ReadFile(DocArchivePath("KEY", false).substr(Base().size()));
+    core::KeepArticleLinksOnCopy = false;
+
+    ResetCurrentDocument();
+    StartYear = CurrentDocumentYear = core::TodayYear;
+    CurrentDocumentType = 1;
+    SetCurrentSeries(0);
+    messages.Clear();
+    messages.answers = {};
+    messages.defaultAnswer = core::AnswerYes;  // "Confermi salvataggio come nuovo documento?"
+    steps.push_back([](QDialog& w) {
+        w.findChild<QSpinBox*>("SpinEdit1")->setValue(1);
+        return Click(w, "BitBtn1");  // "Modifica"
+    });
+    const std::string header = DocArchivePath("TST", false);
+    struct Shown {
+        int number;
+        bool isNew;
+        std::string fileData;
+        int32_t link;
+        std::string line;
+    };
+    std::vector<Shown> shown;
+    SetMfat3TestDriver([&](TFormMfat3& w) {
+        shown.push_back({CurrentDocumentNumber, DocumentIsNew, CurrentDocumentHeader.REC.sFattutaPa,
+                         CurrentDocumentLines ? CurrentDocumentLines->REC.nRecDbase : -1, w.Cell(1, LcDescription)});
+        if (shown.size() > 1) {
+            messages.defaultAnswer = core::AnswerNo;  // closed, and left without saving
+            return;
+        }
+        platform::SetFileFaultHook([header](const platform::FileFaultPoint& p) {
+            return p.step == platform::FileStep::Write && p.path == header ? platform::FileFault::Fail
+                                                                             : platform::FileFault::None;
+        });
+        Child<QAction>(w, "SalvaNuovo1")->trigger();
+    });
+    EditDocument(1, 3, 0, true, false, false, true, false, false);
+    platform::SetFileFaultHook({});
+    EXPECT_TRUE(steps.empty());
+    EXPECT_EQ(LastEditSaveOutcome, 0);
+    ASSERT_EQ(shown.size(), 2u) << "the lines window back once";
+    for (const Shown& s : shown) {
+        EXPECT_EQ(s.number, 1);
+        EXPECT_FALSE(s.isNew);
+        EXPECT_EQ(s.fileData, "1~2~3~4~5~6~7~8~9~");
+        EXPECT_EQ(s.link, 5);
+        EXPECT_EQ(s.line, "Riga copiata");
+    }
+    std::vector<std::string> told;
+    for (const auto& e : messages.shown)
+        if (e.kind != "ask" && e.text.find("salvataggio") != std::string::npos) told.push_back(e.text);
+    ASSERT_EQ(told.size(), 1u) << testing::PrintToString(told);
+    EXPECT_EQ(told[0].find("Errore: Nel salvataggio del documento N. 2: "), 0u) << told[0];
+    EXPECT_NE(told[0].find(core::GetFileNameOfPath(header)), std::string::npos) << told[0];
+    EXPECT_EQ(ReadFile(DocArchivePath("KEY", false).substr(Base().size())), keys) << "no copy stands";
+    ASSERT_TRUE(load(1));
+    EXPECT_EQ(CurrentDocumentHeader.REC.sFattutaPa, "1~2~3~4~5~6~7~8~9~");
+    EXPECT_EQ(CurrentDocumentLines->REC.nRecDbase, 5);
+    EXPECT_FALSE(load(2));
 }
 
 // An invoice written through the real windows is saved and printed with "Salva e Stampa": the print

@@ -13,6 +13,7 @@
 #include <QPushButton>
 #include <QSpinBox>
 #include <QTabWidget>
+#include <QTest>
 #include <QThread>
 #include <csignal>
 #include <deque>
@@ -35,6 +36,7 @@
 #include "core/paths.h"
 #include "core/slot_file.h"
 #include "core/system_settings.h"
+#include "core/text_lists.h"
 #include "core/ui/message_windows.h"
 #include "core/ui/radio_group.h"
 #include "core/ui/window_kit.h"
@@ -42,8 +44,10 @@
 #include "documents/document_records.h"
 #include "documents/document_store.h"
 #include "documents/document_digest.h"
+#include "documents/numbering.h"
 #include "documents/stored_document.h"
 #include "documents/type_parameters.h"
+#include "documents/ui/tform_numfat.h"
 #include "einvoice/ui/tform_docxml.h"
 #include "invoice_steps.h"
 #include "program_fixture.h"
@@ -52,6 +56,7 @@
 #include "printing/ui/tform_fattst.h"
 #include "support/document_open_elsewhere.h"
 #include "support/fault_hooks.h"
+#include "support/forked_workstation.h"
 #include "support/modal_script.h"
 #include "support/test_support.h"
 
@@ -310,7 +315,9 @@ namespace {
 
 // The program tests' steps that write an invoice through the engine.
 struct InvoiceSteps : testing_support::ProgramTest {
+    using ProgramTest::ClickButton;
     using ProgramTest::SaveInvoice;
+    using ProgramTest::TypeLine;
 };
 
 // The invoices of this year, series A.
@@ -742,4 +749,212 @@ TEST_F(TwoWorkstationsTest, DeletingTheLastInvoiceWhileTheNextIsTypedElsewhereLe
     EXPECT_EQ(LiveInvoices(), (std::vector<int>{1, 2, 3, 4, 5, 6, 7, 8, 9}));
     EXPECT_FALSE(SavedInvoice(11).empty());
     EXPECT_EQ(NextInvoiceNumber(), 12);
+}
+
+namespace {
+
+// Workstation 1 in a process of its own, holding the invoices' archive (`slot`) while the till works: it lets
+// it go when the test says, or is killed holding it, so that its hold is left behind by a workstation that no
+// longer runs.
+std::function<bool(testing_support::ForkedWorkstation&)> HoldingTheInvoices(int slot, bool killed) {
+    return [slot, killed](testing_support::ForkedWorkstation& self) {
+        if (!testing_support::BecomeForkedWorkstation(1, "Server")) return false;
+        const bool held = !core::LockSlot(slot, false);
+        self.Send(held ? "held" : "failed");
+        if (killed) ::raise(SIGKILL);
+        self.Receive();
+        core::UnlockSlot(slot, false, false);
+        self.Send("released");
+        self.Receive();
+        return held;
+    };
+}
+
+// The description of each line of the lines window.
+std::vector<std::string> LineTexts(documents::TFormMfat3& w) {
+    std::vector<std::string> texts;
+    for (int row = 1;; ++row) {
+        const std::string text = w.Cell(row, documents::LcDescription);
+        if (core::TrimBlanks(text).empty()) return texts;
+        texts.push_back(text);
+    }
+}
+
+}  // namespace
+
+// "Fatture > Modifica" of invoice 1 on the till, a line added, "Salva" while the server (a process of its own)
+// holds the invoices' archive, or after a server killed while holding it left its hold behind. "Riprovare?"
+// answered "No": one message saying the document was not saved and why (the holder named, or what to do about
+// a hold left behind), no "Errore" without a cause, and the lines window comes back with the line added. Once
+// the archive is free (let go, or freed by the server's next start), "Salva" again saves the line.
+TEST_F(TwoWorkstationsTest, ARefusedSaveKeepsTheLinesWindowWithTheEditsAndARetrySavesThem) {
+    ASSERT_NO_FATAL_FAILURE(SetUpOffice());
+    // The server's program closes; the server works on in processes of its own.
+    ::kill(static_cast<pid_t>(server.processId()), SIGTERM);
+    ASSERT_TRUE(server.waitForFinished(testing_support::kProgramHangMs));
+    ASSERT_NO_FATAL_FAILURE(StartTill());
+    app::LoadArchivesIfPending();
+    const int client = invoice_steps::AddClient({{1, "Rossi Mario Srl"}});
+    core::SetWaitFunctionForTests([](double) {});  // the pauses between the tries are not waited for
+    struct Case {
+        const char* what;
+        bool killed;
+        std::string told;
+    };
+    const std::vector<Case> cases = {
+        {"held by the server", false,
+         "Documento N. 1 non salvato: l'archivio \xE8 in uso dalla postazione N\xB0 1."},
+        {"left held by a killed server", true,
+         "Documento N. 1 non salvato: l'archivio \xE8 occupato." + core::LeftBehindAdvice(1)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_NO_FATAL_FAILURE(Invoices(client, 1));
+        const int slot = documents::DocArchiveLockId();
+        std::optional<testing_support::ForkedWorkstation> holder;
+        std::vector<std::string> windows;
+        std::vector<std::vector<std::string>> linesShown;
+        core::SetMessageBackend(&messages);
+        messages.Clear();
+        messages.answers = {core::AnswerNo};
+        messages.defaultAnswer = core::AnswerNo;
+        documents::SetEditingWindowDriver([&](QDialog& w) -> int {
+            windows.push_back(w.objectName().toStdString());
+            auto* number = qobject_cast<documents::TFormNumFat*>(&w);
+            if (!number) return QDialog::Rejected;
+            number->SpinEdit1->setValue(1);
+            number->BitBtn1->click();  // "Modifica"
+            return w.result();
+        });
+        documents::SetMfat3TestDriver([&](documents::TFormMfat3& w) {
+            linesShown.push_back(LineTexts(w));
+            if (linesShown.size() == 1) {
+                QTableWidget* grid = testing_support::Child<QTableWidget>(w, "JvSg");
+                EXPECT_TRUE(testing_support::TypeAndConfirm(grid, 2, documents::LinePos(documents::LcDescription),
+                                                            "Riga aggiunta"));
+                EXPECT_TRUE(testing_support::TypeAndConfirm(grid, 2, documents::LinePos(documents::LcQuantity), "2"));
+                EXPECT_TRUE(testing_support::TypeAndConfirm(grid, 2, documents::LinePos(documents::LcPrice), "50"));
+                // Workstation 1 takes the archive now, with the invoice open here.
+                holder.emplace(HoldingTheInvoices(slot, c.killed));
+                ASSERT_EQ(holder->Receive(), "held");
+                testing_support::Child<QPushButton>(w, "BitBtn3")->click();  // "Salva"
+            } else if (linesShown.size() == 2) {
+                if (c.killed) {
+                    EXPECT_FALSE(holder->Finish()) << "killed";
+                    // The server starts again: what its dead run left held is freed.
+                    testing_support::ForkedWorkstation restart([](testing_support::ForkedWorkstation&) {
+                        return testing_support::BecomeForkedWorkstation(1, "Server") && core::FreeLocksLeftBehind();
+                    });
+                    EXPECT_TRUE(restart.Finish());
+                } else {
+                    holder->Send("release");
+                    EXPECT_EQ(holder->Receive(), "released");
+                }
+                // The user's click: an action of its own, which may wait on the archive again.
+                QTest::mouseClick(testing_support::Child<QPushButton>(w, "BitBtn3"), Qt::LeftButton);
+            }
+        });
+        tillWindow->FindMenuAction("&Fatture > &Modifica")->trigger();
+        documents::SetEditingWindowDriver(nullptr);
+        documents::SetMfat3TestDriver(nullptr);
+        if (holder && !c.killed) {
+            holder->Send("end");
+            EXPECT_TRUE(holder->Finish());
+        }
+        EXPECT_EQ(windows, std::vector<std::string>{"TFormNumFat"});
+        // The lines window shows descriptions in capitals, as the installation sets it.
+        const std::vector<std::string> edited = {"RIGA", "RIGA AGGIUNTA"};
+        EXPECT_EQ(linesShown, (std::vector<std::vector<std::string>>{{"RIGA"}, edited}))
+            << "the lines window back once, with the line added";
+        std::vector<std::string> asked, told;
+        // The opening's warning on the client's missing tax codes left out.
+        for (const auto& e : messages.shown)
+            if (e.text.rfind("Attenzione: Cliente", 0) != 0) (e.kind == "ask" ? asked : told).push_back(e.text);
+        ASSERT_EQ(asked.size(), 1u) << testing::PrintToString(asked);
+        EXPECT_NE(asked[0].find("occupato"), std::string::npos) << asked[0];
+        EXPECT_EQ(told, std::vector<std::string>{c.told});
+        // The retry saved the line, as typed.
+        documents::CurrentDocumentNumber = 1;
+        ASSERT_TRUE(documents::LoadDocument());
+        ASSERT_EQ(documents::CountDocumentLines(), 2);
+        EXPECT_EQ(documents::CurrentDocumentLinesTail->REC.DSCR, "RIGA AGGIUNTA");
+        EXPECT_DOUBLE_EQ(documents::CurrentDocumentLinesTail->REC.QTA1, 2);
+    }
+    core::SetWaitFunctionForTests(nullptr);
+}
+
+// Invoices 1-6 on the till, each with its e-invoice created (its name given); "Cancella" of the whole year;
+// then "Fatture > Nuova": the number proposed is 7, never one of an e-invoice. While the number window is open
+// the server (a process of its own) saves invoice 7. Typed 1, the question on a number that is not reusable
+// answered with its default "No" gives the next free number as it is now, and the invoice is saved as 8.
+TEST_F(TwoWorkstationsTest, AfterTheWholeYearIsDeletedNoNumberWithAnEInvoiceIsGivenAgain) {
+    using testing_support::ActiveModalWindowOf;
+    ASSERT_NO_FATAL_FAILURE(SetUpOffice());
+    // The server's program closes; the server works on in a process of its own.
+    ::kill(static_cast<pid_t>(server.processId()), SIGTERM);
+    ASSERT_TRUE(server.waitForFinished(testing_support::kProgramHangMs));
+    ASSERT_NO_FATAL_FAILURE(StartTill());
+    app::LoadArchivesIfPending();
+    const int client = invoice_steps::AddClient({{1, "Rossi Mario Srl"}});
+    ASSERT_NO_FATAL_FAILURE(Invoices(client, 6));
+    const int year = core::TodayYear;
+    for (int n = 1; n <= 6; ++n)
+        ASSERT_TRUE(
+            documents::RegisterXmlFileName("IT12345670017_" + invoice_steps::Progressive(year, n), year, n, 0, n));
+    {
+        testing_support::ModalScript s;
+        s.Answers() = {core::AnswerYes};
+        s.WaitForWindow("TFormCancDc").Do([] {
+            auto* w = ActiveModalWindowOf<admin::TFormCancDc>();
+            ASSERT_NE(w, nullptr);
+            w->RadioGroupScelta->SetItemIndex(2);
+            w->BitBtnCancella->click();
+        });
+        s.Start();
+        tillWindow->FindMenuAction("&Fatture > Cancella")->trigger();
+        ASSERT_TRUE(s.Finished());
+        ASSERT_TRUE(s.SawMessage("Cancellati tutti i documenti dell'anno " + std::to_string(year)))
+            << testing::PrintToString(s.Messages());
+        ASSERT_EQ(LiveInvoices(), std::vector<int>{});
+    }
+    EXPECT_EQ(NextInvoiceNumber(), 7);
+    testing_support::ModalScript s;
+    int proposed = 0, typedAt = 0;
+    s.WaitForWindow("TFormNumFat")
+        .Do([&s, &proposed, client] {
+            auto* w = ActiveModalWindowOf<documents::TFormNumFat>();
+            ASSERT_NE(w, nullptr);
+            proposed = w->SpinEdit1->value();
+            testing_support::ForkedWorkstation serverSaves([client](testing_support::ForkedWorkstation&) {
+                if (!testing_support::BecomeForkedWorkstation(1, "Server")) return false;
+                InvoiceSteps::SaveInvoice(client, {22}, 7);
+                return !testing::Test::HasFatalFailure();
+            });
+            EXPECT_TRUE(serverSaves.Finish()) << "invoice 7 saved by the server";
+            w->CheckBox_Mod->setChecked(true);
+            w->SpinEdit1->setValue(1);
+            s.Answers().push_back(core::AnswerNo);  // "Usarlo comunque?"
+            w->BitBtn1->click();
+        })
+        .WaitForWindow("FormRicer")
+        .Do([] { InvoiceSteps::ClickButton("BitBtn3"); })
+        .WaitForWindow("TFormMfat1")
+        .Do([] { InvoiceSteps::ClickButton("BitBtn3"); })
+        .WaitForWindow("TFormMfat3")
+        .Do([&typedAt] {
+            typedAt = documents::CurrentDocumentNumber;
+            InvoiceSteps::TypeLine(1, "Riga", "1", "100", "22");
+            InvoiceSteps::ClickButton("BitBtn3");  // "Salva"
+        });
+    s.Start();
+    tillWindow->FindMenuAction("&Fatture > Nuova")->trigger();
+    ASSERT_TRUE(s.Finished());
+    EXPECT_EQ(proposed, 7);
+    EXPECT_EQ(typedAt, 8) << "the number the answer gave, with no question on a number saved meanwhile";
+    EXPECT_FALSE(s.SawMessage("da un'altra postazione")) << testing::PrintToString(s.Messages());
+    EXPECT_TRUE(s.SawMessage("Il numero 1 era di una fattura cancellata la cui fattura elettronica (IT12345670017_" +
+                             invoice_steps::Progressive(year, 1) + ") era gi\xE0 stata creata"))
+        << testing::PrintToString(s.Messages());
+    EXPECT_EQ(LiveInvoices(), (std::vector<int>{7, 8}));
+    EXPECT_EQ(NextInvoiceNumber(), 9);
 }

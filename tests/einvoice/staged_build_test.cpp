@@ -5,11 +5,13 @@
 // changed nothing keeps its build.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 
 #include "core/company_data.h"
 #include "core/folders.h"
 #include "core/paths.h"
+#include "documents/document_store.h"
 #include "documents/editing_state.h"
 #include "documents/numbering.h"
 #include "einvoice/docxml_session.h"
@@ -193,4 +195,49 @@ TEST_F(StagedBuildTest, ASessionThatChangedNothingKeepsItsBuild) {
     EXPECT_TRUE(Exists(FileOf("R9757")));
     EXPECT_EQ(GetEInvoiceLifecycleStatus(), "1|IT" + core::TransmitterTaxId + "_R9757.xml||");
     EXPECT_EQ(StagingFolders(), 0);
+}
+
+// An edit left unsaved after "Crea doc. Xml", or stopped with the program: the build is set aside, and the
+// words say where the document stands as the archive holds it then: kept as saved before the edit, or no
+// longer there (deleted meanwhile, as a range deleted on another workstation deletes it).
+TEST_F(StagedBuildTest, TheBuildSetAsideTellsWhereTheDocumentStandsNow) {
+    struct Case {
+        const char* what;
+        bool inArchive;
+        bool stopped;  // the program stopped during the edit: the next start sets the build aside
+        const char* opening;
+        const char* ending;
+    };
+    const Case cases[] = {
+        {"left, kept", true, false, "Le modifiche al documento non sono state salvate",
+         "Il documento resta con la fattura elettronica creata prima delle modifiche."},
+        {"left, deleted", false, false, "Le modifiche al documento non sono state salvate",
+         "Il documento non \xE8 pi\xF9 nell'archivio: \xE8 stato cancellato."},
+        {"stopped, kept", true, true, "Il programma si \xE8 interrotto durante la modifica del documento N. ",
+         "Il documento resta com'era prima delle modifiche."},
+        {"stopped, deleted", false, true, "Il programma si \xE8 interrotto durante la modifica del documento N. ",
+         "Il documento non \xE8 pi\xF9 nell'archivio: \xE8 stato cancellato."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TearDown();
+        SetUp();
+        documents::CurrentDocumentNumber = 15;
+        if (c.inArchive) ASSERT_TRUE(documents::SaveDocument(true));
+        documents::DocumentModified = true;
+        StagedBuild();
+        messages.Clear();
+        if (c.stopped) {
+            ForgetEditedDocumentEInvoice();
+            RecoverStagedBuilds();
+        } else {
+            EXPECT_FALSE(SettleEInvoiceOfEditedDocument(false));
+        }
+        ASSERT_EQ(messages.shown.size(), 1u);
+        const std::string& text = messages.shown[0].text;
+        EXPECT_EQ(text.rfind(c.opening, 0), 0u) << text;
+        EXPECT_EQ(text.substr(text.size() - std::min(text.size(), std::string(c.ending).size())), c.ending) << text;
+        EXPECT_TRUE(Exists("Xml/Scartati/IT" + core::TransmitterTaxId + "_R9757_non_salvato.xml"));
+        EXPECT_EQ(StagingFolders(), 0);
+    }
 }

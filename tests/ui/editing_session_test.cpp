@@ -1138,8 +1138,16 @@ TEST_F(EditingSessionTest, FailedSaveOfAModifiedDocumentIsNotLogged) {
         w.findChild<QLineEdit*>("Edit2")->setText("77");
         return Click(w, "BitBtn4");
     });
+    // The session goes on: the window the user left comes back with what was typed, and is then left unsaved.
+    std::string typedAfterFailure;
+    steps.push_back([&typedAfterFailure](QDialog& w) {
+        typedAfterFailure = w.findChild<QLineEdit*>("Edit2")->text().toStdString();
+        return Click(w, "BitBtn1");  // "Annulla"
+    });
     messages.defaultAnswer = core::AnswerNo;
     EditDocument(1, 3, 0, true, false, false, true, false, false);
+    EXPECT_TRUE(steps.empty());
+    EXPECT_EQ(typedAfterFailure, "77");
     EXPECT_EQ(LogText(), logBefore) << "no \"Mod.\" line for a save that failed";
     EXPECT_EQ(WholeFile(DocArchivePath("KEY", false)), keyBefore) << "the key is not written";
     EXPECT_TRUE(messages.Contains("Nel salvataggio del documento N. 1"));

@@ -1,6 +1,7 @@
 #include "documents/ui/editing_session.h"
 
 #include <QCheckBox>
+#include <vector>
 
 #include "archives/archive_load.h"
 #include "archives/archive_model.h"
@@ -140,7 +141,41 @@ std::string SavedDocumentText() {
     return text;
 }
 
-void SaveSequence(int type, int page, bool& saved, const DocumentContext& loaded) {
+// What a save changes in the session before the archive has taken the document (its number, key and header, a
+// copy's links to the articles' bills): put back when the save fails, so that the session goes on with the
+// document as the user left it, everything typed still in the windows.
+class SessionBeforeSave {
+public:
+    SessionBeforeSave() : m_header(CurrentDocumentHeader), m_key(CurrentDocumentKey), m_isNew(DocumentIsNew) {
+        SaveDocumentContext(m_context);
+        for (const ARTC* node = CurrentDocumentLines; node; node = node->Pasucc)
+            m_articleLinks.push_back(node->REC.nRecDbase);
+    }
+    // `copy`: the save was of a copy as a new document, whose lines took links of their own.
+    void PutBack(bool copy) const {
+        RestoreDocumentContext(m_context);
+        CurrentDocumentHeader = m_header;
+        CurrentDocumentKey = m_key;
+        DocumentIsNew = m_isNew;
+        LastEditSaveOutcome = 0;
+        if (!copy) return;
+        size_t i = 0;
+        for (ARTC* node = CurrentDocumentLines; node && i < m_articleLinks.size(); node = node->Pasucc)
+            node->REC.nRecDbase = m_articleLinks[i++];
+    }
+
+private:
+    DocumentContext m_context;
+    FileRec_TestFatt2v m_header;
+    DocumentKeyRecord m_key;
+    bool m_isNew;
+    std::vector<int32_t> m_articleLinks;
+};
+
+// False when the document could not be saved (told by the save, once, with its cause): the session is then as
+// it was before, and goes on.
+bool SaveSequence(int type, int page, bool& saved, const DocumentContext& loaded) {
+    const SessionBeforeSave before;
     // 27. Variant confirmation.
     const bool salesBefore = IsSalesDocType();
     (void)salesBefore;
@@ -212,8 +247,8 @@ void SaveSequence(int type, int page, bool& saved, const DocumentContext& loaded
     // 36. What the e-invoice page staged is noted first: a stop after the save then finishes its promotion.
     if (EditorOutputs.NoteEInvoiceBeforeSave) (void)EditorOutputs.NoteEInvoiceBeforeSave();
     if (!SaveDocument(DocumentIsNew)) {
-        LastEditSaveOutcome = 0;
-        return;
+        before.PutBack(variant);
+        return false;
     }
     saved = true;
     const bool einvoiceSetAside = SettleWhatTheSessionMade(true);
@@ -240,6 +275,7 @@ void SaveSequence(int type, int page, bool& saved, const DocumentContext& loaded
     else if (page == kSavedFromEInvoicePage)
         core::ShowInfo("Documento salvato: " + SavedDocumentText() +
                        (einvoiceSetAside ? "." : ", con i dati della fattura elettronica."));
+    return true;
 }
 
 // The page loop: each page's window until a page value outside 1..4 ends it.
@@ -407,11 +443,10 @@ bool EditDocumentSession(int type, int startPage, int requiredRecipient, bool mo
     if (ShowFirstPageOnModify || CurrentDocumentHeader.REC.NOMECLIFATT == 9999993) page = 1;
     // 21-26, and the save decision. Lines the VAT summary cannot hold are not saved: they stay on
     // screen to be put right.
-    bool save = false;
     for (;;) {
         int shown = page;
         RunPages(type, questionsInLines, page, shown);
-        save = page > 4;
+        bool save = page > 4;
         if (page < 1 && DocumentModified && DocumentEditable) {
             // "Annulla" (and Escape) goes back to the window the user left: nothing typed is dropped by a
             // key pressed on the question.
@@ -422,22 +457,27 @@ bool EditDocumentSession(int type, int startPage, int requiredRecipient, bool mo
             }
             save = answer == core::AnswerYes;
         }
-        if (!save || !DocumentChangeAllowed) break;
-        ReadLinesGrid();
-        // Lines the record cannot hold whole are not saved either: back to them, nothing cut.
-        if (!ReportTooManyVatCodes(CurrentDocumentLines, CurrentDocumentHeader.REC) &&
-            !ReportLineTextExcess(CurrentDocumentLines, "", "", true))
-            break;
-        page = 3;
+        if (save && DocumentChangeAllowed) {
+            ReadLinesGrid();
+            // Lines the record cannot hold whole are not saved either: back to them, nothing cut.
+            if (ReportTooManyVatCodes(CurrentDocumentLines, CurrentDocumentHeader.REC) ||
+                ReportLineTextExcess(CurrentDocumentLines, "", "", true)) {
+                page = 3;
+                continue;
+            }
+        }
+        if (save && !DocumentChangeAllowed) {
+            // A user who may only view saves nothing; "Stampa" still prints the document as it is.
+            if (page >= 30 && page <= 39) OpenDocumentPrint(type, CurrentDocumentNumber, 1);
+            else if (CurrentDocumentReadOnly) ReportReadOnlyDocumentNotSaved();
+            else core::CheckModuleAccess(module, true, true);
+            save = false;
+        }
+        // A save that failed (told once, with its cause) ends nothing: back to the window the user left, with
+        // everything typed, to save again or keep a copy.
+        if (!save || SaveSequence(type, page, saved, loaded)) break;
+        page = shown;
     }
-    if (save && !DocumentChangeAllowed) {
-        // A user who may only view saves nothing; "Stampa" still prints the document as it is.
-        if (page >= 30 && page <= 39) OpenDocumentPrint(type, CurrentDocumentNumber, 1);
-        else if (CurrentDocumentReadOnly) ReportReadOnlyDocumentNotSaved();
-        else core::CheckModuleAccess(module, true, true);
-        save = false;
-    }
-    if (save) SaveSequence(type, page, saved, loaded);
     if (!saved) SettleWhatTheSessionMade(false);
     // 41.
     if (!IsSalesDocType()) FreeDueDateRegisterList();

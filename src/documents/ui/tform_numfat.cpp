@@ -152,17 +152,22 @@ DocumentNumberChoice TFormNumFat::Checked(bool confirm) {
         SpinEdit1->setValue(m_proposed);
     // A new invoice at the number of a deleted one whose e-invoice was made: the exchange system may know an
     // invoice of that number already, so the number is never taken without the user's word ("No", the
-    // default, takes the number proposed).
+    // default, takes the next number free of any e-invoice, asked of the archive now).
     if (confirm && !m_existing && !m_found && CurrentDocumentType == 1) {
-        const std::string name =
-            DeletedEInvoiceNameOfNumber(SpinEdit2->value(), SpinEdit1->value(), std::max(RadioGroup1->ItemIndex(), 0));
-        if (!name.empty() &&
+        const int series = std::max(RadioGroup1->ItemIndex(), 0);
+        const std::string name = DeletedEInvoiceNameOfNumber(SpinEdit2->value(), SpinEdit1->value(), series);
+        // The journal of the names given knows the number even when the register no longer does.
+        const bool created =
+            !name.empty() || WasEInvoiceEverCreatedForNumber(SpinEdit2->value(), SpinEdit1->value(), series);
+        if (created &&
             !core::AskYesNoDefaultNo(
                 "Attenzione! Il numero " + std::to_string(SpinEdit1->value()) +
-                " era di una fattura cancellata la cui fattura elettronica (" + name +
-                ") era gi\xE0 stata creata: il numero non \xE8 riutilizzabile, perch\xE9 il Sistema di "
-                "Interscambio potrebbe aver gi\xE0 ricevuto una fattura con questo numero. Usarlo comunque"))
+                " era di una fattura cancellata la cui fattura elettronica" + (name.empty() ? "" : " (" + name + ")") +
+                " era gi\xE0 stata creata: il numero non \xE8 riutilizzabile, perch\xE9 il Sistema di "
+                "Interscambio potrebbe aver gi\xE0 ricevuto una fattura con questo numero. Usarlo comunque")) {
+            m_proposed = NextFreeNumber();
             SpinEdit1->setValue(m_proposed);
+        }
     }
     return {SpinEdit2->value(), RadioGroup1->ItemIndex(), SpinEdit1->value()};
 }
@@ -225,6 +230,17 @@ void TFormNumFat::YearOrSeriesChanged() {
     m_proposed = next;
     m_refreshEnabled = true;
     Refresh();
+}
+
+int TFormNumFat::NextFreeNumber() {
+    DocumentContext shown;
+    SaveDocumentContext(shown);
+    CurrentDocumentYear = SpinEdit2->value();
+    if (RadioGroup1->ItemIndex() >= 0) SetCurrentSeries(RadioGroup1->ItemIndex());
+    NextDocumentId();
+    const int next = GetProposedDocumentId(CurrentDocumentNumber, m_existing);
+    RestoreDocumentContext(shown);
+    return next;
 }
 
 void TFormNumFat::UpdateNumberCounter() {

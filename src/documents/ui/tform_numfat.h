@@ -57,6 +57,9 @@ private:
     // the document and of the next free number read it from there.
     void Apply(bool confirm);
     void UpdateNumberCounter();
+    // The number a new document takes at the year and series shown, asked of the archive now: the first free
+    // one whose e-invoice was never created.
+    int NextFreeNumber();
 
     bool m_existing;
     bool m_offerRepeat;
