@@ -336,7 +336,7 @@ void CheckFundWithholding(const EInvoiceFormData& form, const std::string& fundT
     const auto& h = documents::CurrentDocumentHeader.REC;
     const bool withheld = documents::IsContributionWithheld(h, IsContributionWithheldForFund(form.Cb_TpCas4));
     WriteOptionalElement(10, "Ritenuta", withheld && core::IsNonZero(h.TotaleRitAcc) ? "SI" : "", 2, 2);
-    const int documentFund = PensionFundTypeOfDocument(h.sFattutaPa);
+    const int documentFund = PensionFundTypeOfHeader(h);
     // The fund the totals took: the document's own, or the defaults' answer its settings keep.
     if (withheld == documents::IsContributionWithheld(h)) return;
     const std::string documentFundType = LeadingCode4(ComboItemText(PensionFundTypeItems, documentFund));
