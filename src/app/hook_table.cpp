@@ -66,6 +66,9 @@ const std::vector<HookSlot>& HookSlots() {
          "document totals (documents) -> the pension fund type of the e-invoice data (is the contribution "
          "withheld on)",
          [] { return bool(documents::ContributionWithholdingHook); }},
+        {"documents::DefaultFundTypeHook", HookNeed::Required,
+         "document totals (documents) -> the fund type of the e-invoice defaults (kept by a document naming none)",
+         [] { return bool(documents::DefaultFundTypeHook); }},
         {"documents::DueDatesFollowTotalsHook", HookNeed::Optional,
          "e-invoice window (documents' totals worked out again for its fund type) -> the lines window's due "
          "dates; without the lines window there are no due dates being edited to follow",

@@ -96,6 +96,8 @@ void WireDocuments() {
     CorrectedInvoicesHook = einvoice::DescribeCorrectedInvoices;
     // Whether the withholding takes the contribution depends on the fund type of the e-invoice data.
     ContributionWithholdingHook = einvoice::IsDocumentContributionWithheld;
+    // A document that names no fund type keeps the one the defaults named when its totals took it.
+    DefaultFundTypeHook = einvoice::DefaultPensionFundType;
     // Totals worked out again by the e-invoice window (its fund type): the lines window's due dates follow.
     DueDatesFollowTotalsHook = RecomputeDueDatesIfAllowed;
 }
@@ -133,6 +135,7 @@ void UnwireModules() {
     documents::BuiltEInvoiceNoticeHook = nullptr;
     documents::CorrectedInvoicesHook = nullptr;
     documents::ContributionWithholdingHook = nullptr;
+    documents::DefaultFundTypeHook = nullptr;
     documents::DueDatesFollowTotalsHook = nullptr;
     documents::TakeAwayWhatDeletedDocumentsMade = nullptr;
     printing::SetPrinterDeviceProvider(nullptr);

@@ -47,6 +47,9 @@ struct TotalsSettings {
     // A document whose e-invoice data name no pension fund type takes the one of the e-invoice defaults:
     // whether that fund's contribution is withheld, as its totals took it (unset: the defaults are asked).
     std::optional<bool> defaultFundWithheld;
+    // That fund type itself (its place in the e-invoice's list), as the document took it: its e-invoice states
+    // it, whatever the defaults name today (unset: the defaults' as they stand).
+    std::optional<int> defaultFundType;
 
     bool operator==(const TotalsSettings&) const = default;
 };
@@ -167,6 +170,16 @@ struct Rec_DettFatt2v {
     int32_t nRecDbase = 0;
     double Numero = 0;
     double Larghezza = 0, Altezza3 = 0, Profondita = 0;
+    // What the totals took from the line's article when the line was typed: the other charge (per unit or per
+    // weight, as the settings say) and the unit weight. Kept with the line (in bytes its record held reserved),
+    // so that an article changed afterwards restates no saved document; unset for a line not yet worked out
+    // (a new one, or one whose article the user changed) and for lines of earlier versions, which take today's.
+    struct ArticleFigures {
+        double charge = 0;
+        double weight = 0;
+        bool operator==(const ArticleFigures&) const = default;
+    };
+    std::optional<ArticleFigures> ArticleTaken;
 };
 
 // A stored line.

@@ -146,7 +146,8 @@ constexpr size_t kHeaderTotalOffset = 112;  // TOT_FATTURA's
 //   +0  version (2; 1 written by the version before, with the check byte alone; 0 none kept)
 //   +1  flags (kFlag...)
 //   +2  price, +4 amount, +6 totals, +8 quantity format codes (int16)
-//   +10 charge mode                           +11 default fund withheld: 0 not known, 1 no, 2 yes
+//   +10 charge mode                           +11 default fund withheld: 0 not known, 1 no, 2 yes (bits 0-1),
+//                                                 and the default fund type + 1 (bits 2-7; 0 not known)
 //   +12 contribution VAT code, +20 stamp duty amount, +28 stamp duty per mille, +36 the document total (doubles)
 //   +44 stamp duty keyword (a counted text of 60)   +105 check byte   +106 check (uint64)
 // The check byte lets one damaged value in 256 through, which the settings would then restate a document's
@@ -197,7 +198,8 @@ struct TotalsSettingsField {
         // What cannot be kept whole is not kept at all: the document is then judged as an earlier version's.
         if (s.stampDutyKeyword.size() > kKeywordRoom || s.chargeMode < 0 || s.chargeMode > 255 ||
             !FitsCode(s.priceFormatCode) || !FitsCode(s.amountFormatCode) || !FitsCode(s.totalsFormatCode) ||
-            !FitsCode(s.quantityFormatCode))
+            !FitsCode(s.quantityFormatCode) ||
+            (s.defaultFundType && (*s.defaultFundType < 0 || *s.defaultFundType > 62)))
             return;
         uint8_t* p = reinterpret_cast<uint8_t*>(b) + offset;
         p[0] = kVersion;
@@ -210,7 +212,8 @@ struct TotalsSettingsField {
         platform::PutLittleEndian<int16_t>(p + 6, int16_t(s.totalsFormatCode));
         platform::PutLittleEndian<int16_t>(p + 8, int16_t(s.quantityFormatCode));
         p[10] = uint8_t(s.chargeMode);
-        p[11] = !s.defaultFundWithheld ? 0 : *s.defaultFundWithheld ? 2 : 1;
+        p[11] = uint8_t((!s.defaultFundWithheld ? 0 : *s.defaultFundWithheld ? 2 : 1) |
+                        (s.defaultFundType ? (*s.defaultFundType + 1) << 2 : 0));
         platform::PutLittleEndian<double>(p + 12, s.contributionVatCode);
         platform::PutLittleEndian<double>(p + 20, s.stampDutyAmount);
         platform::PutLittleEndian<double>(p + 28, s.stampDutyPerMille);
@@ -226,7 +229,7 @@ struct TotalsSettingsField {
         r.TotalsSettingsUsed.reset();
         const uint8_t* p = reinterpret_cast<const uint8_t*>(b) + offset;
         if ((p[0] != kVersion && p[0] != kVersionCheckByteOnly) || p[kCheckByte] != Check(p) || (p[1] & 0x80) != 0 ||
-            p[11] > 2 || p[44] > kKeywordRoom)
+            (p[11] & 3) > 2 || p[44] > kKeywordRoom)
             return;
         if (p[0] == kVersion) {
             const uint64_t check = platform::GetLittleEndian<uint32_t>(p + kCheckByte + 1) |
@@ -248,7 +251,8 @@ struct TotalsSettingsField {
         s.totalsFormatCode = platform::GetLittleEndian<int16_t>(p + 6);
         s.quantityFormatCode = platform::GetLittleEndian<int16_t>(p + 8);
         s.chargeMode = p[10];
-        if (p[11] != 0) s.defaultFundWithheld = p[11] == 2;
+        if ((p[11] & 3) != 0) s.defaultFundWithheld = (p[11] & 3) == 2;
+        if ((p[11] >> 2) != 0) s.defaultFundType = (p[11] >> 2) - 1;
         s.contributionVatCode = platform::GetLittleEndian<double>(p + 12);
         s.stampDutyAmount = platform::GetLittleEndian<double>(p + 20);
         s.stampDutyPerMille = platform::GetLittleEndian<double>(p + 28);
@@ -438,6 +442,57 @@ namespace {
 
 using L = Rec_DettFatt2v;
 constexpr size_t kLineStreamOffset = 108;
+constexpr size_t kLineReservedOffset = kLineStreamOffset + 1 + LineStreamMax;
+
+// What the line took from its article (`ArticleTaken`), in bytes the record held reserved: zeros in lines of
+// earlier versions, which read as none kept. The check covers the values and the line's text stream (its code
+// and description among them), so that a line another program rewrote, leaving these bytes as they were, reads
+// as keeping none and takes its article's values as an earlier version's line does.
+//   +0 version (1; 0 none kept)   +1 charge, +9 weight (doubles)   +17 check (FNV-1a, 32 bits)
+struct ArticleTakenField {
+    static constexpr auto member = &L::ArticleTaken;
+    static constexpr size_t size = 21;
+    static constexpr uint8_t kVersion = 1;
+    size_t offset;
+    std::string_view name;
+
+    static uint32_t Check(const uint8_t* values, std::string_view stream) {
+        uint32_t h = 2166136261u;
+        const auto add = [&h](uint8_t byte) { h = (h ^ byte) * 16777619u; };
+        for (size_t i = 0; i < 17; ++i) add(values[i]);
+        add(uint8_t(stream.size()));
+        for (char c : stream) add(uint8_t(c));
+        return h;
+    }
+    template <platform::RecordByte B>
+    void Encode(const L& r, B* b) const {
+        if (!r.ArticleTaken || !std::isfinite(r.ArticleTaken->charge) || !std::isfinite(r.ArticleTaken->weight))
+            return;
+        uint8_t* p = reinterpret_cast<uint8_t*>(b) + offset;
+        p[0] = kVersion;
+        platform::PutLittleEndian<double>(p + 1, r.ArticleTaken->charge);
+        platform::PutLittleEndian<double>(p + 9, r.ArticleTaken->weight);
+        // The stream as the record will hold it (written after the fields).
+        const std::string stream = BuildLineTextStream(r);
+        const std::string_view held = std::string_view(stream).substr(0, LineStreamMax);
+        platform::PutLittleEndian<uint32_t>(p + 17, Check(p, held));
+    }
+    template <platform::RecordByte B>
+    void Decode(const B* b, L& r) const {
+        r.ArticleTaken.reset();
+        const uint8_t* body = reinterpret_cast<const uint8_t*>(b);
+        const uint8_t* p = body + offset;
+        if (p[0] != kVersion) return;
+        const std::string_view stream = platform::ShortStringView(body + kLineStreamOffset, LineStreamMax);
+        if (platform::GetLittleEndian<uint32_t>(p + 17) != Check(p, stream)) return;
+        L::ArticleFigures taken;
+        taken.charge = platform::GetLittleEndian<double>(p + 1);
+        taken.weight = platform::GetLittleEndian<double>(p + 9);
+        if (!std::isfinite(taken.charge) || !std::isfinite(taken.weight)) return;
+        r.ArticleTaken = taken;
+    }
+    constexpr platform::FieldInfo Info() const { return {offset, size, name, false}; }
+};
 
 constexpr auto kLineBodyLayout = platform::MakeRecordLayout<L, LineBodySize>(
     Scalar<&L::QTA1>{0, "QTA1"}, Scalar<&L::Ncolli>{8, "Ncolli"}, Scalar<&L::PRZ>{16, "PRZ"},
@@ -448,7 +503,9 @@ constexpr auto kLineBodyLayout = platform::MakeRecordLayout<L, LineBodySize>(
     Scalar<&L::Numero>{76, "Numero"}, Scalar<&L::Larghezza>{84, "Larghezza"},
     Scalar<&L::Altezza3>{92, "Altezza3"}, Scalar<&L::Profondita>{100, "Profondita"},
     Region{kLineStreamOffset, 1 + LineStreamMax, "text stream"},
-    Region{kLineStreamOffset + 1 + LineStreamMax, LineBodySize - (kLineStreamOffset + 1 + LineStreamMax), "reserved"});
+    ArticleTakenField{kLineReservedOffset, "ArticleTaken"},
+    Region{kLineReservedOffset + ArticleTakenField::size,
+           LineBodySize - (kLineReservedOffset + ArticleTakenField::size), "reserved"});
 static_assert(kLineBodyLayout.WellFormed());
 
 using LR = FileRec_DettFatt2v;

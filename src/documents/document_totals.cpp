@@ -28,6 +28,7 @@ namespace documents {
 
 bool VatSummaryOverflow = false;
 ContributionWithholdingFunction ContributionWithholdingHook;
+DefaultFundTypeFunction DefaultFundTypeHook;
 
 TotalsSettings TodaysTotalsSettings() {
     TotalsSettings s;
@@ -91,6 +92,14 @@ double ArticleNumber(ARTC& node, int role) {
     archives::GetElementPredefinedFieldText(*archives::ArticlesArchive, element, role, text);
     double value = 0;
     return core::ParseNumber(text, value, 26) ? value : 0;
+}
+
+// The other charge and the unit weight a line takes from its article as the archive holds them now.
+Rec_DettFatt2v::ArticleFigures ArticleFiguresOf(ARTC& node) {
+    Rec_DettFatt2v::ArticleFigures taken;
+    if (ArticlesHaveRole(53)) taken.charge = ArticleNumber(node, 53);
+    if (ArticlesHaveRole(48)) taken.weight = ArticleNumber(node, 48);
+    return taken;
 }
 
 // "omaggio" in any case, without an upper-case copy per line: only ASCII letters turn into the word's
@@ -542,14 +551,19 @@ void TotalsPass::ComputeDocumentTotals(bool withFirstHeaderDiscount) {
                 AddToVatSummary(gift, l.QTA1 * LineNetPrice(l, s), lineFactor, f, l.IVA3);
         }
         if (withWeight || perWeight) {
+            // What the line took from its article when it was typed; a line that took nothing yet takes today's
+            // and keeps it (the stored comparison only reads).
+            const Rec_DettFatt2v::ArticleFigures taken =
+                l.ArticleTaken ? *l.ArticleTaken : ArticleFiguresOf(*node);
+            if (!l.ArticleTaken && m_kind == PassKind::Full) l.ArticleTaken = taken;
             if (withWeight) {
-                node->Peso3 = ArticleNumber(*node, 48);
+                node->Peso3 = taken.weight;
                 h.TotalePeso += node->Peso3 * l.QTA1;
             } else {
                 node->Peso3 = 0;
             }
             if (perWeight) {
-                node->SpVarie3 = ArticleNumber(*node, 53);
+                node->SpVarie3 = taken.charge;
                 h.SPEVARIE += s.chargeMode == 1 ? node->SpVarie3 * l.QTA1 : node->SpVarie3 * l.QTA1 * node->Peso3;
             }
         }
@@ -613,6 +627,9 @@ void RecalculateDocumentTotals() {
     // A document that names no fund type of its own keeps the defaults' answer its totals took.
     if (!s.defaultFundWithheld && h.sFattutaPa.empty() && IsContributionWithheld(h, true, s))
         s.defaultFundWithheld = FundContributionWithheld(h, s);
+    // And the defaults' fund type itself, which its e-invoice states, for a document with a contribution.
+    if (!s.defaultFundType && h.sFattutaPa.empty() && core::IsNonZero(h.PercContrb3) && DefaultFundTypeHook)
+        s.defaultFundType = DefaultFundTypeHook();
     h.TotalsSettingsUsed = std::move(s);
     VatSummaryOverflow = !RecalculateTotals(h, CurrentDocumentLines, *h.TotalsSettingsUsed);
 }

@@ -56,6 +56,10 @@ void AddHeaderVatSummaryCodes(std::vector<double>& codes, const Rec_TestFatt2v& 
 // e-invoice engine answers it; `app::WireModules` installs it.
 using ContributionWithholdingFunction = std::function<bool(const Rec_TestFatt2v& header)>;
 extern ContributionWithholdingFunction ContributionWithholdingHook;
+// The fund type the e-invoice defaults name now (its place in the e-invoice's list): what a document that names
+// none takes, and keeps in its settings (`TotalsSettings::defaultFundType`). Answered by the e-invoice engine.
+using DefaultFundTypeFunction = std::function<int()>;
+extern DefaultFundTypeFunction DefaultFundTypeHook;
 
 // ---- the settings the totals are worked out under
 //

@@ -46,6 +46,7 @@ void ResetDocumentsState() {
     ResetDetailSummaryState();
     SummaryServices = SummaryServiceHooks{};
     ContributionWithholdingHook = nullptr;
+    DefaultFundTypeHook = nullptr;
 }
 
 }  // namespace documents

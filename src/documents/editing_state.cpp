@@ -173,6 +173,10 @@ std::string MissingDocumentText(int32_t number) {
 void InitHeaderDefaults(bool newDate) {
     Rec_TestFatt2v& h = CurrentDocumentHeader.REC;
     h.NumDoc = CurrentDocumentNumber;
+    // A new document (a copy saved as new among them) is worked out under today's settings and takes its
+    // lines' charges and weights from the articles as they are now: nothing kept by the document it came from.
+    h.TotalsSettingsUsed.reset();
+    for (ARTC* node = CurrentDocumentLines; node; node = node->Pasucc) node->REC.ArticleTaken.reset();
     if (newDate) {
         core::RefreshTodayAndFormatVersion();
         h.DGG = h.IncG = uint16_t(core::TodayDay);

@@ -3,6 +3,7 @@
 #include "platform/file_find.h"
 
 #include <cerrno>
+#include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <sstream>
@@ -93,6 +94,38 @@ std::string ArticleFieldText(archives::ELEM* article, int predefined) {
     std::string text;
     archives::GetElementPredefinedFieldText(*archives::ArticlesArchive, article, predefined, text);
     return core::TrimBlanks(text);
+}
+
+namespace {
+// The article a line names, as the totals look it up: by its code, or by its description when it has none.
+std::string TakenFor(const Rec_DettFatt2v& line) {
+    const std::string code = core::TrimBlanks(line.CODART);
+    return code.empty() ? "D" + core::TrimBlanks(line.DSCR) : "C" + code;
+}
+}  // namespace
+
+std::string ArticleTakenCellText(const Rec_DettFatt2v& line) {
+    if (!line.ArticleTaken) return {};
+    // Written and read back exactly, whatever the locale.
+    char text[80];
+    char* end = std::to_chars(text, text + 39, line.ArticleTaken->charge).ptr;
+    *end++ = ';';
+    end = std::to_chars(end, text + sizeof(text) - 1, line.ArticleTaken->weight).ptr;
+    *end++ = ';';
+    return std::string(text, end) + TakenFor(line);
+}
+
+void TakeArticleTakenCell(const std::string& cell, Rec_DettFatt2v& line) {
+    line.ArticleTaken.reset();
+    const size_t first = cell.find(';');
+    const size_t second = first == std::string::npos ? first : cell.find(';', first + 1);
+    if (second == std::string::npos || cell.compare(second + 1, std::string::npos, TakenFor(line)) != 0) return;
+    Rec_DettFatt2v::ArticleFigures taken;
+    const char* text = cell.data();
+    if (std::from_chars(text, text + first, taken.charge).ec != std::errc() ||
+        std::from_chars(text + first + 1, text + second, taken.weight).ec != std::errc())
+        return;
+    line.ArticleTaken = taken;
 }
 
 std::string CategoryValueLabel(int kind, int number) {

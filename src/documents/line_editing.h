@@ -39,7 +39,7 @@ enum LineColumn {
     LcExtra6 = LcExtra1 + 5,
 };
 constexpr int LineColumnMax = 20;
-constexpr int LineGridColumns = 24;
+constexpr int LineGridColumns = 25;
 // Where typing starts, on a new document and on each new row: the first column of the user's order (the
 // description in the installed order), never the code column wherever it stands, so that a description
 // typed at once is a description and not an article code.
@@ -50,6 +50,13 @@ constexpr int LineGridCopyColumn = 21;  // "Copia" mark
 // does a document read back (the line records keep no such mark).
 constexpr int LineGridContinuationColumn = 22;
 constexpr int LineGridBillColumn = 23;  // bill-of-materials reference
+// Hidden: what the row's line took from its article (`Rec_DettFatt2v::ArticleTaken`), with the article it was
+// taken for; a row whose article the user changed takes today's again.
+constexpr int LineGridTakenColumn = 24;
+struct Rec_DettFatt2v;
+std::string ArticleTakenCellText(const Rec_DettFatt2v& line);
+// What a row keeps of its article, when `cell` was written for the article the row names now.
+void TakeArticleTakenCell(const std::string& cell, Rec_DettFatt2v& line);
 
 // Position (1..20) of each line column in the document line grids; index 0 unused. The code column's
 // position is `LineColumnCode`, the others follow it in the order of the enumeration.

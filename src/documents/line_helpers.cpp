@@ -159,6 +159,43 @@ std::string PrintedDueDatesText(int limit) {
     return built.empty() ? FormatDueDatesText(limit) : FormatDueDatesTextOf(built, limit);
 }
 
+namespace {
+// The built file's summary a VAT code's figures went to: of the code's rate, stating the nature the table gives
+// the code now (`nature`), or the only one of that rate; none when the file names no nature at that rate.
+const DocumentPayment::StatedNature* StatedNatureOf(double vatCode, const std::string& nature,
+                                                    const std::vector<DocumentPayment::StatedNature>& natures) {
+    const double rate = core::GetVatRateOfCode(vatCode);
+    const DocumentPayment::StatedNature* found = nullptr;
+    int sameRate = 0;
+    for (const DocumentPayment::StatedNature& n : natures) {
+        if (std::fabs(n.rate - rate) >= 0.005) continue;
+        if (n.nature == nature) return &n;
+        ++sameRate;
+        found = &n;
+    }
+    return sameRate == 1 ? found : nullptr;
+}
+}  // namespace
+
+std::string PrintedVatCodeDescription(double vatCode, const std::vector<DocumentPayment::StatedNature>& natures) {
+    const std::string today = GetVatCodeDescription(vatCode);
+    std::string nature, reference;
+    SplitNatureDescription(core::TrimBlanks(today), nature, reference);
+    // Only a code the table gives a nature: the file states none for the others.
+    const DocumentPayment::StatedNature* stated = nature.empty() ? nullptr : StatedNatureOf(vatCode, nature, natures);
+    if (!stated) return today;
+    return stated->reference.empty() ? stated->nature : stated->nature + " " + stated->reference;
+}
+
+std::string PrintedVatCodeLabel(double vatCode, const std::vector<DocumentPayment::StatedNature>& natures) {
+    const std::string today = GetVatCodeLabel(vatCode);
+    // The label stands for the nature where the table's code is one ("[N4]").
+    std::string nature, rest;
+    SplitNatureDescription(GetVatCodeBracketText(vatCode), nature, rest);
+    const DocumentPayment::StatedNature* stated = nature.empty() ? nullptr : StatedNatureOf(vatCode, nature, natures);
+    return stated ? stated->nature : today;
+}
+
 std::function<std::string(BuiltEInvoiceNoticeAt)> BuiltEInvoiceNoticeHook;
 std::string BuiltEInvoiceNotice(BuiltEInvoiceNoticeAt at) {
     return core::CallRequiredHook(BuiltEInvoiceNoticeHook, "BuiltEInvoiceNoticeHook", at);

@@ -53,11 +53,24 @@ struct DocumentPayment {
     std::string method;
     std::string iban;
     std::string builtDueDates;
+    // The built file's VAT summaries that state a nature: their rate and the nature with its text, which the
+    // page prints for the VAT code of that rate and nature (empty when nothing was built).
+    struct StatedNature {
+        double rate = 0;
+        std::string nature, reference;
+    };
+    std::vector<StatedNature> builtNatures;
 };
 extern std::function<DocumentPayment()> DocumentPaymentHook;
 DocumentPayment GetDocumentPayment();
 // The due dates the page prints: the built file's where it states them, else the document's (FormatDueDatesText).
 std::string PrintedDueDatesText(int limit);
+// What the page prints for a VAT code (`natures`: the built file's, DocumentPayment::builtNatures): its text (the VAT
+// table's description, "N4 Esente art. 10") and its label (the table's code in brackets, "N4", else the rate). For a
+// document whose e-invoice was built, the nature and text its file states for the code's rate, where the file
+// names one nature at that rate or the nature the table gives the code now; else the table's as it stands.
+std::string PrintedVatCodeDescription(double vatCode, const std::vector<DocumentPayment::StatedNature>& natures);
+std::string PrintedVatCodeLabel(double vatCode, const std::vector<DocumentPayment::StatedNature>& natures);
 // A document whose e-invoice was built is compared with that file as a whole (totals, lines, payments, parties)
 // and with the sources the file took (the company's bank, the recipient's codes and way of paying): at the save,
 // the print and the e-invoice window. What differs, in words for the user, with what to do as the state of the

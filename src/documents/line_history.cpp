@@ -125,7 +125,7 @@ bool CopyHistoryRowsToLineGrid(const std::vector<HistoryRow>& rows, HistoryActio
     int start = 0;
     if (action == HistoryAction::Replace) {
         for (int r = 1; r < grid.RowCount(); ++r)
-            for (int c = 1; c <= LineGridBillColumn; ++c) grid.SetCell(r, c, {});
+            for (int c = 1; c < LineGridColumns; ++c) grid.SetCell(r, c, {});
     } else {
         for (int r = grid.RowCount() - 1; r >= 1; --r) {
             if (!core::IsBlank(grid.Cell(r, LinePos(LcCode))) || !core::IsBlank(grid.Cell(r, LinePos(LcDescription)))) {
@@ -140,6 +140,7 @@ bool CopyHistoryRowsToLineGrid(const std::vector<HistoryRow>& rows, HistoryActio
         const HistoryRow& row = rows[k - 1];
         for (int c = LcCode; c <= LineColumnMax; ++c) grid.SetCell(target, LinePos(c), row[size_t(LinePos(c) + 1)]);
         grid.SetCell(target, LineGridBillColumn, row[HistoryBillColumn]);
+        grid.SetCell(target, LineGridTakenColumn, {});  // a line of another document takes its article anew
     }
     return true;
 }

@@ -17,16 +17,58 @@ namespace documents {
 
 namespace {
 
-void AddToQuickTotals(QuickTotals& t, double code, double amount) {
-    if (core::IsZero(amount)) return;
-    if (core::IsNonZero(code)) {
-        t.taxable += amount;
-        t.vat += amount * core::GetVatRateOfCode(code) / 100;
-        t.zeroRate.Add(code, amount);
-    } else {
-        t.notSubject += amount;
+// What the quick totals add up per VAT code, as the full totals' summary does: the taxable amount and, for
+// lines whose price includes VAT, what the client pays for them; a gift's taxable amount apart (only its VAT is
+// due). Each code's taxable amount and VAT are rounded once, at the end, as the saved totals round them, so
+// that an untouched document shows the figures it was saved with.
+struct QuickRate {
+    double code = 0;
+    double net = 0;      // taxable amounts whose VAT is worked out on them
+    double paid = 0;     // what the client pays for the VAT-inclusive lines
+    double paidNet = 0;  // those lines' taxable amounts
+    double gift = 0;
+};
+
+class QuickSummary {
+public:
+    QuickRate& Of(double code) {
+        for (QuickRate& r : m_rates)
+            if (r.code == code) return r;
+        m_rates.push_back(QuickRate{code});
+        return m_rates.back();
     }
-}
+    // Adds a taxable amount to the running figures and to its code.
+    void Add(QuickTotals& t, double code, double amount) {
+        if (core::IsZero(amount)) return;
+        if (core::IsNonZero(code)) {
+            t.taxable += amount;
+            Of(code).net += amount;
+        } else {
+            t.notSubject += amount;
+        }
+    }
+    // The running taxable amount and VAT replaced by each code's, rounded as the totals round them.
+    void Finish(QuickTotals& t, const TotalsSettings& s) const {
+        const int code = s.totalsFormatCode;
+        t.taxable = t.vat = 0;
+        for (const QuickRate& r : m_rates) {
+            const double rate = core::GetVatRateOfCode(r.code) / 100;
+            const double taxable = RoundUnder(s, code, r.net + r.paidNet);
+            double vat = RoundUnder(s, code, rate * taxable);
+            if (core::IsNonZero(r.paid))
+                vat = RoundUnder(s, code, r.paid + r.net + RoundUnder(s, code, rate * r.net) - taxable);
+            t.taxable += taxable;
+            t.vat += vat + RoundUnder(s, code, rate * r.gift);
+            t.zeroRate.Add(r.code, taxable);
+        }
+        t.taxable = RoundUnder(s, code, t.taxable);
+        t.vat = RoundUnder(s, code, t.vat);
+        t.notSubject = RoundUnder(s, code, t.notSubject);
+    }
+
+private:
+    std::vector<QuickRate> m_rates;
+};
 
 }  // namespace
 
@@ -53,24 +95,40 @@ QuickTotals ComputeQuickTotals(const std::vector<QuickTotalsLine>& lines, const 
     QuickTotals t;
     const TotalsSettings s = CurrentTotalsSettings();
     const bool inclusive = s.pricesIncludeVat;
+    QuickSummary summary;
     for (const QuickTotalsLine& line : lines) {
         const double rate = core::GetVatRateOfCode(line.vatCode);
-        double gross = line.price * line.quantity;
-        if (inclusive) gross = core::SafeDiv(gross, 1 + rate / 100);
-        t.discounts += gross * (1 - line.discountFactor);
-        const double net = gross * line.discountFactor;
+        const double amount = line.price * line.quantity;
+        // Each line's amount rounded as the full totals round it (NetOfAmount).
+        const double net = NetOfAmount(amount, line.discountFactor, 1, s);
+        if (inclusive) {
+            const double factor = 1 + rate / 100;
+            t.discounts += core::SafeDiv(amount, factor) * (1 - line.discountFactor);
+            const double taxable = core::SafeDiv(net, factor);
+            if (line.gift) {
+                summary.Of(line.vatCode).gift += taxable;  // a gift is not charged: only its VAT is due
+            } else if (core::IsNonZero(line.vatCode)) {
+                t.taxable += taxable;
+                summary.Of(line.vatCode).paid += net;
+                summary.Of(line.vatCode).paidNet += taxable;
+            } else {
+                t.notSubject += taxable;
+            }
+            continue;
+        }
+        t.discounts += amount * (1 - line.discountFactor);
         if (line.gift)
-            t.vat += net * rate / 100;  // a gift is not charged: only its VAT is due
+            summary.Of(line.vatCode).gift += net;  // a gift is not charged: only its VAT is due
         else
-            AddToQuickTotals(t, line.vatCode, net);
+            summary.Add(t, line.vatCode, net);
     }
     if (core::IsNonZero(h.TrasportoDoc)) {
         const double transport = std::fabs(h.TrasportoDoc) < 0.5 ? h.TrasportoDoc * t.taxable : h.TrasportoDoc;
-        AddToQuickTotals(t, h.IVATRASP, RoundedCharge(transport, s));
+        summary.Add(t, h.IVATRASP, RoundedCharge(transport, s));
     }
     // The charges as the full totals take them, rounded once.
-    AddToQuickTotals(t, 0, RoundedCharge(h.SPEBOLLI, s));
-    AddToQuickTotals(t, h.IVAVARIE, RoundedCharge(h.SPEVARIE, s));
+    summary.Add(t, 0, RoundedCharge(h.SPEBOLLI, s));
+    summary.Add(t, h.IVAVARIE, RoundedCharge(h.SPEVARIE, s));
     // A running estimate while lines are typed: withholding and contribution are taken on the whole
     // taxable amount, without the exempt and excluded VAT classes that the full totals
     // (`ComputeWithholding`, `ComputeContribution`) keep apart; the stored totals use the full rule.
@@ -82,7 +140,7 @@ QuickTotals ComputeQuickTotals(const std::vector<QuickTotalsLine>& lines, const 
         t.contribution = core::RoundByTypeCode(s.totalsFormatCode, true, std::fabs(h.PercContrb3) * t.taxable / 100);
         t.contributionVatCode = h.IvaContrb3;
         if (core::IsZero(h.IvaContrb3) && year < 2015) t.contributionVatCode = s.contributionVatCode;
-        AddToQuickTotals(t, t.contributionVatCode, t.contribution);
+        summary.Add(t, t.contributionVatCode, t.contribution);
     }
     if (core::IsNonZero(h.PercRitAcc)) {
         const double withheldContribution = IsContributionWithheld(h, s) ? t.contribution : 0;
@@ -90,6 +148,7 @@ QuickTotals ComputeQuickTotals(const std::vector<QuickTotalsLine>& lines, const 
             h.PercRitAcc < 0 ? std::fabs(h.PercRitAcc) : h.PercRitAcc * (base + withheldContribution) / 100;
         t.withholding = core::RoundByTypeCode(s.totalsFormatCode, true, w);
     }
+    summary.Finish(t, s);
     return t;
 }
 

@@ -190,6 +190,8 @@ void FillEInvoiceDataOfDocument(EInvoiceFormData& form, documents::ARTC*& lines,
     // The withholding type of a document that has no e-invoice data of its own follows the seller: RT01
     // is the withholding on a natural person's income, RT02 on a company's.
     if (h.sFattutaPa.empty()) form.Cb_TipRit4 = DefaultWithholdingType();
+    // Nor is its fund type today's defaults': the one its totals took, as its settings keep it.
+    if (h.sFattutaPa.empty()) form.Cb_TpCas4 = PensionFundTypeOfHeader(h);
     if (!h.sFattutaPa.empty()) {
         ParseEInvoiceFormState(form, h.sFattutaPa, forWindow);
         if (forWindow && core::IsBlank(form.Ed_ProgrFile1)) form.Ed_ProgrFile1 = PickFileProgressive(0);

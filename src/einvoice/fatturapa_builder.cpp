@@ -338,7 +338,7 @@ void CheckFundWithholding(const EInvoiceFormData& form, const std::string& fundT
     const bool withheld =
         documents::IsContributionWithheld(h, IsContributionWithheldForFund(form.Cb_TpCas4), settings);
     WriteOptionalElement(10, "Ritenuta", withheld && core::IsNonZero(h.TotaleRitAcc) ? "SI" : "", 2, 2);
-    const int documentFund = PensionFundTypeOfDocument(h.sFattutaPa);
+    const int documentFund = PensionFundTypeOfHeader(h);
     // The fund the totals took: the document's own, or the defaults' answer its settings keep.
     if (withheld == documents::IsContributionWithheld(h, settings)) return;
     const std::string documentFundType = LeadingCode4(ComboItemText(PensionFundTypeItems, documentFund));

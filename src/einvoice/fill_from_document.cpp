@@ -29,6 +29,7 @@
 #include "documents/numbering.h"
 #include "documents/type_parameters.h"
 #include "einvoice/file_name.h"
+#include "einvoice/invoice_body.h"
 #include "einvoice/linked_invoices.h"
 #include "einvoice/xml_text_writer.h"
 #include "platform/file_find.h"
@@ -594,6 +595,12 @@ documents::DocumentPayment DescribeDocumentPayment() {
         for (const BuiltPayment& p : built.payments)
             if (payment.iban.empty()) payment.iban = core::RemoveSpaces(p.iban);
         payment.builtDueDates = BuiltDueDatesList(built);
+    }
+    // The natures the file states, which the page prints whatever the VAT table says now.
+    for (const StatedSummary& s : built.stated.summaries) {
+        XmlUnits rate = 0;
+        if (s.nature.empty() || !XmlTextToUnits(s.rate, rate)) continue;
+        payment.builtNatures.push_back({double(rate) / kXmlUnitsPerCent / 100, s.nature, s.reference});
     }
     if (payment.method.empty() && sales) payment.method = RecipientPaymentKindInWords();
     return payment;

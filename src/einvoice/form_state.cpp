@@ -365,8 +365,16 @@ int PensionFundTypeOfDocument(const std::string& state) {
     return FundTypeOfStateText(state.empty() ? ReadEInvoiceDefaultsLine() : state);
 }
 
+int PensionFundTypeOfHeader(const documents::Rec_TestFatt2v& header) {
+    const auto& kept = header.TotalsSettingsUsed;
+    if (header.sFattutaPa.empty() && kept && kept->defaultFundType) return *kept->defaultFundType;
+    return PensionFundTypeOfDocument(header.sFattutaPa);
+}
+
+int DefaultPensionFundType() { return FundTypeOfStateText(ReadEInvoiceDefaultsLine()); }
+
 bool IsDocumentContributionWithheld(const documents::Rec_TestFatt2v& header) {
-    return IsContributionWithheldForFund(PensionFundTypeOfDocument(header.sFattutaPa));
+    return IsContributionWithheldForFund(PensionFundTypeOfHeader(header));
 }
 
 void SetDefaultOfficeCode(EInvoiceFormData& form) { form.Ed_CodUf1 = "999999"; }

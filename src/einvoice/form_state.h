@@ -70,6 +70,11 @@ bool IsContributionWithheldForFund(int fundTypeIndex);
 // none yet, the one of the defaults, which the e-invoice window shows it. Read without any message:
 // the document's totals ask it at every recalculation.
 int PensionFundTypeOfDocument(const std::string& state);
+// The fund type of a document: its e-invoice data's, else the defaults' as its settings keep it (the one its
+// totals took), else the defaults' as they stand.
+int PensionFundTypeOfHeader(const documents::Rec_TestFatt2v& header);
+// The fund type the e-invoice defaults name now.
+int DefaultPensionFundType();
 // Whether the document's contribution is subject to withholding (the documents' totals ask it).
 bool IsDocumentContributionWithheld(const documents::Rec_TestFatt2v& header);
 

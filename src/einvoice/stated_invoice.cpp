@@ -203,7 +203,8 @@ StatedInvoice ReadStatedInvoice(const xmlNode* root) {
     }
     for (const xmlNode* r : ChildElementsNamed(goods, "DatiRiepilogo"))
         s.summaries.push_back({StatedText(r, "AliquotaIVA"), StatedText(r, "Natura"),
-                               StatedText(r, "ImponibileImporto"), StatedText(r, "Imposta")});
+                               StatedText(r, "ImponibileImporto"), StatedText(r, "Imposta"),
+                               StatedText(r, "RiferimentoNormativo")});
     const xmlNode* header = XmlChildElement(root, "FatturaElettronicaHeader");
     if (const xmlNode* buyer = XmlChildElement(header, "CessionarioCommittente")) {
         WalkBelow(buyer, [&](const xmlNode* n) {

@@ -32,6 +32,7 @@ struct StatedLine {
 };
 struct StatedSummary {
     std::string rate, nature, taxable, tax;
+    std::string reference;  // RiferimentoNormativo: the page's text of a nature
 };
 struct StatedInvoice {
     bool read = false;

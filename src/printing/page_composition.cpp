@@ -408,6 +408,7 @@ bool RenderDocumentPages() {
     if (c.failed) return false;
 
     ComputeGiftVatDifference();
+    ReadStatedNatures();
 
     if (m.DetailStartY < m.DetailEndY) {
         std::deque<ARTC> copies;

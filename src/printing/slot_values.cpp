@@ -55,8 +55,13 @@ double Subtotal(double amount, double& sum, const documents::Rec_DettFatt2v& l, 
     return amount;
 }
 
+// The natures the built file of the document being printed states, read once per rendering (ReadStatedNatures).
+std::vector<documents::DocumentPayment::StatedNature> g_statedNatures;
+
+// The weight the line took from its article when it was typed (its totals' weight), else the article's now.
 double LineUnitWeight(documents::ARTC& line) {
-    line.Peso3 = documents::GetArticleFieldValue(documents::ResolveLineArticle(line), 48);
+    const auto& taken = line.REC.ArticleTaken;
+    line.Peso3 = taken ? taken->weight : documents::GetArticleFieldValue(documents::ResolveLineArticle(line), 48);
     return line.Peso3;
 }
 
@@ -88,7 +93,7 @@ std::string DetailValue(int n, documents::ARTC& line, bool lineHasValue, bool ac
     case 3: return Quantity(l.QTA1);
     case 4: return l.UM3;
     case 5: return PriceMasked(l) ? PriceMaskText() : Price(PrintedUnitPrice(l));
-    case 6: return documents::GetVatCodeLabel(l.IVA3);
+    case 6: return documents::PrintedVatCodeLabel(l.IVA3, g_statedNatures);
     case 7:
         if (!lineHasValue) return {};
         return Amount(Subtotal(documents::PrintedLineAmount(l, false, m.VatIncludedAmounts), SubtotalUndiscounted, l,
@@ -155,7 +160,7 @@ std::string WithholdingLabel(const documents::Rec_TestFatt2v& h) {
 // take one) prints nothing, whatever label the VAT table gives code 0.
 std::string SlotVatLabel(int k) {
     const double code = H().ALQ_IVA[size_t(k)];
-    return code == 0 ? std::string() : documents::GetVatCodeLabel(code);
+    return code == 0 ? std::string() : documents::PrintedVatCodeLabel(code, g_statedNatures);
 }
 
 double AddedContribution(const documents::Rec_TestFatt2v& h) { return h.PercContrb3 > 0 ? h.TotaleContrb : 0; }
@@ -240,7 +245,7 @@ std::string TotalsValue(int n) {
         const int k = n - 30;
         if (h.ALQ_IVA[size_t(k)] == 0) return {};
         if (CurrentPrintModel.VatTextOnlyExempt && !core::IsZero(documents::GetAdjustedSlotVat(k + 1))) return {};
-        return documents::GetVatCodeDescription(h.ALQ_IVA[size_t(k)]);
+        return documents::PrintedVatCodeDescription(h.ALQ_IVA[size_t(k)], g_statedNatures);
     }
     if (n >= 38 && n <= 41) return Num(26, true, h.ArrotVentIva[size_t(n - 38)]);
     switch (n) {
@@ -299,6 +304,8 @@ std::string TotalsValue(int n) {
 }
 
 }  // namespace
+
+void ReadStatedNatures() { g_statedNatures = documents::GetDocumentPayment().builtNatures; }
 
 void ComputeGiftVatDifference() {
     double slotTaxes = 0;

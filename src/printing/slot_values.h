@@ -22,6 +22,8 @@ SlotAlignment TotalsDefaultAlignment(int n);
 // GiftVatDifference: the document's total tax minus the four printed slot taxes; "present" when it
 // is not zero. Computed once per rendering, before the rows.
 void ComputeGiftVatDifference();
+// Reads the natures the document's built e-invoice states, which its page prints (once per rendering).
+void ReadStatedNatures();
 
 // The printed number of the current document with the model's digits, year, series and "N. ".
 std::string PrintedDocumentNumber();

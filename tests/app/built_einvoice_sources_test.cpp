@@ -378,8 +378,11 @@ TEST_F(BuiltEInvoiceSourcesTest, ANatureTheVatTableChangedIsAskedBeforeARebuildT
         t->BitBtn1->click();
     });
     std::vector<std::string> told;
-    (void)PrintInvoiceToPdf(&told);
+    // The page states the file's nature and its text, not the table's new one.
+    const std::string page = PrintInvoiceToPdf(&told);
     EXPECT_EQ(CountIn(told, "Natura IVA: nel file N4, ora N3.6 (dalla Tabella IVA)"), 1) << Joined(told);
+    EXPECT_NE(page.find("N4"), std::string::npos) << page;
+    EXPECT_EQ(page.find("N3.6"), std::string::npos) << page;
 
     const std::string asked =
         "La natura IVA che la fattura elettronica riporterebbe non \xE8 quella del file creato "
@@ -391,8 +394,9 @@ TEST_F(BuiltEInvoiceSourcesTest, ANatureTheVatTableChangedIsAskedBeforeARebuildT
     shown = RebuildInvoice(1);
     EXPECT_EQ(CountIn(shown, asked), 1) << Joined(shown);
     EXPECT_NE(TheFile().find("<Natura>N3.6</Natura>"), std::string::npos) << TheFile();
-    (void)PrintInvoiceToPdf(&told);
+    const std::string rebuiltPage = PrintInvoiceToPdf(&told);
     EXPECT_EQ(CountIn(told, kChangedNotice), 0) << Joined(told);
+    EXPECT_NE(rebuiltPage.find("N3.6"), std::string::npos) << rebuiltPage;
 }
 
 // An invoice saved without its e-invoice, opened, its e-invoice built and left: the only change is the file just

@@ -21,6 +21,7 @@
 #include "core/system_settings.h"
 #include "documents/document_totals.h"
 #include "documents/type_parameters.h"
+#include "einvoice/form_state.h"
 #include "einvoice/ui/tform_docxml.h"
 #include "first_day_fixture.h"
 #include "platform/whole_file.h"
@@ -317,4 +318,116 @@ TEST_F(SavedFiguresTest, ThePriceSettingsHelpSaysWhatASavedInvoiceKeeps) {
     });
     EXPECT_EQ(basis, "Prezzi IVA esclusa");
     EXPECT_EQ(shownTotal, Shown(saved, code));
+}
+
+// The e-invoice defaults' fund type changed after the save (TC22, the INPS "rivalsa" withheld on, then TC04) of an
+// invoice that names none of its own, with a 20 % withholding and a 4 % contribution: the lines window's totals,
+// full and quick, state the saved figures and leaving asks nothing; "Crea doc. Xml" and "Salva doc." write the
+// fund type and withholding it was saved with, with no question, and the archive keeps its total; the page prints
+// it. Today's defaults would give another withholding and total, so the case can fail.
+TEST_F(SavedFiguresTest, TheDefaultsFundTypeChangedAfterTheSaveLeavesTheInvoiceAndItsFileAsSaved) {
+    invoice_steps::ChargeWithholdingAndFund();
+    const auto defaultsFund = [](int fundType) {
+        einvoice::EInvoiceFormData defaults;
+        einvoice::LoadEInvoiceDefaults(defaults, einvoice::EInvoiceDefaultsFileName());
+        defaults.Cb_TpCas4 = fundType;
+        ASSERT_TRUE(einvoice::SaveEInvoiceDefaults(defaults, einvoice::EInvoiceDefaultsFileName()));
+    };
+    constexpr int kTc22 = 21, kTc04 = 3;
+    defaultsFund(kTc22);
+    SaveInvoice(1, {{1, 1000, 22}},
+                [](Rec_TestFatt2v& h) {
+                    h.PercRitAcc = 20;
+                    h.PercContrb3 = 4;
+                    h.IvaContrb3 = 22;
+                },
+                false);
+    const Rec_TestFatt2v saved = CurrentDocumentHeader.REC;
+    const int code = GetTotalsFormatCode();
+    ASSERT_NEAR(saved.TotaleRitAcc, 208, 0.0005);
+    ASSERT_NEAR(saved.TOT_FATTURA, 1060.80, 0.0005);
+    defaultsFund(kTc04);
+    // Today's defaults would withhold on the fee alone.
+    {
+        Rec_TestFatt2v today = saved;
+        today.TotalsSettingsUsed.reset();
+        EXPECT_GT(std::fabs(testing_support::TotalUnder(today, TodaysTotalsSettings()) - saved.TOT_FATTURA), 0.0005);
+    }
+
+    std::string full, quick;
+    const std::vector<std::string> left = ModifyInvoice(1, [&](ModalScript& s) {
+        s.Do([&] {
+            auto* calculate = Child<QCheckBox>(Lines(), "CheckBox_CalTot");
+            const bool was = calculate->isChecked();
+            // Clicked as the user does: the totals follow the box.
+            const auto tick = [calculate](bool on) {
+                if (calculate->isChecked() != on) calculate->click();
+                return platform::FromQt(Child<QLabel>(Lines(), "Label7")->text());
+            };
+            quick = tick(false);
+            full = tick(true);
+            tick(was);
+            ClickButton("BitBtn1");  // "Annulla"
+        });
+    });
+    EXPECT_EQ(full, Shown(saved.TOT_FATTURA, code));
+    EXPECT_EQ(quick, Shown(saved.TOT_FATTURA, code));
+    EXPECT_EQ(CountIn(left, "Vuoi salvare"), 0) << Joined(left);
+
+    std::string errors;
+    const std::vector<std::string> built = ModifyInvoice(1, [&errors](ModalScript& s) {
+        s.Do([] { Child<QPushButton>(Lines(), "Button_FtPa")->click(); })
+            .WaitForWindow("TFormDocXml")
+            .Do([] { ActiveModalWindowOf<einvoice::TFormDocXml>()->BitBtn1->click(); })
+            .Then([] { return ActiveModalWindowOf<einvoice::TFormDocXml>() != nullptr; })
+            .Do([&errors] {
+                auto* w = ActiveModalWindowOf<einvoice::TFormDocXml>();
+                errors = platform::FromQt(w->Memo_Err->toPlainText());
+                w->Button_Salva->click();
+            });
+    });
+    EXPECT_EQ(CountIn(built, "creata con successo"), 1) << Joined(built) << errors;
+    EXPECT_EQ(CountIn(built, "non corrisponde"), 0) << Joined(built);
+    EXPECT_EQ(CountIn(built, "Vuoi salvare"), 0) << Joined(built);
+    const std::vector<std::string> files = EInvoiceFiles();
+    ASSERT_EQ(files.size(), 1u);
+    const std::string xml = ReadAll(core::BuildPath(core::EInvoiceFolder, files.front()));
+    EXPECT_NE(xml.find("<TipoCassa>TC22</TipoCassa>"), std::string::npos) << xml;
+    EXPECT_NE(xml.find("<ImportoRitenuta>208.00</ImportoRitenuta>"), std::string::npos) << xml;
+    EXPECT_NE(xml.find("<ImportoPagamento>1060.80</ImportoPagamento>"), std::string::npos) << xml;
+    LoadInvoice(1);
+    EXPECT_NEAR(CurrentDocumentHeader.REC.TOT_FATTURA, saved.TOT_FATTURA, 0.0005);
+    EXPECT_NEAR(CurrentDocumentHeader.REC.TotaleRitAcc, saved.TotaleRitAcc, 0.0005);
+
+    std::vector<std::string> printed;
+    const std::string page = PrintDocumentToPdf(1, &printed);
+    EXPECT_NE(page.find(Shown(saved.TOT_FATTURA, code)), std::string::npos) << page;
+    EXPECT_EQ(CountIn(printed, "riporta dati che ora sono diversi"), 0) << Joined(printed);
+}
+
+// The lines window's quick totals ("Calcola totali" unticked) round each line's amount and each rate's VAT as the
+// saved totals do: an invoice of 1,5 x 2,47 at 22 % saved at 4,53 shows 4,53 either way.
+TEST_F(SavedFiguresTest, TheQuickTotalsStateTheSavedTotal) {
+    SaveInvoice(1, {{1.5, 2.47, 22}}, {}, false);
+    const Rec_TestFatt2v saved = CurrentDocumentHeader.REC;
+    const int code = GetTotalsFormatCode();
+    ASSERT_EQ(Shown(saved.TOT_FATTURA, code), "4,53");
+    std::string full, quick;
+    ModifyInvoice(1, [&](ModalScript& s) {
+        s.Do([&] {
+            auto* calculate = Child<QCheckBox>(Lines(), "CheckBox_CalTot");
+            const bool was = calculate->isChecked();
+            // Clicked as the user does: the totals follow the box.
+            const auto tick = [calculate](bool on) {
+                if (calculate->isChecked() != on) calculate->click();
+                return platform::FromQt(Child<QLabel>(Lines(), "Label7")->text());
+            };
+            quick = tick(false);
+            full = tick(true);
+            tick(was);
+            ClickButton("BitBtn1");  // "Annulla"
+        });
+    });
+    EXPECT_EQ(quick, "4,53");
+    EXPECT_EQ(full, "4,53");
 }

@@ -61,6 +61,11 @@ TEST_F(LinesTotalsTest, QuickTotalsOfTypedLinesAndHeaderCharges) {
          [](Rec_TestFatt2v& h) { h.PercRitAcc = 20; }, 200, 22, 0, 100, 60, 262},
         {"split payment leaves the vat out", {L(1, 100, 22)}, [](Rec_TestFatt2v& h) { h.SplitPaymentOk = true; }, 100,
          22, 0, 0, 0, 100},
+        // As the saved totals round: the line's amount 3,705 to 3,71, the rate's VAT on that to 0,82.
+        {"each line's amount and each rate's vat rounded", {L(1.5, 2.47, 22)}, [](Rec_TestFatt2v&) {}, 3.71, 0.82, 0,
+         0, 0, 4.53},
+        {"the vat of a rate taken once on its lines' sum", {L(1, 0.05, 22), L(1, 0.05, 22), L(1, 0.05, 22)},
+         [](Rec_TestFatt2v&) {}, 0.15, 0.03, 0, 0, 0, 0.18},
     };
     for (const QuickCase& c : cases) {
         SCOPED_TRACE(c.name);

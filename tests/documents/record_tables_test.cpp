@@ -133,6 +133,7 @@ TEST(DocumentRecordTables, TheSettingsOfTheTotalsAreKeptWholeOrNotAtAll) {
     s.stampDutyPerMille = 1.5;
     s.stampDutyKeyword = "Bollo assolto";
     s.defaultFundWithheld = false;
+    s.defaultFundType = 21;
     written.REC.TotalsSettingsUsed = s;
     uint8_t bytes[HeaderRecordSize];
     ASSERT_TRUE(EncodeHeaderRecord(written, bytes));
@@ -140,7 +141,7 @@ TEST(DocumentRecordTables, TheSettingsOfTheTotalsAreKeptWholeOrNotAtAll) {
     EXPECT_EQ(bytes[at + 1], 1 | 8 | 64);               // prices with VAT, gifts, stamp duty
     EXPECT_EQ(bytes[at + 2] | bytes[at + 3] << 8, 15);  // prices' rounding
     EXPECT_EQ(bytes[at + 10], 2);                       // charge mode
-    EXPECT_EQ(bytes[at + 11], 1);                       // the defaults' fund: not withheld
+    EXPECT_EQ(bytes[at + 11], 1 | 22 << 2);             // the defaults' fund: not withheld, its type 21
     EXPECT_EQ(bytes[at + 44], 13);                      // the keyword's length
     const auto read = [](const uint8_t* b) {
         FileRec_TestFatt2v header;
@@ -213,6 +214,54 @@ TEST(DocumentRecordTables, TheSettingsOfTheTotalsAreKeptWholeOrNotAtAll) {
     }
 }
 
+// What a line took from its article (the other charge and the weight), in the bytes its record held reserved:
+// a version byte, the two values and a check over them and the line's texts. They read back whole; zeros (an
+// earlier version's line), a value or the check changed, or the line's code or description rewritten by another
+// program that left these bytes as they were, read as none kept.
+TEST(DocumentRecordTables, WhatALineTookFromItsArticleIsKeptWholeOrNotAtAll) {
+    constexpr size_t at = 9 + 271;  // the body's offset in the line record
+    FileRec_DettFatt2v written;
+    written.REC_F.CODART = "VITE";
+    written.REC_F.DSCR = "Vite a legno";
+    written.REC_F.QTA1 = 2;
+    written.REC_F.ArticleTaken = Rec_DettFatt2v::ArticleFigures{5.25, 0.1};
+    uint8_t bytes[LineRecordSize];
+    EncodeLineRecord(written, bytes);
+    EXPECT_EQ(bytes[at], 1);  // version
+    const auto read = [](const uint8_t* b) {
+        FileRec_DettFatt2v line;
+        DecodeLineRecord(b, line);
+        return line.REC_F.ArticleTaken;
+    };
+    EXPECT_EQ(read(bytes), written.REC_F.ArticleTaken);
+
+    struct Spoilt {
+        const char* what;
+        std::function<void(uint8_t*)> spoil;
+    };
+    const Spoilt spoilt[] = {
+        {"zeros, as earlier versions leave them", [](uint8_t* b) { std::fill(b + at, b + at + 21, 0); }},
+        {"the charge changed", [](uint8_t* b) { b[at + 3] ^= 1; }},
+        {"the weight changed", [](uint8_t* b) { b[at + 12] ^= 0x10; }},
+        {"the check changed", [](uint8_t* b) { b[at + 20] ^= 1; }},
+        {"another version", [](uint8_t* b) { b[at] = 2; }},
+        {"the code rewritten by another program", [](uint8_t* b) { b[9 + 108 + 1] = 'B'; }},
+        {"the description rewritten, as long", [](uint8_t* b) { b[9 + 108 + 7] ^= 0x20; }},
+    };
+    for (const Spoilt& c : spoilt) {
+        SCOPED_TRACE(c.what);
+        uint8_t copy[LineRecordSize];
+        std::copy(bytes, bytes + LineRecordSize, copy);
+        c.spoil(copy);
+        EXPECT_EQ(read(copy), std::nullopt);
+    }
+    // A line that took nothing leaves the bytes zeros.
+    written.REC_F.ArticleTaken.reset();
+    EncodeLineRecord(written, bytes);
+    EXPECT_TRUE(std::all_of(bytes + at, bytes + at + 21, [](uint8_t b) { return b == 0; }));
+    EXPECT_EQ(read(bytes), std::nullopt);
+}
+
 TEST(DocumentRecordTables, LineRecord) {
     ExpectRecordLayout(LineBodyFields(),
                        {{"QTA1", 0, 8},
@@ -233,7 +282,8 @@ TEST(DocumentRecordTables, LineRecord) {
                         {"Altezza3", 92, 8},
                         {"Profondita", 100, 8},
                         {"text stream", 108, 163},
-                        {"reserved", 271, 79}},
+                        {"ArticleTaken", 271, 21},
+                        {"reserved", 292, 58}},
                        LineBodySize);
     ExpectRecordLayout(LineRecordFields(),
                        {{"NREC_SUCC", 0, 4}, {"NumDoc", 4, 4}, {"Stato3", 8, 1}, {"REC_F", 9, 350}, {"reserved", 359, 21}},

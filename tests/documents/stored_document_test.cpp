@@ -13,6 +13,7 @@
 #include <optional>
 #include <ostream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "archives/archive_model.h"
@@ -24,6 +25,8 @@
 #include "document_test_support.h"
 #include "documents/document_store.h"
 #include "documents/document_totals.h"
+#include "documents/editing_state.h"
+#include "documents/line_editing.h"
 #include "documents/stored_document.h"
 #include "documents/type_parameters.h"
 #include "platform/byte_codec.h"
@@ -133,7 +136,10 @@ protected:
         testing_support::AppendInvoiceLines(lines);
         if (fill) fill(h);
         RecalculateDocumentTotals();
-        if (earlier) h.TotalsSettingsUsed.reset();
+        if (earlier) {
+            h.TotalsSettingsUsed.reset();
+            for (ARTC* node = CurrentDocumentLines; node; node = node->Pasucc) node->REC.ArticleTaken.reset();
+        }
         ASSERT_TRUE(SaveDocument(true));
         UpdateDocumentIdCounter();
     }
@@ -199,7 +205,7 @@ protected:
         return texts;
     }
     // An articles archive with a code, a description, a unit weight and an extra charge, and one article.
-    static void MakeArticles(const std::string& weight) {
+    static void MakeArticles(const std::string& weight, const std::string& charge = "1.5") {
         archives::AllocateArchive(archives::ArticlesArchive, archives::AArticoli78, "ARTICOLI");
         archives::RecArchivio& a = *archives::ArticlesArchive;
         a.NUMARCH = 0;
@@ -207,7 +213,13 @@ protected:
         const auto name = [](int role) { return archives::GetDefaultArticleFieldName(role); };
         testing_support::DefineFields(a, {FieldSpec(name(1), 10), FieldSpec(name(3), 20), FieldSpec(name(48), 10, 1, 0),
                                           FieldSpec(name(53), 10, 1, 0)});
-        testing_support::AddElement(a, 1, testing_support::MakeRecord(a, {"VITE", "Vite", weight, "1.5"}));
+        testing_support::AddElement(a, 1, testing_support::MakeRecord(a, {"VITE", "Vite", weight, charge}));
+    }
+    static void SetArticleCharge(const std::string& charge) {
+        archives::RecArchivio& a = *archives::ArticlesArchive;
+        std::string record = a.PE->STR_ELEM.s;
+        archives::SetFieldText(a, record, charge, archives::MapPredefinedField(a, 53));
+        archives::StoreElementRecordText(a.PE, record);
     }
     static void SetArticleWeight(const std::string& weight) {
         archives::RecArchivio& a = *archives::ArticlesArchive;
@@ -405,6 +417,15 @@ TEST_F(StoredDocumentTest, EverySettingOfTheTotalsChangedAfterSavingLeavesEveryI
          },
          [] { SetArticleWeight("3"); },
          true},
+        {"an article's charge, other charges per unit",
+         {{2, 100, 22, "VITE", "Vite"}},
+         [](Rec_TestFatt2v& h) { h.IVAVARIE = 22; },
+         [&] {
+             MakeArticles("2", "5");
+             chargeMode(1);
+         },
+         [] { SetArticleCharge("7"); },
+         true},
     };
     for (const SettingCase& c : cases) {
         for (const bool earlier : {false, true}) {
@@ -428,13 +449,18 @@ TEST_F(StoredDocumentTest, EverySettingOfTheTotalsChangedAfterSavingLeavesEveryI
                 expected.defaultFundWithheld = own.defaultFundWithheld;
                 EXPECT_EQ(own, expected) << "the settings kept with the save";
             }
-            // Not a case that proves nothing: today's settings (or, for a source, the document's own) give the
-            // invoice another total.
+            // Not a case that proves nothing: today's settings (or, for a source, the document's own settings with
+            // the lines taking their articles as they are now) give the invoice another total.
             // (A source changed since a save of an earlier version: the charges are kept as saved.)
             if (!(c.sourceChanged && earlier)) {
                 const TotalsSettings under = c.sourceChanged ? own : TodaysTotalsSettings();
+                std::vector<std::optional<Rec_DettFatt2v::ArticleFigures>> taken;
+                for (ARTC* n = CurrentDocumentLines; n; n = n->Pasucc)
+                    taken.push_back(std::exchange(n->REC.ArticleTaken, {}));
                 EXPECT_GT(std::fabs(TotalUnder(CurrentDocumentHeader.REC, under) - saved.total), 0.005)
                     << "the change gives the invoice no other total";
+                size_t i = 0;
+                for (ARTC* n = CurrentDocumentLines; n; n = n->Pasucc) n->REC.ArticleTaken = taken[i++];
             }
 
             for (int number : {1, 2}) {
@@ -445,9 +471,7 @@ TEST_F(StoredDocumentTest, EverySettingOfTheTotalsChangedAfterSavingLeavesEveryI
                 EXPECT_EQ(Figures(CurrentDocumentHeader.REC), number == 1 ? saved : savedTwo) << "as saved";
                 // The editor's opening works the figures out under the document's own settings.
                 RecalculateDocumentTotals();
-                if (!c.sourceChanged || earlier || number == 2) {
-                    EXPECT_EQ(Figures(CurrentDocumentHeader.REC), number == 1 ? saved : savedTwo) << "restated";
-                }
+                EXPECT_EQ(Figures(CurrentDocumentHeader.REC), number == 1 ? saved : savedTwo) << "restated";
             }
             // The judge and the editor hold the same value, and the judge asked nothing under flipped settings.
             askedUnder.clear();
@@ -485,6 +509,165 @@ TEST_F(StoredDocumentTest, EverySettingOfTheTotalsChangedAfterSavingLeavesEveryI
             defaultFundWithheld = false;
         }
     }
+}
+
+// A source a saved invoice took a value from when it was typed (the articles' other charge per unit and weight
+// per weight, the e-invoice defaults' fund type), changed after the save: the invoice opens as saved with no
+// word, the editor's opening works the same figures out, a save of it untouched keeps them, and the settings it
+// keeps name what it took; an edit re-takes a source only for the line whose article changed; saved as a new
+// document it takes today's sources, which give it another total (so each row can fail).
+TEST_F(StoredDocumentTest, EverySourceChangedAfterTheSaveLeavesTheInvoiceAsSavedOnEveryRoad) {
+    const std::string parameters = GetDocParamsPath(CurrentDocumentType);
+    std::string shippedParameters;
+    ASSERT_TRUE(platform::ReadWholeFile(parameters, 1 << 20, shippedParameters).Ok());
+    // The e-invoice defaults' fund type as the e-invoice engine answers it: TC22 (index 21) is the INPS
+    // "rivalsa", whose contribution is withheld on; a document naming none takes the defaults'.
+    constexpr int kTc22 = 21, kTc04 = 3;
+    int defaultsFund = kTc22;
+    DefaultFundTypeHook = [&] { return defaultsFund; };
+    ContributionWithholdingHook = [&](const Rec_TestFatt2v& h) {
+        const auto& kept = h.TotalsSettingsUsed;
+        return (kept && kept->defaultFundType ? *kept->defaultFundType : defaultsFund) == kTc22;
+    };
+    const auto typeParameters = [this](int chargeMode, bool withholding) {
+        ChargeMode = chargeMode;
+        WithholdingEnabled = withholding;
+        WriteTypeParameters();
+    };
+    struct SourceCase {
+        const char* what;
+        std::vector<Line> lines;
+        std::function<void(Rec_TestFatt2v&)> fill;
+        std::function<void()> before, after;
+        bool article;  // the source is the line's article: an edit of the line re-takes it
+    };
+    const std::vector<SourceCase> cases = {
+        {"an article's other charge per unit, 5 then 7",
+         {{2, 100, 22, "VITE", "Vite"}},
+         [](Rec_TestFatt2v& h) { h.IVAVARIE = 22; },
+         [&] {
+             MakeArticles("2", "5");
+             typeParameters(1, false);
+         },
+         [] { SetArticleCharge("7"); },
+         true},
+        {"an article's weight, other charges per weight",
+         {{4, 10, 22, "VITE", "Vite"}},
+         [](Rec_TestFatt2v& h) { h.IVAVARIE = 22; },
+         [&] {
+             MakeArticles("2");
+             typeParameters(2, false);
+         },
+         [] { SetArticleWeight("3"); },
+         true},
+        {"the e-invoice defaults' fund type, TC22 then TC04",
+         {{1, 1000, 22}},
+         [](Rec_TestFatt2v& h) {
+             h.PercRitAcc = 20;
+             h.PercContrb3 = 4;
+             h.IvaContrb3 = 22;
+         },
+         [&] { typeParameters(0, true); },
+         [&] { defaultsFund = kTc04; },
+         false},
+    };
+    for (const SourceCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        RemoveArchive();
+        defaultsFund = kTc22;
+        c.before();
+        SaveInvoice(1, c.lines, c.fill);
+        const Figures saved(CurrentDocumentHeader.REC);
+        c.after();
+        const Files before = Disk();
+
+        // Opened: as saved, with no word; the editor's opening works the same figures out.
+        ASSERT_TRUE(Open(1));
+        EXPECT_TRUE(messages.shown.empty()) << Shown(ShownTexts());
+        EXPECT_EQ(Figures(CurrentDocumentHeader.REC), saved) << "opened";
+        RecalculateDocumentTotals();
+        EXPECT_EQ(Figures(CurrentDocumentHeader.REC), saved) << "restated";
+        ASSERT_TRUE(CurrentDocumentHeader.REC.TotalsSettingsUsed.has_value());
+        if (!c.article) EXPECT_EQ(CurrentDocumentHeader.REC.TotalsSettingsUsed->defaultFundType, kTc22);
+        EXPECT_EQ(Disk(), before) << "nothing written by the opening";
+        // Saved again untouched: the archive keeps the figures.
+        CurrentRecipientCode = CurrentDocumentKey.PartyCode;
+        ASSERT_TRUE(SaveDocument(false));
+        ASSERT_TRUE(Open(1));
+        EXPECT_EQ(Figures(CurrentDocumentHeader.REC), saved) << "saved again";
+
+        if (c.article) {
+            // The quantity changed: the charge per unit the line took, times the new quantity.
+            CurrentDocumentLines->REC.QTA1 *= 2;
+            const std::optional<Rec_DettFatt2v::ArticleFigures> kept = CurrentDocumentLines->REC.ArticleTaken;
+            ASSERT_TRUE(kept.has_value());
+            RecalculateDocumentTotals();
+            EXPECT_EQ(CurrentDocumentLines->REC.ArticleTaken, kept);
+            const double doubled = CurrentDocumentHeader.REC.SPEVARIE;
+            EXPECT_NEAR(doubled, 2 * saved.charges, 0.005) << "the kept charge for the new quantity";
+            // The article picked again (the lines window drops what a changed article took): today's values.
+            CurrentDocumentLines->REC.ArticleTaken.reset();
+            RecalculateDocumentTotals();
+            EXPECT_GT(std::fabs(CurrentDocumentHeader.REC.SPEVARIE - doubled), 0.005) << "today's article";
+            ASSERT_TRUE(Open(1));
+        }
+
+        // Saved as a new document: today's settings and sources, which give another total.
+        InitHeaderDefaults(true);
+        EXPECT_FALSE(CurrentDocumentHeader.REC.TotalsSettingsUsed.has_value());
+        for (const ARTC* n = CurrentDocumentLines; n; n = n->Pasucc) EXPECT_FALSE(n->REC.ArticleTaken.has_value());
+        RecalculateDocumentTotals();
+        EXPECT_GT(std::fabs(CurrentDocumentHeader.REC.TOT_FATTURA - saved.total), 0.005) << "today's sources";
+        if (!c.article) EXPECT_EQ(CurrentDocumentHeader.REC.TotalsSettingsUsed->defaultFundType, kTc04);
+
+        if (archives::ArticlesArchive) archives::ReleaseArchive(archives::ArticlesArchive);
+        ASSERT_TRUE(platform::SaveWholeFile(parameters, shippedParameters).Ok());
+        ResetDocParams();
+        LoadCurrentDocParams();
+    }
+}
+
+// What a line took from its article rides the lines window's hidden column with the article it was taken for:
+// read back as it was while the row names the same article, dropped once the row names another (the code
+// changed, or for a line without a code its description), so that the totals take that article's now.
+TEST(LineArticleTaken, TheLinesWindowKeepsWhatALineTookWhileItNamesTheSameArticle) {
+    Rec_DettFatt2v line;
+    line.CODART = "VITE";
+    line.DSCR = "Vite";
+    line.ArticleTaken = Rec_DettFatt2v::ArticleFigures{0.1 + 0.2, 1.0 / 3};
+    const std::string cell = ArticleTakenCellText(line);
+    struct Case {
+        const char* what;
+        std::function<void(Rec_DettFatt2v&)> edit;
+        bool kept;
+    };
+    const Case cases[] = {
+        {"untouched", [](Rec_DettFatt2v&) {}, true},
+        {"quantity and description changed", [](Rec_DettFatt2v& l) { l.QTA1 = 9; l.DSCR = "Altra"; }, true},
+        {"another code", [](Rec_DettFatt2v& l) { l.CODART = "BULLONE"; }, false},
+        {"the code cleared", [](Rec_DettFatt2v& l) { l.CODART.clear(); }, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Rec_DettFatt2v row = line;
+        row.ArticleTaken.reset();
+        c.edit(row);
+        TakeArticleTakenCell(cell, row);
+        EXPECT_EQ(row.ArticleTaken, c.kept ? line.ArticleTaken : std::nullopt);
+    }
+    // A line without a code names its article by its description.
+    line.CODART.clear();
+    const std::string byDescription = ArticleTakenCellText(line);
+    Rec_DettFatt2v row = line;
+    TakeArticleTakenCell(byDescription, row);
+    EXPECT_EQ(row.ArticleTaken, line.ArticleTaken);
+    row.DSCR = "Bullone";
+    TakeArticleTakenCell(byDescription, row);
+    EXPECT_EQ(row.ArticleTaken, std::nullopt);
+    // Nothing taken, nothing written; a cell that does not read gives nothing.
+    EXPECT_EQ(ArticleTakenCellText(Rec_DettFatt2v{}), "");
+    TakeArticleTakenCell("x;y;CVITE", row);
+    EXPECT_EQ(row.ArticleTaken, std::nullopt);
 }
 
 // Invoice 2 saved twice; then the main set's key, header or line file, or the note of a stopped rewrite,

@@ -201,7 +201,12 @@ void TFormMfat3::SetupLineGridHeader() {
 }
 
 void TFormMfat3::SizeLineGridColumns(bool force) {
-    if (!force && core::LoadGridColumnWidths(JvSg, "Mfat3")) return;
+    // What the lines took from their articles is kept in a column nobody sees, whatever widths were saved.
+    JvSg->setColumnHidden(LineGridTakenColumn, true);
+    if (!force && core::LoadGridColumnWidths(JvSg, "Mfat3")) {
+        JvSg->setColumnHidden(LineGridTakenColumn, true);
+        return;
+    }
     const int w = std::max(JvSg->viewport()->width(), 600);
     auto pct = [w](double p) { return static_cast<int>(w * p / 100); };
     std::array<int, LineColumnMax + 1> widths{};
@@ -268,6 +273,7 @@ void TFormMfat3::LineListToGrid(bool full) {
         std::string bill;
         if (l.nRecDbase != 0) archives::FormatCodeWithCheckLetter(l.nRecDbase, bill);
         core::SetGridCell(JvSg, r, LineGridBillColumn, bill);
+        core::SetGridCell(JvSg, r, LineGridTakenColumn, ArticleTakenCellText(l));
     }
     RenumberRows();
     m_updatingGrid = false;
@@ -327,6 +333,7 @@ void TFormMfat3::GridToLineList(bool onlyMarked) {
         const std::string bill = core::TrimBlanks(core::GridCell(JvSg, r, LineGridBillColumn));
         bool billFailed = false;
         l.nRecDbase = bill.empty() ? 0 : static_cast<int32_t>(archives::ParseCodeWithCheckLetter(bill, billFailed));
+        TakeArticleTakenCell(core::GridCell(JvSg, r, LineGridTakenColumn), l);
         node->PArtc3 = nullptr;
         AppendDocumentLine(node);
     }
