@@ -771,6 +771,11 @@ std::string MoveSupersededEInvoice(const EInvoiceFormData& form) {
 }  // namespace
 
 void CheckWrittenEInvoice(std::string_view text, bool amountsExplained) {
+    CheckWrittenEInvoice(text, amountsExplained, XmlBlockLabelOfLine);
+}
+
+void CheckWrittenEInvoice(std::string_view text, bool amountsExplained,
+                          const std::function<std::string(int)>& blockOfLine) {
     using Clock = std::chrono::steady_clock;
     const auto t0 = Clock::now();
     const double c0 = CpuSeconds();
@@ -780,7 +785,7 @@ void CheckWrittenEInvoice(std::string_view text, bool amountsExplained) {
     XmlProblem problem;
     const XmlDocPtr doc = ParseXmlSafely(text, true, &problem);
     if (!doc) {
-        AddXmlErrorInBlock(XmlBlockLabelOfLine(problem.line),
+        AddXmlErrorInBlock(blockOfLine(problem.line),
                            "Codice 00200 - Il file non \xE8 un XML ben formato (riga " + std::to_string(problem.line) +
                                "): " + OutsideXmlReason(problem));
         LastEInvoiceBuildTimes.schema = std::chrono::duration<double>(Clock::now() - t0).count();
@@ -795,7 +800,7 @@ void CheckWrittenEInvoice(std::string_view text, bool amountsExplained) {
     for (const XmlProblem& p : invalid) {
         // A value the writer already reported is not listed a second time in the schema's words.
         if (p.line > 0 && IsXmlErrorNearLine(p.line)) continue;
-        AddXmlErrorInBlock(XmlBlockLabelOfLine(p.line), "Codice 00200 - File non conforme allo schema FatturaPA (riga " +
+        AddXmlErrorInBlock(blockOfLine(p.line), "Codice 00200 - File non conforme allo schema FatturaPA (riga " +
                                                             std::to_string(p.line) + "): " + SchemaProblemReason(p));
     }
     const auto t1 = Clock::now();
