@@ -674,6 +674,19 @@ void CheckVatChargeability(const EInvoiceFormData& form, std::string_view charge
 void WritePaymentData(const EInvoiceFormData& form) {
     if (!form.CheckBox_24) return;
     const StateGrid& g = form.StringGrid_242;
+    // The block holds at least one payment, or the schema refuses the file: a document with nothing to pay
+    // leaves it out, and one whose rows state no amount is told why in words.
+    if (const std::string why = NoPaymentReason(); !why.empty()) {
+        AddXmlWarningInBlock("2.4", "\"Dati Pagamenti\" non riportati nel file: " + why);
+        return;
+    }
+    bool anyAmount = false;
+    for (int r = 1; r < g.RowCount() && !anyAmount; ++r) anyAmount = !IsBlank(g.Cell(5, r));
+    if (!anyAmount) {
+        AddXmlErrorInBlock("2.4", "\"Dati Pagamenti\" senza alcun pagamento: indicare almeno una riga con il suo "
+                                  "importo, o togliere la spunta a \"Dati Pagamenti\"");
+        return;
+    }
     OpenXmlBlock(4, "<DatiPagamento>", "2.4");
     WriteRequiredElement(6, "CondizioniPagamento", LeadingCode4(ComboItemText(PaymentTermsItems, form.Cb_TipoPag6)),
                          4, 4);

@@ -149,6 +149,7 @@ public:
     // Payments.
     QFrame* Panel_24;
     QCheckBox *CheckBox_24, *CheckBox_Riporta;
+    QLabel* Label_24;  // why a document states no payment, when it cannot
     QGroupBox* GroupBox_24;
     QComboBox *Cb_TipoPag6, *Cb_CondPag6;
     QTableWidget* StringGrid_242;
