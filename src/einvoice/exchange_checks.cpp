@@ -2,8 +2,10 @@
 
 #include <cmath>
 #include <cstring>
+#include <ctime>
 
 #include "core/chosen_file.h"
+#include "core/dates.h"
 #include "einvoice/invoice_body.h"
 #include "einvoice/outside_xml.h"
 
@@ -17,6 +19,23 @@ std::string ExchangeFileSizeProblem(size_t bytes) {
            ", oltre i " + sizes.limit + " che il Sistema di Interscambio accetta. Ridurre gli allegati o il numero "
            "delle righe";
 }
+
+namespace {
+
+std::string g_todayForTests;
+
+}  // namespace
+
+std::string ExchangeToday() {
+    if (!g_todayForTests.empty()) return g_todayForTests;
+    // Read at every check, not at start-up: a program left running past midnight checks against the new day.
+    const std::time_t now = std::time(nullptr);
+    std::tm local{};
+    localtime_r(&now, &local);
+    return core::FormatDateIso(local.tm_mday, local.tm_mon + 1, local.tm_year + 1900);
+}
+
+void SetExchangeTodayForTests(std::string isoDate) { g_todayForTests = std::move(isoDate); }
 
 namespace {
 
@@ -79,6 +98,14 @@ KeySum& SumOf(std::vector<KeySum>& sums, const VatKey& key) {
     return sums.back();
 }
 
+// "yyyy-mm-dd" in digits: a date that compares with another as text.
+bool IsIsoDateShape(const std::string& s) {
+    if (s.size() != 10 || s[4] != '-' || s[7] != '-') return false;
+    for (size_t i : {0, 1, 2, 3, 5, 6, 8, 9})
+        if (s[i] < '0' || s[i] > '9') return false;
+    return true;
+}
+
 bool HasDigit(const std::string& s) {
     for (char c : s)
         if (c >= '0' && c <= '9') return true;
@@ -127,10 +154,17 @@ long double ExpectedLineTotal(const xmlNode* line) {
 }
 
 void CheckBody(const xmlNode* body, const std::string& format, const std::string& sellerVat,
-               const std::string& buyerVat, std::vector<ExchangeProblem>& out) {
+               const std::string& buyerVat, const std::string& today, std::vector<ExchangeProblem>& out) {
     const bool formatWithSubCodes = format == "FPA12" || format == "FPR12";
     const xmlNode* general = Child(Child(body, "DatiGenerali"), "DatiGeneraliDocumento");
     const std::string type = ChildText(general, "TipoDocumento");
+    // ISO dates compare as text; a date the schema would refuse is the schema's to report.
+    if (const std::string date = ChildText(general, "Data");
+        IsIsoDateShape(date) && date > today)
+        out.push_back({"2.1.1", "Codice 00403 - La data del documento (" + date +
+                                    ") \xE8 successiva alla data di oggi (" + today +
+                                    "): il Sistema di Interscambio scarta un documento con una data successiva a "
+                                    "quella in cui lo riceve"});
     const std::string number = ChildText(general, "Numero");
     if (general && !HasDigit(number))
         out.push_back({"2.1.1", "Codice 00425 - Il numero del documento (" + number +
@@ -292,7 +326,7 @@ std::string VatIdOf(const xmlNode* party) {
 
 }  // namespace
 
-std::vector<ExchangeProblem> CheckExchangeRules(xmlDoc* doc) {
+std::vector<ExchangeProblem> CheckExchangeRules(xmlDoc* doc, const std::string& today) {
     std::vector<ExchangeProblem> out;
     const xmlNode* root = doc ? xmlDocGetRootElement(doc) : nullptr;
     if (!IsElement(root, "FatturaElettronica")) return out;
@@ -317,7 +351,7 @@ std::vector<ExchangeProblem> CheckExchangeRules(xmlDoc* doc) {
     const std::string sellerVat = VatIdOf(Child(header, "CedentePrestatore"));
     const std::string buyerVat = VatIdOf(Child(header, "CessionarioCommittente"));
     ForEachChild(root, "FatturaElettronicaBody",
-                 [&](const xmlNode* body) { CheckBody(body, format, sellerVat, buyerVat, out); });
+                 [&](const xmlNode* body) { CheckBody(body, format, sellerVat, buyerVat, today, out); });
     return out;
 }
 

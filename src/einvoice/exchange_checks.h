@@ -29,7 +29,14 @@ struct ExchangeProblem {
     bool amounts = false;  // amounts that do not add up: only a consequence when their cause is known
 };
 
-// Runs every check on a parsed FatturaPA document, in the order of the file.
-std::vector<ExchangeProblem> CheckExchangeRules(xmlDoc* doc);
+// The date the exchange system would receive a file on, "yyyy-mm-dd": today by the computer's clock, or the
+// date a test set with SetExchangeTodayForTests.
+std::string ExchangeToday();
+// Makes ExchangeToday answer `isoDate` ("yyyy-mm-dd"); an empty text gives the clock back.
+void SetExchangeTodayForTests(std::string isoDate);
+
+// Runs every check on a parsed FatturaPA document, in the order of the file. `today` ("yyyy-mm-dd") is the
+// day the file would be received: a document dated after it is refused (00403).
+std::vector<ExchangeProblem> CheckExchangeRules(xmlDoc* doc, const std::string& today = ExchangeToday());
 
 }  // namespace einvoice

@@ -677,6 +677,19 @@ void CheckVatChargeability(const EInvoiceFormData& form, std::string_view charge
 void WritePaymentData(const EInvoiceFormData& form) {
     if (!form.CheckBox_24) return;
     const StateGrid& g = form.StringGrid_242;
+    // The block holds at least one payment, or the schema refuses the file: a document with nothing to pay
+    // leaves it out, and one whose rows state no amount is told why in words.
+    if (const std::string why = NoPaymentReason(); !why.empty()) {
+        AddXmlWarningInBlock("2.4", "\"Dati Pagamenti\" non riportati nel file: " + why);
+        return;
+    }
+    bool anyAmount = false;
+    for (int r = 1; r < g.RowCount() && !anyAmount; ++r) anyAmount = !IsBlank(g.Cell(5, r));
+    if (!anyAmount) {
+        AddXmlErrorInBlock("2.4", "\"Dati Pagamenti\" senza alcun pagamento: indicare almeno una riga con il suo "
+                                  "importo, o togliere la spunta a \"Dati Pagamenti\"");
+        return;
+    }
     OpenXmlBlock(4, "<DatiPagamento>", "2.4");
     WriteRequiredElement(6, "CondizioniPagamento", LeadingCode4(ComboItemText(PaymentTermsItems, form.Cb_TipoPag6)),
                          4, 4);
@@ -774,6 +787,11 @@ std::string MoveSupersededEInvoice(const EInvoiceFormData& form) {
 }  // namespace
 
 void CheckWrittenEInvoice(std::string_view text, bool amountsExplained) {
+    CheckWrittenEInvoice(text, amountsExplained, XmlBlockLabelOfLine);
+}
+
+void CheckWrittenEInvoice(std::string_view text, bool amountsExplained,
+                          const std::function<std::string(int)>& blockOfLine) {
     using Clock = std::chrono::steady_clock;
     const auto t0 = Clock::now();
     const double c0 = CpuSeconds();
@@ -783,7 +801,7 @@ void CheckWrittenEInvoice(std::string_view text, bool amountsExplained) {
     XmlProblem problem;
     const XmlDocPtr doc = ParseXmlSafely(text, true, &problem);
     if (!doc) {
-        AddXmlErrorInBlock(XmlBlockLabelOfLine(problem.line),
+        AddXmlErrorInBlock(blockOfLine(problem.line),
                            "Codice 00200 - Il file non \xE8 un XML ben formato (riga " + std::to_string(problem.line) +
                                "): " + OutsideXmlReason(problem));
         LastEInvoiceBuildTimes.schema = std::chrono::duration<double>(Clock::now() - t0).count();
@@ -798,7 +816,7 @@ void CheckWrittenEInvoice(std::string_view text, bool amountsExplained) {
     for (const XmlProblem& p : invalid) {
         // A value the writer already reported is not listed a second time in the schema's words.
         if (p.line > 0 && IsXmlErrorNearLine(p.line)) continue;
-        AddXmlErrorInBlock(XmlBlockLabelOfLine(p.line), "Codice 00200 - File non conforme allo schema FatturaPA (riga " +
+        AddXmlErrorInBlock(blockOfLine(p.line), "Codice 00200 - File non conforme allo schema FatturaPA (riga " +
                                                             std::to_string(p.line) + "): " + SchemaProblemReason(p));
     }
     const auto t1 = Clock::now();

@@ -11,6 +11,7 @@
 // may be recorded as emitted (emission.h). bench/einvoice_bench.cpp times a session's first build against repeated ones
 // at a user's pace, in e-invoice folders and registers of two sizes, and a shared folder's first build while another
 // workstation builds.
+#include <functional>
 #include <string>
 #include <string_view>
 
@@ -85,6 +86,10 @@ extern EInvoiceBuildTimes LastEInvoiceBuildTimes;
 // (the build already named why its amounts cannot add up) the checks' sums are not listed: they are
 // only the consequence of that cause.
 void CheckWrittenEInvoice(std::string_view text, bool amountsExplained = false);
+// The same check on a text the build did not write (a file edited by hand, edited_einvoice.h): the block
+// of each problem is the one `blockOfLine` gives for its 1-based line.
+void CheckWrittenEInvoice(std::string_view text, bool amountsExplained,
+                          const std::function<std::string(int)>& blockOfLine);
 
 // Builds from the current document, the company data and the form, writing the lines given (the
 // current document's lines when none). The text is validated against the schema of its version and

@@ -188,6 +188,13 @@ bool RowsStateDueDates(const StateGrid& rows, const StateGrid& dueDates) {
 
 }  // namespace
 
+std::string NoPaymentReason() {
+    const double due =
+        core::RoundByTypeCode(documents::GetAmountFormatCode(), true, documents::CurrentDocumentHeader.REC.TOT_FATTURA);
+    if (!core::IsZero(due)) return {};
+    return "il documento ha totale zero, non c'\xE8 un pagamento da indicare";
+}
+
 void CheckPaymentTotal(EInvoiceFormData& form) {
     if (!form.CheckBox_24) return;
     // What the client (or the public office) pays is the document's "Netto a pagare": its total less the
@@ -232,7 +239,8 @@ bool IsBankPaymentMethod(const std::string& code) {
 }
 
 void CheckPaymentData(const EInvoiceFormData& form) {
-    if (!form.CheckBox_24) return;
+    // A document with nothing to pay states no payment: the build says so.
+    if (!form.CheckBox_24 || !NoPaymentReason().empty()) return;
     const StateGrid& g = form.StringGrid_242;
     const std::string method = core::TrimBlanks(g.Cell(1, 1));
     bool warn = method.empty() || core::IsBlank(g.Cell(5, 1));

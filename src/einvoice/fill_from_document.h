@@ -23,6 +23,9 @@ void ReportPaymentImport(EInvoiceFormData& form, int count, bool showMessages);
 // state the document's due dates (a date moved, one due date split in two) are asked about too, both lists
 // shown. Called as the window opens (the rows it keeps from an earlier build) and by every "Crea doc. Xml".
 void CheckPaymentTotal(EInvoiceFormData& form);
+// Why the document can state no payment ("Dati Pagamenti"): a document of total zero has nothing to pay, and the
+// schema takes the block only with a payment in it. Empty when it can state one.
+std::string NoPaymentReason();
 void CheckPaymentData(const EInvoiceFormData& form);
 bool IsBankPaymentMethod(const std::string& code);
 // A payment row paid by bank transfer (MP05) whose bank and IBAN are both empty takes the seller's account

@@ -25,6 +25,7 @@
 #include "einvoice/lifecycle_record.h"
 #include "einvoice/exchange_checks.h"
 #include "einvoice/fatturapa_builder.h"
+#include "einvoice/file_name.h"
 #include "einvoice/invoice_body.h"
 #include "einvoice/xml_schema.h"
 #include "einvoice/xml_text_writer.h"
@@ -829,6 +830,52 @@ TEST(ExchangeChecksOnFiles, EachFaultGivesItsCode) {
         for (size_t i = 0; i < problems.size(); ++i)
             EXPECT_EQ((problems[i].block + "|" + problems[i].message).rfind(c.problems[i], 0), 0u) << all;
     }
+}
+
+// The exchange system discards a document dated after the day it receives it (00403): the document's own day
+// is the first it may be received on, and the last it may bear; the dates compare across a month's and a year's end.
+TEST(ExchangeChecksOnFiles, ADocumentDatedAfterTodayIsDiscarded) {
+    XmlProblem problem;
+    const XmlDocPtr doc = ParseXmlSafely(kValidFile, false, &problem);
+    ASSERT_TRUE(doc) << problem.message;
+    const struct {
+        const char* today;
+        bool refused;
+    } cases[] = {
+        {"2018-04-03", false}, {"2018-04-04", false}, {"2019-01-01", false},
+        {"2018-04-02", true},  {"2018-03-31", true},  {"2017-12-31", true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.today);
+        std::string all;
+        for (const ExchangeProblem& p : CheckExchangeRules(doc.get(), c.today)) all += p.block + "|" + p.message + "\n";
+        EXPECT_EQ(all, !c.refused ? std::string()
+                                  : "2.1.1|Codice 00403 - La data del documento (2018-04-03) \xE8 successiva alla data "
+                                    "di oggi (" + std::string(c.today) +
+                                        "): il Sistema di Interscambio scarta un documento con una data successiva a "
+                                        "quella in cui lo riceve\n");
+    }
+}
+
+// The build calls a document dated after today refused, never correct: its file is set aside, not put where
+// files are sent from; the same document on its own day is built.
+TEST_F(ExchangeReadyTest, ADocumentDatedAfterTodayIsNotBuiltAsCorrect) {
+    struct TodayGuard {
+        ~TodayGuard() { SetExchangeTodayForTests(""); }
+    } guard;
+    AddLine("Servizio", 1, 100, 22);
+    SetExchangeTodayForTests("2018-04-02");
+    const std::string refused = Build();
+    EXPECT_EQ(EInvoiceErrorCount, 1) << ErrorText();
+    EXPECT_NE(ErrorText().find(" -> 2.1.1 - Codice 00403 - La data del documento (2018-04-03) \xE8 successiva alla "
+                               "data di oggi (2018-04-02)"),
+              std::string::npos)
+        << ErrorText();
+    EXPECT_EQ(ErrorText().find("Nessun errore"), std::string::npos);
+    EXPECT_EQ(refused, RefusedEInvoiceFileName(form()));
+    EXPECT_FALSE(core::FileExistsAt(BuildEInvoiceFileName(form())));
+    SetExchangeTodayForTests("2018-04-03");
+    ExpectAccepted(Build());
 }
 
 // The schemas the program validates with are part of the project: every format version's schema

@@ -28,7 +28,7 @@ using namespace einvoice;
 
 namespace {
 
-struct TypedLine {
+struct TypedAmountsLine {
     const char* description;
     double quantity;
     double price;
@@ -40,7 +40,7 @@ enum class Buyer { ItalianCompany, Foreign, PublicAdministration };
 
 struct AmountCase {
     const char* name;
-    std::vector<TypedLine> lines;
+    std::vector<TypedAmountsLine> lines;
     bool vatInclusive = false;
     bool eightDecimalPrices = false;  // prices typed and kept with up to eight decimals
     double transport = 0, transportVat = 22, otherCharges = 0, otherChargesVat = 22, stampDuty = 0;
@@ -92,7 +92,7 @@ Expected Compute(const AmountCase& c) {
     Expected e;
     std::map<double, long long> gross, net;  // cents: what the client pays (VAT included) and net amounts
     const long double documentFactor = 1 - c.documentDiscount / 100.0L;
-    for (const TypedLine& l : c.lines) {
+    for (const TypedAmountsLine& l : c.lines) {
         const long long amount =
             Cents((long double)l.quantity * l.price * DiscountFactorOf(l.discounts) * documentFactor);
         if (NotSubject(l.vatCode))
@@ -169,7 +169,7 @@ protected:
             h.DestFattCit = "Paris";
             h.Prov.clear();
         }
-        for (const TypedLine& l : c.lines) AddLine(l.description, l.quantity, l.price, l.vatCode, l.discounts);
+        for (const TypedAmountsLine& l : c.lines) AddLine(l.description, l.quantity, l.price, l.vatCode, l.discounts);
     }
 
     // The totals the document keeps and prints, against the test's own computation.

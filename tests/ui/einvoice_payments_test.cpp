@@ -4,6 +4,9 @@
 // a withholding and a pension fund, the file's ImportoPagamento is the document's "Netto a pagare", or the
 // user was asked and chose to keep the amount the window holds.
 #include <QCheckBox>
+#include <QGroupBox>
+#include <QLabel>
+#include <QTableWidget>
 #include <QComboBox>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -216,6 +219,62 @@ TEST_F(EInvoicePaymentsTest, EveryPaymentRowIsReadAndARowWithoutAmountIsNoPaymen
         EXPECT_NE(platform::FromQt(w.Memo_Err->toPlainText()).find("\"Dati Pagamenti\", riga 4: manca l'importo"),
                   std::string::npos)
             << platform::FromQt(w.Memo_Err->toPlainText());
+        w.BitBtn2->click();
+    });
+}
+
+// A payment section holds at least one payment or the schema refuses the file. A document of total zero has
+// nothing to pay: the window does not offer "Dati Pagamenti" and says why, a build with the box kept ticked
+// leaves the section out and tells it, and the file is accepted; once the document has a total, the rows kept
+// are offered again. A document with a total whose rows state no amount is told so in words.
+TEST_F(EInvoicePaymentsTest, ADocumentWithNothingToPayIsNotOfferedAPaymentSection) {
+    TypeDocument({"senza ritenuta", 0, 0});
+    documents::CurrentDocumentLines->REC.PRZ = 0;
+    documents::RecalculateDocumentTotals();
+    ASSERT_EQ(documents::CurrentDocumentHeader.REC.TOT_FATTURA, 0);
+    const std::string why = "il documento ha totale zero, non c'\xE8 un pagamento da indicare";
+    Open(0, [&](TFormDocXml& w) {
+        testing_support::ChoosePrivateBuyer(w);
+        // Ticked as the defaults kept it: not offered, the reason beside it, the rows out of sight.
+        w.CheckBox_24->setChecked(true);
+        w.ArrangeEInvoicePage();
+        EXPECT_FALSE(w.CheckBox_24->isEnabled());
+        EXPECT_TRUE(w.Label_24->isVisibleTo(&w));
+        EXPECT_EQ(platform::FromQt(w.Label_24->text()), "Dati Pagamenti non indicabili: " + why);
+        EXPECT_FALSE(w.GroupBox_24->isVisibleTo(&w));
+        messages.Clear();
+        w.BitBtn1->click();
+        const std::string page = platform::FromQt(w.Memo_Err->toPlainText());
+        EXPECT_EQ(EInvoiceErrorCount, 0) << page;
+        EXPECT_NE(page.find("Attenzione! -> 2.4 - \"Dati Pagamenti\" non riportati nel file: " + why),
+                  std::string::npos)
+            << page;
+        EXPECT_FALSE(messages.Contains("Controllare i dati relativi ai Pagamenti"));
+        const std::string xml = BuiltFile();
+        EXPECT_EQ(xml.find("<DatiPagamento>"), std::string::npos) << xml;
+        EXPECT_EQ(ValidateEInvoiceFile(LastEInvoiceFilePath, core::EInvoiceFormatVersion), "");
+        w.BitBtn2->click();
+    });
+    // A total again: the section is offered with what it held.
+    documents::CurrentDocumentLines->REC.PRZ = 100;
+    documents::RecalculateDocumentTotals();
+    Open(0, [&](TFormDocXml& w) {
+        testing_support::ChoosePrivateBuyer(w);
+        w.CheckBox_24->setChecked(true);
+        w.ArrangeEInvoicePage();
+        EXPECT_TRUE(w.CheckBox_24->isEnabled());
+        EXPECT_FALSE(w.Label_24->isVisibleTo(&w));
+        EXPECT_TRUE(w.GroupBox_24->isVisibleTo(&w));
+        // Every row without an amount: refused, and why said in words rather than in the schema's.
+        QTableWidget* g = w.StringGrid_242;
+        for (int r = 1; r < g->rowCount(); ++r) core::SetGridCell(g, r, 5, "");
+        w.BitBtn1->click();
+        const std::string page = platform::FromQt(w.Memo_Err->toPlainText());
+        EXPECT_NE(page.find("1 -> 2.4 - \"Dati Pagamenti\" senza alcun pagamento: indicare almeno una riga con il "
+                            "suo importo, o togliere la spunta a \"Dati Pagamenti\""),
+                  std::string::npos)
+            << page;
+        EXPECT_EQ(page.find("Codice 00200"), std::string::npos) << page;
         w.BitBtn2->click();
     });
 }

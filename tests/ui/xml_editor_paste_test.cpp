@@ -5,6 +5,7 @@
 // line of 8 MB, and on a million short lines. Lines end where the view ends them (CR LF, LF, CR alone, the
 // paragraph separator). Any other paste goes in, and "OK" saves it.
 #include <QApplication>
+#include <memory>
 #include <QClipboard>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -131,6 +132,95 @@ TEST_F(XmlEditorPasteTest, APasteOneBytePastTheLimitIsToldInBytes) {
                       "Errore: Il testo incollato non \xE8 stato inserito: con esso il testo sarebbe di 5.000.001 byte, "
                       "oltre la dimensione massima di 5.000.000 byte di questo file.");
             v->BitBtn1->click();
+        });
+        w.BitBtn2->click();
+    });
+}
+
+// A paste is measured by what laying it out costs the view, not by its characters alone: a letter stacked
+// with tens of thousands of accents took the view 87 seconds for 25 lines within every count, and a line
+// the paste replaces no longer counts towards the line it makes. Refused pastes are told at once and leave
+// the text as it was.
+TEST_F(XmlEditorPasteTest, APasteIsMeasuredByWhatLayingItOutCosts) {
+    const QChar accent(0x0301);
+    const std::string refused = "Errore: Il testo incollato non \xE8 stato inserito: ";
+    const std::string tooSlow = refused + "la finestra impiegherebbe pi\xF9 di un secondo a mostrarlo (";
+    const struct {
+        const char* what;
+        QString text;
+        bool wholeLine;       // pasted over the whole line of "Manuale di posa", else after those words
+        std::string refusal;  // its start; empty: pasted
+    } cases[] = {
+        {"25 lines of a letter with 99,899 accents (4,995,000 bytes)",
+         (QString("a") + QString(99899, accent) + "\n").repeated(25), false,
+         refused + "una lettera avrebbe 99.899 segni sovrapposti (accenti o altri segni combinati), pi\xF9 dei 30 "
+                   "che questa finestra pu\xF2 mostrare."},
+        {"one letter with 99,000 accents", QString("a") + QString(99000, accent), false,
+         refused + "una lettera avrebbe 99.000 segni"},
+        {"a letter with 31 accents", QString("a") + QString(31, accent), false, refused + "una lettera avrebbe 31 "},
+        // (A refusal is told each time: the cases' texts differ, as the same error within seconds is told once.)
+        {"32 accents on the letter at the cursor", QString(32, accent), false, refused + "una lettera avrebbe 32 "},
+        {"a letter with 30 accents", QString("a") + QString(30, accent), false, ""},
+        {"30 accents on the letter at the cursor", QString(30, accent), false, ""},
+        {"a line of 99,999 characters over the line it replaces", QString(99999, QLatin1Char('x')), true, ""},
+        {"a line of 100,001 characters over the line it replaces", QString(100001, QLatin1Char('x')), true,
+         refused + "avrebbe una riga di 100.001 caratteri, pi\xF9 dei 100.000"},
+        {"30 lines of 99,000 letters (3 MB)", (QString(99000, QLatin1Char('x')) + "\n").repeated(30), false,
+         tooSlow + "2.970.030 caratteri in 30 righe): incollarlo in parti pi\xF9 piccole."},
+        {"1,000 lines of 999 ideographs", (QString(999, QChar(0x4E00)) + "\n").repeated(1000), false,
+         tooSlow + "1.000.000 caratteri in 1.000 righe)"},
+        {"1,000 lines of 99 ideographs", (QString(99, QChar(0x4E00)) + "\n").repeated(1000), false, ""},
+    };
+    Open(0, [&](TFormDocXml& w) {
+        testing_support::ChoosePrivateBuyer(w);
+        w.BitBtn1->click();
+        ASSERT_EQ(EInvoiceErrorCount, 0);
+        EditFileText(w, [&](core::TFormAgg* v) {
+            // Closed however the checks end, so that a failed one never leaves the editor waiting.
+            const std::unique_ptr<QPushButton, void (*)(QPushButton*)> close(v->BitBtn1,
+                                                                            [](QPushButton* b) { b->click(); });
+            const QString invoice = v->Memo1->toPlainText();
+            const qsizetype words = invoice.indexOf("Manuale di posa");
+            const qsizetype lineStart = invoice.lastIndexOf('\n', words) + 1;
+            const qsizetype lineEnd = invoice.indexOf('\n', words);
+            for (const auto& c : cases) {
+                SCOPED_TRACE(c.what);
+                messages.Clear();
+                v->Memo1->setPlainText(invoice);
+                QTextCursor cursor(v->Memo1->document());
+                cursor.setPosition(c.wholeLine ? lineStart : words + 15);
+                if (c.wholeLine) cursor.setPosition(lineEnd, QTextCursor::KeepAnchor);
+                v->Memo1->setTextCursor(cursor);
+                QApplication::clipboard()->setText(c.text);
+                const double from = testing_support::ThreadCpuSeconds();
+                v->Memo1->paste();
+                QApplication::processEvents();
+                if (c.refusal.empty()) {
+                    EXPECT_TRUE(messages.shown.empty());
+                    QString expected = invoice;
+                    if (c.wholeLine) expected.replace(lineStart, lineEnd - lineStart, c.text);
+                    else expected.insert(words + 15, c.text);
+                    EXPECT_EQ(v->Memo1->toPlainText(), expected);
+                    continue;
+                }
+                EXPECT_LT(testing_support::ThreadCpuSeconds() - from, testing_support::kHangCpuSeconds);
+                EXPECT_EQ(v->Memo1->toPlainText(), invoice);
+                ASSERT_EQ(messages.shown.size(), 1u);
+                EXPECT_EQ(messages.shown[0].text.rfind(c.refusal, 0), 0u) << messages.shown[0].text;
+            }
+            // Marks pasted one after the other stack on the same letter: the second takes it to 33.
+            v->Memo1->setPlainText(invoice);
+            QTextCursor cursor(v->Memo1->document());
+            cursor.setPosition(words + 15);
+            v->Memo1->setTextCursor(cursor);
+            messages.Clear();
+            QApplication::clipboard()->setText(QString(20, accent));
+            v->Memo1->paste();
+            EXPECT_TRUE(messages.shown.empty());
+            QApplication::clipboard()->setText(QString(13, accent));
+            v->Memo1->paste();
+            ASSERT_EQ(messages.shown.size(), 1u);
+            EXPECT_EQ(messages.shown[0].text.rfind(refused + "una lettera avrebbe 33 ", 0), 0u) << messages.shown[0].text;
         });
         w.BitBtn2->click();
     });

@@ -43,41 +43,102 @@ protected:
     }
 };
 
-// A text as the memo takes it in: its lines (the memo starts a new line at CR LF, LF, CR, the paragraph
-// separator and the frame marks, as QTextCursor::insertText does), its longest line and the bytes it takes as
-// the viewer saves it (each line end a CR LF). One pass over the text, nothing copied.
-struct InsertedShape {
-    qsizetype lines = 0;  // the last one counted only when it holds something
-    qsizetype longest = 0;
-    size_t bytes = 0;
-};
+// What laying a text out costs the memo, in units of about a third of a microsecond (measured with
+// bench/text_viewer_bench.cpp): a Latin letter one unit, any other character ten (other scripts, a font found
+// elsewhere), a combining mark twelve (a letter stacked with marks is shaped as one piece), and each line at
+// least forty, what the memo spends on a line however short. A letter may carry at most kMostCombiningMarks
+// marks: the cost of one piece grows much faster than its marks (a letter with 99,000 accents took seconds).
+constexpr size_t kLatinCost = 1, kOtherCost = 10, kMarkCost = 12, kLineCost = 40;
+// What one paste or drop may cost to lay out: within a second, with room for a slower computer.
+constexpr size_t kMostInsertedCost = 2500000;
+// As many marks as the stream-safe form of Unicode text allows on one letter.
+constexpr qsizetype kMostCombiningMarks = 30;
+
+// A character that goes onto the letter before it (a combining accent, a joiner) rather than starting one.
+bool CombinesWithPrevious(char32_t u) {
+    if (u < 0x300) return false;
+    if (u == 0x200C || u == 0x200D) return true;
+    const QChar::Category c = QChar::category(u);
+    return c == QChar::Mark_NonSpacing || c == QChar::Mark_SpacingCombining || c == QChar::Mark_Enclosing ||
+           QChar::combiningClass(u) != 0;
+}
 
 bool BreaksLine(QChar c) {
     return c == QLatin1Char('\n') || c == QLatin1Char('\r') || c == QChar::ParagraphSeparator ||
            c.unicode() == 0xFDD0 || c.unicode() == 0xFDD1;
 }
 
+// A text as the memo takes it in: its lines (the memo starts a new line at CR LF, LF, CR, the paragraph
+// separator and the frame marks, as QTextCursor::insertText does), its longest line, the bytes it takes as
+// the viewer saves it (each line end a CR LF) and what laying it out costs. One pass over the text, nothing
+// copied.
+struct InsertedShape {
+    qsizetype lines = 0;  // the last one counted only when it holds something
+    qsizetype breaks = 0;
+    qsizetype longest = 0;
+    qsizetype firstLength = 0, lastLength = 0;  // characters before the first break and after the last
+    size_t bytes = 0;
+    size_t firstCost = 0, lastCost = 0;  // the characters of the first line and of the last
+    size_t middleCost = 0;               // the lines between, each at least kLineCost
+    qsizetype leadingMarks = 0, trailingMarks = 0, mostMarks = 0;  // runs of combining characters
+};
+
 InsertedShape ShapeOf(const QString& text, bool utf8) {
     InsertedShape shape;
     qsizetype line = 0;
+    size_t cost = 0;
+    qsizetype marks = 0;
+    bool started = false;  // a character that is no mark met
     const qsizetype n = text.size();
     for (qsizetype i = 0; i < n; ++i) {
         const QChar c = text.at(i);
         if (BreaksLine(c)) {
             if (c == QLatin1Char('\r') && i + 1 < n && text.at(i + 1) == QLatin1Char('\n')) ++i;
+            if (shape.breaks == 0) {
+                shape.firstLength = line;
+                shape.firstCost = cost;
+            } else {
+                shape.middleCost += std::max(cost, kLineCost);
+            }
+            if (!started) shape.leadingMarks = marks;
+            started = true;
+            marks = 0;
+            ++shape.breaks;
             ++shape.lines;
             shape.longest = std::max(shape.longest, line);
             shape.bytes += 2;
             line = 0;
+            cost = 0;
             continue;
         }
         ++line;
         // UTF-8: a character of a surrogate pair takes four bytes for the pair, counted on its first half.
         const char16_t u = c.unicode();
         shape.bytes += !utf8 ? 1 : u < 0x80 ? 1 : u < 0x800 ? 2 : c.isLowSurrogate() ? 0 : c.isHighSurrogate() ? 4 : 3;
+        if (c.isLowSurrogate()) continue;
+        char32_t code = u;
+        if (c.isHighSurrogate() && i + 1 < n && text.at(i + 1).isLowSurrogate())
+            code = QChar::surrogateToUcs4(c, text.at(i + 1));
+        if (CombinesWithPrevious(code)) {
+            cost += kMarkCost;
+            shape.mostMarks = std::max(shape.mostMarks, ++marks);
+            continue;
+        }
+        cost += code < 0x300 ? kLatinCost : kOtherCost;
+        if (!started) shape.leadingMarks = marks;
+        started = true;
+        marks = 0;
     }
+    if (!started) shape.leadingMarks = marks;
+    shape.trailingMarks = marks;
     shape.longest = std::max(shape.longest, line);
     if (line > 0) ++shape.lines;
+    if (shape.breaks == 0) {
+        shape.firstLength = line;
+        shape.firstCost = cost;
+    }
+    shape.lastLength = line;
+    shape.lastCost = cost;
     return shape;
 }
 
@@ -155,14 +216,34 @@ bool TFormAgg::AcceptsInserted(const QMimeData* source) const {
         ReportError("Il testo incollato non \xE8 stato inserito: " + why + ".");
         return false;
     };
+    // The text goes where the selection is, which it replaces: the line it starts in keeps what stands before
+    // the selection, the line it ends in what stands after it.
     const QTextCursor cursor = Memo1->textCursor();
     QTextDocument* const document = Memo1->document();
-    // The longest line the text would then have (at most): the longest one inserted beside the line it goes into.
-    const qsizetype longest = shape.longest + cursor.block().length();
+    const QTextBlock startBlock = document->findBlock(cursor.selectionStart());
+    const QTextBlock endBlock = document->findBlock(cursor.selectionEnd());
+    const QString before = startBlock.text().left(cursor.selectionStart() - startBlock.position());
+    const QString after = endBlock.text().mid(cursor.selectionEnd() - endBlock.position());
+    const InsertedShape head = ShapeOf(before, m_format.utf8), tail = ShapeOf(after, m_format.utf8);
+    const bool oneLine = shape.breaks == 0;
+    // The longest line the text would then have.
+    const qsizetype longest =
+        oneLine ? before.size() + shape.firstLength + after.size()
+                : std::max({before.size() + shape.firstLength, shape.longest, shape.lastLength + after.size()});
     if (m_format.maxLineCharacters > 0 && longest > m_format.maxLineCharacters)
         return refuse("avrebbe una riga di " + GroupedCount(static_cast<long long>(longest)) + " caratteri, pi\xF9 dei " +
                       GroupedCount(static_cast<long long>(m_format.maxLineCharacters)) +
                       " che questa finestra pu\xF2 mostrare");
+    // Marks stack on the letter before them: on the letter at the cursor too, and those after the selection
+    // on the last letter pasted.
+    const bool onlyMarks = oneLine && shape.leadingMarks == shape.firstLength;
+    const qsizetype marks = std::max({shape.mostMarks,
+                                      head.trailingMarks + shape.leadingMarks + (onlyMarks ? tail.leadingMarks : 0),
+                                      shape.trailingMarks + tail.leadingMarks});
+    if (marks > kMostCombiningMarks)
+        return refuse("una lettera avrebbe " + GroupedCount(static_cast<long long>(marks)) +
+                      " segni sovrapposti (accenti o altri segni combinati), pi\xF9 dei " +
+                      std::to_string(kMostCombiningMarks) + " che questa finestra pu\xF2 mostrare");
     // A paste that leaves the text well within the limit needs no count of the text there.
     if (m_format.maxBytes > 0 && size_t(document->characterCount()) * 4 + shape.bytes > m_format.maxBytes) {
         size_t bytes = 0;
@@ -181,6 +262,15 @@ bool TFormAgg::AcceptsInserted(const QMimeData* source) const {
         return refuse("ha " + GroupedCount(static_cast<long long>(shape.lines)) + " righe, pi\xF9 delle " +
                       GroupedCount(static_cast<long long>(m_format.maxLines)) +
                       " che questa finestra pu\xF2 inserire in una volta");
+    // What the memo lays out again: the lines the text makes, the first and the last with what stands beside them.
+    const size_t cost = oneLine ? std::max(head.firstCost + shape.firstCost + tail.firstCost, kLineCost)
+                                : std::max(head.firstCost + shape.firstCost, kLineCost) + shape.middleCost +
+                                      std::max(shape.lastCost + tail.firstCost, kLineCost);
+    if (cost > kMostInsertedCost)
+        return refuse("la finestra impiegherebbe pi\xF9 di un secondo a mostrarlo (" +
+                      GroupedCount(static_cast<long long>(inserted.size())) + " caratteri in " +
+                      GroupedCount(static_cast<long long>(std::max<qsizetype>(shape.lines, 1))) +
+                      (shape.lines > 1 ? " righe" : " riga") + "): incollarlo in parti pi\xF9 piccole");
     return true;
 }
 

@@ -659,6 +659,9 @@ QWidget* TFormDocXml::BuildPaymentBlock() {
     v->setContentsMargins(4, 2, 4, 2);
     CheckBox_24 = DataCheck(Panel_24, "CheckBox_24", &EInvoiceFormData::CheckBox_24, "Dati Pagamenti", 24);
     v->addWidget(CheckBox_24);
+    Label_24 = core::MakeLabel(Panel_24, "Label_24");
+    Label_24->setVisible(false);
+    v->addWidget(Label_24);
     GroupBox_24 = core::MakeGroup(Panel_24, "GroupBox_24", "");
     v->addWidget(GroupBox_24, 1);
     QWidget* g = GroupBox_24;

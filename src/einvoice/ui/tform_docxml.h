@@ -10,7 +10,8 @@
 // build-only mode (OpenEInvoiceForm(1), einvoice_entries.h). The "Testo" and "Xml" pages are filled when shown; the
 // file's text edited by hand goes through the text viewer in its UTF-8 form (core::TextFileFormat), and an edit that
 // EditedXmlRefusal finds larger than the exchange system takes, invalid UTF-8, declaring another encoding or not
-// well-formed is refused, the viewer staying open on it. The caption names the editor's document, or from the print window the document read from the archive
+// well-formed is refused, the viewer staying open on it; one the build's check refuses (edited_einvoice.h) is told on
+// the "Errori" page in the build's words and kept in "Scartati", the file left as it was. The caption names the editor's document, or from the print window the document read from the archive
 // (documents::DocumentCaptionText), which also keys the kept error list. A credit note (TD04) built without a linked
 // invoice is built and the user told (MissingLinkedInvoiceWarning). The window and the launcher call the life cycle
 // directly (PrepareConservationYearFolder, GetEmissionFilePath, RecordTransmission, ChooseAndRecordSignedFile); the
@@ -148,6 +149,7 @@ public:
     // Payments.
     QFrame* Panel_24;
     QCheckBox *CheckBox_24, *CheckBox_Riporta;
+    QLabel* Label_24;  // why a document states no payment, when it cannot
     QGroupBox* GroupBox_24;
     QComboBox *Cb_TipoPag6, *Cb_CondPag6;
     QTableWidget* StringGrid_242;

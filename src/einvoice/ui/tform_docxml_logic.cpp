@@ -46,6 +46,7 @@
 #include "documents/numbering.h"
 #include "einvoice/built_einvoice.h"
 #include "einvoice/ddt_references.h"
+#include "einvoice/edited_einvoice.h"
 #include "einvoice/einvoice_globals.h"
 #include "einvoice/exchange_checks.h"
 #include "einvoice/einvoice_settings.h"
@@ -109,6 +110,34 @@ std::vector<std::string> ReadFileLines(const std::string& path) {
         start = end + 1;
     }
     return lines;
+}
+
+// What "OK" in the editor of the file answers for the edited bytes: why they may not replace the file, or
+// empty. An edit the build's check refuses is told in the build's words, in the message and on the error page
+// (`errorPage`), and kept in "Scartati" as the build keeps a refused file; the editor stays open on it and the
+// file stays as it was.
+std::string EditedFileRefusal(QPlainTextEdit* errorPage, const std::string& path, std::string_view bytes) {
+    if (std::string refusal = EditedXmlRefusal(bytes); !refusal.empty()) return refusal;
+    const std::vector<std::string> problems = EditedEInvoiceProblems(bytes);
+    if (problems.empty()) return {};
+    std::string keptAt;
+    const platform::FileResult kept = KeepRefusedEdit(path, bytes, keptAt);
+    const std::string name = core::GetFileNameOfPath(path);
+    const std::string where = kept ? "Il file non \xE8 da inviare: \xE8 stato salvato per la consultazione come " + keptAt
+                                   : "Il testo modificato non \xE8 stato conservato: " + kept.Text();
+    const std::string unchanged = "Il file " + name + " resta com'era prima della modifica";
+    std::vector<std::string> page{EInvoiceFormCaption, "", ""};
+    page.insert(page.end(), problems.begin(), problems.end());
+    page.insert(page.end(), {"", where, unchanged});
+    SetMemoLines(errorPage, page);
+    // The editor is in front of the error page: the message names the faults too, the first ones when many.
+    constexpr size_t kToldProblems = 10;
+    std::string told = "Il file " + name + " non \xE8 stato salvato: il Sistema di Interscambio lo scarterebbe (" +
+                       (problems.size() == 1 ? std::string("1 errore") : std::to_string(problems.size()) + " errori") + "):";
+    for (size_t i = 0; i < std::min(problems.size(), kToldProblems); ++i) told += "\n" + problems[i];
+    if (problems.size() > kToldProblems)
+        told += "\n... e altri " + std::to_string(problems.size() - kToldProblems) + ", elencati nella pagina Errori";
+    return told + "\n" + where + ".\n" + unchanged + ": il testo modificato resta nella finestra, per correggerlo.";
 }
 
 }  // namespace
@@ -555,11 +584,16 @@ void TFormDocXml::ConnectEvents() {
     connect(Button6, &QPushButton::clicked, this, [this] {
         const std::string path = platform::FromQt(Edit_nfXml1->text());
         if (path.empty()) return;
-        // The file is UTF-8 and must stay a well-formed FatturaPA text: an edit that would break it is refused.
-        const core::TextFileFormat xml{true, EditedXmlRefusal, kExchangeMaxFileBytes, kSourceLineLength,
-                                       kPastedSourceLines};
+        // The file is UTF-8 and must stay a FatturaPA text the exchange system takes: an edit is checked as the
+        // build checks its file, and one that would be refused does not replace it.
+        const core::TextFileFormat xml{
+            true, [this, path](std::string_view bytes) { return EditedFileRefusal(Memo_Err, path, bytes); },
+            kExchangeMaxFileBytes, kSourceLineLength, kPastedSourceLines};
         if (core::ShowTextFileDialog("Documento in formato elettronico - " + core::GetFileNameOfPath(path), path, true,
                                      true, false, true, xml)) {
+            SetMemoLines(Memo_Err, {EInvoiceFormCaption, "", "",
+                                    "Nessun errore riscontrato nel file " + core::GetFileNameOfPath(path) +
+                                        ", modificato a mano"});
             SetXmlText(ReadFileLines(path));
             ShowXmlLineText();
             ReloadEInvoiceTree();

@@ -160,8 +160,15 @@ void TFormDocXml::ArrangeEInvoicePage() {
     height(GroupBox4_Cess, 58, 99, others6);
     ShowWithFieldBox(Ed_PecCl1, others6 && RadioButton_Prv6->isChecked());
 
-    height(Panel_24, 22, 182, CheckBox_24->isChecked());
-    GroupBox_24->setVisible(CheckBox_24->isChecked());
+    // A document with nothing to pay can state no payment: the section is not offered, and says why. What
+    // its rows hold is kept, for the document whose total changes.
+    const std::string noPayment = NoPaymentReason();
+    CheckBox_24->setEnabled(noPayment.empty());
+    Label_24->setText(noPayment.empty() ? QString() : Q("Dati Pagamenti non indicabili: " + noPayment));
+    Label_24->setVisible(!noPayment.empty());
+    const bool payments = CheckBox_24->isChecked() && noPayment.empty();
+    height(Panel_24, noPayment.empty() ? 22 : 42, 182, payments);
+    GroupBox_24->setVisible(payments);
 
     const bool detail = CheckBox_Dett->isChecked();
     height(Panel_Dett, 22, 68, detail);
