@@ -426,8 +426,7 @@ bool SaveArchiveDefinition(RecArchivio& archive, bool reload, bool withWait) {
         SaveArchiveStructure(archive.NOME_ARCH7, archive.Arita, archive.TP_ARC, archive.NUMARCH, archive.DatiCampi);
     if (reload) LoadArchive(archive, archive.NOME_ARCH7, false, false);
     if (withWait) core::HideWait();
-    if (!saved && !core::IsQuitRequested())
-        core::ReportError("Impossibile salvare la struttura dell'archivio " + archive.NOME_ARCH7);
+    // A failure was told by the save, naming the file and the cause.
     return saved;
 }
 
