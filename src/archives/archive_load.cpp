@@ -430,6 +430,22 @@ bool SaveArchiveDefinition(RecArchivio& archive, bool reload, bool withWait) {
     return saved;
 }
 
+void ReloadArchiveDefinition(RecArchivio& archive) {
+    auto fields = std::make_unique<TINF_CAMPI>();
+    int count = 0;
+    int sizeClass = 0;
+    int number = 0;
+    if (LoadArchiveStructure(archive.NOME_ARCH7, count, sizeClass, number, *fields) && count == archive.Arita &&
+        sizeClass == archive.TP_ARC) {
+        archive.DatiCampi = *fields;
+        HideArticleCostFields(archive);
+        DecodeLegacyFieldLayout(archive);
+    }
+    LoadLocalArchiveOptions(archive);
+    LoadPredefinedFieldNames(archive);
+    RebuildActiveFieldMaps(archive);
+}
+
 bool ReloadArchivesIfChanged(int kind, bool freeFirst) {
     // The archives read again are one command: a cause shared by all of them is told once.
     const core::CommandFailure failure;

@@ -14,6 +14,7 @@
 #include "core/two_column_table.h"
 #include "platform/file_find.h"
 #include "platform/text_file.h"
+#include "platform/whole_file.h"
 
 namespace archives {
 
@@ -90,15 +91,23 @@ int LastNamedCategoryValue(int kind) {
     return 0;
 }
 
-bool WriteCategoriesFile() {
+namespace {
+
+std::string CategoriesFileText() {
     std::vector<std::string> lines(CategoryKindNames.begin(), CategoryKindNames.end());
     for (int k = 0; k < CategoryKindCount; ++k) {
         const int last = LastNamedCategoryValue(k);
         for (int n = 1; n <= last; ++n) lines.push_back(CategoryValueNames[k][n]);
         lines.emplace_back(CategoryListMarker);
     }
-    return core::SaveSettingsText(core::BuildPath(core::SharedDataFolder, CategoriesFileName),
-                                  core::JoinSettingsLines(lines), "Categorie non salvate");
+    return core::JoinSettingsLines(lines);
+}
+
+}  // namespace
+
+bool WriteCategoriesFile() {
+    return core::SaveSettingsText(core::BuildPath(core::SharedDataFolder, CategoriesFileName), CategoriesFileText(),
+                                  "Categorie non salvate");
 }
 
 int GetCategoryKindOfField(const RecArchivio& archive, int field, bool oneBased) {
@@ -235,13 +244,24 @@ bool StoreCategoryKind(int kind, const std::string& name, const std::vector<std:
         }
     }
     if (!saved) {
-        // Told, with the file and the cause: the program goes on with what the files hold.
-        CategoryKindNames = oldNames;
-        CategoryValueNames = oldValues;
+        // Told, with the file and the cause: the program goes on with what the files hold. A failure after they
+        // were put in place (a folder's sync) leaves them new: so does memory then.
+        std::string onDisk;
+        const bool placed = platform::ReadWholeFile(GetCategoriesFilePath(), size_t(1) << 20, onDisk).Ok() &&
+                            onDisk == CategoriesFileText();
+        if (!placed) {
+            CategoryKindNames = oldNames;
+            CategoryValueNames = oldValues;
+        }
         for (Kept& k : kept) {
+            bool renamed = k.archive->NomeCampiDef3 != k.roles;
+            for (int i = 1; i <= MaxArchiveFields && !renamed; ++i)
+                renamed = k.archive->DatiCampi[size_t(i)].NomeCampo != k.fields[size_t(i)].NomeCampo;
+            if (!renamed) continue;
             k.archive->DatiCampi = std::move(k.fields);
             k.archive->NomeCampiDef3 = std::move(k.roles);
             RebuildPredefinedFieldMap(*k.archive);
+            ReloadArchiveDefinition(*k.archive);
         }
     }
     return saved;

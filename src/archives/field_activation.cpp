@@ -157,9 +157,11 @@ bool StoreFieldActivation(RecArchivio& archive, const FieldTicks& ticks, int cho
                 save.Commit();
     }
     if (!saved) {
-        // A failure is told; the archive goes on as its files are.
+        // A failure is told; the archive goes on as its files are (a failure after the files were put in place
+        // leaves them new).
         archive.DAT.TpAttivaCampi = old;
         archive.DatiCampi = fields;
+        ReloadArchiveDefinition(archive);
     }
     RebuildActiveFieldMaps(archive);
     // The search window sizes its columns again for the fields it now shows.
