@@ -245,8 +245,10 @@ bool OpenInsteadOfDamaged(platform::TextReader& file, bool& mainFileRead, const 
     if (holdsText) (void)SettingsTextDamage(damaged, shape, &soundLines);
     const WholeCopy copy = NewestWholeParameterCopy(path, shape);
     if (copy.path.empty()) {
-        // The only place what it held is kept: no save of the values used instead replaces it.
-        KeepDamagedFileFromSaves(onDisk);
+        // The only place what it held is kept: an empty file, one of foreign bytes or one cut inside a line is
+        // never replaced by a save of the values used instead. (One that ends after a whole line may be an
+        // earlier version's, read and saved as it was.)
+        if (!holdsText || !damaged.EndsWithLineEnd()) KeepDamagedFileFromSaves(onDisk);
         if (g_damagedKept.insert(key).second)
             ShowWarning("Il file parametri " + name + " \xE8 danneggiato (" + damage + ") e non ha copie di sicurezza "
                         "integre: " + (holdsText ? "si usano i valori che contiene." : "si usano i valori predefiniti."));

@@ -96,9 +96,10 @@ bool TellUnreadableFile(const platform::FileResult& failure, const std::string& 
 // name, what stands there could not be read this run and still cannot (a name no longer taken is free
 // again), or it is a damaged file read as it is (DamagedFileRefused).
 platform::FileResult SaveRefusedFor(const std::string& path);
-// A damaged settings file with no whole safety copy, told by its reader: no save of the values used in its
-// place replaces it while it stays as it is now (its size and time), so that a file that could not be read
-// whole is never saved over as if it held nothing. (One whose whole copy the user refused keeps that copy.)
+// A damaged settings file with no whole safety copy (empty, not text, or cut inside a line), told by its
+// reader: no save of the values used in its place replaces it while it stays as it is now (its size and
+// time), so that a file that could not be read whole is never saved over as if it held nothing. (One whose
+// whole copy the user refused keeps that copy.)
 void KeepDamagedFileFromSaves(const std::string& path);
 // The refusal of a save over such a file (success when none): kDamagedFile, naming the file.
 platform::FileResult DamagedFileRefused(const std::string& path);

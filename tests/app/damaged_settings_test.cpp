@@ -185,10 +185,10 @@ bool SaveOf(const std::string& path) {
 
 }  // namespace
 
-// Each settings file, emptied or cut, with no whole safety copy: the start names it and what is wrong, takes an
-// empty one for none of its values (the folder list leaves the folders where they are: no archive goes missing),
-// and every save of it afterwards is refused, told naming the file, the damaged bytes left as they are. Put back
-// whole, it is saved again.
+// Each settings file, emptied or cut inside a line, with no whole safety copy: the start names it and what is
+// wrong, takes an empty one for none of its values (the folder list leaves the folders where they are: no
+// archive goes missing), and every save of it afterwards is refused, told naming the file, the damaged bytes left
+// as they are. Put back whole, it is saved again.
 TEST_F(DamagedSettingsTest, WithNoWholeCopyADamagedFileIsToldAndNeverSavedOver) {
     // Each reading of the messages' clock 10 seconds later: the refusal told again for each damage is shown
     // again, never taken for a repetition.
@@ -203,7 +203,14 @@ TEST_F(DamagedSettingsTest, WithNoWholeCopyADamagedFileIsToldAndNeverSavedOver) 
     ASSERT_TRUE(archives::WriteCategoriesFile());
     std::vector<SettingsFile> files(std::begin(kFiles), std::end(kFiles));
     files.push_back({"Dati/Archivi/CatAnalV.dat", false, true});
-    const Damage damages[] = {kDamages[0], kDamages[2], kDamages[3]};  // cut at a third, one byte short, emptied
+    const Damage damages[] = {
+        {"cut inside a line near its third",
+         [](const std::string& w) {
+             size_t at = w.size() / 3;
+             while (at > 1 && (w[at - 1] == '\n' || w[at - 1] == '\r')) --at;
+             return w.substr(0, at);
+         }},
+        kDamages[2], kDamages[3]};  // and cut one byte short, emptied
     for (const SettingsFile& f : files) {
         const std::string whole = ReadFile(f.path);
         ASSERT_FALSE(whole.empty()) << f.path;
