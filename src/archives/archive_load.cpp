@@ -426,9 +426,24 @@ bool SaveArchiveDefinition(RecArchivio& archive, bool reload, bool withWait) {
         SaveArchiveStructure(archive.NOME_ARCH7, archive.Arita, archive.TP_ARC, archive.NUMARCH, archive.DatiCampi);
     if (reload) LoadArchive(archive, archive.NOME_ARCH7, false, false);
     if (withWait) core::HideWait();
-    if (!saved && !core::IsQuitRequested())
-        core::ReportError("Impossibile salvare la struttura dell'archivio " + archive.NOME_ARCH7);
+    // A failure was told by the save, naming the file and the cause.
     return saved;
+}
+
+void ReloadArchiveDefinition(RecArchivio& archive) {
+    auto fields = std::make_unique<TINF_CAMPI>();
+    int count = 0;
+    int sizeClass = 0;
+    int number = 0;
+    if (LoadArchiveStructure(archive.NOME_ARCH7, count, sizeClass, number, *fields) && count == archive.Arita &&
+        sizeClass == archive.TP_ARC) {
+        archive.DatiCampi = *fields;
+        HideArticleCostFields(archive);
+        DecodeLegacyFieldLayout(archive);
+    }
+    LoadLocalArchiveOptions(archive);
+    LoadPredefinedFieldNames(archive);
+    RebuildActiveFieldMaps(archive);
 }
 
 bool ReloadArchivesIfChanged(int kind, bool freeFirst) {

@@ -71,9 +71,13 @@ inline constexpr long long RewriteSpareBytes = 1 << 20;
 // file stays in place until the new one is complete, and a disk without room for the new file is told
 // before anything is written. False when nothing was changed on disk.
 bool SaveArchive(RecArchivio& archive, SafetyCopies copies = SafetyCopies::Rotate);
-// Saves the structure and, with reload, loads the archive again. False (after an error naming the
-// archive) when the structure file could not be written.
+// Saves the structure (within the command's core::SettingsSave when one is open) and, with reload, loads the
+// archive again. False when the structure file could not be written, told naming it and the cause.
 bool SaveArchiveDefinition(RecArchivio& archive, bool reload, bool withWait);
+// After a save of the archive's definition that failed: its fields (names, formulas, activation), its options and
+// its roles as the files hold them, so that what the program goes on with is what the disk holds. A structure
+// that cannot be read, or holds another number of fields, leaves the fields as they are.
+void ReloadArchiveDefinition(RecArchivio& archive);
 // Loads again the archives that `kind` asks for when empty or changed by another workstation, as one
 // command (a cause they share is told once). True when a needed load failed, or the archive folder is gone.
 bool ReloadArchivesIfChanged(int kind, bool freeFirst);

@@ -14,6 +14,7 @@
 #include "core/two_column_table.h"
 #include "platform/file_find.h"
 #include "platform/text_file.h"
+#include "platform/whole_file.h"
 
 namespace archives {
 
@@ -49,18 +50,37 @@ std::string GetCategoriesFilePath() {
 
 void ReadCategoriesFile(bool) {
     ResetCategories();
-    std::vector<std::string> lines;
-    if (!platform::ReadTextLines(GetCategoriesFilePath(), lines)) return;
+    const std::string path = GetCategoriesFilePath();
+    platform::TextReader reader;
+    if (!reader.Open(path)) return;
+    const std::vector<std::string>& lines = reader.Lines();
     size_t next = 0;
     for (int k = 0; k < CategoryKindCount && next < lines.size(); ++k) CategoryKindNames[k] = lines[next++];
+    int lists = 0;
     for (int k = 0; k < CategoryKindCount && next < lines.size(); ++k) {
         int number = 0;
         while (next < lines.size()) {
             const std::string& line = lines[next++];
-            if (line == CategoryListMarker) break;
+            if (line == CategoryListMarker) {
+                ++lists;
+                break;
+            }
             if (++number <= CategoryValueCount) CategoryValueNames[k][number] = line;
         }
     }
+    // Every save writes the seven names and the seven lists, each closed by its marker: a file that holds less
+    // was cut, and what it lacks is not known. It is told, and never saved over with the names read from it.
+    std::string damage;
+    if (!reader.IsPlainText()) damage = "non contiene testo leggibile";
+    else if (lines.empty()) damage = "\xE8 vuoto";
+    else if (!reader.EndsWithLineEnd()) damage = "termina a met\xE0 della riga " + std::to_string(lines.size());
+    else if (lists < CategoryKindCount) damage = "termina prima della fine dei nomi delle categorie";
+    if (damage.empty()) return;
+    const bool told = !core::DamagedFileRefused(path).Ok();
+    core::KeepDamagedFileFromSaves(path);
+    if (!told)
+        core::ShowWarning("Il file delle categorie \"" + path + "\" \xE8 danneggiato (" + damage +
+                          "): si usano i nomi che contiene, e non viene sostituito finch\xE9 non \xE8 ripristinato.");
 }
 
 int LastNamedCategoryValue(int kind) {
@@ -71,15 +91,23 @@ int LastNamedCategoryValue(int kind) {
     return 0;
 }
 
-bool WriteCategoriesFile() {
+namespace {
+
+std::string CategoriesFileText() {
     std::vector<std::string> lines(CategoryKindNames.begin(), CategoryKindNames.end());
     for (int k = 0; k < CategoryKindCount; ++k) {
         const int last = LastNamedCategoryValue(k);
         for (int n = 1; n <= last; ++n) lines.push_back(CategoryValueNames[k][n]);
         lines.emplace_back(CategoryListMarker);
     }
-    return core::SaveSettingsText(core::BuildPath(core::SharedDataFolder, CategoriesFileName),
-                                  core::JoinSettingsLines(lines), "Categorie non salvate");
+    return core::JoinSettingsLines(lines);
+}
+
+}  // namespace
+
+bool WriteCategoriesFile() {
+    return core::SaveSettingsText(core::BuildPath(core::SharedDataFolder, CategoriesFileName), CategoriesFileText(),
+                                  "Categorie non salvate");
 }
 
 int GetCategoryKindOfField(const RecArchivio& archive, int field, bool oneBased) {
@@ -160,21 +188,18 @@ bool WriteCategoryFieldTable(const std::string& tableName, int kind) {
 
 namespace {
 
-// Renames the kind's field of one archive to the kind's name and rewrites its table. The rename is
-// followed by what names the field (formulas, roles, stored searches, print models) as any other is.
+// Renames the kind's field of one archive to the kind's name and rewrites its table, within the command's
+// save. The rename is followed by what names the field (formulas, roles, stored searches, print models) as
+// any other is.
 bool RefreshKindField(RecArchivio* archive, int kind, const std::string& skipTable) {
     const int field = GetCategoryFieldOfKind(archive, kind);
     if (field <= 0 || field > archive->Arita) return true;
     std::string kindName;
     GetCategoryKindName(kind, kindName);
-    // A structure that could not be saved (told by the save) still gets its table, as a categories file
-    // that could not be written does.
-    const bool renamed =
-        archive->DatiCampi[field].NomeCampo == kindName || RenameArchiveField(*archive, field, kindName);
+    if (archive->DatiCampi[field].NomeCampo != kindName && !RenameArchiveField(*archive, field, kindName)) return false;
     const std::string table = core::TrimBlanks(archive->DatiCampi[field].NFTAB);
-    if (table.empty() || (!skipTable.empty() && core::UpperText(table) == core::UpperText(skipTable))) return renamed;
-    // A table that could not be written is told, naming it and the cause.
-    return WriteCategoryFieldTable(table, kind) && renamed;
+    if (table.empty() || (!skipTable.empty() && core::UpperText(table) == core::UpperText(skipTable))) return true;
+    return WriteCategoryFieldTable(table, kind);
 }
 
 std::string KindTableName(RecArchivio* archive, int kind) {
@@ -186,29 +211,60 @@ std::string KindTableName(RecArchivio* archive, int kind) {
 
 bool StoreCategoryKind(int kind, const std::string& name, const std::vector<std::string>& values) {
     if (!ValidKind(kind)) return false;
-    const auto oldName = CategoryKindNames[kind];
-    const auto oldValues = CategoryValueNames[kind];
+    // What the command changes in memory, put back when its files are not saved: the names, and the fields
+    // and roles of the archives whose field it renames.
+    const auto oldNames = CategoryKindNames;
+    const auto oldValues = CategoryValueNames;
+    struct Kept {
+        RecArchivio* archive;
+        TINF_CAMPI fields;
+        std::array<std::string, PredefinedFieldSlots + 1> roles;
+    };
+    std::vector<Kept> kept;
+    for (RecArchivio* archive : {ArticlesArchive, ClientsArchive, SuppliersArchive})
+        if (archive) kept.push_back({archive, archive->DatiCampi, archive->NomeCampiDef3});
     CategoryKindNames[kind] = name;
     int last = 0;
     for (int i = 0; i < int(values.size()) && i < CategoryValueCount; ++i)
         if (!core::TrimBlanks(values[size_t(i)]).empty()) last = i + 1;
     for (int n = 1; n <= CategoryValueCount; ++n) CategoryValueNames[kind][n] = n <= last ? values[size_t(n - 1)] : "";
-    if (!WriteCategoriesFile()) {
-        // The shared file keeps the old names (told, with the cause): so does memory, and the tables stay as
-        // they are.
-        CategoryKindNames[kind] = oldName;
-        CategoryValueNames[kind] = oldValues;
-        return false;
+    bool saved = false;
+    {
+        // The categories file, the renamed fields' structures and roles and the kind's tables: all or none.
+        core::SettingsSave save;
+        if (WriteCategoriesFile()) {
+            if (kind >= 3) {
+                saved = RefreshKindField(ArticlesArchive, kind, "");
+            } else {
+                saved = RefreshKindField(ClientsArchive, kind, "") &&
+                        RefreshKindField(SuppliersArchive, kind,
+                                         ClientsArchive ? KindTableName(ClientsArchive, kind) : std::string());
+            }
+            saved = saved && save.Commit();
+        }
     }
-    bool ok = true;
-    if (kind >= 3) {
-        ok = RefreshKindField(ArticlesArchive, kind, "");
-    } else {
-        ok = RefreshKindField(ClientsArchive, kind, "");
-        const std::string clientTable = ClientsArchive ? KindTableName(ClientsArchive, kind) : std::string();
-        ok = RefreshKindField(SuppliersArchive, kind, clientTable) && ok;
+    if (!saved) {
+        // Told, with the file and the cause: the program goes on with what the files hold. A failure after they
+        // were put in place (a folder's sync) leaves them new: so does memory then.
+        std::string onDisk;
+        const bool placed = platform::ReadWholeFile(GetCategoriesFilePath(), size_t(1) << 20, onDisk).Ok() &&
+                            onDisk == CategoriesFileText();
+        if (!placed) {
+            CategoryKindNames = oldNames;
+            CategoryValueNames = oldValues;
+        }
+        for (Kept& k : kept) {
+            bool renamed = k.archive->NomeCampiDef3 != k.roles;
+            for (int i = 1; i <= MaxArchiveFields && !renamed; ++i)
+                renamed = k.archive->DatiCampi[size_t(i)].NomeCampo != k.fields[size_t(i)].NomeCampo;
+            if (!renamed) continue;
+            k.archive->DatiCampi = std::move(k.fields);
+            k.archive->NomeCampiDef3 = std::move(k.roles);
+            RebuildPredefinedFieldMap(*k.archive);
+            ReloadArchiveDefinition(*k.archive);
+        }
     }
-    return ok;
+    return saved;
 }
 
 }  // namespace archives

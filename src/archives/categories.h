@@ -48,8 +48,9 @@ int LastNamedCategoryValue(int kind);
 
 // The category editor's OK: the kind's name and values (values[0] is value 1; names after the
 // last non-blank one are dropped) are stored, the file rewritten and the kind's field tables
-// refreshed (fields renamed to the kind's name). A write failure is reported and false returned;
-// when the categories file could not be written nothing else is changed.
+// refreshed (fields renamed to the kind's name, with what names them): every file in one core::SettingsSave,
+// all or none. A failure is told once, naming the file and the cause, and false returned: the files and
+// the program's memory stay as they were.
 bool StoreCategoryKind(int kind, const std::string& name, const std::vector<std::string>& values);
 
 }  // namespace archives

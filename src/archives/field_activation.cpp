@@ -149,17 +149,19 @@ bool StoreFieldActivation(RecArchivio& archive, const FieldTicks& ticks, int cho
     if (choice != 1) StoreView(archive, ticks, 1, perUser);
     bool saved = true;
     {
-        // This workstation's options and its own activation, both or neither; the activation kept in the
-        // archive's layout is saved by its own road, after them.
+        // This workstation's options and the activation, kept in its own file or in the archive's layout: all
+        // or none.
         core::SettingsSave save;
         saved = (archive.DAT.TpAttivaCampi == old || SaveLocalArchiveOptions(archive)) &&
-                (!perUser || SaveLocalFieldActivation(archive)) && save.Commit();
+                (perUser ? SaveLocalFieldActivation(archive) : SaveArchiveDefinition(archive, false, true)) &&
+                save.Commit();
     }
-    if (saved && !perUser) saved = SaveArchiveDefinition(archive, false, true);
-    if (!saved && perUser) {
-        // A failure is told; the archive goes on as its files are.
+    if (!saved) {
+        // A failure is told; the archive goes on as its files are (a failure after the files were put in place
+        // leaves them new).
         archive.DAT.TpAttivaCampi = old;
         archive.DatiCampi = fields;
+        ReloadArchiveDefinition(archive);
     }
     RebuildActiveFieldMaps(archive);
     // The search window sizes its columns again for the fields it now shows.

@@ -15,6 +15,7 @@
 #include "core/folders.h"
 #include "core/messages.h"
 #include "core/paths.h"
+#include "core/settings_save.h"
 #include "core/text_lists.h"
 #include "platform/cp1252.h"
 #include "platform/text_file.h"
@@ -160,8 +161,9 @@ std::vector<std::string> FollowStoredSearches(RecArchivio& archive, const FieldC
                                  Quoted(text) + ", che non esiste pi\xF9");
             }
         }
-        if (renamed && !WriteSearchConfiguration(path, c))
-            broken.push_back("la ricerca memorizzata " + Quoted(StoredSearchName(path)) + " non \xE8 stata aggiornata");
+        // With the command's other files (the structure that names the field anew); a save that fails tells its
+        // file and cause itself.
+        if (renamed) (void)core::SaveSettingsText(path, SearchConfigurationText(c), "Ricerca memorizzata non aggiornata");
     }
     return broken;
 }

@@ -525,8 +525,7 @@ std::vector<std::string_view> SearchConfigurationLineNames() {
     return names;
 }
 
-bool WriteSearchConfiguration(const std::string& path, const SearchConfiguration& configuration,
-                              platform::Durability durability) {
+std::string SearchConfigurationText(const SearchConfiguration& configuration) {
     // The table's accessors serve both directions; writing only reads through them.
     SearchConfiguration& c = const_cast<SearchConfiguration&>(configuration);
     std::vector<std::string> lines;
@@ -542,7 +541,12 @@ bool WriteSearchConfiguration(const std::string& path, const SearchConfiguration
     lines.emplace_back(kSearchBlockMarker);
     std::string text;
     for (const std::string& line : lines) text.append(line).append("\r\n");
-    return platform::SaveWholeFile(path, text, durability).Ok();
+    return text;
+}
+
+bool WriteSearchConfiguration(const std::string& path, const SearchConfiguration& configuration,
+                              platform::Durability durability) {
+    return platform::SaveWholeFile(path, SearchConfigurationText(configuration), durability).Ok();
 }
 
 bool ReadSearchConfiguration(const std::string& path, SearchConfiguration& c) {

@@ -108,6 +108,7 @@ struct SearchConfiguration {
     bool lettersAndDigitsOnly = false;
 };
 // 36 lines: the 15 values, 20 empty lines and the marker.
+std::string SearchConfigurationText(const SearchConfiguration& configuration);
 bool WriteSearchConfiguration(const std::string& path, const SearchConfiguration& configuration,
                               platform::Durability durability = platform::Durability::Sync);
 // Lines 1-15 into configuration (conditions clamped to 0..13); false when the file cannot be read.

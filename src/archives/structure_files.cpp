@@ -223,16 +223,9 @@ void KeepOlderStructureCopy(const std::string& baseName) {
     KeepOlderCopy(path, StructureCopyExtensions[QRandomGenerator::global()->bounded(3)]);
 }
 
-bool SaveArchiveStructure(const std::string& baseName, int fieldCount, int sizeClass, int archiveNumber,
-                          const TINF_CAMPI& fields) {
-    if (core::IsQuitRequested()) return false;
-    KeepOlderStructureCopy(baseName);
-    return WriteArchiveStructureFile(ArchiveStructurePath(baseName), fieldCount, sizeClass, archiveNumber, fields);
-}
+namespace {
 
-bool WriteArchiveStructureFile(const std::string& path, int fieldCount, int sizeClass, int archiveNumber,
-                               const TINF_CAMPI& fields) {
-    if (core::IsQuitRequested()) return false;
+OptionLineWriter StructureLines(int fieldCount, int sizeClass, int archiveNumber, const TINF_CAMPI& fields) {
     const int n = std::clamp(fieldCount & 0xFF, 0, MaxArchiveFields);
     OptionLineWriter out;
     out.Raw("0");
@@ -263,7 +256,39 @@ bool WriteArchiveStructureFile(const std::string& path, int fieldCount, int size
         out.Int(fields[i].NumPgVis);
     }
     for (int i = 1; i <= n; ++i) out.Bool(fields[i].CampoAttivoOk_0Ana1Ric_Def[1]);
-    return out.Save(path);
+    return out;
+}
+
+}  // namespace
+
+bool SaveArchiveStructure(const std::string& baseName, int fieldCount, int sizeClass, int archiveNumber,
+                          const TINF_CAMPI& fields) {
+    if (core::IsQuitRequested()) return false;
+    const std::string what = "Impossibile salvare la struttura dell'archivio " + baseName;
+    const std::string path = platform::FindPathCaseInsensitive(ArchiveStructurePath(baseName));
+    // The older copy and the new structure go with the command's other files (the activation, the roles, the
+    // tables of a renamed field): all of them or none.
+    core::SettingsSave save;
+    std::string current;
+    if (const std::string* staged = core::StagedSettingsText(path)) {
+        current = *staged;
+    } else if (platform::FileExists(path) && StructureFileDamage(path).empty()) {
+        // Only a whole structure is the source of a copy; one that cannot be read is none.
+        if (!platform::ReadWholeFile(path, size_t(-1), current)) current.clear();
+    }
+    if (!current.empty()) {
+        const std::string copy = core::RemoveExtension(path) + "." +
+                                 StructureCopyExtensions[QRandomGenerator::global()->bounded(3)];
+        if (!core::SaveSettingsText(copy, std::move(current), what, path)) return false;
+    }
+    const OptionLineWriter out = StructureLines(fieldCount, sizeClass, archiveNumber, fields);
+    return core::SaveSettingsText(path, core::JoinSettingsLines(out.Lines()), what) && save.Commit();
+}
+
+bool WriteArchiveStructureFile(const std::string& path, int fieldCount, int sizeClass, int archiveNumber,
+                               const TINF_CAMPI& fields) {
+    if (core::IsQuitRequested()) return false;
+    return StructureLines(fieldCount, sizeClass, archiveNumber, fields).Save(path);
 }
 
 std::string SafeFieldFileName(const std::string& name) {

@@ -40,8 +40,10 @@ std::string StructureFileDamage(const std::string& path);
 // with (0 when the file is damaged).
 int StructureFileSizeClass(const std::string& path);
 int StructureFileRecordSize(const std::string& path);
-// Keeps one older copy (".Sk0", ".Sk1" or ".Sk2", chosen at random) and writes the file whole.
-bool SaveArchiveStructure(const std::string& baseName, int fieldCount, int sizeClass, int archiveNumber,
+// Keeps one older copy (".Sk0", ".Sk1" or ".Sk2", chosen at random) and writes the file whole, both within
+// the command's core::SettingsSave (a set of their own outside one). False after a failure, told naming the
+// structure file and the cause.
+[[nodiscard]] bool SaveArchiveStructure(const std::string& baseName, int fieldCount, int sizeClass, int archiveNumber,
                           const TINF_CAMPI& fields);
 // The two halves of SaveArchiveStructure: the older copy, and the file written whole at `path`.
 std::string ArchiveStructurePath(const std::string& baseName);

@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <chrono>
+#include <map>
 #include <set>
 #include <thread>
 
@@ -74,10 +75,21 @@ bool ReadFolderListFile() {
     platform::TextReader r;
     bool& mainRead = g_folderListReadWhole;
     if (!OpenParameterFile(r, mainRead, BuildDataFolderPath(kFolderListFile), false, &kFolderListShape)) return false;
+    int sound = 6;
+    if (!mainRead) (void)SettingsTextDamage(r, &kFolderListShape, &sound);
     std::string line[6];
     int count = 0;
     for (; count < 6 && r.ReadLine(line[count]); ++count) line[count] = CleanText(line[count]);
     r.Close();
+    if (!mainRead) {
+        // A damaged file's lines past its damage, and its blank ones, say nothing of where the folders are:
+        // those in use stay.
+        const std::string* inUse[6] = {&ServerFolder, &WorkingFolder, &DocPdfFolder, &ExchangeFolder, &ExtraFolder,
+                                       &EInvoiceFolder};
+        for (int i = 0; i < 6; ++i)
+            if (i >= sound || TrimBlanks(line[i]).empty()) line[i] = *inUse[i];
+        count = 6;
+    }
     if (count < 6) {
         // Files of older installations end after line 5: the e-invoice folder is "Xml" in the server folder.
         line[5] = AddTrailingBackslash(line[0]) + "Xml";
@@ -152,6 +164,9 @@ std::set<std::string> g_unreadable;
 std::set<std::string> g_keptFromSaves;
 // Damaged files a safety copy took the place of in this run.
 std::set<std::string> g_copyTaken;
+// Damaged files read as they are in this run (no whole safety copy took their place), with their size and
+// time then: while they stay so, no save of the values used in their place replaces them.
+std::map<std::string, std::pair<long long, long long>> g_damagedStanding;
 
 struct WholeCopy {
     std::string path;
@@ -225,10 +240,15 @@ bool OpenInsteadOfDamaged(platform::TextReader& file, bool& mainFileRead, const 
     const std::string onDisk = platform::FindPathCaseInsensitive(path);
     platform::TextReader damaged;
     int soundLines = 0;
-    const bool holdsText = damaged.Open(onDisk) && damaged.IsPlainText();
+    // An empty file holds no value: it is never read as one that says "nothing there".
+    const bool holdsText = damaged.Open(onDisk) && damaged.IsPlainText() && !damaged.Lines().empty();
     if (holdsText) (void)SettingsTextDamage(damaged, shape, &soundLines);
     const WholeCopy copy = NewestWholeParameterCopy(path, shape);
     if (copy.path.empty()) {
+        // The only place what it held is kept: an empty file, one of foreign bytes or one cut inside a line is
+        // never replaced by a save of the values used instead. (One that ends after a whole line may be an
+        // earlier version's, read and saved as it was.)
+        if (!holdsText || !damaged.EndsWithLineEnd()) KeepDamagedFileFromSaves(onDisk);
         if (g_damagedKept.insert(key).second)
             ShowWarning("Il file parametri " + name + " \xE8 danneggiato (" + damage + ") e non ha copie di sicurezza "
                         "integre: " + (holdsText ? "si usano i valori che contiene." : "si usano i valori predefiniti."));
@@ -251,8 +271,8 @@ bool OpenInsteadOfDamaged(platform::TextReader& file, bool& mainFileRead, const 
         return file.Open(copy.path);
     }
     g_damagedKept.insert(key);
-    // Read as it is, as the user chose; never the source of a safety copy.
-    return file.Open(onDisk);
+    // Read as it is, as the user chose; never the source of a safety copy, which keeps what it held.
+    return holdsText && file.Open(onDisk);
 }
 
 }  // namespace
@@ -332,7 +352,26 @@ bool TellUnreadableFile(const platform::FileResult& failure, const std::string& 
     return true;
 }
 
+void KeepDamagedFileFromSaves(const std::string& path) {
+    const std::string key = platform::NativePath(platform::FindPathCaseInsensitive(path));
+    g_damagedStanding[key] = {platform::FileSize(key), platform::FileModifiedTime(key)};
+}
+
+platform::FileResult DamagedFileRefused(const std::string& path) {
+    if (g_damagedStanding.empty()) return {};
+    const std::string key = platform::NativePath(platform::FindPathCaseInsensitive(path));
+    const auto standing = g_damagedStanding.find(key);
+    if (standing == g_damagedStanding.end()) return {};
+    // Replaced or removed since (a backup put back, the user's own hand): the name is free again.
+    if (standing->second != std::pair{platform::FileSize(key), platform::FileModifiedTime(key)}) {
+        g_damagedStanding.erase(standing);
+        return {};
+    }
+    return platform::FileResult::Failure(platform::FileStep::Rename, key, platform::kDamagedFile);
+}
+
 platform::FileResult SaveRefusedFor(const std::string& path) {
+    if (platform::FileResult damaged = DamagedFileRefused(path); !damaged) return damaged;
     const std::string key = platform::NativePath(platform::FindPathCaseInsensitive(path));
     const platform::FileResult readable = platform::CheckReadableFile(key);
     // A pipe, a device or a folder at the name is someone else's, whether this run read it or not.
@@ -352,6 +391,7 @@ void ResetParameterFileState() {
     g_unreadable.clear();
     g_keptFromSaves.clear();
     g_copyTaken.clear();
+    g_damagedStanding.clear();
     g_folderListReadWhole = false;
 }
 

@@ -77,7 +77,8 @@ std::string SettingsFileDamage(const std::string& path, const SettingsShape* sha
 // names the copy's set-up where the damaged file no longer tells it); refused, the
 // damaged file is read as it is. Either way `mainFileRead` stays false until the file is whole, so no
 // save copies a damaged file over a safety copy. Without a whole copy, a file that holds text is read as
-// it is and one that does not leaves the defaults.
+// it is and one that does not (an empty one included) leaves the defaults; either way no save replaces it
+// (KeepDamagedFileFromSaves).
 bool OpenParameterFile(platform::TextReader& file, bool& mainFileRead, const std::string& path, bool warnIfMissing,
                        const SettingsShape* shape = nullptr);
 // True when a safety copy took the place of the damaged file at `path` in this run.
@@ -92,9 +93,16 @@ bool IsDamagedTextFile(const std::string& path);
 // take the place of, and a pipe or a device was put there by someone, never by the program.
 bool TellUnreadableFile(const platform::FileResult& failure, const std::string& instead);
 // Why a save may not replace `path` now (success when it may): a pipe, a device or a folder stands at the
-// name, or what stands there could not be read this run and still cannot (a name no longer taken is free
-// again).
+// name, what stands there could not be read this run and still cannot (a name no longer taken is free
+// again), or it is a damaged file read as it is (DamagedFileRefused).
 platform::FileResult SaveRefusedFor(const std::string& path);
+// A damaged settings file with no whole safety copy (empty, not text, or cut inside a line), told by its
+// reader: no save of the values used in its place replaces it while it stays as it is now (its size and
+// time), so that a file that could not be read whole is never saved over as if it held nothing. (One whose
+// whole copy the user refused keeps that copy.)
+void KeepDamagedFileFromSaves(const std::string& path);
+// The refusal of a save over such a file (success when none): kDamagedFile, naming the file.
+platform::FileResult DamagedFileRefused(const std::string& path);
 // Forgets the answers given this run about damaged parameter files.
 void ResetParameterFileState();
 // Saves the whole text of a parameter file: its ".Old" and one ".Sv0".."Sv9" copy of what it holds first

@@ -5,6 +5,7 @@
 #include "core/command_failure.h"
 #include "core/folders.h"
 #include "core/messages.h"
+#include "core/param_files.h"
 #include "core/paths.h"
 #include "core/text_lists.h"
 #include "platform/file_find.h"
@@ -93,6 +94,11 @@ bool SettingsSave::Commit() {
 
 bool SaveSettingsText(const std::string& path, std::string text, const std::string& what, const std::string& named,
                       long long modified) {
+    // A file read as damaged keeps what it holds: the values used in its place are no reason to replace it.
+    if (platform::FileResult refused = DamagedFileRefused(path); !refused) {
+        ReportFileFailure(refused, what);
+        return false;
+    }
     if (SettingsSave* open = t_innermost) {
         open->Keep({path, KeyOf(path), std::move(text), what, named, modified});
         return true;

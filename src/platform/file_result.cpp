@@ -106,6 +106,7 @@ std::string DescribeFileError(int error) {
     case EFBIG:
     case EOVERFLOW: return "file troppo grande";
     case kNotRegularFile: return "non \xE8 un file ordinario (\xE8 una pipe, un dispositivo o un socket)";
+    case kDamagedFile: return "\xE8 danneggiato e non si legge intero: resta com'\xE8 finch\xE9 non viene ripristinato";
     case EEXIST: return "esiste gi\xE0 un file con questo nome";
     case ENOTDIR: return "nel percorso un file occupa il posto di una cartella";
     case ENOTEMPTY: return "la cartella non \xE8 vuota";

@@ -46,6 +46,9 @@ private:
 // The error of a name that is no regular file (a pipe, a device, a socket): refused at its opening,
 // never waited on. Negative, as no system error code is.
 constexpr int kNotRegularFile = -1;
+// The error of a save refused over a file that was there but could not be read whole (damaged, cut, empty):
+// the values used in its place never replace what it held.
+constexpr int kDamagedFile = -2;
 
 // The reason of a system error code (or kNotRegularFile) in Italian ("disco pieno", "accesso negato", ...): always
 // words, a code the program does not expect with its number beside them.

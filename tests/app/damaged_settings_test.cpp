@@ -2,7 +2,8 @@
 // leave it (cut at three places, emptied, filled with zeros), while a whole safety copy lies beside it.
 // The next start names the file and offers the copy; taken, the file is whole again. Whether the copy is
 // taken or not, the saves that follow (the program's close, the settings windows, the archive options)
-// never make a safety copy of the damaged bytes.
+// never make a safety copy of the damaged bytes. With no whole copy beside it, the damaged file is the only
+// place what it held is kept: no save replaces it.
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
@@ -13,11 +14,13 @@
 
 #include "app/startup.h"
 #include "archives/archive_model.h"
+#include "archives/categories.h"
 #include "archives/option_lines.h"
 #include "archives/structure_files.h"
 #include "core/company_data.h"
 #include "core/folders.h"
 #include "core/last_values.h"
+#include "core/messages.h"
 #include "core/param_files.h"
 #include "core/system_settings.h"
 #include "support/test_support.h"
@@ -156,4 +159,86 @@ TEST_F(DamagedSettingsTest, EveryDamagedSettingsFileIsNamedAndNoSafetyCopyTakesT
             }
         }
     }
+}
+
+namespace {
+
+// The save of each file as the program makes it (the settings windows, the archive options, the close for the
+// last values); the categories file as the categories editor saves it.
+bool SaveOf(const std::string& path) {
+    const auto is = [&path](const std::string& tail) {
+        return path.size() >= tail.size() && path.compare(path.size() - tail.size(), std::string::npos, tail) == 0;
+    };
+    if (is("BRndkey.DAT")) return core::SaveCompanyDataFile();
+    if (is("3Dir_Sys.dat") || is("tbSys.dat")) return core::SaveSystemSettings();
+    if (is("tbultima.dat")) return core::SaveLastValues();
+    if (is("tbuMulti.dat")) return core::SaveSharedLastValues();
+    if (is(archives::CategoriesFileName)) return archives::WriteCategoriesFile();
+    for (archives::RecArchivio* a : {archives::ClientsArchive, archives::SuppliersArchive, archives::ArticlesArchive,
+                                     archives::ContactsArchive}) {
+        if (is(a->NOME_ARCH7 + ".DAT")) return archives::SaveArchiveOptions(*a);
+        if (is(a->NOME_ARCH7 + ".NCD")) return archives::SavePredefinedFieldNames(*a);
+    }
+    ADD_FAILURE() << "no save for " << path;
+    return true;
+}
+
+}  // namespace
+
+// Each settings file, emptied or cut inside a line, with no whole safety copy: the start names it and what is
+// wrong, takes an empty one for none of its values (the folder list leaves the folders where they are: no
+// archive goes missing), and every save of it afterwards is refused, told naming the file, the damaged bytes left
+// as they are. Put back whole, it is saved again.
+TEST_F(DamagedSettingsTest, WithNoWholeCopyADamagedFileIsToldAndNeverSavedOver) {
+    // Each reading of the messages' clock 10 seconds later: the refusal told again for each damage is shown
+    // again, never taken for a repetition.
+    core::SetMessageClockForTests([] {
+        static double now = 0;
+        return now += 10;
+    });
+    // The categories file too, as the categories editor wrote it.
+    archives::ReadCategoriesFile(false);
+    archives::CategoryKindNames[0] = "Zona";
+    archives::CategoryValueNames[0][1] = "Nord";
+    ASSERT_TRUE(archives::WriteCategoriesFile());
+    std::vector<SettingsFile> files(std::begin(kFiles), std::end(kFiles));
+    files.push_back({"Dati/Archivi/CatAnalV.dat", false, true});
+    const Damage damages[] = {
+        {"cut inside a line near its third",
+         [](const std::string& w) {
+             size_t at = w.size() / 3;
+             while (at > 1 && (w[at - 1] == '\n' || w[at - 1] == '\r')) --at;
+             return w.substr(0, at);
+         }},
+        kDamages[2], kDamages[3]};  // and cut one byte short, emptied
+    for (const SettingsFile& f : files) {
+        const std::string whole = ReadFile(f.path);
+        ASSERT_FALSE(whole.empty()) << f.path;
+        const std::string name = f.path + std::string(f.path).rfind('/') + 1;
+        for (const Damage& d : damages) {
+            SCOPED_TRACE(std::string(f.path) + ", " + d.what);
+            for (const std::string& old : CopyNames(f)) QFile::remove(QString::fromStdString(Base() + old));
+            const std::string damaged = d.of(whole);
+            WriteFile(f.path, damaged);
+            messages.Clear();
+            ASSERT_NO_FATAL_FAILURE(Start());
+            EXPECT_TRUE(messages.Contains("\"" + name + "\" \xE8 danneggiato (") ||
+                        messages.Contains(Base() + f.path + "\" \xE8 danneggiato ("));
+            EXPECT_FALSE(messages.Contains("non e' su disco"));
+            EXPECT_FALSE(core::ArchivesFolder.empty());
+            messages.Clear();
+            EXPECT_FALSE(SaveOf(f.path));
+            EXPECT_TRUE(messages.Contains(Base() + f.path + ": \xE8 danneggiato"))
+                << (messages.shown.empty() ? "nothing told" : messages.shown.back().text);
+            EXPECT_EQ(ReadFile(f.path), damaged);
+            for (const std::string& copy : CopyNames(f)) EXPECT_FALSE(Exists(copy)) << copy;
+            // Whole again (put back by the user): saved as any other.
+            WriteFile(f.path, whole);
+            messages.Clear();
+            EXPECT_TRUE(SaveOf(f.path)) << (messages.shown.empty() ? "" : messages.shown.back().text);
+            app::CloseProgramData();
+            WriteFile(f.path, whole);
+        }
+    }
+    core::SetMessageClockForTests(nullptr);
 }

@@ -9,6 +9,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
@@ -45,7 +46,10 @@
 #include "archives/record_file.h"
 #include "archives/structure_change.h"
 #include "archives/structure_files.h"
+#include "archives/categories.h"
 #include "archives/ui/archive_parameters_entry.h"
+#include "archives/ui/field_activation_entry.h"
+#include "archives/ui/tform_categ.h"
 #include "core/company_data.h"
 #include "core/dates.h"
 #include "core/file_names.h"
@@ -60,6 +64,7 @@
 #include "core/ui/table_window.h"
 #include "core/ui/tform_datipassword.h"
 #include "core/ui/tform_password.h"
+#include "core/ui/radio_group.h"
 #include "core/ui/window_kit.h"
 #include "core/users.h"
 #include "documents/document_records.h"
@@ -952,6 +957,128 @@ Command FailingCommandsTest::Make(const std::string& name) {
             }
         };
         c.nextStart = [] { core::FinishInterruptedSettingsSave(); };
+    } else if (name == "AttivaCampi") {
+        // "Clienti > Attiva Campi" confirmed with the ticks kept for the element editor alone and one more field
+        // left out: this workstation's options (the view choice) and the structure that keeps the ticks, both
+        // files or neither.
+        c.prepare = [] {};
+        c.reset = [] { ReloadClients(); };
+        c.run = [this](const auto& faulted) {
+            testing_support::ModalScript script;
+            script.WaitForWindow("TFormArcAtt").Do([this, &faulted] {
+                auto* w = testing_support::ActiveModalWindowOf<archives::TFormArcAtt>();
+                ASSERT_NE(w, nullptr);
+                w->RadioGroup4_cl->SetItemIndex(1);
+                QListWidgetItem* item = w->CheckListBox1->item(w->CheckListBox1->count() - 1);
+                item->setCheckState(item->checkState() == Qt::Checked ? Qt::Unchecked : Qt::Checked);
+                const auto typed = [w] {
+                    std::string ticks = std::to_string(w->RadioGroup4_cl->ItemIndex()) + " ";
+                    for (const bool tick : w->Ticks()) ticks += tick ? "1" : "0";
+                    return ticks;
+                };
+                chosen = typed();
+                faulted([w] { w->BitBtn1->click(); });
+                stayedOpen = w->isVisible();
+                if (stayedOpen) {
+                    shown = typed();
+                    w->BitBtn2->click();
+                }
+            });
+            script.Start();
+            archives::EditFieldActivation(archives::ClientsArchive, 0);
+            EXPECT_TRUE(script.Finished());
+        };
+        c.disk = [this] {
+            return std::map<std::string, std::string>{
+                {"struttura", ReadFile("Dati/Archivi/CLIENTI.A1K")},
+                {"opzioni postazione", ReadFile(core::BuildSystemFolderPath("CLIENTI_m.Dat").substr(Base().size()))}};
+        };
+        // The view choice and the ticks in use are those the files hold; a window that could not save kept
+        // what was ticked.
+        c.agree = [this] {
+            archives::RecArchivio& a = *archives::ClientsArchive;
+            const int choice = a.DAT.TpAttivaCampi;
+            std::vector<bool> ticks;
+            for (int i = 1; i <= a.Arita; ++i) ticks.push_back(a.DatiCampi[size_t(i)].CampoAttivoOk_0Ana1Ric_Att[0]);
+            archives::LoadLocalArchiveOptions(a);
+            EXPECT_EQ(a.DAT.TpAttivaCampi, choice);
+            int count = 0, number = 0, sizeClass = 0;
+            bool numbersFailed = false;
+            archives::TINF_CAMPI fields;
+            ASSERT_TRUE(archives::ReadArchiveStructureFile(Base() + "Dati/Archivi/CLIENTI.A1K", count, sizeClass,
+                                                           number, fields, numbersFailed));
+            ASSERT_EQ(count, a.Arita);
+            std::vector<bool> stored;
+            for (int i = 1; i <= count; ++i) stored.push_back(fields[size_t(i)].CampoAttivoOk_0Ana1Ric_Def[0]);
+            EXPECT_EQ(ticks, stored);
+            if (stayedOpen) {
+                EXPECT_EQ(shown, chosen);
+            }
+        };
+        c.nextStart = [] { core::FinishInterruptedSettingsSave(); };
+    } else if (name == "Categorie") {
+        // A clients' category renamed, with a value named: the categories file, the kind's table, and the
+        // clients' and suppliers' structures and roles that take the new name, all or none.
+        c.prepare = [] {};
+        c.reset = [] {
+            archives::ReadCategoriesFile(false);
+            ReloadClients();
+            ASSERT_TRUE(archives::LoadArchive(*archives::SuppliersArchive, "FORNITOR", false, true));
+        };
+        c.run = [this](const auto& faulted) {
+            archives::SetCategTestDriver([this, &faulted](archives::TFormCateg& w) {
+                w.Edit1->setText("Zona");
+                core::SetGridCell(w.StringGrid1, 1, 1, "Nord");
+                faulted([&w] { w.BitBtn1->click(); });
+                stayedOpen = w.result() != QDialog::Accepted;
+                if (stayedOpen) shown = platform::FromQt(w.Edit1->text()) + " " + core::GridCell(w.StringGrid1, 1, 1);
+                return w.result();
+            });
+            archives::EditCategories(0);
+            archives::SetCategTestDriver(nullptr);
+        };
+        c.disk = [this] {
+            std::map<std::string, std::string> parts;
+            for (const char* file : {"CatAnalV.dat", "CLIENTI.A1K", "CLIENTI.NCD", "FORNITOR.A1K", "FORNITOR.NCD"})
+                parts[file] = ReadFile(std::string("Dati/Archivi/") + file);
+            const archives::RecArchivio& a = *archives::ClientsArchive;
+            const int field = archives::GetCategoryFieldOfKind(&a, 0);
+            EXPECT_GT(field, 0);
+            if (field > 0)
+                parts["tabella"] = ReadFile(
+                    core::TableFilePath(core::TrimBlanks(a.DatiCampi[size_t(field)].NFTAB)).substr(Base().size()));
+            return parts;
+        };
+        // The names, the fields and the roles in use are those the files hold; a window that could not save
+        // kept what was typed.
+        c.agree = [this] {
+            const auto names = archives::CategoryKindNames;
+            const auto values = archives::CategoryValueNames;
+            archives::ReadCategoriesFile(false);
+            EXPECT_EQ(archives::CategoryKindNames, names);
+            EXPECT_EQ(archives::CategoryValueNames, values);
+            for (auto [archive, base] : {std::pair{archives::ClientsArchive, "CLIENTI"},
+                                         std::pair{archives::SuppliersArchive, "FORNITOR"}}) {
+                SCOPED_TRACE(base);
+                std::vector<std::string> fieldNames;
+                for (int i = 1; i <= archive->Arita; ++i) fieldNames.push_back(archive->DatiCampi[size_t(i)].NomeCampo);
+                const auto roles = archive->NomeCampiDef3;
+                archives::LoadPredefinedFieldNames(*archive);
+                EXPECT_EQ(archive->NomeCampiDef3, roles);
+                int count = 0, number = 0, sizeClass = 0;
+                bool numbersFailed = false;
+                archives::TINF_CAMPI fields;
+                ASSERT_TRUE(archives::ReadArchiveStructureFile(archives::ArchiveStructurePath(base), count, sizeClass,
+                                                               number, fields, numbersFailed));
+                std::vector<std::string> stored;
+                for (int i = 1; i <= count; ++i) stored.push_back(fields[size_t(i)].NomeCampo);
+                EXPECT_EQ(fieldNames, stored);
+            }
+            if (stayedOpen) {
+                EXPECT_EQ(shown, "Zona Nord");
+            }
+        };
+        c.nextStart = [] { core::FinishInterruptedSettingsSave(); };
     } else if (name == "ControlloAccessi") {
         // "Controllo Accessi" confirmed with a new user and the access control switched on: the users file and
         // the shared last values that carry the switch to every workstation, both or neither.
@@ -1127,10 +1254,11 @@ const char* const kCommands[] = {"FatturaNuova",  "FatturaEsistente",    "SoloTe
                                  "IndiceConservazione", "Salvataggio",    "Ripristino",  "DatiAzienda",
                                  "Lettera",       "Modello",             "Allegato",    "Impostazioni",
                                  "StampaPdf",     "ParametriFatture",    "TabellaIva",  "ParametriArchivio",
-                                 "ModelloStampa", "ControlloAccessi"};
+                                 "ModelloStampa", "ControlloAccessi", "AttivaCampi", "Categorie"};
 // The windows that save settings or tables, run again on a disk of each free size.
-const char* const kSettingsWindows[] = {"DatiAzienda", "Impostazioni", "ParametriFatture", "TabellaIva",
-                                        "ParametriArchivio", "ModelloStampa", "ControlloAccessi"};
+const char* const kSettingsWindows[] = {"DatiAzienda",       "Impostazioni",  "ParametriFatture",
+                                        "TabellaIva",        "ParametriArchivio", "ModelloStampa",
+                                        "ControlloAccessi",  "AttivaCampi",   "Categorie"};
 
 }  // namespace
 

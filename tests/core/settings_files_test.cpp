@@ -524,8 +524,18 @@ TEST_F(SettingsFilesTest, AZeroFilledSettingsFileIsToldAndItsNewestWholeCopyOffe
             EXPECT_EQ(f.valueRead(), c.fromCopy);
             EXPECT_EQ(f.readFromMain, c.fromCopy);
             EXPECT_EQ(ReadFile(Sys(name + ".dat")) == good, c.fromCopy);
-            // The save that follows (the program's close) keeps every safety copy whole.
-            ASSERT_TRUE(f.save());
+            // The save that follows (the program's close) keeps every safety copy whole. With no whole copy the
+            // damaged file is the only place what it held is kept: the save is refused, told naming it, and it
+            // keeps its bytes.
+            if (c.copy == Copy::None) {
+                messages.Clear();
+                EXPECT_FALSE(f.save());
+                EXPECT_TRUE(messages.Contains(Base() + Sys(name + ".dat") + ": \xE8 danneggiato"))
+                    << (messages.shown.empty() ? "nothing told" : messages.shown.back().text);
+                EXPECT_EQ(ReadFile(Sys(name + ".dat")), zeros);
+            } else {
+                ASSERT_TRUE(f.save());
+            }
             for (const std::string ext : {"Old", "Sv0", "Sv1", "Sv2", "Sv3", "Sv4", "Sv5", "Sv6", "Sv8", "Sv9"}) {
                 const std::string copy = Sys(name + "." + ext);
                 if (Exists(copy)) {
