@@ -2,8 +2,8 @@
 // both sets and judged (stored_document.h), each finding listed once, and a copy that differs from the
 // other set's repaired only from a copy the judge finds whole, over one it finds damaged or holding
 // nothing (the main set's whole copy also brings an older mirror up to date), never over one it could not
-// read. An archive whose files cannot be read is told and left as it is. Also the mirror set made again
-// from the main set, without the documents the main set holds damaged.
+// read. An archive whose files cannot be read is told and left as it is. The mirror set made again
+// from the main set is in document_sets.cpp.
 //
 // A main key record that is zero-filled, missing, or a filler the next save wrote over the place of one lost
 // (IsFillerKey) is damage the mirror's copy repairs, never a deletion to copy over the mirror. The main set wins a
@@ -27,6 +27,7 @@
 #include "documents/current_document.h"
 #include "documents/document_records.h"
 #include "documents/document_store.h"
+#include "documents/document_sets.h"
 #include "documents/document_store_parts.h"
 #include "documents/document_totals.h"
 #include "documents/document_types.h"
@@ -43,6 +44,7 @@ using store_parts::CopyDocumentToOtherSet;
 using store_parts::InterruptedSaveNoted;
 using store_parts::IsFreeKey;
 using store_parts::RecoverInterruptedSave;
+using store_parts::SetScan;
 using store_parts::StoredRecordReader;
 
 int IntegrityHeaderErrors = 0;
@@ -52,79 +54,6 @@ std::string IntegrityCheckedList;
 
 namespace {
 
-// One set of the archive being checked, as the check reads it: the key, header and line files opened
-// once and read ahead in blocks, every document taken as its bytes stand. A document that reads in the
-// ordinary way (its records there, its header and lines its own, its chain ending as chains end) is
-// compared byte for byte; anything else goes to the record-by-record reading that reports and repairs.
-class SetScan {
-public:
-    explicit SetScan(bool mirror) : m_mirror(mirror) { Open(); }
-
-    // Opens the files again: a repair may have written to them.
-    void Open() {
-        m_keyReader.reset();
-        m_headerReader.reset();
-        m_lineReader.reset();
-        for (auto [file, extension] : {std::pair{&m_keys, "KEY"}, {&m_headers, "TST"}, {&m_lines, "DTT"}})
-            if (!file->OpenRead(DocArchivePath(extension, m_mirror))) file->Close();
-        if (m_keys.IsOpen()) m_keyReader.emplace(m_keys, kKeysAhead);
-        if (m_headers.IsOpen()) m_headerReader.emplace(m_headers, kHeadersAhead);
-        if (m_lines.IsOpen()) m_lineReader.emplace(m_lines, kLinesAhead);
-    }
-
-    // Document k into `out` (the key, the header record and the line records as stored; the same fields
-    // the judge and the comparison look at). False when it is not an ordinary one.
-    bool Take(int32_t k, StoredDocument& out) {
-        out.Reset(k);
-        if (!m_keyReader) return false;
-        if (k >= m_keyReader->Count()) {
-            out.keyMissing = true;  // past the end: no document, unless the other set holds one
-            out.key = DocumentKeyRecord{};
-            return true;
-        }
-        const uint8_t* bytes = m_keyReader->Read(k, kKeysAhead);
-        if (!bytes) return false;
-        DecodeKeyRecord(bytes, out.key);
-        out.live = !IsFreeKey(out.key);
-        out.zeroKey = out.key.Stato == '\0';
-        out.fillerKey = store_parts::IsFillerKey(out.key, k);
-        if (!out.live) return true;
-        const int32_t headerRecord = out.key.HeaderRecord;
-        if (!m_headerReader || !(bytes = m_headerReader->Read(headerRecord, kHeadersAhead))) return false;
-        out.headerHeld = true;
-        out.header.assign(reinterpret_cast<const char*>(bytes), HeaderRecordSize);
-        out.headerNumber = StoredHeaderNumber(bytes);
-        out.headerParty = StoredHeaderParty(bytes);
-        return TakeLines(out);
-    }
-
-private:
-    static constexpr int32_t kKeysAhead = 4096, kHeadersAhead = 64, kLinesAhead = 1024;
-
-    // The line records in chain order, as far as the chain runs in the ordinary way.
-    bool TakeLines(StoredDocument& out) {
-        int32_t r = out.key.FirstLineRecord;
-        if (r == NoRecord) return true;
-        if (!m_lineReader) return false;
-        const int32_t count = m_lineReader->Count();
-        const int32_t keyNumber = out.key.NumDoc;
-        for (int32_t steps = 0; r != NoRecord; ++steps) {
-            // Out of the file (as far as it was read), a link to no record, unreadable, or a loop.
-            const uint8_t* line = steps < count && r >= 0 ? m_lineReader->Read(r, kLinesAhead) : nullptr;
-            if (!line) return false;
-            const int32_t number = StoredLineNumber(line);
-            if (number != keyNumber && number >= 1 && keyNumber >= 1) return false;
-            out.lines.append(reinterpret_cast<const char*>(line), LineRecordSize);
-            ++out.lineCount;
-            r = StoredLineNext(line);
-        }
-        return true;
-    }
-
-    bool m_mirror;
-    RecordFile m_keys{KeyRecordSize}, m_headers{HeaderRecordSize}, m_lines{LineRecordSize};
-    std::optional<StoredRecordReader> m_keyReader, m_headerReader, m_lineReader;
-};
 
 // The files of one set that are there but cannot be opened: nothing can be said of the documents they hold.
 std::string UnreadableFilesOf(bool mirror) {
@@ -382,82 +311,5 @@ bool CheckDocumentArchives(int type, int firstYear, int lastYear, bool& errorFou
     return true;
 }
 
-// ---- the mirror set made again ----
-
-namespace store_parts {
-
-bool RebuildMirrorSet(bool replacing) {
-    // The main key file up to its last record that is not zero-filled (a zero tail holds no document): the
-    // mirror's is made from it, a filler where the main set holds damage.
-    RecordFile mainKeys(KeyRecordSize);
-    if (const platform::FileResult opened = mainKeys.OpenRead(DocArchivePath("KEY", false)); !opened)
-        return opened.Error() == ENOENT;  // no main set: no mirror to make
-    const int32_t count = KeyCountWithoutZeroTail(mainKeys);
-    std::string keys(static_cast<size_t>(count) * KeyRecordSize, '\0');
-    if (count > 0 && !mainKeys.ReadMany(0, count, keys.data())) return false;
-    mainKeys.Close();
-    const auto keyAt = [&keys](int32_t k) {
-        DocumentKeyRecord key;
-        DecodeKeyRecord(reinterpret_cast<const uint8_t*>(keys.data()) + static_cast<size_t>(k) * KeyRecordSize, key);
-        return key;
-    };
-    std::vector<int32_t> left;
-    {
-        SetScan scan(false);
-        StoredDocument doc;
-        for (int32_t k = 1; k < count; ++k) {
-            if (scan.Take(k, doc) && !doc.zeroKey && (!doc.live || doc.Linked())) continue;
-            ReadStoredDocument(false, k, doc, ReadDepth::Records);
-            if (doc.Unreadable()) return false;  // nothing is copied of a set that cannot be read whole
-            if ((doc.live && !doc.Linked()) || doc.recordsLeft) left.push_back(k);
-        }
-    }
-    if (replacing) {
-        // A mirror holding a document where the main set holds none whole keeps it: it may be the only copy.
-        RecordFile mirrorKeys(KeyRecordSize);
-        if (mirrorKeys.OpenRead(DocArchivePath("KEY", true))) {
-            for (int32_t k = 1; k < mirrorKeys.Count(); ++k) {
-                DocumentKeyRecord held;
-                if (!ReadKeyRecord(mirrorKeys, k, held)) return false;
-                if (IsFreeKey(held)) continue;
-                if (k >= count || IsFreeKey(keyAt(k)) || std::find(left.begin(), left.end(), k) != left.end())
-                    return false;
-            }
-        }
-    }
-    for (const int32_t k : left) {
-        DocumentKeyRecord filler;
-        filler.NumDoc = k;
-        EncodeKeyRecord(filler, reinterpret_cast<uint8_t*>(keys.data()) + static_cast<size_t>(k) * KeyRecordSize);
-    }
-    // The mirror key file last: it marks the mirror set as present, so a copy cut short is made again at
-    // the next save or check instead of leaving a mirror without its other files.
-    OpenFilesMemo::Forget();
-    for (const char* ext : {"TST", "DTT", "NID", "DAT"}) {
-        // A file known to be missing has nothing to copy; one the system could not tell about fails the copy.
-        const std::string from = platform::FindPathCaseInsensitive(DocArchivePath(ext, false));
-        if (platform::FileStatus(from).Error() == ENOENT) continue;
-        if (!platform::CopyWholeFile(from, platform::FindPathCaseInsensitive(DocArchivePath(ext, true)))) return false;
-    }
-    const bool saved =
-        platform::SaveWholeFile(platform::FindPathCaseInsensitive(DocArchivePath("KEY", true)), keys).Ok();
-    if (saved && !left.empty())
-        LogDocumentLine(DocArchivePath("KEY", true) +
-                        " copia di sicurezza rifatta senza i documenti danneggiati: " + std::to_string(left.size()));
-    return saved;
-}
-
-void EnsureMirrorFiles() {
-    // Asked before every save: the name as written nearly always exists, and one stat tells it. Only a key
-    // file known to be missing is made again: one whose presence the system could not tell may hold the only
-    // whole copy of a document.
-    const std::string mirrorKey = DocArchivePath("KEY", true);
-    if (platform::FileExists(mirrorKey)) return;
-    if (platform::FileStatus(platform::FindPathCaseInsensitive(mirrorKey)).Error() != ENOENT) return;
-    OpenFilesMemo::Forget();
-    (void)RebuildMirrorSet(false);
-}
-
-}  // namespace store_parts
 
 }  // namespace documents

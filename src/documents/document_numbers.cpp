@@ -1,6 +1,6 @@
-// The numbers of the document archive: the named lock of one document's number and the questions when
-// another workstation holds or has saved it, the activity log's reference to a document, and the counter
-// of internal numbers (".NID") with its rebuilding from the key file.
+// The numbers of the document archive: the archive's lock, the named lock of one document's number and the
+// questions when another workstation holds or has saved it, and the counter of internal numbers (".NID")
+// with its rebuilding from the key file.
 //
 // A damaged key keeps its number until the document is deleted, and a main key file that lost its last records never
 // sends a new document over the mirror's copy. An unreadable ".NID" counter is rebuilt from the key file; a key file
@@ -24,10 +24,12 @@
 #include "core/named_locks.h"
 #include "core/number_text.h"
 #include "core/program_values.h"
+#include "core/slot_file.h"
 #include "core/system_settings.h"
 #include "core/text_lists.h"
 #include "documents/current_document.h"
 #include "documents/document_records.h"
+#include "documents/document_sets.h"
 #include "documents/document_store_parts.h"
 #include "documents/document_types.h"
 #include "documents/numbering.h"
@@ -43,7 +45,31 @@ using store_parts::NumberText;
 
 using store_parts::FirstFreeDocumentNumber;
 
-// ---- named lock and log ----
+// ---- the archive lock and the named lock of a number ----
+
+int DocArchiveLockId() {
+    return GetDocArchiveLockBase() + 2 * GetCurrentSeries() + (CurrentDocumentYear % 2 + 2) % 2;
+}
+
+std::string BuildDocumentLockName() {
+    return GetDocLockNamePrefix() + std::to_string(CurrentDocumentYear) + GetSeriesLetter() +
+           std::to_string(CurrentDocumentNumber);
+}
+
+bool LockDocumentArchive() {
+    if (!core::MultiWorkstationEnabled) return false;
+    return core::LockSlot(DocArchiveLockId(), true);
+}
+
+bool LockDocumentArchiveForWrite() {
+    if (!core::MultiWorkstationEnabled) return false;
+    return core::LockSlot(DocArchiveLockId(), false);
+}
+
+void UnlockDocumentArchive() {
+    if (!core::MultiWorkstationEnabled) return;
+    core::UnlockSlot(DocArchiveLockId(), false, false);
+}
 
 namespace {
 
@@ -129,34 +155,6 @@ bool TryLockDocument(std::string& lockName, bool offerNext) {
             return false;
         }
     }
-}
-
-namespace {
-
-std::string LogReferenceOf(int32_t number) {
-    return "->" + GetDocumentTypePrefix() + core::TwoDigitYear(CurrentDocumentYear) + std::to_string(number) +
-           GetSeriesLetter();
-}
-
-void LogDocumentLineOf(int32_t number, const Rec_TestFatt2v& header, const std::string& text) {
-    core::WriteActivityLog(2, text + " [" + GetDocumentTypeTitleWithKind() + " ND=" + NumberText(number) +
-                                  GetSeriesNumberSuffix() + "/" + std::to_string(CurrentDocumentYear) +
-                                  " NF=" + DocumentNumberTextOf(header) + " - " + header.DestFattNom1 + "]" +
-                                  LogReferenceOf(number));
-}
-
-}  // namespace
-
-std::string FormatDocumentLogReference() { return LogReferenceOf(CurrentDocumentNumber); }
-
-void LogDocumentLine(const std::string& text) {
-    LogDocumentLineOf(CurrentDocumentNumber, CurrentDocumentHeader.REC, text);
-}
-
-void store_parts::LogStoredDocumentLine(const StoredDocument& doc, const std::string& text) {
-    FileRec_TestFatt2v header;
-    if (doc.headerHeld) DecodeHeaderRecord(doc.HeaderRecord(), header);
-    LogDocumentLineOf(doc.number, header.REC, text);
 }
 
 // ---- internal-number counter ----

@@ -14,6 +14,7 @@
 #include "documents/current_document.h"
 #include "documents/document_records.h"
 #include "documents/document_store.h"
+#include "documents/document_sets.h"
 #include "documents/document_store_parts.h"
 #include "documents/stored_document.h"
 #include "platform/file_result.h"

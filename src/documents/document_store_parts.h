@@ -1,8 +1,8 @@
 #pragma once
 // What the files of the document store share: the archive lock taken for one scope, the test of a free
-// key record, the number text of the messages, records read ahead in blocks, the writer of a document
-// value (stored_document.h) into a set, and what the saves, the opening and the check share of the
-// rewrite's note, the mirror set and the numbers.
+// key record, the number text of the messages, records read ahead in blocks, the records the last write
+// of the main set put on file, the check for a change made elsewhere and the first free number. The two
+// sets themselves (the writers, the rewrite's note, the mirror) are in document_sets.h.
 #include <algorithm>
 #include <cstdint>
 #include <string>
@@ -107,47 +107,5 @@ bool ChangedOnFileSinceShown();
 // read (`failure` receiving the file and the cause): no number is known free, and none may be written. The
 // caller holds the lock.
 int32_t FirstFreeDocumentNumber(int32_t number, platform::FileResult* failure = nullptr);
-
-// Writes a document (a value: its header and line records, its key's fields) into one set at the record
-// numbers that set's own key gives it (new records at the end for a new document, or one the set does not
-// hold), header and lines before the key; `key` receives the key image written. The caller holds the
-// write lock. With `report` the line writer tells what it finds on file; with `warnings` the key writer
-// compares the number and date with the document before (a save of the main set).
-bool WriteStoredDocument(const StoredDocument& doc, DocumentKeyRecord& key, bool mirror, bool isNew, bool report,
-                         bool warnings, bool& changed);
-// Writes a copy read from one set into the other; the caller holds the write lock. A document deleted
-// in the source is deleted in the other set (its key alone) when `withDeletion`; otherwise the whole
-// document is copied, only from a source whose structure is whole (the caller has chosen a source the
-// judge found whole over a copy it found damaged or one that holds nothing).
-bool CopyDocumentToOtherSet(const StoredDocument& source, bool toMirror, bool withDeletion);
-// What the note of a save says: the document a stopped rewrite may have left half-written (0: none; no
-// note, a cleared or a torn one), or that it could not be read (`failure`, naming the file and the cause):
-// then every document of the archive may be that one, and none is opened for saving or repaired.
-struct SaveNote {
-    int number = 0;
-    platform::FileResult failure;
-    bool Unknown() const { return !failure.Ok(); }
-    // The main set of document `n` may be half-written: the note names it or could not be read.
-    bool Guards(int32_t n) const { return Unknown() || number == n; }
-};
-SaveNote ReadSaveNote();
-// A save that stopped half-way left its note: the document it names is put back from the mirror and
-// the note cleared. Kept when a copy could not be read or written, or the note itself could not be read:
-// false, `why` receiving the file and the cause where one is known. `read` receives the note as it was
-// found. The caller holds the write lock.
-bool RecoverInterruptedSave(std::string* why = nullptr, SaveNote* read = nullptr);
-// The note names a document, or could not be read.
-bool InterruptedSaveNoted();
-// A log line about a document of the current archive that may not be the current one.
-void LogStoredDocumentLine(const StoredDocument& doc, const std::string& text);
-
-// The mirror set made as a copy of the main set, without the documents the judge finds damaged or cannot
-// read there (a filler key in their place): the mirror never holds a copy of damage. With `replacing`, an
-// existing mirror that holds a document at such a number is left as it is (false): its copy may be the
-// only whole one. Each file replaced only when its copy is complete, the key last. The caller holds the
-// write lock.
-bool RebuildMirrorSet(bool replacing);
-// A mirror set whose key file is not there is made again from the main set (`RebuildMirrorSet`).
-void EnsureMirrorFiles();
 
 }  // namespace documents::store_parts

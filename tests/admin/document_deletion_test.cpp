@@ -230,7 +230,9 @@ TEST_F(DeletionTest, ADocumentOpenOnAnotherWorkstationIsNeverDeletedUnderIt) {
             EXPECT_EQ(Live(), c.live);
         }
         EXPECT_EQ(NextNumber(), c.next);
-        if (other) ASSERT_NO_FATAL_FAILURE(testing_support::SaveElsewhereAndCheck(*other, c.open, "Cliente cambiato"));
+        if (other) {
+            ASSERT_NO_FATAL_FAILURE(testing_support::SaveElsewhereAndCheck(*other, c.open, "Cliente cambiato"));
+        }
         core::DropPresenceHold();
         TearDown();
     }

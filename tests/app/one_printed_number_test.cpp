@@ -90,7 +90,9 @@ protected:
         EXPECT_EQ(s.CountMessages("Il numero 1 \xE8 gi\xE0 di un altro documento di questo anno e bollettario "
                                   "(N. progressivo 1 del "),
                   refuseFirst ? 2 : 1);
-        if (refuseFirst) EXPECT_EQ(afterNo, "02");
+        if (refuseFirst) {
+            EXPECT_EQ(afterNo, "02");
+        }
         EXPECT_EQ(afterYes, "01");
     }
 

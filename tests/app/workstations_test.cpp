@@ -528,7 +528,9 @@ TEST_F(TwoWorkstationsTest, CancellaOnTheTillNeverWaitsOnItselfNorDeletesAnInvoi
         EXPECT_EQ(s.Messages(), c.told);
         EXPECT_EQ(LiveInvoices(), c.live);
         EXPECT_EQ(NextInvoiceNumber(), c.next);
-        if (server2) ASSERT_NO_FATAL_FAILURE(testing_support::SaveElsewhereAndCheck(*server2, c.open, "Cliente cambiato"));
+        if (server2) {
+            ASSERT_NO_FATAL_FAILURE(testing_support::SaveElsewhereAndCheck(*server2, c.open, "Cliente cambiato"));
+        }
     }
 }
 

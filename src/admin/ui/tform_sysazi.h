@@ -189,6 +189,8 @@ protected:
     void showEvent(QShowEvent* event) override;
 
 private:
+    // The logo files' names, without extension: the letterhead's and the page footer's.
+    static constexpr const char* kLogoNames[2] = {"Logo1", "Logo1-f"};
     bool m_newCompanyAtShow = false;
     void BuildLetterheadPage();
     void BuildSenderPage();

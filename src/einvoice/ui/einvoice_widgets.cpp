@@ -23,6 +23,7 @@
 #include <deque>
 
 #include "core/messages.h"
+#include "core/text_lists.h"
 #include "core/ui/help_window.h"
 #include "einvoice/einvoice_globals.h"
 #include "einvoice/ui/lifecycle_files.h"

@@ -1,0 +1,53 @@
+# The length check of the program's files, run by ctest:
+#   cmake -DSOURCE_ROOT=<src folder> -DALLOWED=<list file> [-DMOST=<lines>] -P check_file_lengths.cmake
+# Every .cpp and .h file under SOURCE_ROOT holds at most MOST lines (1,000 unless told): a longer file has
+# parts that are already named and go into files of their own. A file named in ALLOWED (one path below
+# SOURCE_ROOT a line, "#" starts a comment) may be longer while it waits for that; a listed file that is no
+# longer long, or not there, fails the check, so the list only shrinks. The check fails too when it found no
+# file (a folder it could not read proves nothing).
+cmake_minimum_required(VERSION 3.22)
+if(NOT SOURCE_ROOT OR NOT ALLOWED)
+  message(FATAL_ERROR "check_file_lengths: SOURCE_ROOT and ALLOWED are required")
+endif()
+if(NOT MOST)
+  set(MOST 1000)
+endif()
+file(STRINGS ${ALLOWED} _allowed_lines)
+set(_allowed)
+foreach(_line IN LISTS _allowed_lines)
+  string(REGEX REPLACE "#.*" "" _line "${_line}")
+  string(STRIP "${_line}" _line)
+  if(NOT _line STREQUAL "")
+    list(APPEND _allowed ${_line})
+  endif()
+endforeach()
+
+file(GLOB_RECURSE _files RELATIVE ${SOURCE_ROOT} ${SOURCE_ROOT}/*.cpp ${SOURCE_ROOT}/*.h)
+list(LENGTH _files _count)
+if(_count EQUAL 0)
+  message(FATAL_ERROR "check_file_lengths: no .cpp or .h file under ${SOURCE_ROOT}")
+endif()
+set(_found)
+set(_long)
+foreach(_file IN LISTS _files)
+  # Line ends counted in the bytes: file(STRINGS) would drop the empty lines.
+  file(READ ${SOURCE_ROOT}/${_file} _text HEX)
+  string(REGEX MATCHALL "0a" _ends "${_text}")
+  list(LENGTH _ends _n)
+  if(_n GREATER MOST)
+    list(APPEND _long ${_file})
+    if(NOT _file IN_LIST _allowed)
+      list(APPEND _found "${_file}: ${_n} lines (at most ${MOST})")
+    endif()
+  endif()
+endforeach()
+foreach(_file IN LISTS _allowed)
+  if(NOT _file IN_LIST _long)
+    list(APPEND _found "${_file}: listed in ${ALLOWED} but no longer over ${MOST} lines (take it off the list)")
+  endif()
+endforeach()
+if(_found)
+  string(REPLACE ";" "\n  " _text "${_found}")
+  message(FATAL_ERROR "Files over their length:\n  ${_text}")
+endif()
+message(STATUS "check_file_lengths: ${_count} files, none over ${MOST} lines but those listed")
