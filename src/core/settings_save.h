@@ -62,5 +62,10 @@ std::string SettingsSaveNotePath();
 // whole, else dropped (the files keep their old content), and the user is told which. One look at the
 // disk when there is none.
 void FinishInterruptedSettingsSave();
+// At start, after FinishInterruptedSettingsSave: the temporary files that saves stopped before their note (or
+// made without one) left in the data and system folders go, unless a note stays (its finishing failed and is
+// tried again: they are its files). Only names of the file layer's temporaries (platform::IsTemporaryFileName);
+// nothing while another workstation may be writing there. The paths removed.
+std::vector<std::string> RemoveSettingsSaveLeftovers();
 
 }  // namespace core
