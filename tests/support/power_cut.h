@@ -9,7 +9,8 @@
 // folders differently, so a sync of one folder says nothing of a name made in another). A folder made is on the disk only
 // once its parent folder (or its file system) was synced after it: until then it may be lost with all it
 // holds, whatever was synced inside it (a file system need not order a folder's creation before later syncs).
-// Files are followed through their renames (a temporary file's data belong to the name it is renamed to).
+// Files are followed through their renames and their folders' (a temporary file's data belong to the name it is
+// renamed to).
 // Each distinct state is given once.
 #include <algorithm>
 #include <filesystem>
@@ -99,7 +100,7 @@ public:
 private:
     // SyncAll: a whole file system synced (the data of every file and every name written before it).
     enum class Kind { Name, Data, SyncData, SyncNames, SyncAll };
-    enum class NameOp { Create, Rename, Remove, Link, MakeFolder };
+    enum class NameOp { Create, Rename, Remove, Link, MakeFolder, RenameFolder };
     struct Event {
         Kind kind = Kind::Name;
         NameOp op = NameOp::Create;
@@ -163,6 +164,22 @@ private:
         case JournalStep::Rename:
         case JournalStep::Link: {
             const std::string from = Below(*e.from);
+            // A folder renamed (a staged folder put in place whole) takes every name below it along.
+            std::error_code error;
+            if (e.step == JournalStep::Rename && std::filesystem::is_directory(e.path, error)) {
+                m_events.push_back(Make(Kind::Name, NameOp::RenameFolder, path, from, -1));
+                std::map<std::string, int> moved;
+                for (auto at = m_names.begin(); at != m_names.end();) {
+                    if (at->first.compare(0, from.size() + 1, from + "/") == 0) {
+                        moved[path + at->first.substr(from.size())] = at->second;
+                        at = m_names.erase(at);
+                    } else {
+                        ++at;
+                    }
+                }
+                for (const auto& [name, inode] : moved) m_names[name] = inode;
+                break;
+            }
             const int inode = InodeOf(from);
             m_events.push_back(
                 Make(Kind::Name, e.step == JournalStep::Rename ? NameOp::Rename : NameOp::Link, path, from, inode));
@@ -342,6 +359,19 @@ private:
                     break;
                 case NameOp::Remove: names.erase(e.path); break;
                 case NameOp::MakeFolder: break;  // a folder holds files only as their paths say
+                case NameOp::RenameFolder: {
+                    std::map<std::string, int> moved;
+                    for (auto at = names.begin(); at != names.end();) {
+                        if (at->first.compare(0, e.from.size() + 1, e.from + "/") == 0) {
+                            moved[e.path + at->first.substr(e.from.size())] = at->second;
+                            at = names.erase(at);
+                        } else {
+                            ++at;
+                        }
+                    }
+                    for (const auto& [name, inode] : moved) names[name] = inode;
+                    break;
+                }
                 }
             } else if (e.kind == Kind::Data) {
                 const auto how = choice.find(i);
