@@ -774,8 +774,11 @@ TEST_F(NotedBatchTest, AStartStoppedWhileFinishingIsToldByItOrByTheNext) {
         EXPECT_EQ(CheckEachWholeAndCountNew(), 3);
         EXPECT_TRUE(Strays().isEmpty()) << Strays().join(",").toStdString();
         // The note gone, the start that removed it had told; left, this start tells every file.
-        if (noted) EXPECT_EQ(told.size(), 3u);
-        else EXPECT_TRUE(toldBefore);
+        if (noted) {
+            EXPECT_EQ(told.size(), 3u);
+        } else {
+            EXPECT_TRUE(toldBefore);
+        }
     };
 
     stoppedAfterTheNote();
