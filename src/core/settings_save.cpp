@@ -130,7 +130,9 @@ std::string SettingsSaveNotePath() { return BuildSystemFolderPath(kSettingsSaveN
 
 void FinishInterruptedSettingsSave() {
     // Told before the note goes: a start stopped while it tells leaves the note, and the next one tells again.
-    const auto tell = [](const platform::NotedBatchEnd& end) {
+    bool toldFailure = false;
+    const auto tell = [&toldFailure](const platform::NotedBatchEnd& end) {
+        toldFailure = !end.failure.Ok();
         std::string text;
         const auto add = [&text](const std::string& line) { text += (text.empty() ? "" : "\r\n") + line; };
         std::vector<std::string> done = end.placed;
@@ -153,9 +155,9 @@ void FinishInterruptedSettingsSave() {
         if (!text.empty()) ShowWarning(text);
     };
     const platform::NotedBatchEnd end = platform::FinishNotedBatch(SettingsSaveNotePath(), BaseFolder, tell);
-    // The note stays: the files are in place and the next start says so again.
-    if (!end.failure.Ok() && (end.placed.size() + end.foundPlaced.size() + end.notPlaced.size() +
-                              end.newerKept.size() > 0 || end.noteDamaged))
+    // Told, the note could not be removed: it stays, and the next start finds the files in place and says so
+    // again.
+    if (!end.failure.Ok() && !toldFailure)
         ShowWarning(FileFailureText(end.failure, "Nota del salvataggio delle impostazioni non eliminata"));
 }
 

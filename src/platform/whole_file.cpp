@@ -424,7 +424,8 @@ FileResult WholeFileBatch::Commit() {
         // Every new name is on the disk, or goes with the note's removal: the note has done its work. One
         // that stays (its removal failed) finds every file in place at the next start, which removes it.
         if (last) {
-            if (RemoveFile(m_note)) syncFolder(*last);
+            (void)RemoveFile(m_note);
+            syncFolder(*last);
         } else {
             (void)RemoveFileDurably(m_note);
         }

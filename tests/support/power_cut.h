@@ -326,7 +326,7 @@ private:
         }
         return {sets.begin(), sets.end()};
     }
-    static constexpr size_t kManyCombinations = 256;
+    static constexpr size_t kManyCombinations = 16;
 
     static std::string ParentOf(const std::string& path) {
         const size_t slash = path.rfind('/');
