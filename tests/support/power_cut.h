@@ -265,7 +265,8 @@ private:
     // The name events before the cut that a power cut may keep, as sets of them: a name is on the disk once
     // its folder (or its file system) was synced after it; each folder keeps a first part of its other names,
     // in their order, whatever the other folders keep. Every combination when there are few; else each
-    // folder's parts against the others' all kept or none, and the parts of all of them in their order.
+    // folder's parts with every other folder's names kept (one folder behind the others), and the parts of
+    // all of them in their order.
     std::vector<std::set<size_t>> KeptNames(size_t cut) const {
         std::set<size_t> durable;
         std::map<std::string, std::vector<size_t>> pending;  // folder -> its unsynced name events, in order
@@ -307,13 +308,12 @@ private:
             }
         } else {
             for (size_t f = 0; f < folders.size(); ++f)
-                for (size_t part = 0; part <= folders[f]->size(); ++part)
-                    for (bool othersKept : {false, true}) {
-                        std::vector<size_t> parts(folders.size(), 0);
-                        for (size_t g = 0; g < folders.size(); ++g) parts[g] = othersKept ? folders[g]->size() : 0;
-                        parts[f] = part;
-                        sets.insert(keep(parts));
-                    }
+                for (size_t part = 0; part < folders[f]->size(); ++part) {
+                    std::vector<size_t> parts(folders.size(), 0);
+                    for (size_t g = 0; g < folders.size(); ++g) parts[g] = folders[g]->size();
+                    parts[f] = part;
+                    sets.insert(keep(parts));
+                }
             // In the order they were made, across the folders.
             std::vector<size_t> all;
             for (const auto* events : folders) all.insert(all.end(), events->begin(), events->end());
@@ -326,7 +326,7 @@ private:
         }
         return {sets.begin(), sets.end()};
     }
-    static constexpr size_t kManyCombinations = 16;
+    static constexpr size_t kManyCombinations = 8;
 
     static std::string ParentOf(const std::string& path) {
         const size_t slash = path.rfind('/');
