@@ -295,14 +295,14 @@ void ReadDocParamsFile(const std::string& path, ParamsReading reading) {
         WorkPhasesEnabled = false;
         core::ReportNumberError(lines.NumberError(), path);
     }
-    // The print modules' names and the labels of their models are completed for the program's readings, in
-    // memory only: a reading never writes (the file takes them at its next save, and each reading until then
-    // completes them alike). A reading that only looks needs neither and leaves both as they are.
+    // The print modules' names and the labels of their models are completed, and kept in the file, for the
+    // program's readings; a reading that only looks needs neither and leaves both as they are.
     if (reading == ParamsReading::KeepCompleted && PrintModelFile2 == "-" && PrintModelFile3 == "-") {
         MigrateLayoutNames(true);
         if (!core::IsBlank(PrintModelFile1))
             core::CallRequiredHook(LoadModelHeader2NamesHook, "documents::LoadModelHeader2NamesHook", PrintModelFile1,
                                    core::kPrintModelExtension);
+        (void)WriteDocParamsFile(path);  // a failure is told; the names are completed again at the next reading
     }
     platform::TextReader user;
     if (user.Open(platform::FindPathCaseInsensitive(core::BuildPerUserFileName(path)))) {

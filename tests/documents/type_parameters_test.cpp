@@ -48,22 +48,10 @@ protected:
 
 }  // namespace
 
-// A missing file reads as the defaults, its print modules completed in memory: the reading writes nothing (on a
-// full disk it has nothing to tell), and the first save writes the 213 lines.
-TEST_F(TypeParametersTest, AMissingFileReadsAsTheDefaultsAndOnlyASaveWritesIt) {
+TEST_F(TypeParametersTest, MissingFileIsCreatedWithTheDefaults) {
     const std::string path = GetDocParamsPath(1);
     EXPECT_EQ(path.substr(path.size() - 11), "SysFatA.dat");
-    int writes = 0;
-    platform::SetFileFaultHook([&writes](const platform::FileFaultPoint&) {
-        ++writes;
-        return platform::FileFault::NoSpace;
-    });
     LoadCurrentDocParams();
-    platform::SetFileFaultHook({});
-    EXPECT_EQ(writes, 0);
-    EXPECT_TRUE(messages.shown.empty());
-    EXPECT_FALSE(platform::FileExists(path));
-    ASSERT_TRUE(WriteDocParamsFile(path));
     const std::string bytes = ReadPath(path);
     const auto lines = ParamLines(path);
     ASSERT_EQ(lines.size(), 213u);
@@ -91,7 +79,6 @@ TEST_F(TypeParametersTest, AMissingFileReadsAsTheDefaultsAndOnlyASaveWritesIt) {
 TEST_F(TypeParametersTest, FlagsAndForcedValuesReadBack) {
     const std::string path = GetDocParamsPath(1);
     LoadCurrentDocParams();
-    ASSERT_TRUE(WriteDocParamsFile(path));  // a reading writes nothing: the first save does
     auto lines = ParamLines(path);
     lines[210] = "1";  // gap check off
     lines[212] = "1";  // withholding without exempt lines
@@ -122,7 +109,6 @@ TEST_F(TypeParametersTest, FlagsAndForcedValuesReadBack) {
 TEST_F(TypeParametersTest, BadNumbersReadAsZeroAndAreReportedOnce) {
     const std::string path = GetDocParamsPath(1);
     LoadCurrentDocParams();
-    ASSERT_TRUE(WriteDocParamsFile(path));  // a reading writes nothing: the first save does
     auto lines = ParamLines(path);
     lines[112] = "tre";   // copies
     lines[129] = "x";     // instalments
@@ -145,9 +131,7 @@ TEST_F(TypeParametersTest, ShortFileKeepsTheDefaultsOfMissingLines) {
     EXPECT_TRUE(AlphanumericNumbering);
     EXPECT_EQ(PrintModelFile1, "Fattura Def");
     EXPECT_EQ(ContributionVatCode, 22);
-    // Modules 2 and 3 were "-": completed in memory, the file left as it was until a save writes it whole.
-    EXPECT_EQ(ParamLines(path).size(), 5u);
-    ASSERT_TRUE(WriteDocParamsFile(path));
+    // Modules 2 and 3 were "-": the repair wrote the whole file.
     EXPECT_EQ(ParamLines(path).size(), 213u);
 }
 
