@@ -70,15 +70,44 @@ const std::vector<core::CompanySettingsFile>& SettingsFiles() {
 // Refused: the user gave up waiting for the archives, and was told; no other folder is tried.
 enum class SetOutcome { NotWritten, Written, Failed, Refused };
 
-SetOutcome ReportSetNotWritten(const std::string& target, const std::string& why,
-                               const char* after = "\r\nIl salvataggio precedente in questa cartella non \xE8 stato "
-                                                   "modificato.") {
+constexpr const char* kPreviousSetKept = "\r\nIl salvataggio precedente in questa cartella non \xE8 stato modificato.";
+
+SetOutcome ReportSetNotWritten(const std::string& target, const std::string& why, const char* after = kPreviousSetKept) {
     core::ReportError("Salvataggio dei dati non riuscito su: " + target + "\r\n" + why + after);
     return SetOutcome::Failed;
 }
 
+// The target folder as it stood before a run: whether it was there, and whether it held a set (its list or its
+// marker), so that a run that fails neither leaves a folder of its own nor speaks of a set that never was.
+struct TargetBefore {
+    std::string folder;
+    bool existed = false;
+    bool heldSet = false;
+};
+
+TargetBefore LookAtTarget(const std::string& target) {
+    TargetBefore before;
+    before.folder = NativeFolder(core::ResolveFolder(core::TrimBlanks(target)));
+    before.existed = !core::TrimBlanks(target).empty() && platform::FolderExists(before.folder);
+    before.heldSet = before.existed && (platform::FileExists(platform::FindFileCaseInsensitive(before.folder,
+                                                                                                kBackupContentsName)) ||
+                                        platform::FileExists(platform::FindFileCaseInsensitive(before.folder,
+                                                                                                kBackupMarkerName)));
+    return before;
+}
+
+// A run that failed before its set was decided: the folder it made goes (empty by then), and the words speak of
+// the previous set only where there was one.
+SetOutcome ReportRunNotWritten(CopyBatch& batch, const TargetBefore& before, const std::string& target,
+                               const std::string& why) {
+    batch.Discard();
+    if (!before.existed) (void)platform::RemoveEmptyFolder(before.folder);
+    return ReportSetNotWritten(target, why, before.heldSet ? kPreviousSetKept : "");
+}
+
 // One whole set into the target, committed only when every part was copied.
 SetOutcome WriteBackupSet(const BackupSources& sources, const std::string& target) {
+    const TargetBefore before = LookAtTarget(target);
     // A set whose commit was stopped is first made whole (or left as it was before that run): the
     // list of this run describes the folders as they will be.
     switch (FinishStoppedBackup(target)) {
@@ -96,14 +125,17 @@ SetOutcome WriteBackupSet(const BackupSources& sources, const std::string& targe
         SharedDataHold hold;
         if (!hold.Take()) {
             if (core::WaitGivenUp()) return SetOutcome::Refused;
-            return ReportSetNotWritten(target, "Archivi in uso da altre postazioni.");
+            return ReportRunNotWritten(batch, before, target, "Archivi in uso da altre postazioni.");
         }
         // One wait notice for the whole set, its text following the work: a notice put away and shown
         // again between the parts is a new window each time.
         core::ShowWait("Copia di backup su " + core::ResolveFolder(core::TrimBlanks(target)));
         if (CopyFolderFilesChecked(batch, sources.archive, target, "*.*", false) != FolderCopy::Done) {
             core::HideWait();
-            core::ShowErrorWith("Non si riesce a salvare su: ", target + "\r\n" + batch.FailureText());
+            const std::string why = batch.FailureText();
+            batch.Discard();
+            if (!before.existed) (void)platform::RemoveEmptyFolder(before.folder);
+            core::ShowErrorWith("Non si riesce a salvare su: ", target + "\r\n" + why);
             return SetOutcome::NotWritten;
         }
         if (sources.working != sources.archive) CopyFolderFilesChecked(batch, sources.working, target, "*.*", false);
@@ -121,7 +153,7 @@ SetOutcome WriteBackupSet(const BackupSources& sources, const std::string& targe
     const bool committed = sealed && batch.Commit();
     core::HideWait();
     if (committed) return SetOutcome::Written;
-    if (!sealed) return ReportSetNotWritten(target, batch.FailureText());
+    if (!sealed) return ReportRunNotWritten(batch, before, target, batch.FailureText());
     return ReportSetNotWritten(target, batch.FailureText(),
                                "\r\nIl salvataggio sar\xE0 completato al prossimo avvio del programma.");
 }

@@ -68,14 +68,18 @@ bool IsStagingFolderName(const std::string& name) {
 namespace {
 
 // The files under a staging folder, by their path inside it ("Xml/Anno_2018/x.xml" for a set's folder
-// staged inside the set's own staging folder), the notes of its top level left out.
-void ListStagedFiles(const std::string& stage, const std::string& relative, std::vector<std::string>& files) {
+// staged inside the set's own staging folder), the notes of its top level left out; and its folders (a set's
+// folder that receives no file is staged empty), parents first.
+void ListStagedFiles(const std::string& stage, const std::string& relative, std::vector<std::string>& files,
+                     std::vector<std::string>& folders) {
     for (const platform::FolderEntry& e : platform::ListFolder(relative.empty() ? stage : InFolder(stage, relative))) {
         const std::string path = JoinRelative(relative, e.name);
-        if (e.folder)
-            ListStagedFiles(stage, path, files);
-        else if (!relative.empty() || !IsStageNote(e.name))
+        if (e.folder) {
+            folders.push_back(path);
+            ListStagedFiles(stage, path, files, folders);
+        } else if (!relative.empty() || !IsStageNote(e.name)) {
             files.push_back(path);
+        }
     }
 }
 
@@ -88,10 +92,13 @@ bool RecoverStagingFolder(const std::string& folder, StagedFiles what, const std
     const std::string note = InFolder(stage, kReadyNote);
     const bool noted = platform::FileExists(note);
     const bool finish = what == StagedFiles::Finish || (what == StagedFiles::ByNote && noted);
-    std::vector<std::string> files, removals;
-    ListStagedFiles(stage, "", files);
+    std::vector<std::string> files, folders, removals;
+    ListStagedFiles(stage, "", files, folders);
     if (finish && noted) (void)platform::ReadTextLines(note, removals);
     bool moved = true;
+    // The set's folders first, those that receive no file too: finished, the set is what its run would have made.
+    if (finish)
+        for (const std::string& inside : folders) moved = platform::MakeFolder(InFolder(folder, inside)) && moved;
     for (const std::string& file : files) {
         const std::string from = InFolder(stage, file);
         // A rename that fails now is tried again by the next batch: the staged file is the newer copy.
@@ -346,6 +353,29 @@ bool CopyBatch::Seal() {
         Discard();
         return false;
     }
+    // The markers and the set's folders are staged with the files, so that the note decides for them too: a
+    // run finished by the next start leaves them as the run itself would.
+    std::vector<std::string> marked;
+    for (const Folder& f : m_folders)
+        if (f.marker) marked.push_back(f.target);
+    const std::string markerLine = BuildBackupMarkerLine() + "\r\n";
+    for (const std::string& folder : marked) {
+        const std::string path = StageNewFile(folder, kBackupMarkerName);
+        if (path.empty()) break;
+        platform::WholeFileWriter marker;
+        platform::FileResult written = marker.Open(path, platform::Durability::Batch, true);
+        if (written) {
+            marker.Write(markerLine);
+            written = marker.Commit();
+        }
+        if (!written) return refuse(written);
+    }
+    for (const std::string& folder : m_madeOnCommit)
+        if (!Prepare(folder)) break;
+    if (Failed()) {
+        Discard();
+        return false;
+    }
     // Every staged copy on the disk in one pass (the disk has been writing them since they were made);
     // then each staging folder says it is complete, and that too is on the disk before the first
     // rename relies on it. A sync per file would cost more than the copy itself. The folders staged
@@ -408,13 +438,6 @@ bool CopyBatch::Commit() {
     // The new names on the disk, in one more pass, before the notes that would finish them go.
     if (const platform::FileResult synced = names.Sync(); !synced) return stop(synced);
     for (Folder& f : m_folders) Release(f);
-    for (const Folder& f : m_folders) {
-        // The marker only tells the user when the folder was last written; a marker that cannot be
-        // written does not undo the copy.
-        if (f.marker)
-            (void)platform::SaveWholeFile(core::BuildPath(f.target, kBackupMarkerName), BuildBackupMarkerLine() + "\r\n",
-                                          platform::Durability::OnClose);
-    }
     m_folders.clear();
     m_sync.Clear();
     m_sealed = false;

@@ -1,7 +1,7 @@
 #pragma once
 // The copies of one run of the backup, the restore or the support folder, made as one batch: every
-// file is first copied into a staging folder inside its target folder, and only when the whole batch
-// was copied are the files renamed into place and the marker "0-Data.txt" written. A copy that fails
+// file is first copied into a staging folder inside its target folder, with the marker "0-Data.txt" and the
+// set's folders, and only when the whole batch was copied are they put into place. A copy that fails
 // half-way (a full disk, a drive pulled out, a file that cannot be read) leaves every target folder
 // exactly as the previous run left it.
 //
@@ -81,10 +81,12 @@ public:
     const std::vector<Staged>& StagedIn(const std::string& folder) const;
     // The folders that received a staged file.
     std::vector<std::string> TargetFolders() const;
-    // The marker "0-Data.txt" is written into the folder when the batch is committed.
+    // The marker "0-Data.txt" is staged for the folder when the batch is sealed and goes into place with the
+    // files (a stopped commit finished by the next start too).
     void MarkFolder(const std::string& folder);
     // A folder of the set made only when the batch is committed (before its files go in): a batch that
-    // fails leaves no folder of its own in the target.
+    // fails leaves no folder of its own in the target. Staged (empty) when the batch is sealed, so that a
+    // stopped commit finished by the next start makes it too.
     void MakeOnCommit(const std::string& folder);
     // A file of the folder that the commit removes after the staged files are in place (a restore gives
     // the data back as they were: what was made later goes). Removed also when a stopped commit is

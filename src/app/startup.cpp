@@ -171,6 +171,9 @@ std::string ClientsArchiveFileProblem() {
            ": rinominarlo o spostarlo, poi avviare di nuovo il programma.";
 }
 
+// The file each start writes and removes to learn whether a data folder can be written.
+constexpr const char* kWriteProbe = "prova-scrittura~";
+
 // A data folder where nothing can be written is told at the start, not at the first save that fails: a
 // small file is written and removed in each folder the program saves into. Folders refused for one cause (a
 // disk mounted read-only holds them all) are told in one message.
@@ -185,7 +188,7 @@ void WarnAboutUnwritableFolders() {
     std::vector<std::string> refused;
     std::vector<platform::FileResult> causes;
     for (const std::string& folder : folders) {
-        const std::string probe = BuildPath(AddTrailingBackslash(folder), "prova-scrittura~");
+        const std::string probe = BuildPath(AddTrailingBackslash(folder), kWriteProbe);
         const platform::FileResult written = platform::SaveWholeFile(probe, "prova", platform::Durability::OnClose);
         (void)platform::RemoveFile(probe);
         if (written) continue;
@@ -203,6 +206,17 @@ void WarnAboutUnwritableFolders() {
         "salvato.";
     for (const platform::FileResult& cause : causes) text += "\r\n" + cause.Text();
     ShowWarning(text);
+}
+
+// A start's write probe left by a start killed while it wrote it, with the temporaries of whole-file saves that
+// killed processes left in the data and system folders (core::RemoveSettingsSaveLeftovers, under the same rule:
+// only while no other workstation can be writing there).
+void RemoveDataFolderLeftovers() {
+    using namespace core;
+    if (MultiWorkstationEnabled && !ConnectedOtherWorkstations().empty()) return;
+    (void)RemoveSettingsSaveLeftovers();
+    for (const std::string& folder : {ResolveFolder(DataFolder), ResolveFolderOrData(ArchivesFolder)})
+        (void)platform::RemoveFile(BuildPath(AddTrailingBackslash(folder), kWriteProbe));
 }
 
 // The workstation tab of "Dati Sistema", offered when this start's set-up cannot work on its folder.
@@ -418,6 +432,7 @@ void OpenProgramData() {
     FreeLocksAtStart();
     // What killed processes left in the archive folder goes while no other workstation can be writing it.
     (void)archives::RemoveArchiveFolderLeftovers();
+    RemoveDataFolderLeftovers();
     // The print models an earlier version installed and the user never changed become this version's.
     (void)printing::UpdateInstalledDefaultModels(SharedDataFolder);
     RefreshTodayAndFormatVersion();

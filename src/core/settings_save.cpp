@@ -7,6 +7,8 @@
 #include "core/messages.h"
 #include "core/param_files.h"
 #include "core/paths.h"
+#include "core/company_data.h"
+#include "core/slot_file.h"
 #include "core/text_lists.h"
 #include "platform/file_find.h"
 #include "platform/text_file.h"
@@ -19,6 +21,9 @@ namespace {
 thread_local SettingsSave* t_innermost = nullptr;
 
 constexpr const char* kSettingsSaveNote = "salvataggio-impostazioni~";
+// The words for a save whose note was written and that did not end: the command that failed and the start
+// that finishes it say the same.
+constexpr const char* kSettingsSaveLeft = "Il salvataggio delle impostazioni rimasto in sospeso";
 
 // One spelling of a path for the comparisons: the files of a folder written on Windows may be asked for
 // in another case.
@@ -86,7 +91,17 @@ bool SettingsSave::Commit() {
         }
     }
     if (platform::FileResult saved = batch.Commit(); !saved) {
-        tell(saved, batch.FailedFile());
+        // Decided by its note, the save is not lost: it is finished at the next start (or the next save), and
+        // the words say so instead of "not saved".
+        if (batch.LeftForNextStart()) {
+            const Entry& entry = entries[static_cast<size_t>(std::max(batch.FailedFile(), 0))];
+            ReportFileFailure(
+                platform::FileResult::Failure(saved.Step(), entry.named.empty() ? entry.path : entry.named,
+                                              saved.Error()),
+                std::string(kSettingsSaveLeft) + " sar\xE0 completato al prossimo avvio del programma");
+        } else {
+            tell(saved, batch.FailedFile());
+        }
         return false;
     }
     return true;
@@ -120,29 +135,56 @@ const std::string* StagedSettingsText(const std::string& path) {
 std::string SettingsSaveNotePath() { return BuildSystemFolderPath(kSettingsSaveNote); }
 
 void FinishInterruptedSettingsSave() {
-    const platform::NotedBatchEnd end = platform::FinishNotedBatch(SettingsSaveNotePath(), BaseFolder);
-    if (!end.noted) return;
-    std::string text;
-    if (!end.placed.empty())
-        text += "Il salvataggio delle impostazioni interrotto alla chiusura precedente del programma \xE8 stato "
-                "completato: " + Listed(end.placed) + ".";
-    if (!end.notPlaced.empty())
-        text += std::string(text.empty() ? "" : "\r\n") +
-                "Un salvataggio delle impostazioni interrotto prima di essere completo non \xE8 stato applicato: "
-                "restano come erano " + Listed(end.notPlaced) + ".";
-    if (!end.newerKept.empty())
-        text += std::string(text.empty() ? "" : "\r\n") +
-                "Del salvataggio delle impostazioni interrotto alla chiusura precedente non sono stati applicati " +
-                Listed(end.newerKept) + ": un'altra postazione li ha salvati nel frattempo.";
-    if (end.noteDamaged)
-        text += std::string(text.empty() ? "" : "\r\n") + "La nota di un salvataggio delle impostazioni interrotto \"" +
-                SettingsSaveNotePath() + "\" era danneggiata ed \xE8 stata eliminata: le impostazioni restano come "
-                "sono sul disco.";
-    if (!end.failure.Ok())
-        text += std::string(text.empty() ? "" : "\r\n") +
-                FileFailureText(end.failure, "Salvataggio delle impostazioni interrotto non completato (sar\xE0 "
-                                             "ripreso al prossimo avvio)");
-    if (!text.empty()) ShowWarning(text);
+    // Told before the note goes: a start stopped while it tells leaves the note, and the next one tells again.
+    bool toldFailure = false;
+    const auto tell = [&toldFailure](const platform::NotedBatchEnd& end) {
+        toldFailure = !end.failure.Ok();
+        std::string text;
+        const auto add = [&text](const std::string& line) { text += (text.empty() ? "" : "\r\n") + line; };
+        std::vector<std::string> done = end.placed;
+        done.insert(done.end(), end.foundPlaced.begin(), end.foundPlaced.end());
+        if (!done.empty() && end.notPlaced.empty())
+            add(std::string(kSettingsSaveLeft) + " \xE8 stato completato: " + Listed(done) + ".");
+        if (!end.notPlaced.empty())
+            add(std::string(kSettingsSaveLeft) + " non \xE8 stato applicato: restano come erano " +
+                Listed(end.notPlaced) + "." +
+                (done.empty() ? "" : " Hanno gi\xE0 il contenuto nuovo " + Listed(done) + "."));
+        if (!end.newerKept.empty())
+            add("Del salvataggio delle impostazioni rimasto in sospeso non sono stati applicati " +
+                Listed(end.newerKept) + ": un'altra postazione li ha salvati nel frattempo.");
+        if (end.noteDamaged)
+            add("La nota di un salvataggio delle impostazioni interrotto \"" + SettingsSaveNotePath() +
+                "\" era danneggiata ed \xE8 stata eliminata: le impostazioni restano come sono sul disco.");
+        if (!end.failure.Ok())
+            add(FileFailureText(end.failure, "Salvataggio delle impostazioni rimasto in sospeso non completato "
+                                             "(sar\xE0 ripreso al prossimo avvio)"));
+        if (!text.empty()) ShowWarning(text);
+    };
+    const platform::NotedBatchEnd end = platform::FinishNotedBatch(SettingsSaveNotePath(), BaseFolder, tell);
+    // Told, the note could not be removed: it stays, and the next start finds the files in place and says so
+    // again.
+    if (!end.failure.Ok() && !toldFailure)
+        ShowWarning(FileFailureText(end.failure, "Nota del salvataggio delle impostazioni non eliminata"));
+}
+
+std::vector<std::string> RemoveSettingsSaveLeftovers() {
+    std::vector<std::string> removed;
+    if (MultiWorkstationEnabled && !ConnectedOtherWorkstations().empty()) return removed;
+    if (platform::FileExists(SettingsSaveNotePath())) return removed;
+    std::vector<std::string> folders;
+    for (const std::string& folder : {ResolveFolder(DataFolder), ResolveFolder(SysFolder)}) {
+        std::string native = platform::NativePath(folder);
+        while (native.size() > 1 && native.back() == '/') native.pop_back();
+        if (!native.empty() && std::find(folders.begin(), folders.end(), native) == folders.end())
+            folders.push_back(native);
+    }
+    for (const std::string& folder : folders)
+        for (const platform::FolderEntry& entry : platform::ListFolder(folder)) {
+            if (entry.folder || !platform::IsTemporaryFileName(entry.name)) continue;
+            const std::string path = JoinToFolder(folder, entry.name);
+            if (platform::RemoveFile(path)) removed.push_back(path);
+        }
+    return removed;
 }
 
 }  // namespace core

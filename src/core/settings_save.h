@@ -9,8 +9,10 @@
 //
 // A failure is told once, through ReportFileFailure: what was not saved ("Impostazioni non salvate"), the data
 // file the user knows (the failure of a safety copy names the settings file it keeps) and the cause. Nothing is
-// written then, and nothing of the save is left behind. The next start finishes or drops what a note names
-// (FinishInterruptedSettingsSave, before anything reads the settings) and tells it.
+// written then, and nothing of the save is left behind. A failure after the note (a rename refused twice) leaves
+// the save decided: it is told as one the next start completes, and that start says it did, in the same words.
+// The next start finishes or drops what a note names (FinishInterruptedSettingsSave, before anything reads the
+// settings) and tells it before the note goes.
 #include <string>
 #include <vector>
 
@@ -62,5 +64,10 @@ std::string SettingsSaveNotePath();
 // whole, else dropped (the files keep their old content), and the user is told which. One look at the
 // disk when there is none.
 void FinishInterruptedSettingsSave();
+// At start, after FinishInterruptedSettingsSave: the temporary files that saves stopped before their note (or
+// made without one) left in the data and system folders go, unless a note stays (its finishing failed and is
+// tried again: they are its files). Only names of the file layer's temporaries (platform::IsTemporaryFileName);
+// nothing while another workstation may be writing there. The paths removed.
+std::vector<std::string> RemoveSettingsSaveLeftovers();
 
 }  // namespace core

@@ -280,6 +280,15 @@ void WholeFileBatch::KeepNote(const std::string& notePath, const std::string& ro
     m_root = RootFolder(root);
 }
 
+FileResult WholeFileBatch::SyncFolderOpen(const Folder& f) {
+    const FileFault fault = AskFaultHook(FileStep::Sync, f.path, 0, nullptr, 0);
+    if (fault == FileFault::Skip) return {};
+    if (fault != FileFault::None) return FileResult::Failure(FileStep::Sync, f.path, FaultError(fault));
+    if (::fsync(f.fd) != 0) return FileResult::Failure(FileStep::Sync, f.path, errno);
+    Journal(JournalStep::SyncNames, f.path);
+    return {};
+}
+
 FileResult WholeFileBatch::OpenFolderOf(const std::string& target) {
     const std::string folder = FolderOfPath(target);
     for (const Folder& f : m_folders)
@@ -340,6 +349,7 @@ std::string WholeFileBatch::NoteText() const {
 
 FileResult WholeFileBatch::Commit() {
     m_failedFile = -1;
+    m_leftForNextStart = false;
     FileResult result;
     if (m_files.empty()) {
         CloseFolders();
@@ -357,7 +367,18 @@ FileResult WholeFileBatch::Commit() {
         }
     }
     const bool noted = !m_note.empty();
+    const std::string noteFolder = noted ? FolderOfPath(m_note) : std::string();
     if (noted) {
+        // The temporaries' names are on the disk before the note that names them: a note kept by a power cut
+        // that lost a temporary's name would finish a batch without that file.
+        for (const Folder& f : m_folders) {
+            result = SyncFolderOpen(f);
+            if (result) continue;
+            for (size_t i = 0; i < m_files.size() && m_failedFile < 0; ++i)
+                if (FolderOfPath(m_files[i].target) == f.path) m_failedFile = static_cast<int>(i);
+            Cancel();
+            return result;
+        }
         // From the note on, the batch is decided: every file goes in place, now or at the next start.
         result = SaveWholeFile(m_note, NoteText(), Durability::Sync, Spelling::AsWritten);
         if (!result) {
@@ -383,24 +404,36 @@ FileResult WholeFileBatch::Commit() {
             m_failedFile = static_cast<int>(i);
         }
     }
-    // The new names reach the disk: one sync of each folder.
-    for (const Folder& f : m_folders) {
-        FileResult synced;
-        const FileFault fault = AskFaultHook(FileStep::Sync, f.path, 0, nullptr, 0);
-        if (fault == FileFault::Skip) continue;
-        if (fault != FileFault::None) synced = FileResult::Failure(FileStep::Sync, f.path, FaultError(fault));
-        else if (::fsync(f.fd) != 0) synced = FileResult::Failure(FileStep::Sync, f.path, errno);
-        else Journal(JournalStep::SyncNames, f.path);
-        if (synced || !result) continue;
+    // The new names reach the disk: one sync of each folder. The note's own folder goes last, with the note's
+    // removal in it: a folder keeps its names in their order, so the removal is never on the disk before the
+    // renames made there, and the other folders' renames are on the disk before it.
+    const auto syncFolder = [this, &result](const Folder& f) {
+        FileResult synced = SyncFolderOpen(f);
+        if (synced || !result) return;
         result = std::move(synced);
         // The failure concerns the files of that folder: the first one is named.
         for (size_t i = 0; i < m_files.size() && m_failedFile < 0; ++i)
             if (FolderOfPath(m_files[i].target) == f.path) m_failedFile = static_cast<int>(i);
+    };
+    const Folder* last = nullptr;
+    for (const Folder& f : m_folders) {
+        if (noted && f.path == noteFolder) last = &f;
+        else syncFolder(f);
     }
+    if (noted && result) {
+        // Every new name is on the disk, or goes with the note's removal: the note has done its work. One
+        // that stays (its removal failed) finds every file in place at the next start, which removes it.
+        if (last) {
+            (void)RemoveFile(m_note);
+            syncFolder(*last);
+        } else {
+            (void)RemoveFileDurably(m_note);
+        }
+    } else if (last) {
+        syncFolder(*last);
+    }
+    m_leftForNextStart = noted && !result && FileExists(m_note);
     m_files.clear();
-    // Every new name is on the disk: the note has done its work. One that stays (its removal failed) finds
-    // every file in place at the next start, which removes it.
-    if (noted && result) (void)RemoveFileDurably(m_note);
     CloseFolders();
     return result;
 }
@@ -417,6 +450,11 @@ void WholeFileBatch::CloseFolders() {
 }
 
 NotedBatchEnd FinishNotedBatch(const std::string& notePath, const std::string& root) {
+    return FinishNotedBatch(notePath, root, {});
+}
+
+NotedBatchEnd FinishNotedBatch(const std::string& notePath, const std::string& root,
+                               const std::function<void(const NotedBatchEnd&)>& tell) {
     NotedBatchEnd end;
     const std::string note = NativePath(notePath);
     if (!FileExists(note)) return end;
@@ -424,6 +462,7 @@ NotedBatchEnd FinishNotedBatch(const std::string& notePath, const std::string& r
     std::string text;
     if (FileResult read = ReadWholeFile(note, kNoteMaxBytes, text); !read) {
         end.failure = read;
+        if (tell) tell(end);
         return end;
     }
     struct Noted {
@@ -454,6 +493,7 @@ NotedBatchEnd FinishNotedBatch(const std::string& notePath, const std::string& r
         // Written whole before it was put under its name, a note that does not read as one is no note of a
         // batch: nothing it names can be trusted.
         end.noteDamaged = true;
+        if (tell) tell(end);
         end.failure = RemoveFileDurably(note);
         return end;
     }
@@ -461,19 +501,28 @@ NotedBatchEnd FinishNotedBatch(const std::string& notePath, const std::string& r
     for (Noted& f : files) {
         std::string bytes;
         f.there = FileExists(f.temporary);
-        if (f.there && ReadWholeFile(f.temporary, kNoteMaxBytes * 1024, bytes))
+        if (f.there && ReadWholeFile(f.temporary, kNoteMaxBytes * 1024, bytes)) {
             f.whole = std::to_string(bytes.size()) == f.size && Fingerprint(bytes) == f.fresh;
-        else if (!f.there)
-            f.inPlace = TargetFingerprint(f.target) == f.fresh;
+        } else if (!f.there) {
+            // A temporary named by a note was on the disk, name and data, before the note: gone, it was put
+            // in place, and a target that holds neither the new content nor the old one was saved since.
+            const std::string now = TargetFingerprint(f.target);
+            f.inPlace = now == f.fresh || (now != f.old && now != "?");
+        }
         allSound = allSound && (f.whole || f.inPlace);
     }
     std::vector<std::string> folders;
     for (const Noted& f : files) {
         const std::string of = FolderOfPath(f.target);
         if (std::find(folders.begin(), folders.end(), of) == folders.end()) folders.push_back(of);
+        if (f.inPlace) {
+            // Put in place before the stop: told with the rest, as new (or as saved since by someone else).
+            (TargetFingerprint(f.target) == f.fresh ? end.foundPlaced : end.newerKept).push_back(f.target);
+            continue;
+        }
         if (!f.whole) {
             if (f.there) RemoveTemporary(f.temporary);
-            if (!allSound && !f.inPlace) end.notPlaced.push_back(f.target);
+            end.notPlaced.push_back(f.target);
             continue;
         }
         if (!allSound) {
@@ -489,6 +538,7 @@ NotedBatchEnd FinishNotedBatch(const std::string& notePath, const std::string& r
         }
         if (FileResult placed = RenameOver(f.temporary, f.target); !placed) {
             end.failure = placed;
+            if (tell) tell(end);
             return end;
         }
         end.placed.push_back(f.target);
@@ -496,9 +546,12 @@ NotedBatchEnd FinishNotedBatch(const std::string& notePath, const std::string& r
     for (const std::string& of : folders) {
         if (FileResult synced = SyncFolder(of); !synced) {
             end.failure = synced;
+            if (tell) tell(end);
             return end;
         }
     }
+    // What was done is on the disk and told before the note goes: stopped before, the next start tells it.
+    if (tell) tell(end);
     end.failure = RemoveFileDurably(note);
     return end;
 }

@@ -86,9 +86,10 @@ private:
 // old content or its new one, whole. Nothing is renamed unless every temporary reached the disk.
 //
 // With a note (KeepNote) the batch is all or none across its files, through a power cut too: once every
-// temporary is on the disk a note names each one with its target, its size and the fingerprints of its
-// content and of the target's content before; the renames follow, and the note goes once the new names
-// are on the disk. A start that finds the note finishes it (FinishNotedBatch).
+// temporary is on the disk, its data and its name (each folder that received one synced: a file system may
+// order names in different folders differently), a note names each one with its target, its size and the
+// fingerprints of its content and of the target's content before; the renames follow, and the note goes once
+// the new names are on the disk. A start that finds the note finishes it (FinishNotedBatch).
 class WholeFileBatch {
 public:
     WholeFileBatch() = default;
@@ -117,6 +118,9 @@ public:
     // The number of the file (in the order added) a failure of the last Commit concerns: -1 for none of
     // them (a folder, the note).
     int FailedFile() const { return m_failedFile; }
+    // Whether the last Commit failed after its note was written and left the note: the batch is decided and
+    // the next start (or the next batch with that note) puts every file in place; the failure is told so.
+    bool LeftForNextStart() const { return m_leftForNextStart; }
 
 private:
     struct Folder {
@@ -129,6 +133,7 @@ private:
         std::string size, fresh, old;  // noted batches: the fingerprints
     };
     FileResult OpenFolderOf(const std::string& target);
+    static FileResult SyncFolderOpen(const Folder& folder);
     void CloseFolders();
     std::string NoteText() const;
 
@@ -136,12 +141,14 @@ private:
     std::vector<File> m_files;
     std::string m_note, m_root;
     int m_failedFile = -1;
+    bool m_leftForNextStart = false;
 };
 
 // What a start found of a noted batch stopped before its end (a crash, a power cut), and did.
 struct NotedBatchEnd {
     bool noted = false;                   // a note was there
     std::vector<std::string> placed;      // targets whose new content this run put in place
+    std::vector<std::string> foundPlaced; // targets whose new content the batch had put in place before it stopped
     std::vector<std::string> notPlaced;   // targets left as they were: their new content was not whole
     std::vector<std::string> newerKept;   // targets saved again since by someone else: left as they are
     bool noteDamaged = false;             // the note could not be read as one: dropped, nothing else known
@@ -152,6 +159,11 @@ struct NotedBatchEnd {
 // holds what it held before the batch (another workstation saved it since); otherwise every temporary is
 // dropped and the targets keep their old content. Then the note goes. `root` as given to KeepNote.
 NotedBatchEnd FinishNotedBatch(const std::string& notePath, const std::string& root = {});
+// The same, telling what was done through `tell` once it is on the disk and before the note goes: a start
+// stopped while it tells leaves the note, and the next start finds the files in place and tells it again.
+// A removal of the note that fails after the telling is in the answer's `failure`.
+NotedBatchEnd FinishNotedBatch(const std::string& notePath, const std::string& root,
+                               const std::function<void(const NotedBatchEnd&)>& tell);
 
 // Whether a file name is one of the temporary names a whole-file save writes before its rename
 // ("<name>.<8 letters or digits>.tmp~"): one left by a process that died is nobody's.

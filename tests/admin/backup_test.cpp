@@ -4,7 +4,9 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <map>
 #include <set>
+#include <vector>
 
 #include "admin/backup.h"
 #include "admin/backup_contents.h"
@@ -15,7 +17,9 @@
 #include "core/messages.h"
 #include "core/program_values.h"
 #include "platform/file_find.h"
+#include "support/fault_hooks.h"
 #include "support/forked_workstation.h"
+#include "support/power_cut.h"
 
 using namespace admin;
 
@@ -333,8 +337,9 @@ TEST_F(BackupTest, AnInterruptedBackupLeavesThePreviousOneIntact) {
 }
 
 // A set written into a new folder puts its e-invoice folder in place in one step: stopped at any write,
-// sync or rename, the folder holds no set (or the staged one the next run finishes); complete, it holds
-// every file with its bytes, and the empty year folders too.
+// sync or rename, the folder is not there and the failure speaks of no earlier set (there was none), or it
+// holds the staged set, which the next start finishes as the run would have: its marker and its empty year
+// folders too; complete, it holds every file with its bytes, and the empty year folders too.
 TEST_F(BackupTest, ASetInANewFolderIsAbsentOrWholeAtEveryStop) {
     for (int i = 0; i < 5; ++i) WriteFile("Dati/Archivi/Xml/IT01_0000" + std::to_string(i) + ".xml", "xml " + std::to_string(i));
     WriteFile("Dati/Archivi/Xml/Anno_2018/IT01_00010.xml", "xml 2018");
@@ -361,6 +366,8 @@ TEST_F(BackupTest, ASetInANewFolderIsAbsentOrWholeAtEveryStop) {
     int absent = 0, finishedLater = 0;
     for (int failing = 1; failing <= steps; ++failing) {
         fresh();
+        messages.Clear();
+        core::ResetMessages();
         int seen = 0;
         platform::SetFileFaultHook([&](const platform::FileFaultPoint& p) {
             if (++seen != failing) return platform::FileFault::None;
@@ -374,20 +381,26 @@ TEST_F(BackupTest, ASetInANewFolderIsAbsentOrWholeAtEveryStop) {
             EXPECT_EQ(now, complete) << failing;
             continue;
         }
+        // Decided (its note written), the staged set is finished by the next start; else nothing is left.
+        const bool decided = Exists(target + "/.salvataggio-in-corso~/pronto.tmp~");
         std::erase_if(now, [](const auto& f) { return f.first.find("salvataggio-in-corso") != std::string::npos; });
-        if (now.empty()) {
+        if (now.empty() && !decided) {
+            EXPECT_FALSE(platform::FolderExists(Base() + target)) << failing;
+            EXPECT_FALSE(messages.Contains("Il salvataggio precedente")) << failing;
             ++absent;
             continue;
         }
-        // Stopped among the renames: the next run completes the set.
-        core::BackupFolder3LastDate = 0;
-        ASSERT_EQ(RunPeriodicBackup(false), BackupResult::Written) << failing;
+        // Stopped once decided: the next start completes the set, marker and empty folders included.
+        FinishStoppedBackups();
         now = Tree(target);
+        EXPECT_EQ(now.count("0-Data.txt"), 1u) << failing;
         now.erase("0-Data.txt");
         EXPECT_EQ(now, complete) << failing;
+        EXPECT_TRUE(platform::FolderExists(Base() + target + "/Xml/Anno_2017")) << failing;
         ++finishedLater;
     }
     EXPECT_GT(absent, 5);
+    EXPECT_GT(finishedLater, 0);
 }
 
 // The manual run changes the settings for one run only; the chosen folder's date stays.
@@ -541,4 +554,54 @@ TEST_F(BackupTest, TheNextStartCleansStagingLeftOversThatNothingNeeds) {
     now = Tree("Altri/Salva3-Mar");
     EXPECT_EQ(now.at("Xml/CLIENTI.A1R"), "clienti");
     for (const auto& [name, bytes] : now) EXPECT_EQ(name.find("salvataggio-in-corso"), std::string::npos) << name;
+}
+
+// A power cut at any step of a set written over an earlier one, each state it may leave (names kept folder by
+// folder) replayed and the program started on it: the folder holds the earlier set or the new one, whole, with
+// no staging folder left; the staged set the start finishes has its marker.
+TEST_F(BackupTest, APowerCutAtAnyStepLeavesTheEarlierSetOrTheNewOneAfterTheNextStart) {
+    const std::string target = "Altri/Salva3-Mar";
+    WriteFile("Dati/Archivi/DOC0.DTT", "vecchio");
+    ASSERT_EQ(RunPeriodicBackup(false), BackupResult::Written);
+    const auto withoutMarker = [](std::map<std::string, std::string> files) {
+        files.erase("0-Data.txt");
+        return files;
+    };
+    const std::map<std::string, std::string> previous = withoutMarker(Tree(target));
+    WriteFile("Dati/Archivi/DOC0.DTT", "nuovo");
+    Touch("Dati/Archivi/DOC0.DTT", 60);
+    WriteFile("Dati/Archivi/NUOVO.DAT", "nuovo");
+    core::BackupFolder3LastDate = Today() - 30;
+    const std::string root = Base().substr(0, Base().size() - 1);
+    std::vector<testing_support::PowerCutJournal::Files> states;
+    std::map<std::string, std::string> complete;
+    {
+        testing_support::PowerCutJournal journal(root);
+        ASSERT_EQ(RunPeriodicBackup(false), BackupResult::Written);
+        journal.Stop();
+        complete = withoutMarker(Tree(target));
+        states = journal.States();
+    }
+    ASSERT_NE(previous, complete);
+    // The starts' own syncs keep nothing a replay needs.
+    platform::SetFileFaultHook(testing_support::SkippingSyncsHook());
+    int earlier = 0, fresh = 0;
+    for (size_t i = 0; i < states.size(); ++i) {
+        SCOPED_TRACE("state " + std::to_string(i));
+        testing_support::PowerCutJournal::Put(root, states[i]);
+        const bool staged = states[i].count(target + "/.salvataggio-in-corso~/pronto.tmp~") > 0;
+        FinishStoppedBackups();
+        const std::map<std::string, std::string> all = Tree(target);
+        for (const auto& [name, bytes] : all) EXPECT_EQ(name.find("salvataggio-in-corso"), std::string::npos) << name;
+        const std::map<std::string, std::string> now = withoutMarker(all);
+        EXPECT_TRUE(now == previous || now == complete);
+        earlier += now == previous;
+        fresh += now == complete;
+        if (staged) {
+            EXPECT_EQ(all.count("0-Data.txt"), 1u);
+        }
+    }
+    platform::SetFileFaultHook({});
+    EXPECT_GT(earlier, 0);
+    EXPECT_GT(fresh, 0);
 }

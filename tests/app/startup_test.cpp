@@ -140,6 +140,24 @@ TEST_F(StartupTest, AnUnwritableDataFolderIsToldAtTheStart) {
     EXPECT_FALSE(QFileInfo::exists(QString::fromStdString(data + "prova-scrittura~")));
 }
 
+// What killed saves and a start killed at its writability check left goes at the next start: the temporaries of
+// whole-file saves and the write probe, in the data, system and archive folders; a file of another name stays,
+// one that only looks like a temporary too.
+TEST_F(StartupTest, TheStartRemovesWhatKilledSavesAndStartsLeftAndNothingElse) {
+    WriteFile("Dati/Archivi/Clienti.A1R", "");
+    const std::vector<std::string> leftovers = {"Dati/prova-scrittura~", "Dati/prova-scrittura~.k3j5h2a9.tmp~",
+                                                "Dati/BRndkey.DAT.ab12cd34.tmp~", "Dati/Sys/tbSys.dat.zz99yy88.tmp~",
+                                                "Dati/Archivi/prova-scrittura~"};
+    const std::vector<std::string> kept = {"Dati/nota.tmp~", "Dati/Sys/lettera.doc", "Dati/copia.ABCDEFGH.tmp~",
+                                           "Dati/Sys/bozza.ab12.tmp~"};
+    for (const std::string& file : leftovers) WriteFile(file, "resto");
+    for (const std::string& file : kept) WriteFile(file, "dell'utente");
+    InitProgramFolders();
+    EXPECT_FALSE(QuitRequested);
+    for (const std::string& file : leftovers) EXPECT_FALSE(Exists(file)) << file;
+    for (const std::string& file : kept) EXPECT_TRUE(Exists(file)) << file;
+}
+
 // A blank archive folder is the data folder: the photo and archived-file folders go there, and the
 // folder the program was started from stays empty.
 TEST_F(StartupTest, BlankArchiveFolderIsNotCheckedAndIsTheDataFolder) {

@@ -75,13 +75,24 @@ protected:
         return {DefaultVatRate, CompanyHeaderLines[1], ActiveAccountName};
     }
     bool NoteLeft() const { return Exists("Dati/Sys/salvataggio-impostazioni~"); }
-    // Started again: all old or all new read, and no note left; the outcome counted.
+    // Started again: all old or all new read, and no note left; the outcome counted. A note found is told in
+    // the words of the outcome; nothing of the save is left beside the files.
     void StartAndCount() {
+        const bool noted = NoteLeft();
+        messages.Clear();
         const Read read = ReadBack();
+        (void)RemoveSettingsSaveLeftovers();
         EXPECT_TRUE(read == kOld || read == kNew) << read.rate << " " << read.letterhead << " " << read.account;
         allOld += read == kOld;
         allNew += read == kNew;
         EXPECT_FALSE(NoteLeft());
+        if (noted) {
+            EXPECT_EQ(messages.Contains("rimasto in sospeso \xE8 stato completato"), read == kNew);
+            EXPECT_EQ(messages.Contains("rimasto in sospeso non \xE8 stato applicato"), read == kOld);
+        }
+        for (const char* folder : {"Dati", "Dati/Sys"})
+            for (const QString& name : QDir(QString::fromStdString(Base() + folder)).entryList(QDir::Files))
+                EXPECT_FALSE(name.endsWith(".tmp~")) << folder << "/" << name.toStdString();
     }
     int allOld = 0, allNew = 0;
     std::string Root() const { return Base().substr(0, Base().size() - 1); }
@@ -171,7 +182,10 @@ TEST_F(SettingsSaveTest, TheNextStartFinishesAStoppedSaveButNotOverAnotherWorkst
     }
     platform::SetFileFaultHook({});
     ASSERT_TRUE(NoteLeft());
-    EXPECT_TRUE(messages.Contains("Impostazioni non salvate: "));
+    // Decided by its note, the save is told as one the next start completes, never as one not saved.
+    EXPECT_TRUE(messages.Contains("Il salvataggio delle impostazioni rimasto in sospeso sar\xE0 completato al "
+                                  "prossimo avvio del programma: "));
+    EXPECT_FALSE(messages.Contains("non salvat"));
     // Meanwhile another workstation saves the shared values.
     testing_support::ForkedWorkstation other([](testing_support::ForkedWorkstation&) {
         ConservationAgentSurname = "Verdi";
@@ -185,6 +199,7 @@ TEST_F(SettingsSaveTest, TheNextStartFinishesAStoppedSaveButNotOverAnotherWorkst
     EXPECT_EQ(read.account, "Cassa nuova");
     EXPECT_FALSE(NoteLeft());
     EXPECT_TRUE(messages.Contains("un'altra postazione li ha salvati nel frattempo"));
+    EXPECT_TRUE(messages.Contains("rimasto in sospeso \xE8 stato completato"));
     EXPECT_TRUE(messages.Contains(kLastValuesFile));
     // Nothing of the stopped save is left beside the files.
     for (const char* folder : {"Dati/Sys", "Dati/Archivi"})

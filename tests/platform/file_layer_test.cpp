@@ -730,15 +730,102 @@ TEST_F(NotedBatchTest, APowerCutAtAnyStepLeavesAllOldOrAllNewAfterTheNextStart) 
         SCOPED_TRACE("state " + std::to_string(i));
         testing_support::PowerCutJournal::Put(dir.path().toStdString(), states[i]);
         ASSERT_TRUE(QDir(dir.path()).mkpath("2026"));
-        (void)NextStart();
+        const bool noted = QFile::exists(QString::fromStdString(Note()));
+        const NotedBatchEnd end = NextStart();
         const int fresh = CheckEachWholeAndCountNew();
         EXPECT_TRUE(fresh == 0 || fresh == 3) << fresh;
         allOld += fresh == 0;
         allNew += fresh == 3;
         EXPECT_FALSE(QFile::exists(QString::fromStdString(Note())));
+        // A note found is told whole: every file new (put in place now or before), or every file as it was.
+        if (noted) {
+            EXPECT_EQ(end.placed.size() + end.foundPlaced.size(), fresh == 3 ? 3u : 0u);
+            EXPECT_EQ(end.notPlaced.size(), fresh == 0 ? 3u : 0u);
+        }
+        // Cut before its note, the batch leaves temporaries only: the start's clean-up takes them (nothing
+        // names them).
+        for (const QString& stray : Strays()) EXPECT_TRUE(stray.endsWith(".tmp~")) << stray.toStdString();
     }
     EXPECT_GT(allOld, 0);
     EXPECT_GT(allNew, 0);
+}
+
+// The next start's own finishing cut by a power cut at any step, or killed at any step, then the program
+// started again: every file new, no note and no temporary left, and what was done told by the start that
+// removed the note (its telling comes first) or by the next one, which finds the files in place.
+TEST_F(NotedBatchTest, AStartStoppedWhileFinishingIsToldByItOrByTheNext) {
+    const auto stoppedAfterTheNote = [this] {
+        WriteOldFiles();
+        StopAfterTheNote();
+        ASSERT_EQ(Temporaries().size(), 3);
+    };
+    // Told: the targets the start says are new now.
+    std::vector<std::string> told;
+    const auto startTelling = [this, &told] {
+        return FinishNotedBatch(Note(), dir.path().toStdString(), [&told](const NotedBatchEnd& end) {
+            told = end.placed;
+            told.insert(told.end(), end.foundPlaced.begin(), end.foundPlaced.end());
+        });
+    };
+    const auto checkAfterNextStart = [&](bool toldBefore) {
+        const bool noted = QFile::exists(QString::fromStdString(Note()));
+        told.clear();
+        (void)startTelling();
+        EXPECT_EQ(CheckEachWholeAndCountNew(), 3);
+        EXPECT_TRUE(Strays().isEmpty()) << Strays().join(",").toStdString();
+        // The note gone, the start that removed it had told; left, this start tells every file.
+        if (noted) {
+            EXPECT_EQ(told.size(), 3u);
+        } else {
+            EXPECT_TRUE(toldBefore);
+        }
+    };
+
+    stoppedAfterTheNote();
+    std::vector<testing_support::PowerCutJournal::Files> states;
+    size_t toldAt = 0;  // the journal's steps when the start told
+    {
+        testing_support::PowerCutJournal journal(dir.path().toStdString());
+        const NotedBatchEnd end = FinishNotedBatch(Note(), dir.path().toStdString(),
+                                                   [&](const NotedBatchEnd&) { toldAt = journal.Steps(); });
+        journal.Stop();
+        ASSERT_EQ(end.placed.size(), 3u);
+        ASSERT_GT(toldAt, 0u);
+        // Cut before the telling, the note is always there: each state says whether the start had told.
+        for (size_t cut = 0; cut <= journal.Steps(); ++cut)
+            for (auto& state : journal.States([cut](size_t c) { return c == cut; })) {
+                state["~told"] = cut >= toldAt ? "1" : "0";
+                states.push_back(std::move(state));
+            }
+    }
+    ASSERT_GT(states.size(), 3u);
+    for (size_t i = 0; i < states.size(); ++i) {
+        SCOPED_TRACE("state " + std::to_string(i));
+        const bool toldBefore = states[i]["~told"] == "1";
+        states[i].erase("~told");
+        testing_support::PowerCutJournal::Put(dir.path().toStdString(), states[i]);
+        checkAfterNextStart(toldBefore);
+    }
+
+    stoppedAfterTheNote();
+    const int steps = testing_support::CountWriteSteps([&] { (void)startTelling(); });
+    ASSERT_GT(steps, 3);
+    for (int k = 1; k <= steps; ++k) {
+        SCOPED_TRACE("start killed at step " + std::to_string(k));
+        stoppedAfterTheNote();
+        // The telling is the last thing before the note's removal: a start killed at the removal had told.
+        const pid_t child = fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            SetFileFaultHook(testing_support::KillingFaultHook(k, false));
+            (void)startTelling();
+            _exit(0);
+        }
+        int status = 0;
+        ASSERT_EQ(waitpid(child, &status, 0), child);
+        ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << status;
+        checkAfterNextStart(true);
+    }
 }
 
 // Started after a stop past the note: a file another workstation saved meanwhile is left as it is, the

@@ -1,7 +1,9 @@
-// The power-cut replay itself: a folder made without its parent's sync is a folder the replay may lose, with
-// the note synced inside it; one made by the file layer (synced into its parent) is never lost.
+// The power-cut replay itself: names are kept folder by folder; a folder made without its parent's sync is a
+// folder the replay may lose, with the note synced inside it; one made by the file layer (synced into its
+// parent) is never lost.
 #include <gtest/gtest.h>
 
+#include <QDir>
 #include <QTemporaryDir>
 
 #include <sys/stat.h>
@@ -80,4 +82,33 @@ TEST_F(PowerCutHarnessTest, AFolderAlreadyThereIsNotSyncedAgainAndAFileAtItsName
     EXPECT_FALSE(refused.Ok());
     EXPECT_EQ(refused.Error(), EEXIST);
     EXPECT_FALSE(platform::MakeOneFolder(Root() + "/manca/cartella")) << "a parent that is missing is not made";
+}
+
+// Names reach the disk folder by folder: a file put in "Dati" is on the disk only once "Dati" itself is synced;
+// a sync of another folder (its neighbour, its parent) keeps nothing of it.
+TEST_F(PowerCutHarnessTest, ANameIsKeptOnlyByASyncOfItsOwnFolder) {
+    struct Case {
+        const char* synced;
+        bool mayBeLost;
+    };
+    for (const Case& c : {Case{"Dati", false}, Case{"Dati/Sys", true}, Case{"", true}}) {
+        SCOPED_TRACE(std::string("synced: \"") + c.synced + "\"");
+        for (const char* folder : {"Dati", "Dati/Sys"}) ASSERT_TRUE(platform::MakeFolderDurably(Root() + "/" + folder).Ok());
+        PowerCutJournal journal(Root());
+        // The data synced, the name left to the folder's sync (or to none).
+        ASSERT_TRUE(platform::SaveWholeFile(Root() + "/Dati/nuovo.dat", "dati", platform::Durability::OnClose).Ok());
+        ASSERT_TRUE(platform::SyncFile(Root() + "/Dati/nuovo.dat", "nuovo.dat").Ok());
+        ASSERT_TRUE(platform::SaveWholeFile(Root() + "/Dati/Sys/nota", "nota").Ok());
+        ASSERT_TRUE(platform::SyncFolder(Root() + (*c.synced ? "/" : "") + c.synced).Ok());
+        journal.Stop();
+        int lost = 0, kept = 0;
+        for (const PowerCutJournal::Files& state : journal.States([&journal](size_t cut) { return cut == journal.Steps(); })) {
+            EXPECT_EQ(state.count("Dati/Sys/nota"), 1u) << "a synced name lost";
+            (state.count("Dati/nuovo.dat") ? kept : lost) += 1;
+        }
+        EXPECT_GT(kept, 0);
+        EXPECT_EQ(lost > 0, c.mayBeLost);
+        QDir(dir.path()).removeRecursively();
+        ASSERT_TRUE(QDir().mkpath(dir.path()));
+    }
 }

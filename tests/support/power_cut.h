@@ -3,11 +3,14 @@
 // does below one folder, and the states a power cut at each step can leave are made from it, as ext4 may
 // leave them: a write is on the disk only once its file, or its whole file system (a backup's or a restore's
 // one pass; the root is taken for one file system), was synced, and until then each one may be kept or
-// lost, or torn across a page; names created, renamed and removed reach the disk in their order, all of
-// them up to the last sync of a folder and any further part of the rest. A folder made is on the disk only
+// lost, or torn across a page; names created, renamed and removed reach the disk folder by folder: in each
+// folder in their order, all of them up to that folder's last sync (or its file system's) and any further
+// part of the rest, whatever another folder's sync made durable (a file system may order names in different
+// folders differently, so a sync of one folder says nothing of a name made in another). A folder made is on the disk only
 // once its parent folder (or its file system) was synced after it: until then it may be lost with all it
 // holds, whatever was synced inside it (a file system need not order a folder's creation before later syncs).
-// Files are followed through their renames (a temporary file's data belong to the name it is renamed to).
+// Files are followed through their renames and their folders' (a temporary file's data belong to the name it is
+// renamed to).
 // Each distinct state is given once.
 #include <algorithm>
 #include <filesystem>
@@ -97,7 +100,7 @@ public:
 private:
     // SyncAll: a whole file system synced (the data of every file and every name written before it).
     enum class Kind { Name, Data, SyncData, SyncNames, SyncAll };
-    enum class NameOp { Create, Rename, Remove, Link, MakeFolder };
+    enum class NameOp { Create, Rename, Remove, Link, MakeFolder, RenameFolder };
     struct Event {
         Kind kind = Kind::Name;
         NameOp op = NameOp::Create;
@@ -161,6 +164,22 @@ private:
         case JournalStep::Rename:
         case JournalStep::Link: {
             const std::string from = Below(*e.from);
+            // A folder renamed (a staged folder put in place whole) takes every name below it along.
+            std::error_code error;
+            if (e.step == JournalStep::Rename && std::filesystem::is_directory(e.path, error)) {
+                m_events.push_back(Make(Kind::Name, NameOp::RenameFolder, path, from, -1));
+                std::map<std::string, int> moved;
+                for (auto at = m_names.begin(); at != m_names.end();) {
+                    if (at->first.compare(0, from.size() + 1, from + "/") == 0) {
+                        moved[path + at->first.substr(from.size())] = at->second;
+                        at = m_names.erase(at);
+                    } else {
+                        ++at;
+                    }
+                }
+                for (const auto& [name, inode] : moved) m_names[name] = inode;
+                break;
+            }
             const int inode = InodeOf(from);
             m_events.push_back(
                 Make(Kind::Name, e.step == JournalStep::Rename ? NameOp::Rename : NameOp::Link, path, from, inode));
@@ -183,12 +202,10 @@ private:
     std::vector<Files> StatesAt(size_t cut) const {
         // Data events after their inode's last sync (and the file system's) before the cut are the unsynced ones.
         std::map<int, size_t> lastSync;
-        size_t namesDurable = 0, names = 0, allSynced = 0;  // allSynced: the events before it are all on the disk
+        size_t allSynced = 0;  // the events before it are all on the disk
         for (size_t i = 0; i < cut; ++i) {
             const Event& e = m_events[i];
             if (e.kind == Kind::SyncData) lastSync[e.inode] = i;
-            if (e.kind == Kind::Name) ++names;
-            if (e.kind == Kind::SyncNames || e.kind == Kind::SyncAll) namesDurable = names;
             if (e.kind == Kind::SyncAll) allSynced = i;
         }
         std::vector<size_t> unsynced;
@@ -237,19 +254,88 @@ private:
         if (unsure.size() > 1) lostFolders.push_back(unsure);
         std::vector<Files> states;
         for (const auto& lost : lostFolders)
-            for (size_t keptNames = namesDurable; keptNames <= names; ++keptNames)
-                for (const auto& choice : choices) states.push_back(Replay(cut, keptNames, choice, lost));
+            for (const std::set<size_t>& kept : KeptNames(cut))
+                for (const auto& choice : choices) states.push_back(Replay(cut, kept, choice, lost));
         return states;
     }
+
+    // The folder whose entries a name event changes: a rename's or a link's is the new name's.
+    static std::string FolderOfName(const Event& e) { return ParentOf(e.path); }
+
+    // The name events before the cut that a power cut may keep, as sets of them: a name is on the disk once
+    // its folder (or its file system) was synced after it; each folder keeps a first part of its other names,
+    // in their order, whatever the other folders keep. Every combination when there are few; else each
+    // folder's parts with every other folder's names kept (one folder behind the others), and the parts of
+    // all of them in their order.
+    std::vector<std::set<size_t>> KeptNames(size_t cut) const {
+        std::set<size_t> durable;
+        std::map<std::string, std::vector<size_t>> pending;  // folder -> its unsynced name events, in order
+        for (size_t i = 0; i < cut; ++i) {
+            const Event& e = m_events[i];
+            if (e.kind == Kind::Name) {
+                pending[FolderOfName(e)].push_back(i);
+            } else if (e.kind == Kind::SyncAll) {
+                for (auto& [folder, events] : pending) durable.insert(events.begin(), events.end());
+                pending.clear();
+            } else if (e.kind == Kind::SyncNames) {
+                const auto synced = pending.find(e.path);
+                if (synced == pending.end()) continue;
+                durable.insert(synced->second.begin(), synced->second.end());
+                pending.erase(synced);
+            }
+        }
+        std::vector<const std::vector<size_t>*> folders;
+        size_t combinations = 1;
+        for (const auto& [folder, events] : pending) {
+            folders.push_back(&events);
+            combinations = std::min<size_t>(combinations * (events.size() + 1), kManyCombinations + 1);
+        }
+        const auto keep = [&durable, &folders](const std::vector<size_t>& parts) {
+            std::set<size_t> kept = durable;
+            for (size_t f = 0; f < folders.size(); ++f)
+                kept.insert(folders[f]->begin(), folders[f]->begin() + static_cast<std::ptrdiff_t>(parts[f]));
+            return kept;
+        };
+        std::set<std::set<size_t>> sets;
+        if (combinations <= kManyCombinations) {
+            std::vector<size_t> parts(folders.size(), 0);
+            for (;;) {
+                sets.insert(keep(parts));
+                size_t f = 0;
+                while (f < folders.size() && parts[f] == folders[f]->size()) parts[f++] = 0;
+                if (f == folders.size()) break;
+                ++parts[f];
+            }
+        } else {
+            for (size_t f = 0; f < folders.size(); ++f)
+                for (size_t part = 0; part < folders[f]->size(); ++part) {
+                    std::vector<size_t> parts(folders.size(), 0);
+                    for (size_t g = 0; g < folders.size(); ++g) parts[g] = folders[g]->size();
+                    parts[f] = part;
+                    sets.insert(keep(parts));
+                }
+            // In the order they were made, across the folders.
+            std::vector<size_t> all;
+            for (const auto* events : folders) all.insert(all.end(), events->begin(), events->end());
+            std::sort(all.begin(), all.end());
+            for (size_t n = 0; n <= all.size(); ++n) {
+                std::set<size_t> kept = durable;
+                kept.insert(all.begin(), all.begin() + static_cast<std::ptrdiff_t>(n));
+                sets.insert(std::move(kept));
+            }
+        }
+        return {sets.begin(), sets.end()};
+    }
+    static constexpr size_t kManyCombinations = 8;
 
     static std::string ParentOf(const std::string& path) {
         const size_t slash = path.rfind('/');
         return slash == std::string::npos ? std::string(".") : path.substr(0, slash);
     }
 
-    // The files below the root after the first `cut` events, the first `keptNames` name events applied,
-    // each unsynced data event taken as `choice` says and the folders `lost` gone with all they hold.
-    Files Replay(size_t cut, size_t keptNames, const std::map<size_t, Take>& choice,
+    // The files below the root after the first `cut` events, the name events `kept` applied, each unsynced
+    // data event taken as `choice` says and the folders `lost` gone with all they hold.
+    Files Replay(size_t cut, const std::set<size_t>& kept, const std::map<size_t, Take>& choice,
                  const std::vector<std::string>& lost) const {
         std::map<int, std::string> inodes;
         std::map<std::string, int> names;
@@ -258,11 +344,10 @@ private:
             inodes[inode] = bytes;
             names[file] = inode++;
         }
-        size_t nameEvents = 0;
         for (size_t i = 0; i < cut; ++i) {
             const Event& e = m_events[i];
             if (e.kind == Kind::Name) {
-                if (nameEvents++ >= keptNames) continue;
+                if (!kept.count(i)) continue;
                 switch (e.op) {
                 case NameOp::Create: names[e.path] = e.inode; break;
                 case NameOp::Rename:
@@ -274,6 +359,19 @@ private:
                     break;
                 case NameOp::Remove: names.erase(e.path); break;
                 case NameOp::MakeFolder: break;  // a folder holds files only as their paths say
+                case NameOp::RenameFolder: {
+                    std::map<std::string, int> moved;
+                    for (auto at = names.begin(); at != names.end();) {
+                        if (at->first.compare(0, e.from.size() + 1, e.from + "/") == 0) {
+                            moved[e.path + at->first.substr(e.from.size())] = at->second;
+                            at = names.erase(at);
+                        } else {
+                            ++at;
+                        }
+                    }
+                    for (const auto& [name, inode] : moved) names[name] = inode;
+                    break;
+                }
                 }
             } else if (e.kind == Kind::Data) {
                 const auto how = choice.find(i);
