@@ -20,6 +20,7 @@
 #include "core/system_settings.h"
 #include "core/text_lists.h"
 #include "documents/document_types.h"
+#include "documents/kept_judgements.h"
 #include "documents/line_helpers.h"
 #include "documents/printed_discounts.h"
 #include "documents/type_parameters.h"
@@ -891,98 +892,6 @@ void SettleFoundCharges(StoredTotalsWork& work, const std::function<void(StoredT
 
 }  // namespace
 
-namespace {
-
-// What the judge found for a document of an earlier version, kept for the run of the program: the search
-// is made once per document, not at each opening and check. Kept under the fingerprint of the document's
-// stored bytes and of everything else the finding read (today's settings, the defaults' fund): a document
-// saved again, or a setting changed, is judged afresh. Bounded: past its room it starts again empty.
-struct KeptJudgement {
-    bool agree = false;
-    std::optional<TotalsSettings> found;  // before the charges are settled, which read today's articles
-    double fromLines = 0;
-};
-
-class KeptJudgements {
-public:
-    std::optional<KeptJudgement> Find(uint64_t key) {
-        std::lock_guard<std::mutex> lock(m_mutex);
-        const auto at = m_kept.find(key);
-        if (at == m_kept.end()) return std::nullopt;
-        return at->second;
-    }
-    void Keep(uint64_t key, KeptJudgement judgement) {
-        std::lock_guard<std::mutex> lock(m_mutex);
-        if (m_kept.size() >= kRoom) m_kept.clear();
-        m_kept[key] = std::move(judgement);
-    }
-
-private:
-    static constexpr size_t kRoom = size_t(1) << 20;
-    std::mutex m_mutex;
-    std::unordered_map<uint64_t, KeptJudgement> m_kept;
-};
-
-KeptJudgements& Judgements() {
-    static KeptJudgements kept;
-    return kept;
-}
-
-uint64_t Mixed(uint64_t h, uint64_t v) {
-    h ^= v + 0x9E3779B97F4A7C15ull + (h << 6) + (h >> 2);
-    return h * 0xBF58476D1CE4E5B9ull;
-}
-uint64_t MixedDouble(uint64_t h, double v) {
-    uint64_t bits = 0;
-    std::memcpy(&bits, &v, sizeof bits);
-    return Mixed(h, bits);
-}
-
-// The key a finding is kept under: the stored bytes' fingerprint, today's settings, and the defaults' fund
-// answer for a document that takes it.
-uint64_t JudgementKey(uint64_t fingerprint, const TotalsSettings& t, const Rec_TestFatt2v& header) {
-    uint64_t k = Mixed(fingerprint, uint64_t(t.pricesIncludeVat) | uint64_t(t.truncateHiddenDecimals) << 1 |
-                                        uint64_t(t.addHeaderDiscountsToLines) << 2 | uint64_t(t.giftVat) << 3 |
-                                        uint64_t(t.withholding) << 4 | uint64_t(t.withholdingIncludesExemptLines) << 5 |
-                                        uint64_t(t.stampDutyEnabled) << 6);
-    for (int code : {t.priceFormatCode, t.amountFormatCode, t.totalsFormatCode, t.quantityFormatCode, t.chargeMode})
-        k = Mixed(k, uint64_t(uint32_t(code)));
-    for (double v : {t.contributionVatCode, t.stampDutyAmount, t.stampDutyPerMille}) k = MixedDouble(k, v);
-    k = FingerprintOfBytes(t.stampDutyKeyword.data(), t.stampDutyKeyword.size(), k);
-    k = Mixed(k, !t.defaultFundWithheld ? 0 : *t.defaultFundWithheld ? 2 : 1);
-    // The fund's answer (the document's own fund type, or the defaults'), where the totals ask for it.
-    if (header.PercRitAcc > 0 && header.PercContrb3 > 0) k = Mixed(k, FundContributionWithheld(header, t) ? 4 : 3);
-    return k;
-}
-
-}  // namespace
-
-uint64_t FingerprintOfBytes(const void* data, size_t size, uint64_t seed) {
-    const auto* p = static_cast<const uint8_t*>(data);
-    // Four words at a time into four states, which do not wait for one another: a header and its lines
-    // (some 13 KB) take a few hundred cycles.
-    uint64_t lanes[4] = {Mixed(seed, size), Mixed(seed, 1), Mixed(seed, 2), Mixed(seed, 3)};
-    size_t i = 0;
-    for (; i + 32 <= size; i += 32) {
-        for (size_t k = 0; k < 4; ++k) {
-            uint64_t w;
-            std::memcpy(&w, p + i + 8 * k, 8);
-            lanes[k] = (lanes[k] ^ (w * 0x87C37B91114253D5ull)) * 0x4CF5AD432745937Full;
-            lanes[k] ^= lanes[k] >> 31;
-        }
-    }
-    uint64_t h = Mixed(Mixed(Mixed(lanes[0], lanes[1]), lanes[2]), lanes[3]);
-    for (; i + 8 <= size; i += 8) {
-        uint64_t w;
-        std::memcpy(&w, p + i, 8);
-        h = (h ^ (w * 0x87C37B91114253D5ull)) * 0x4CF5AD432745937Full;
-        h ^= h >> 31;
-    }
-    uint64_t tail = 0;
-    for (size_t k = 0; i + k < size; ++k) tail |= uint64_t(p[i + k]) << (8 * k);
-    return Mixed(h, tail);
-}
-
 bool StoredTotalsMatchLines(StoredTotalsWork& work, const std::function<void(StoredTotalsWork&)>& refill,
                             double& stored, double& fromLines, std::optional<TotalsSettings>* settings) {
     stored = work.header.TOT_FATTURA;
@@ -996,7 +905,7 @@ bool StoredTotalsMatchLines(StoredTotalsWork& work, const std::function<void(Sto
     } else {
         const TotalsSettings today = TodaysTotalsSettings();
         const uint64_t key = work.fingerprint != 0 ? JudgementKey(work.fingerprint, today, work.header) : 0;
-        std::optional<KeptJudgement> kept = key != 0 ? Judgements().Find(key) : std::nullopt;
+        std::optional<KeptJudgement> kept = key != 0 ? FindKeptJudgement(key) : std::nullopt;
         if (!kept) {
             kept.emplace();
             // Today's settings first: a document saved under them matches at once. The figure the user is
@@ -1009,7 +918,7 @@ bool StoredTotalsMatchLines(StoredTotalsWork& work, const std::function<void(Sto
                 kept->found = FindTotalsSettings(work, refill, figures, clues, today);
             }
             kept->agree = kept->found.has_value();
-            if (key != 0) Judgements().Keep(key, *kept);
+            if (key != 0) KeepJudgement(key, *kept);
         }
         found = std::move(kept->found);
         agree = kept->agree;
@@ -1019,131 +928,6 @@ bool StoredTotalsMatchLines(StoredTotalsWork& work, const std::function<void(Sto
     }
     if (settings) *settings = agree || work.header.TotalsSettingsUsed ? found : std::nullopt;
     return agree;
-}
-
-// ---- the VAT summary's four codes ----
-
-namespace {
-bool TakesVatSlot(double vatCode) { return vatCode != 0 && vatCode != 100; }
-
-void AddSlotCode(std::vector<double>& codes, bool used, double vatCode) {
-    if (!used || !TakesVatSlot(vatCode)) return;
-    for (double c : codes)
-        if (c == vatCode) return;
-    codes.push_back(vatCode);
-}
-
-bool ReportIfMoreThanSlots(const std::vector<double>& codes) {
-    if (codes.size() <= size_t(VatSlotCount)) return false;
-    core::ShowWarning(kTooManyVatCodes);
-    return true;
-}
-}  // namespace
-
-void AddVatSummaryCode(std::vector<double>& codes, const VatSummaryUse& line) {
-    AddSlotCode(codes, core::IsNonZero(line.quantity * line.price), line.vatCode);
-}
-
-void AddHeaderVatSummaryCodes(std::vector<double>& codes, const Rec_TestFatt2v& header) {
-    AddSlotCode(codes, core::IsNonZero(header.TrasportoDoc), header.IVATRASP);
-    AddSlotCode(codes, core::IsNonZero(header.SPEVARIE), header.IVAVARIE);
-    AddSlotCode(codes, header.PercContrb3 > 0 && core::IsNonZero(header.TotaleContrb), header.IvaContrb3);
-}
-
-std::vector<double> VatSummaryCodes(const std::vector<VatSummaryUse>& lines, const Rec_TestFatt2v& header) {
-    std::vector<double> codes;
-    for (const VatSummaryUse& l : lines) AddVatSummaryCode(codes, l);
-    AddHeaderVatSummaryCodes(codes, header);
-    return codes;
-}
-
-std::vector<double> VatSummaryCodes(const ARTC* lines, const Rec_TestFatt2v& header) {
-    std::vector<double> codes;
-    for (const ARTC* node = lines; node; node = node->Pasucc)
-        AddVatSummaryCode(codes, {node->REC.QTA1, node->REC.PRZ, node->REC.IVA3});
-    AddHeaderVatSummaryCodes(codes, header);
-    return codes;
-}
-
-bool ReportTooManyVatCodes(const std::vector<VatSummaryUse>& lines, const Rec_TestFatt2v& header) {
-    return ReportIfMoreThanSlots(VatSummaryCodes(lines, header));
-}
-
-bool ReportTooManyVatCodes(const ARTC* lines, const Rec_TestFatt2v& header) {
-    return ReportIfMoreThanSlots(VatSummaryCodes(lines, header));
-}
-
-void ParseDiscountText(double& first, int32_t& second, int32_t& third, const std::string& label,
-                       const std::string& text) {
-    first = 0;
-    second = third = 0;
-    std::string clean;
-    for (char c : text)
-        if (c != '%') clean += c;
-    if (core::TrimBlanks(clean).empty()) return;
-    size_t start = 0;
-    for (int k = 1;; ++k) {
-        const size_t plus = clean.find('+', start);
-        const std::string part = clean.substr(start, plus == std::string::npos ? std::string::npos : plus - start);
-        double value = 0;
-        if (!core::ParseNumber(part, value, core::PositivePercentFormatCode)) {
-            core::ReportError(label + " ha lo sconto errato");
-        } else if (k == 1) {
-            first = value;
-        } else if (k == 2) {
-            second = static_cast<int32_t>(std::nearbyint(value));
-        } else if (k == 3) {
-            third = static_cast<int32_t>(std::nearbyint(value));
-        } else if (k == 4) {
-            first = (1 - (1 - first / 100) * (1 - second / 100.0) * (1 - third / 100.0) * (1 - value / 100)) * 100;
-            second = third = 0;
-        } else {
-            first = (1 - (1 - first / 100) * (1 - value / 100)) * 100;
-        }
-        if (plus == std::string::npos) break;
-        start = plus + 1;
-    }
-}
-
-double LineDiscountFactor(const std::string& label, const std::string& text) {
-    if (core::TrimBlanks(text).empty()) return 1;
-    double first;
-    int32_t second, third;
-    ParseDiscountText(first, second, third, label, text);
-    return DiscountFactor(first, second, third);
-}
-
-std::string FormatDiscountText(double first, int32_t second, int32_t third) {
-    if (core::IsZero(first) && second == 0 && third == 0) return {};
-    // A first discount of 0 is written out, so that "0+5" reads back with 5 as the second discount.
-    std::string text = core::IsZero(first) ? "0" : core::FormatNumber(core::PositivePercentFormatCode, true, first);
-    if (second != 0) {
-        text += "+" + std::to_string(second);
-        if (third != 0) text += "+" + std::to_string(third);
-    } else if (third != 0) {
-        text += "+0+" + std::to_string(third);
-    }
-    return text;
-}
-
-bool CheckLineVatCodes() {
-    std::string list;
-    archives::ListArchiveFieldTableValues(archives::ArticlesArchive, 5, list);
-    if (list.empty()) return false;
-    const std::string haystack = "|" + list + "|";
-    for (const ARTC* node = CurrentDocumentLines; node; node = node->Pasucc) {
-        // Code 0 is what a priced line left without a VAT code holds: unless the table has a row "0" it is
-        // no code at all, which the e-invoice refuses; a line of description only needs none.
-        const Rec_DettFatt2v& r = node->REC;
-        const bool priced = core::IsNonZero(r.PRZ) && core::IsNonZero(r.QTA1);
-        if (core::IsZero(r.IVA3) && !priced) continue;
-        const std::string code = core::FormatNumber(10, false, r.IVA3);
-        if (haystack.find("|" + code + "|") != std::string::npos) continue;
-        core::ShowWarning(MissingVatCodeText(r.IVA3) + "\r\nAggiornare la Tabella tramite l'opzione \"" +
-                          VatTableMenuText() + "\"");
-        return false;
-    }
-    return true;
 }
 
 }  // namespace documents

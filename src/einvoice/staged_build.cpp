@@ -1,4 +1,5 @@
 #include "einvoice/staged_build.h"
+#include "einvoice/staged_files.h"
 
 #include <unistd.h>
 
@@ -281,77 +282,6 @@ platform::FileResult SetStagedFileAside(const std::string& folder, Plan& p, cons
 
 // ---- Files of a document's e-invoice
 
-platform::CopyOptions KeepExisting() {
-    platform::CopyOptions options;
-    options.keepExisting = true;
-    return options;
-}
-
-// The copies of the e-invoice file `name` (no folder): its HTML copy beside it, the copies in the year
-// folder and in the exchange folder, and theirs; `tags` the tags its HTML copies may carry.
-std::vector<std::string> CopiesOf(const std::string& name, const std::vector<std::string>& tags) {
-    const std::string xml = core::BuildPath(core::EInvoiceFolder, name);
-    const std::string year = core::BuildPath(ConservationYearFolder, name);
-    const std::string exchange = core::BuildPath(core::ExchangeFolder, name);
-    std::vector<std::string> copies = {year, exchange};
-    for (const std::string& tag : tags)
-        for (const std::string& of : {xml, year, exchange}) copies.push_back(core::MakeXmlViewHtmlPath(of, tag));
-    return copies;
-}
-
-// Whether the file of the document (no folder) was signed or sent, by its records.
-bool SignedOrSent(const std::string& fileName) { return OwnRecords().SignedOrSent(fileName); }
-
-// A file of the document that no longer stands for it is moved aside with `suffix`, and its copies go: from
-// where it could still be signed or sent, nothing stays. The path it took goes to `moved`.
-platform::FileResult SetFileAside(const std::string& name, const std::string& suffix,
-                                  const std::vector<std::string>& tags, std::vector<std::string>& moved) {
-    std::string to;
-    if (platform::FileResult result = MoveIntoRefusedFolder(core::BuildPath(core::EInvoiceFolder, name), suffix, to);
-        !result)
-        return result;
-    if (!to.empty()) moved.push_back(to);
-    for (const std::string& copy : CopiesOf(name, tags))
-        if (platform::FileResult removed = RemoveFileSynced(copy); !removed) return removed;
-    return {};
-}
-
-// The record no longer says the file `name` was emitted (nor signed): the file was set aside.
-platform::FileResult WithdrawEmission(const std::string& recordPath, const std::string& name) {
-    LifecycleRecord& r = CurrentLifecycle;
-    if (!r.CheckBox_Fs1 || !SameName(r.Ed_Fs1_File, name)) return {};
-    r.CheckBox_Fs1 = false;
-    r.Ed_Fs1_File.clear();
-    r.CheckBox_Fs2 = false;
-    r.Ed_Fs2_File.clear();
-    r.Ed_Fs2_Data.clear();
-    const platform::FailureWatch watch;
-    if (SaveLifecycleRecord(recordPath)) return {};
-    return watch.Cause().Ok() ? platform::FileResult::Failure(platform::FileStep::Write, recordPath, EIO)
-                              : watch.Cause();
-}
-
-// The names a document took under the printed number it had follow it to the one it is saved with: the
-// number it left takes none of them (a later document of that number gets a spare name).
-// The names the register gives the current document under the printed number `printed` (file_owner.h).
-std::vector<std::string> NamesHeldUnder(int32_t printed) {
-    documents::XmlRegisterRecord holder = CurrentNameHolder();
-    holder.number = printed;
-    const OwnRecords records;
-    std::vector<std::string> names;
-    for (const documents::XmlRegisterRecord& held : documents::FindRegisteredXmlFileNames(holder))
-        if (IsHolderOf(held, holder, held.name, [&] { return records.Name(held.name); })) names.push_back(held.name);
-    return names;
-}
-
-void FollowNames(int32_t from, int32_t to) {
-    if (from == to) return;
-    documents::XmlRegisterRecord was = CurrentNameHolder(), now = CurrentNameHolder();
-    was.number = from;
-    now.number = to;
-    for (const std::string& name : NamesHeldUnder(from)) (void)documents::MoveXmlFileName(name, was, now);
-}
-
 // The file the document had before its session: its record's, else the one its register entry names when
 // the e-invoice folder holds it.
 std::string FileOfDocument(const Plan& p, const Stated& opened) {
@@ -359,7 +289,8 @@ std::string FileOfDocument(const Plan& p, const Stated& opened) {
     // Its names have followed it to the number it is saved with.
     std::string registered;
     for (const int32_t number : {opened.printed, documents::CurrentDocumentHeader.REC.NUM_FATT})
-        if (const std::vector<std::string> names = NamesHeldUnder(number); registered.empty() && !names.empty())
+        if (const std::vector<std::string> names = staged_files::NamesHeldUnder(number);
+            registered.empty() && !names.empty())
             registered = names.front();
     if (registered.empty()) return {};
     const std::string name = registered + ".xml";
@@ -465,7 +396,7 @@ Promoted Promote(Plan& p, const std::string& folder) {
     }
     // The names the document held under the printed number it had go with it first (only sales invoices hold
     // names in the register, which knows no type): its own name is then its own under the number it is saved with.
-    if (invoice && p.openedSaved) FollowNames(p.opened.printed, now.printed);
+    if (invoice && p.openedSaved) staged_files::FollowNames(p.opened.printed, now.printed);
     if (valid && invoice &&
         !documents::RegisterXmlFileName(core::FileBaseName(p.name), documents::CurrentDocumentYear, now.printed,
                                         documents::GetCurrentSeries(), CurrentNameHolder().document)) {
@@ -484,7 +415,7 @@ Promoted Promote(Plan& p, const std::string& folder) {
         // its copies; a signed or sent one stays as it is.
         if (!p.previousFile.empty() && !SameName(p.previousFile, p.name) && !p.previousFixed &&
             IsXmlName(p.previousFile) &&
-            Failed(SetFileAside(p.previousFile, "_precedente", tags, moved),
+            Failed(staged_files::SetFileAside(p.previousFile, "_precedente", tags, moved),
                    "Fattura elettronica precedente non spostata", out))
             return out;
         if (!staged.empty() && platform::FileExists(staged) &&
@@ -521,7 +452,8 @@ Promoted Promote(Plan& p, const std::string& folder) {
             // What the record says of the signed or sent file is kept whole beside it, never written over.
             const std::string kept = KeptRecordPath(recordPath, r.Ed_Fs1_File);
             if (!core::FileExistsAt(kept) &&
-                Failed(platform::CopyWholeFile(platform::FindPathCaseInsensitive(recordPath), kept, KeepExisting()),
+                Failed(platform::CopyWholeFile(platform::FindPathCaseInsensitive(recordPath), kept,
+                                               staged_files::KeepExisting()),
                        "Nel salvataggio dei dati di archiviazione del documento", out))
                 return out;
             ClearLifecycleRecord(r);
@@ -539,9 +471,9 @@ Promoted Promote(Plan& p, const std::string& folder) {
         out.notValid = true;
         const std::string previous = FileOfDocument(p, p.opened);
         if (!previous.empty() && !p.previousFixed) {
-            if (Failed(SetFileAside(previous, "_precedente", tags, moved),
+            if (Failed(staged_files::SetFileAside(previous, "_precedente", tags, moved),
                        "Fattura elettronica precedente non spostata", out) ||
-                Failed(WithdrawEmission(recordPath, previous),
+                Failed(staged_files::WithdrawEmission(recordPath, previous),
                        "Nel salvataggio dei dati di archiviazione del documento", out))
                 return out;
             if (p.outcome == StagedOutcome::Failed || lost)
@@ -557,16 +489,16 @@ Promoted Promote(Plan& p, const std::string& folder) {
             // Saved with another number or date than the file made before states.
             const std::string previous = FileOfDocument(p, p.opened);
             const bool withOpenedDate = !p.opened.SameDate(now);
-            if (!previous.empty() && (p.previousFixed || SignedOrSent(previous))) {
+            if (!previous.empty() && (p.previousFixed || staged_files::SignedOrSent(previous))) {
                 core::ShowWarning("La fattura elettronica " + previous + " \xE8 gi\xE0 stata " +
                                   (CurrentLifecycle.CheckBox_Fs3 ? "trasmessa al Sistema di Interscambio" : "firmata") +
                                   " con " + NumberAndDate(p.opened, true) + ": il documento, salvato con " +
                                   NumberAndDate(now, true) + ", non corrisponde pi\xF9 ad essa.");
             } else if (!previous.empty()) {
                 std::vector<std::string> aside;
-                if (Failed(SetFileAside(previous, "_numero_cambiato", tags, aside), "Fattura elettronica non spostata",
-                           out) ||
-                    Failed(WithdrawEmission(recordPath, previous),
+                if (Failed(staged_files::SetFileAside(previous, "_numero_cambiato", tags, aside),
+                           "Fattura elettronica non spostata", out) ||
+                    Failed(staged_files::WithdrawEmission(recordPath, previous),
                            "Nel salvataggio dei dati di archiviazione del documento", out))
                     return out;
                 out.notValid = true;

@@ -651,7 +651,9 @@ TEST_F(TwoWorkstationsTest, AServerKilledAtEachStepOfADeletionStartsAgainCleanly
             EXPECT_NE(log.find("\xE8 stata completata ora"), std::string::npos) << log;
         }
         EXPECT_FALSE(platform::FileExists(platform::FindPathCaseInsensitive(DeletionNote())));
-        if (ranWhole) EXPECT_EQ(live, (std::vector<int>{1, 4}));
+        if (ranWhole) {
+            EXPECT_EQ(live, (std::vector<int>{1, 4}));
+        }
     }
     std::printf("[ figures  ] killed at %d steps\n", killed);
     EXPECT_TRUE(ranWhole) << "the last step ends the deletion whole";

@@ -20,8 +20,8 @@ namespace {
 
 struct Line {
     double qta, prz, vat;
-    std::string discount;  // "10+5"
-    std::string description;
+    std::string discount = {};  // "10+5"
+    std::string description = {};
 };
 
 struct TotalsCase {

@@ -588,7 +588,9 @@ TEST_F(StoredDocumentTest, EverySourceChangedAfterTheSaveLeavesTheInvoiceAsSaved
         RecalculateDocumentTotals();
         EXPECT_EQ(Figures(CurrentDocumentHeader.REC), saved) << "restated";
         ASSERT_TRUE(CurrentDocumentHeader.REC.TotalsSettingsUsed.has_value());
-        if (!c.article) EXPECT_EQ(CurrentDocumentHeader.REC.TotalsSettingsUsed->defaultFundType, kTc22);
+        if (!c.article) {
+            EXPECT_EQ(CurrentDocumentHeader.REC.TotalsSettingsUsed->defaultFundType, kTc22);
+        }
         EXPECT_EQ(Disk(), before) << "nothing written by the opening";
         // Saved again untouched: the archive keeps the figures.
         CurrentRecipientCode = CurrentDocumentKey.PartyCode;
@@ -618,7 +620,9 @@ TEST_F(StoredDocumentTest, EverySourceChangedAfterTheSaveLeavesTheInvoiceAsSaved
         for (const ARTC* n = CurrentDocumentLines; n; n = n->Pasucc) EXPECT_FALSE(n->REC.ArticleTaken.has_value());
         RecalculateDocumentTotals();
         EXPECT_GT(std::fabs(CurrentDocumentHeader.REC.TOT_FATTURA - saved.total), 0.005) << "today's sources";
-        if (!c.article) EXPECT_EQ(CurrentDocumentHeader.REC.TotalsSettingsUsed->defaultFundType, kTc04);
+        if (!c.article) {
+            EXPECT_EQ(CurrentDocumentHeader.REC.TotalsSettingsUsed->defaultFundType, kTc04);
+        }
 
         if (archives::ArticlesArchive) archives::ReleaseArchive(archives::ArticlesArchive);
         ASSERT_TRUE(platform::SaveWholeFile(parameters, shippedParameters).Ok());

@@ -223,7 +223,9 @@ TEST_F(StagedBuildTest, TheBuildSetAsideTellsWhereTheDocumentStandsNow) {
         TearDown();
         SetUp();
         documents::CurrentDocumentNumber = 15;
-        if (c.inArchive) ASSERT_TRUE(documents::SaveDocument(true));
+        if (c.inArchive) {
+            ASSERT_TRUE(documents::SaveDocument(true));
+        }
         documents::DocumentModified = true;
         StagedBuild();
         messages.Clear();

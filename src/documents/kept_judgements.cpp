@@ -1,0 +1,99 @@
+// The findings of the totals' judge kept for the run, and the fingerprint of stored bytes they are kept
+// under.
+#include "documents/kept_judgements.h"
+
+#include <cstring>
+#include <mutex>
+#include <string>
+#include <unordered_map>
+
+#include "documents/document_totals.h"
+
+namespace documents {
+
+namespace {
+
+// Bounded: past its room it starts again empty.
+class KeptJudgements {
+public:
+    std::optional<KeptJudgement> Find(uint64_t key) {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        const auto at = m_kept.find(key);
+        if (at == m_kept.end()) return std::nullopt;
+        return at->second;
+    }
+    void Keep(uint64_t key, KeptJudgement judgement) {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        if (m_kept.size() >= kRoom) m_kept.clear();
+        m_kept[key] = std::move(judgement);
+    }
+
+private:
+    static constexpr size_t kRoom = size_t(1) << 20;
+    std::mutex m_mutex;
+    std::unordered_map<uint64_t, KeptJudgement> m_kept;
+};
+
+KeptJudgements& Judgements() {
+    static KeptJudgements kept;
+    return kept;
+}
+
+uint64_t Mixed(uint64_t h, uint64_t v) {
+    h ^= v + 0x9E3779B97F4A7C15ull + (h << 6) + (h >> 2);
+    return h * 0xBF58476D1CE4E5B9ull;
+}
+uint64_t MixedDouble(uint64_t h, double v) {
+    uint64_t bits = 0;
+    std::memcpy(&bits, &v, sizeof bits);
+    return Mixed(h, bits);
+}
+
+}  // namespace
+
+uint64_t FingerprintOfBytes(const void* data, size_t size, uint64_t seed) {
+    const auto* p = static_cast<const uint8_t*>(data);
+    // Four words at a time into four states, which do not wait for one another: a header and its lines
+    // (some 13 KB) take a few hundred cycles.
+    uint64_t lanes[4] = {Mixed(seed, size), Mixed(seed, 1), Mixed(seed, 2), Mixed(seed, 3)};
+    size_t i = 0;
+    for (; i + 32 <= size; i += 32) {
+        for (size_t k = 0; k < 4; ++k) {
+            uint64_t w;
+            std::memcpy(&w, p + i + 8 * k, 8);
+            lanes[k] = (lanes[k] ^ (w * 0x87C37B91114253D5ull)) * 0x4CF5AD432745937Full;
+            lanes[k] ^= lanes[k] >> 31;
+        }
+    }
+    uint64_t h = Mixed(Mixed(Mixed(lanes[0], lanes[1]), lanes[2]), lanes[3]);
+    for (; i + 8 <= size; i += 8) {
+        uint64_t w;
+        std::memcpy(&w, p + i, 8);
+        h = (h ^ (w * 0x87C37B91114253D5ull)) * 0x4CF5AD432745937Full;
+        h ^= h >> 31;
+    }
+    uint64_t tail = 0;
+    for (size_t k = 0; i + k < size; ++k) tail |= uint64_t(p[i + k]) << (8 * k);
+    return Mixed(h, tail);
+}
+
+std::optional<KeptJudgement> FindKeptJudgement(uint64_t key) { return Judgements().Find(key); }
+
+void KeepJudgement(uint64_t key, KeptJudgement judgement) { Judgements().Keep(key, std::move(judgement)); }
+
+uint64_t JudgementKey(uint64_t fingerprint, const TotalsSettings& t, const Rec_TestFatt2v& header) {
+    uint64_t k = Mixed(fingerprint, uint64_t(t.pricesIncludeVat) | uint64_t(t.truncateHiddenDecimals) << 1 |
+                                        uint64_t(t.addHeaderDiscountsToLines) << 2 | uint64_t(t.giftVat) << 3 |
+                                        uint64_t(t.withholding) << 4 | uint64_t(t.withholdingIncludesExemptLines) << 5 |
+                                        uint64_t(t.stampDutyEnabled) << 6);
+    for (int code : {t.priceFormatCode, t.amountFormatCode, t.totalsFormatCode, t.quantityFormatCode, t.chargeMode})
+        k = Mixed(k, uint64_t(uint32_t(code)));
+    for (double v : {t.contributionVatCode, t.stampDutyAmount, t.stampDutyPerMille}) k = MixedDouble(k, v);
+    k = FingerprintOfBytes(t.stampDutyKeyword.data(), t.stampDutyKeyword.size(), k);
+    k = Mixed(k, !t.defaultFundWithheld ? 0 : *t.defaultFundWithheld ? 2 : 1);
+    // The fund's answer (the document's own fund type, or the defaults'), where the totals ask for it.
+    if (header.PercRitAcc > 0 && header.PercContrb3 > 0) k = Mixed(k, FundContributionWithheld(header, t) ? 4 : 3);
+    return k;
+}
+
+}  // namespace documents
