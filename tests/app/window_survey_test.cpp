@@ -279,10 +279,11 @@ std::vector<SurveyRoute> WindowSurveyTest::Routes(WindowSurvey& survey) {
                                    "InserisciFile1", "Button_FtPa"})},
           {"TFormDocXml",
            [&survey](QWidget* w) {
-               // Every section of the data page open, and its options as they change what is shown.
+               // Every section of the data page open, and its options as they change what is shown. The
+               // invoice has no lines yet: its payment section is not offered, and says why (Label_24).
                Tick(w, {"CheckBox_Altre6x", "CheckBox_AltriDoc", "CheckBox_212", "CheckBox_213", "CheckBox_214",
                         "CheckBox_215", "CheckBox_216", "CheckBox_217", "CheckBox_218", "CheckBox_219",
-                        "CheckBox_21912", "CheckBox_2191", "CheckBox_2111", "CheckBox_24", "CheckBox_Dett",
+                        "CheckBox_21912", "CheckBox_2191", "CheckBox_2111", "CheckBox_Dett",
                         "CheckBox_CodArt5", "CheckBox_BolVirt", "CheckBox_25", "CheckBox_151", "CheckBox_Parm"});
                survey.SurveyAgain(w, "every section open");
                Tick(w, {"RadioButton_Prv6", "CheckBox_Fis6", "CheckBox_FisV", "CheckBox_15Fis"});

@@ -11,6 +11,7 @@
 #include "documents/document_records.h"
 #include "documents/document_store.h"
 #include "platform/byte_codec.h"
+#include "platform/file_find.h"
 #include "platform/text_file.h"
 
 using namespace documents;
@@ -180,8 +181,10 @@ TEST_F(DocumentCheckTest, MirrorMissingOrLonger) {
 }
 
 // The check reads each set in blocks: fewer read calls than documents (it made one for every key,
-// header and line record of both sets, about twenty for a document of three lines).
+// header and line record of both sets, about twenty for a document of three lines). The folder's change
+// notices, read at each look-up of a name, are no reading of the archive: heard as on a network folder.
 TEST_F(DocumentCheckTest, ReadsGrowWithTheBytesNotWithTheRecords) {
+    platform::SetFolderNoticesHeard(false);
     SaveInvoices(60);
     const long long before = ReadCallsSoFar();
     ASSERT_GE(before, 0) << "/proc/self/io cannot be read";

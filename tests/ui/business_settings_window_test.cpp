@@ -683,13 +683,16 @@ TEST_F(BusinessSettingsWindowTest, LogoSaveThatFailsAtAnyStepKeepsBothPicturesWh
             });
             const bool saved = admin::SaveLogoPicture(newer, "Logo1");
             platform::SetFileFaultHook({});
-            // Told, or mended (a rename tried again): the two pictures are replaced together or not at all.
-            EXPECT_EQ(saved, !messages.Contains("Logo non salvato: "));
+            // Told, or mended (a rename tried again): the two pictures are replaced together or not at all. A
+            // failure after the note is told as left to the next start, which then puts the new picture in place.
+            const bool left = messages.Contains("completato al prossimo avvio");
+            EXPECT_EQ(saved, !messages.Contains("Logo non salvato: ") && !left)
+                << (messages.shown.empty() ? std::string("nessun messaggio") : messages.shown.back().text);
             const std::string logo = ReadFile("Dati/Archivi/Logo1.bmp");
             EXPECT_TRUE(logo == oldBytes || logo == newBytes);
             EXPECT_EQ(ReadFile("Dati/Archivi/Logo1sav.bmp"), oldBytes);
             core::FinishInterruptedSettingsSave();
-            EXPECT_EQ(ReadFile("Dati/Archivi/Logo1.bmp") == newBytes, logo == newBytes);
+            EXPECT_EQ(ReadFile("Dati/Archivi/Logo1.bmp") == newBytes, logo == newBytes || left);
         }
     }
 }
