@@ -631,17 +631,17 @@ TEST_F(EInvoiceCrashTest, ARestoreStoppedAtAnyStepGivesNoNameASecondTime) {
     deleteAndBuildAgain();
 }
 
-// The same road cut by a power cut. The restore leaves thousands of states, too many to replay each in the
-// suite: the cuts after every 5th step, and every 8th of their states, cover its staging, the note that it is
-// replacing the data (the staged files and their notes are on the disk before it), the moves into place and
-// the notes' going.
+// The same road cut by a power cut. The restore leaves thousands of states (more than ten thousand with each
+// folder's names kept only by that folder's sync), too many to replay each in the suite: the cuts after every
+// 5th step, and every 16th of their states, cover its staging, the note that it is replacing the data (the
+// staged files and their notes are on the disk before it), the moves into place and the notes' going.
 TEST_F(EInvoiceCrashTest, ARestoreCutByAPowerCutGivesNoNameASecondTime) {
     admin::RestoreRequest request;
     PrepareRestoreRoad(request);
     ASSERT_FALSE(HasFailure());
     const size_t states = PowerCutAtEachStep([&] { RestoreSayingYes(request); }, [this] { DeleteAndBuildAgain(); },
-                                             [](size_t cut) { return cut % 5 == 0; }, 8);
-    std::printf("[ figures  ] a restore: %zu power-cut states, every 8th replayed\n", states);
+                                             [](size_t cut) { return cut % 5 == 0; }, 16);
+    std::printf("[ figures  ] a restore: %zu power-cut states, every 16th replayed\n", states);
     EXPECT_GT(states, 100u);
 }
 
