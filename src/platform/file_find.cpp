@@ -575,7 +575,12 @@ void SetFolderNoticesHeard(bool heard) {
     g_noticesHeard.store(heard, std::memory_order_relaxed);
     Listings& listings = KeptListings();
     const std::lock_guard<std::mutex> hold(listings.lock);
-    if (!heard) listings.ForgetHeard();
+    if (heard) return;
+    // Nothing is kept by the notices any more: their queue goes too, so that no look-up reads it.
+    listings.ForgetHeard();
+    if (listings.notices >= 0) ::close(listings.notices);
+    listings.notices = -1;
+    listings.watched.clear();
 }
 
 void ForgetFolderListings() {
