@@ -841,10 +841,14 @@ TEST_F(TwoWorkstationsTest, ARefusedSaveKeepsTheLinesWindowWithTheEditsAndARetry
                 // Workstation 1 takes the archive now, with the invoice open here.
                 holder.emplace(HoldingTheInvoices(slot, c.killed));
                 ASSERT_EQ(holder->Receive(), "held");
+                // A killed holder is gone before the save asks about its hold: the save sees a hold left behind,
+                // never a workstation still alive.
+                if (c.killed) {
+                    EXPECT_FALSE(holder->Finish()) << "killed";
+                }
                 testing_support::Child<QPushButton>(w, "BitBtn3")->click();  // "Salva"
             } else if (linesShown.size() == 2) {
                 if (c.killed) {
-                    EXPECT_FALSE(holder->Finish()) << "killed";
                     // The server starts again: what its dead run left held is freed.
                     testing_support::ForkedWorkstation restart([](testing_support::ForkedWorkstation&) {
                         return testing_support::BecomeForkedWorkstation(1, "Server") && core::FreeLocksLeftBehind();
