@@ -286,17 +286,25 @@ protected:
         core::SetMessageBackend(&messages);
         journal.Stop();
         EXPECT_GT(journal.DataSyncs(), 0u);
-        // Each state once, with the first cut that leaves it: what the road told by then.
+        // Each state once, with the first cut that leaves it: what the road told by then. Only the states
+        // replayed are kept; the others are known by a fingerprint alone (a restore leaves thousands of states,
+        // each a copy of the whole tree).
         std::vector<std::pair<PowerCutJournal::Files, size_t>> states;
-        std::set<PowerCutJournal::Files> seen;
+        std::set<size_t> seen;
+        size_t distinct = 0;
         for (size_t cut = 0; cut <= journal.Steps(); ++cut) {
             if (sampledCuts && !sampledCuts(cut)) continue;
-            for (PowerCutJournal::Files& state : journal.States([cut](size_t c) { return c == cut; }))
-                if (seen.insert(state).second) states.emplace_back(std::move(state), cut);
+            for (PowerCutJournal::Files& state : journal.States([cut](size_t c) { return c == cut; })) {
+                size_t print = state.size();
+                for (const auto& [name, bytes] : state)
+                    for (const std::string* part : {&name, &bytes})
+                        print = (print ^ std::hash<std::string>{}(*part)) * 0x100000001B3ull;
+                if (seen.insert(print).second && distinct++ % stride == 0) states.emplace_back(std::move(state), cut);
+            }
         }
-        for (size_t i = 0; i < states.size() && !HasFailure(); i += stride) {
-            SCOPED_TRACE("interruzione di corrente: stato " + std::to_string(i) + " di " +
-                         std::to_string(states.size()) + " (dopo il passo " + std::to_string(states[i].second) + ")");
+        for (size_t i = 0; i < states.size() && !HasFailure(); ++i) {
+            SCOPED_TRACE("interruzione di corrente: stato " + std::to_string(i * stride) + " di " +
+                         std::to_string(distinct) + " (dopo il passo " + std::to_string(states[i].second) + ")");
             PowerCutJournal::Put(Root(), states[i].first);
             m_given = given;
             m_signed = signedBefore;
@@ -315,7 +323,7 @@ protected:
         PowerCutJournal::Put(Root(), journal.Before());
         m_given = given;
         m_signed = signedBefore;
-        return states.size();
+        return distinct;
     }
 
     // `road` with each write and sync of its path failing in turn as on a full disk: one failure told (none
