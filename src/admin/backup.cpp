@@ -101,6 +101,8 @@ TargetBefore LookAtTarget(const std::string& target) {
 SetOutcome ReportRunNotWritten(CopyBatch& batch, const TargetBefore& before, const std::string& target,
                                const std::string& why) {
     batch.Discard();
+    // Tidying only: a folder left (it holds nothing) is the next run's target as it stands, and the failure that
+    // matters is the one told below.
     if (!before.existed) (void)platform::RemoveEmptyFolder(before.folder);
     return ReportSetNotWritten(target, why, before.heldSet ? kPreviousSetKept : "");
 }
@@ -134,7 +136,7 @@ SetOutcome WriteBackupSet(const BackupSources& sources, const std::string& targe
             core::HideWait();
             const std::string why = batch.FailureText();
             batch.Discard();
-            if (!before.existed) (void)platform::RemoveEmptyFolder(before.folder);
+            if (!before.existed) (void)platform::RemoveEmptyFolder(before.folder);  // tidying, as above
             core::ShowErrorWith("Non si riesce a salvare su: ", target + "\r\n" + why);
             return SetOutcome::NotWritten;
         }

@@ -214,6 +214,7 @@ void WarnAboutUnwritableFolders() {
 void RemoveDataFolderLeftovers() {
     using namespace core;
     if (MultiWorkstationEnabled && !ConnectedOtherWorkstations().empty()) return;
+    // Leftovers guard nothing and no note names them: one that stays is tried again at the next start.
     (void)RemoveSettingsSaveLeftovers();
     for (const std::string& folder : {ResolveFolder(DataFolder), ResolveFolderOrData(ArchivesFolder)})
         (void)platform::RemoveFile(BuildPath(AddTrailingBackslash(folder), kWriteProbe));

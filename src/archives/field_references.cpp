@@ -161,8 +161,9 @@ std::vector<std::string> FollowStoredSearches(RecArchivio& archive, const FieldC
                                  Quoted(text) + ", che non esiste pi\xF9");
             }
         }
-        // With the command's other files (the structure that names the field anew); a save that fails tells its
-        // file and cause itself.
+        // With the command's other files (the structure that names the field anew) when its save is open, which
+        // writes them all or none; a save refused tells its file and cause itself and leaves the search naming the
+        // old field, which the search reports at its next use.
         if (renamed) (void)core::SaveSettingsText(path, SearchConfigurationText(c), "Ricerca memorizzata non aggiornata");
     }
     return broken;
