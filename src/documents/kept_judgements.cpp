@@ -8,6 +8,7 @@
 #include <unordered_map>
 
 #include "documents/document_totals.h"
+#include "platform/derived_copy.h"
 
 namespace documents {
 
@@ -52,29 +53,8 @@ uint64_t MixedDouble(uint64_t h, double v) {
 }  // namespace
 
 uint64_t FingerprintOfBytes(const void* data, size_t size, uint64_t seed) {
-    const auto* p = static_cast<const uint8_t*>(data);
-    // Four words at a time into four states, which do not wait for one another: a header and its lines
-    // (some 13 KB) take a few hundred cycles.
-    uint64_t lanes[4] = {Mixed(seed, size), Mixed(seed, 1), Mixed(seed, 2), Mixed(seed, 3)};
-    size_t i = 0;
-    for (; i + 32 <= size; i += 32) {
-        for (size_t k = 0; k < 4; ++k) {
-            uint64_t w;
-            std::memcpy(&w, p + i + 8 * k, 8);
-            lanes[k] = (lanes[k] ^ (w * 0x87C37B91114253D5ull)) * 0x4CF5AD432745937Full;
-            lanes[k] ^= lanes[k] >> 31;
-        }
-    }
-    uint64_t h = Mixed(Mixed(Mixed(lanes[0], lanes[1]), lanes[2]), lanes[3]);
-    for (; i + 8 <= size; i += 8) {
-        uint64_t w;
-        std::memcpy(&w, p + i, 8);
-        h = (h ^ (w * 0x87C37B91114253D5ull)) * 0x4CF5AD432745937Full;
-        h ^= h >> 31;
-    }
-    uint64_t tail = 0;
-    for (size_t k = 0; i + k < size; ++k) tail |= uint64_t(p[i + k]) << (8 * k);
-    return Mixed(h, tail);
+    // The block checksum the derived copies use (four words at a time), chained with what came before.
+    return Mixed(seed, platform::CopyBlockChecksum(data, size));
 }
 
 std::optional<KeptJudgement> FindKeptJudgement(uint64_t key) { return Judgements().Find(key); }
