@@ -246,8 +246,10 @@ TEST_F(SavedSourcesTest, EverySourceChangedAfterTheSaveLeavesTheInvoiceAsSavedOn
         std::function<void(Rec_TestFatt2v&)> fill;
         std::function<void()> before, change;
         // The source reaches the document only through its e-invoice: saved with it built, and a new build asks
-        // about the change ("No" keeps what the file states).
+        // about the change (`asked`, as often as given; "No" keeps what the file states).
         bool keptByFile;
+        std::string asked;
+        int askedTimes;
         std::vector<std::string> inFile;  // what the file states, besides its total
         std::string onPage, todays;       // on the invoice's page; on the page of a copy saved as new instead
         double weight;                    // the unit weight the line took from its article
@@ -259,6 +261,8 @@ TEST_F(SavedSourcesTest, EverySourceChangedAfterTheSaveLeavesTheInvoiceAsSavedOn
          [] { ChargesBy(1); },
          [] { ChangeArticle(53, "7"); },
          false,
+         "",
+         0,
          {},
          "",
          "",
@@ -269,30 +273,12 @@ TEST_F(SavedSourcesTest, EverySourceChangedAfterTheSaveLeavesTheInvoiceAsSavedOn
          [] { ChargesBy(2); },
          [] { ChangeArticle(48, "3"); },
          false,
+         "",
+         0,
          {},
          "",
          "",
          2},
-        {"a nature the VAT table gives, N4 then N3.6",
-         {{1, 50, -4, "", "Visita medica"}},
-         {},
-         [] {},
-         [this] { ChangeVatCode("-4", "N3.6 Non imponibili - altre operazioni art. 9 DPR 633/72 [N3.6]"); },
-         true,
-         {"<Natura>N4</Natura>"},
-         "N4",
-         "N3.6",
-         0},
-        {"the client's way of paying, MP05 then MP12",
-         {{1, 100, 22, "", "Consulenza"}},
-         {},
-         [] {},
-         [this] { ChangeClient(40, "MP12 RIBA"); },
-         true,
-         {"<ModalitaPagamento>MP05</ModalitaPagamento>"},
-         "Bonifico",
-         "RIBA",
-         0},
         // TC22, the INPS "rivalsa", is withheld on; TC04 is not.
         {"the e-invoice defaults' fund type, TC22 then TC04",
          {{1, 1000, 22, "", "Consulenza"}},
@@ -307,9 +293,35 @@ TEST_F(SavedSourcesTest, EverySourceChangedAfterTheSaveLeavesTheInvoiceAsSavedOn
          },
          [] { DefaultsFundType(kTc04); },
          false,
+         "",
+         0,
          {"<TipoCassa>TC22</TipoCassa>", "<ImportoRitenuta>208.00</ImportoRitenuta>"},
          "",
          "",
+         0},
+        {"a nature the VAT table gives, N4 then N3.6",
+         {{1, 50, -4, "", "Visita medica"}},
+         {},
+         [] {},
+         [this] { ChangeVatCode("-4", "N3.6 Non imponibili - altre operazioni art. 9 DPR 633/72 [N3.6]"); },
+         true,
+         "La natura IVA che la fattura elettronica riporterebbe non \xE8 quella del file creato prima",
+         1,
+         {"<Natura>N4</Natura>"},
+         "N4",
+         "N3.6",
+         0},
+        {"the client's way of paying, MP05 then MP12",
+         {{1, 100, 22, "", "Consulenza"}},
+         {},
+         [] {},
+         [this] { ChangeClient(40, "MP12 RIBA"); },
+         true,
+         "- Modalit\xE0 di pagamento: MP05 Bonifico (in anagrafica: MP12 RIBA)",
+         2,  // as the window opens and at the build
+         {"<ModalitaPagamento>MP05</ModalitaPagamento>"},
+         "Bonifico",
+         "RIBA",
          0},
     };
     // A fresh installation may have no parameters file of its own for the invoices yet.
@@ -375,11 +387,15 @@ TEST_F(SavedSourcesTest, EverySourceChangedAfterTheSaveLeavesTheInvoiceAsSavedOn
 
         // Its e-invoice built and saved with it: the file states what was saved, the archive keeps it. A source
         // the file keeps is asked about, and "No" keeps the file's.
-        const std::vector<std::string> built =
-            Build(number, c.keptByFile ? std::deque<int>{core::AnswerNo, core::AnswerNo} : std::deque<int>{});
+        const std::vector<std::string> built = Build(number, std::deque<int>(size_t(c.askedTimes), core::AnswerNo));
         EXPECT_EQ(CountIn(built, "Vuoi salvare"), 0) << Joined(built);
-        if (!c.keptByFile) {
+        if (c.keptByFile) {
+            EXPECT_EQ(CountIn(built, c.asked), c.askedTimes) << Joined(built);
+        } else {
+            // Nothing else is told or asked: the file is made and the invoice saved with it.
             EXPECT_EQ(CountIn(built, "creata con successo"), 1) << Joined(built);
+            EXPECT_EQ(CountIn(built, "Documento salvato"), 1) << Joined(built);
+            EXPECT_EQ(built.size(), 2u) << Joined(built);
         }
         const std::string xml = FileOf(number);
         EXPECT_NE(xml.find("<ImportoTotaleDocumento>" + FileAmount(sent) + "</ImportoTotaleDocumento>"),
