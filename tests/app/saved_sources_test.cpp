@@ -56,7 +56,7 @@ using InvoiceLine = testing_support::InvoiceLine;
 
 constexpr const char* kSourceChangedNotice = "riporta dati che ora sono diversi";
 constexpr const char* kArticle = "VITE";
-constexpr int kTc22 = 21, kTc04 = 3;  // fund types by their place in the list
+constexpr int kFundTypeTc22 = 21, kFundTypeTc04 = 3;  // fund types by their place in the list
 
 class SavedSourcesTest : public FirstDayTest {
 protected:
@@ -289,9 +289,9 @@ TEST_F(SavedSourcesTest, EverySourceChangedAfterTheSaveLeavesTheInvoiceAsSavedOn
          },
          [] {
              invoice_steps::ChargeWithholdingAndFund();
-             DefaultsFundType(kTc22);
+             DefaultsFundType(kFundTypeTc22);
          },
-         [] { DefaultsFundType(kTc04); },
+         [] { DefaultsFundType(kFundTypeTc04); },
          false,
          "",
          0,
