@@ -159,8 +159,7 @@ protected:
         });
     }
 
-    // "Fatture > Riepilogo" of every invoice: the cell of the invoice's row in that column; with `detail`, the
-    // detail of the lines (its weights shown), the cells of the invoice's first line.
+    // "Fatture > Riepilogo" of every invoice: the cell of the invoice's row in that column.
     std::string SummaryCell(int number, int column) {
         SetRiepDtTestDriver([](TFormRiepDt& w) {
             w.RadioButton_tutti->setChecked(true);
@@ -179,6 +178,8 @@ protected:
         window->FindMenuAction("&Fatture > &Riepilogo")->trigger();
         return cell;
     }
+    // The same with the detail of the lines, its weights shown: the quantity, price, amount, unit weight and total
+    // weight of the invoice's first line.
     std::vector<std::string> DetailCells(int number) {
         SetRiepDtTestDriver([](TFormRiepDt& w) {
             w.RadioButton_tutti->setChecked(true);
