@@ -327,10 +327,11 @@ public:
         return header.TpBloccaTot != 1 && core::IsZero(header.ScontoForf3);
     }
     // The lines summed under the settings (a comparison's), their gift lines counted as gifts whatever the
-    // settings say.
-    LineSums SumLines() {
+    // settings say; `giftLines` false when the caller knows that no line names a gift (none is looked for).
+    LineSums SumLines(bool giftLines) {
         LineSums sums;
         m_sumsOut = &sums;
+        m_giftLines = giftLines;
         ComputeDocumentTotals(false);
         m_sumsOut = nullptr;
         return sums;
@@ -394,6 +395,7 @@ private:
     const PassKind m_kind;
     bool m_overflow = false;
     LineSums* m_sumsOut = nullptr;       // SumLines: the pass stops after the lines, their sums kept here
+    bool m_giftLines = true;             // SumLines: whether any line may name a gift
     const LineSums* m_sumsIn = nullptr;  // FinishFrom: the lines are not walked, their sums taken from here
     // Working values of one pass: the exempt base (net amounts of a negative VAT code), base A (classes the
     // withholding leaves out) and base B (classes the contribution leaves out).
@@ -545,7 +547,7 @@ void TotalsPass::ComputeDocumentTotals(bool withFirstHeaderDiscount) {
                 l.PRZ = Round(s, s.priceFormatCode, l.PRZ);
             }
             const double lineFactor = DiscountFactor(l.SC1, l.SC2, l.SC_3);
-            const bool gift = m_sumsOut ? NamesAGift(l.DSCR) : IsGiftLine(l.DSCR, s);
+            const bool gift = m_sumsOut ? m_giftLines && NamesAGift(l.DSCR) : IsGiftLine(l.DSCR, s);
             if (s.pricesIncludeVat)
                 AddVatInclusiveLine(gift, l.QTA1 * l.PRZ, lineFactor, f, l.IVA3);
             else
@@ -663,11 +665,11 @@ struct StoredFigures {
     double total = 0, taxable = 0, vat = 0, notSubject = 0;
     explicit StoredFigures(const Rec_TestFatt2v& h)
         : total(h.TOT_FATTURA), taxable(h.TOT_IMPONIBILE), vat(h.TOT_IMPOSTA), notSubject(h.TOT_NON_SOGG) {}
+    // Amounts are kept to the cent: anything less is the rounding of a computation.
+    static bool Same(double a, double b) { return std::fabs(a - b) < 0.005; }
     bool Agree(const Rec_TestFatt2v& now) const {
-        // Amounts are kept to the cent: anything less is the rounding of a computation.
-        const auto same = [](double a, double b) { return std::fabs(a - b) < 0.005; };
-        return same(now.TOT_FATTURA, total) && same(now.TOT_IMPONIBILE, taxable) && same(now.TOT_IMPOSTA, vat) &&
-               same(now.TOT_NON_SOGG, notSubject);
+        return Same(now.TOT_FATTURA, total) && Same(now.TOT_IMPONIBILE, taxable) && Same(now.TOT_IMPOSTA, vat) &&
+               Same(now.TOT_NON_SOGG, notSubject);
     }
 };
 
@@ -737,6 +739,31 @@ struct StoredClues {
         totals.insert(totals.end(), h.TOTALI_IMP.begin(), h.TOTALI_IMP.end());
     }
 };
+
+// The taxable and not-subject totals a finish from the lines' sums gives under `t`, for a header that adds
+// nothing to the slots after the lines (no charges, contribution nor withholding): the steps of the pass's last
+// summing, in its order, so to the same figures. A combination whose figures differ from the stored ones here
+// cannot agree, and its whole finish is not worked out.
+struct SummedFigures {
+    double taxable = 0, notSubject = 0;
+};
+SummedFigures FiguresFromSums(const Rec_TestFatt2v& h, const TotalsPass::LineSums& sums, const TotalsSettings& t) {
+    const int code = t.totalsFormatCode;
+    SummedFigures out;
+    for (size_t i = 0; i < VatSlotCount; ++i) {
+        double slot = sums.taxable[i];
+        if (core::IsNonZero(slot)) slot += h.ArrotVentIva[i];
+        if (t.truncateHiddenDecimals) slot = Round(t, code, slot);
+        out.taxable += slot;
+    }
+    if (t.giftVat) out.taxable -= sums.gifts;
+    out.notSubject = sums.notSubject;
+    if (t.truncateHiddenDecimals) {
+        out.taxable = Round(t, code, out.taxable);
+        out.notSubject = Round(t, code, out.notSubject);
+    }
+    return out;
+}
 
 // The settings a stored document's figures were worked out under, when its header keeps none (a save of an
 // earlier version): every combination of the settings that can change this document's totals, today's
@@ -814,7 +841,7 @@ std::optional<TotalsSettings> FindTotalsSettings(StoredTotalsWork& work,
         }
         TotalsPass pass(work.header, LinkedLines(work), t, PassKind::StoredCharges);
         summed.push_back({t.pricesIncludeVat, t.truncateHiddenDecimals, t.addHeaderDiscountsToLines, amountCode,
-                          pass.SumLines()});
+                          pass.SumLines(clues.gift)});
         linesRounded = linesRounded || t.truncateHiddenDecimals;
         return summed.size() - 1;
     };
@@ -830,6 +857,8 @@ std::optional<TotalsSettings> FindTotalsSettings(StoredTotalsWork& work,
         }
         return false;
     };
+    // Nothing joins the slots after the lines: the taxable and not-subject totals follow from the sums alone.
+    const bool nothingAfterLines = !clues.charges && !clues.withholding;
     double ignored = 0;
     for (int totalsCode : totalsCodes) {
         for (int amountCode : amountCodes) {
@@ -860,6 +889,11 @@ std::optional<TotalsSettings> FindTotalsSettings(StoredTotalsWork& work,
                 if (flipped(giftBit) && sums.gifts == 0) continue;
                 if (flipped(exemptBit) && sums.exemptBase == 0) continue;
                 if (sameAsEarlierRounding(trial, sums)) continue;
+                if (nothingAfterLines && !sums.overflow) {
+                    const SummedFigures figures = FiguresFromSums(work.header, sums, trial);
+                    if (!stored.Same(figures.taxable, stored.taxable) || !stored.Same(figures.notSubject, stored.notSubject))
+                        continue;
+                }
                 TotalsPass pass(work.header, nullptr, trial, PassKind::StoredCharges);
                 pass.FinishFrom(sums);
                 if (pass.Overflow() || stored.Agree(work.header)) return trial;
