@@ -845,15 +845,74 @@ std::optional<TotalsSettings> FindTotalsSettings(StoredTotalsWork& work,
         linesRounded = linesRounded || t.truncateHiddenDecimals;
         return summed.size() - 1;
     };
+    // Each priced line's amount before the amounts' rounding, with hidden decimals cut, under the settings that
+    // act on it (prices with VAT, header discounts in the lines): the one figure of a line the amounts' rounding
+    // changes (NetOfAmount). Worked out once for those settings; the lines are rounded in the work as a walk
+    // over them rounds them.
+    struct Unrounded {
+        bool inclusive, headerDiscounts;
+        double headerFactor;
+        std::vector<std::pair<double, double>> lines;  // amount, line factor
+        std::vector<std::pair<int, int>> sameAs;      // amounts' rounding, the first in the list that rounds alike
+    };
+    std::deque<Unrounded> unrounded;
+    const auto unroundedOf = [&](const TotalsSettings& t) -> Unrounded& {
+        for (Unrounded& u : unrounded)
+            if (u.inclusive == t.pricesIncludeVat && u.headerDiscounts == t.addHeaderDiscountsToLines) return u;
+        Unrounded& u = unrounded.emplace_back();
+        u.inclusive = t.pricesIncludeVat;
+        u.headerDiscounts = t.addHeaderDiscountsToLines;
+        u.headerFactor = HeaderDiscountFactor(work.header, false, t);
+        for (ARTC* node = LinkedLines(work); node; node = node->Pasucc) {
+            Rec_DettFatt2v& l = node->REC;
+            if (!core::IsNonZero(l.PRZ)) continue;
+            l.QTA1 = Round(t, t.quantityFormatCode, l.QTA1);
+            l.PRZ = Round(t, t.priceFormatCode, l.PRZ);
+            const double lineFactor = DiscountFactor(l.SC1, l.SC2, l.SC_3);
+            u.lines.emplace_back(t.pricesIncludeVat ? l.QTA1 * l.PRZ : l.QTA1 * LineNetPrice(l, t), lineFactor);
+        }
+        linesRounded = true;
+        return u;
+    };
+    // The first amounts' rounding in the list that gives every line of `t` the amount `t`'s gives: the lines'
+    // sums of the two are the same, with no walk over the lines (hidden decimals cut).
+    const auto firstRoundingAlike = [&](const TotalsSettings& t) {
+        Unrounded& u = unroundedOf(t);
+        for (const auto& [code, alike] : u.sameAs)
+            if (code == t.amountFormatCode) return alike;
+        int alike = t.amountFormatCode;
+        for (int code : amountCodes) {
+            if (code == t.amountFormatCode) break;
+            TotalsSettings other = t;
+            other.amountFormatCode = code;
+            bool same = true;
+            for (size_t i = 0; same && i < u.lines.size(); ++i) {
+                const auto& [amount, lineFactor] = u.lines[i];
+                same = NetOfAmount(amount, lineFactor, u.headerFactor, t) ==
+                       NetOfAmount(amount, lineFactor, u.headerFactor, other);
+            }
+            if (same) {
+                alike = code;
+                break;
+            }
+        }
+        u.sameAs.emplace_back(t.amountFormatCode, alike);
+        return alike;
+    };
     // An amounts' rounding whose lines' sums another one earlier in the list gives too, for a header whose
-    // charges and contribution (which that rounding rounds as well) are none.
-    const auto sameAsEarlierRounding = [&](const TotalsSettings& t, const TotalsPass::LineSums& sums) {
+    // charges and contribution (which that rounding rounds as well) are none. One that rounds every line alike
+    // with an earlier one is known so at once; else its sums are compared with those of the earlier ones that
+    // round unlike any before them (the others' sums are those).
+    const auto sameAsEarlierRounding = [&](const TotalsSettings& t) {
         if (!t.truncateHiddenDecimals || clues.charges) return false;
+        if (firstRoundingAlike(t) != t.amountFormatCode) return true;
+        const size_t own = sumsOf(t);
         for (int code : amountCodes) {
             if (code == t.amountFormatCode) return false;
             TotalsSettings other = t;
             other.amountFormatCode = code;
-            if (summed[sumsOf(other)].sums == sums) return true;
+            if (firstRoundingAlike(other) != code) continue;
+            if (summed[sumsOf(other)].sums == summed[own].sums) return true;
         }
         return false;
     };
@@ -885,10 +944,10 @@ std::optional<TotalsSettings> FindTotalsSettings(StoredTotalsWork& work,
                 const auto flipped = [flips](int bit) { return bit >= 0 && ((flips >> bit) & 1u); };
                 if (flipped(fundBit) && !trial.withholding) continue;
                 if (flipped(exemptBit) && !trial.withholding) continue;
+                if (sameAsEarlierRounding(trial)) continue;
                 const TotalsPass::LineSums& sums = summed[sumsOf(trial)].sums;
                 if (flipped(giftBit) && sums.gifts == 0) continue;
                 if (flipped(exemptBit) && sums.exemptBase == 0) continue;
-                if (sameAsEarlierRounding(trial, sums)) continue;
                 if (nothingAfterLines && !sums.overflow) {
                     const SummedFigures figures = FiguresFromSums(work.header, sums, trial);
                     if (!stored.Same(figures.taxable, stored.taxable) || !stored.Same(figures.notSubject, stored.notSubject))
