@@ -6,6 +6,7 @@
 #include <cstring>
 #include <deque>
 #include <mutex>
+#include <tuple>
 #include <unordered_map>
 
 #include "archives/archive_model.h"
@@ -829,6 +830,10 @@ std::optional<TotalsSettings> FindTotalsSettings(StoredTotalsWork& work,
     };
     std::deque<Summed> summed;  // its elements stay where they are as it grows
     bool linesRounded = false;  // the work comes decoded afresh
+    // What a rounding pass changes of the work's lines, as decoded: put back for a pass that keeps hidden decimals
+    // (a walk over the lines changes nothing else of the work, nor does a finish from their sums).
+    std::vector<std::pair<double, double>> decoded;
+    for (ARTC* node = LinkedLines(work); node; node = node->Pasucc) decoded.emplace_back(node->REC.QTA1, node->REC.PRZ);
     const auto sumsOf = [&](const TotalsSettings& t) -> size_t {
         const int amountCode = t.truncateHiddenDecimals ? t.amountFormatCode : 0;
         for (size_t i = 0; i < summed.size(); ++i)
@@ -836,7 +841,9 @@ std::optional<TotalsSettings> FindTotalsSettings(StoredTotalsWork& work,
                 summed[i].headerDiscounts == t.addHeaderDiscountsToLines && summed[i].amountCode == amountCode)
                 return i;
         if (!t.truncateHiddenDecimals && linesRounded) {
-            refill(work);
+            size_t i = 0;
+            for (ARTC* node = LinkedLines(work); node; node = node->Pasucc, ++i)
+                std::tie(node->REC.QTA1, node->REC.PRZ) = decoded[i];
             linesRounded = false;
         }
         TotalsPass pass(work.header, LinkedLines(work), t, PassKind::StoredCharges);

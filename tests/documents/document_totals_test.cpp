@@ -528,8 +528,8 @@ TEST_F(DocumentTotalsTest, TheSearchForAnEarlierVersionsSettingsGivesTheFullSear
         std::function<void(Rec_TestFatt2v&)> fill;
     };
     const Document documents[] = {
-        {"lines alone at two rates",
-         {{3, 12.34, 22, "", "Vite"}, {7, 0.85, 22, "", "Dado"}, {2.5, 19.99, 10, "", "Tassello"}},
+        {"lines alone at two rates, a price of every decimal",
+         {{3, 12.34, 22, "", "Vite"}, {7, 0.85, 22, "", "Dado"}, {100, 10.0 / 3, 10, "", "Tassello"}},
          {}},
         {"a gift line, prices of three decimals",
          {{4, 1.235, 22, "", "Rondella"}, {1, 9.5, 22, "", "Omaggio cliente"}, {3, 2.005, 4, "", "Libro"}},
