@@ -1010,10 +1010,18 @@ bool StoredTotalsMatchLines(StoredTotalsWork& work, const std::function<void(Sto
             kept.emplace();
             // Today's settings first: a document saved under them matches at once. The figure the user is
             // told beside the stored one is theirs, what the editor will work out.
+            // What today's pass changes of the work (the header, and the lines' quantities and prices where it
+            // cuts hidden decimals) is kept to be put back for the search, instead of decoding the document again.
+            const Rec_TestFatt2v decodedHeader = work.header;
+            std::vector<std::pair<double, double>> decodedLines;
+            for (size_t i = 0; i < work.lineCount && i < work.lines.size(); ++i)
+                decodedLines.emplace_back(work.lines[i].REC.QTA1, work.lines[i].REC.PRZ);
             if (TotalsAgreeUnder(work, figures, today, kept->fromLines)) {
                 kept->found = today;
             } else {
-                refill(work);
+                work.header = decodedHeader;
+                for (size_t i = 0; i < decodedLines.size(); ++i)
+                    std::tie(work.lines[i].REC.QTA1, work.lines[i].REC.PRZ) = decodedLines[i];
                 const StoredClues clues(work);
                 kept->found = FindTotalsSettings(work, refill, figures, clues, today);
             }

@@ -571,6 +571,7 @@ TEST_F(DocumentTotalsTest, TheSearchForAnEarlierVersionsSettingsGivesTheFullSear
             s.totalsFormatCode = 15;
             s.withholding = true;
         },
+        [](TotalsSettings& s) { s.totalsFormatCode = 1; },
     };
     WithholdingEnabled = false;
     const TotalsSettings today = TodaysTotalsSettings();
