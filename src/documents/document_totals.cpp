@@ -694,53 +694,6 @@ bool TotalsAgreeUnder(StoredTotalsWork& work, const StoredFigures& stored, const
     return pass.Overflow() || stored.Agree(work.header);
 }
 
-// Whether rounding to `code`'s decimals leaves every value as it is.
-bool KeepsValues(int code, const std::vector<double>& values) {
-    for (double v : values)
-        if (std::fabs(core::RoundByTypeCode(code, true, v) - v) > 1e-9 * std::max(1.0, std::fabs(v))) return false;
-    return true;
-}
-
-// The roundings a save may have had for amounts and totals besides today's: two, three and four decimals,
-// whole numbers, one decimal, six and eight.
-constexpr int kRoundingsTried[] = {12, 15, 18, 1, 22, 27, 31};
-
-// `today` first, then the roundings tried that `keep` leaves standing, without repeats.
-std::vector<int> RoundingsToTry(int today, const std::function<bool(int)>& keep) {
-    std::vector<int> codes{today};
-    for (int code : kRoundingsTried)
-        if (keep(code) && std::find(codes.begin(), codes.end(), code) == codes.end()) codes.push_back(code);
-    return codes;
-}
-
-// What the stored document says of the settings a save may have had, read once before any trial changes it.
-struct StoredClues {
-    bool priced = false, headerDiscounts = false, gift = false, withholding = false, percentWithholding = false;
-    bool defaultFund = false;  // a withholding on a contribution, of a document that names no fund type
-    bool charges = false;      // transport, stamp duty, other charges or a contribution, which amounts round
-    std::vector<double> prices, quantities, totals;
-    StoredClues(const StoredTotalsWork& work) {
-        const Rec_TestFatt2v& h = work.header;
-        for (size_t i = 0; i < work.lineCount; ++i) {
-            const Rec_DettFatt2v& l = work.lines[i].REC;
-            gift = gift || NamesAGift(l.DSCR);
-            if (core::IsZero(l.PRZ)) continue;
-            priced = true;
-            prices.push_back(l.PRZ);
-            quantities.push_back(l.QTA1);
-        }
-        withholding = core::IsNonZero(h.PercRitAcc) || core::IsNonZero(h.PercContrb3);
-        percentWithholding = h.PercRitAcc > 0;
-        defaultFund = h.sFattutaPa.empty() && h.PercRitAcc > 0 && h.PercContrb3 > 0;
-        charges = core::IsNonZero(h.TrasportoDoc) || core::IsNonZero(h.SPEBOLLI) || core::IsNonZero(h.SPEVARIE) ||
-                  core::IsNonZero(h.PercContrb3);
-        headerDiscounts = core::IsNonZero(h.ScontoPerc1) || core::IsNonZero(h.ScontoForf3) || h.SCONTO2PERC != 0 ||
-                          h.SCONTO3PERC != 0;
-        totals = {h.TOT_FATTURA, h.TOT_IMPONIBILE, h.TOT_IMPOSTA, h.TOT_NON_SOGG};
-        totals.insert(totals.end(), h.TOTALI_IMP.begin(), h.TOTALI_IMP.end());
-    }
-};
-
 // The taxable and not-subject totals a finish from the lines' sums gives under `t`, for a header that adds
 // nothing to the slots after the lines (no charges, contribution nor withholding): the steps of the pass's last
 // summing, in its order, so to the same figures. A combination whose figures differ from the stored ones here
