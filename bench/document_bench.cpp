@@ -527,11 +527,26 @@ int main(int argc, char** argv) {
     // another one, its steps counted in a first round of their own; against a plain durable writer of
     // what the save leaves: the document's records as above, and each file the promotion made or changed
     // in the e-invoice folder's tree written new and synced, one fsync for each folder given a name. The
-    // plain writer goes second (it finds the document's pages just written, to its advantage).
+    // side that goes first changes every round: going first, the plain writer writes what the last round's
+    // save left (another invoice's records and files, of the same sizes), so that neither side always finds
+    // the pages the other just wrote.
     StepCounts stagedSteps;
     Runs staged, stagedPlain;
     int stagedFailures = 0;
     size_t promotedFiles = 0;
+    struct Left {
+        int32_t number = 0;
+        SetImage main, mirror;
+        std::vector<std::pair<std::string, std::string>> files;
+    } left;
+    const auto writeStagedPlainly = [&stagedPlain](const Left& what) {
+        stagedPlain.Time([&what] {
+            WriteSetPlainly(what.main, false, false, what.number);
+            WriteSetPlainly(what.mirror, true, false, what.number);
+            AppendHistoryPlainly(what.main);
+            WriteNewFilesPlainly(what.files);
+        });
+    };
     for (int round = 0; round <= rounds; ++round) {
         CurrentDocumentNumber = 1 + (round * 104729 + 13) % (last - 1);
         LoadDocument();
@@ -540,26 +555,24 @@ int main(int argc, char** argv) {
             ++stagedFailures;
             continue;
         }
+        const auto before = EInvoiceFiles();
+        const bool plainFirst = round % 2 == 1 && !left.files.empty();
+        if (plainFirst) writeStagedPlainly(left);
         if (round == 0) {
             stagedSteps = CountSteps([&] { stagedFailures += SaveWithStagedBuild() ? 0 : 1; });
-            continue;
+        } else {
+            bool ok = false;
+            staged.Time([&] { ok = SaveWithStagedBuild(); });
+            stagedFailures += ok ? 0 : 1;
         }
-        const auto before = EInvoiceFiles();
-        bool ok = false;
-        staged.Time([&] { ok = SaveWithStagedBuild(); });
-        stagedFailures += ok ? 0 : 1;
-        const auto files = FilesChanged(before);
-        promotedFiles = files.size();
+        left.files = FilesChanged(before);
+        promotedFiles = left.files.size();
         // A save that promoted nothing measured nothing of what this names.
-        stagedFailures += files.empty() ? 1 : 0;
-        main = ReadImage(CurrentDocumentNumber, false);
-        mirror = ReadImage(CurrentDocumentNumber, true);
-        stagedPlain.Time([&] {
-            WriteSetPlainly(main, false, false, CurrentDocumentNumber);
-            WriteSetPlainly(mirror, true, false, CurrentDocumentNumber);
-            AppendHistoryPlainly(main);
-            WriteNewFilesPlainly(files);
-        });
+        stagedFailures += left.files.empty() ? 1 : 0;
+        left.number = CurrentDocumentNumber;
+        left.main = ReadImage(CurrentDocumentNumber, false);
+        left.mirror = ReadImage(CurrentDocumentNumber, true);
+        if (round > 0 && !plainFirst) writeStagedPlainly(left);
     }
     if (stagedFailures > 0 || staged.wall.empty()) {
         std::fprintf(stderr, "%d saves with an e-invoice staged failed or built nothing:\n", stagedFailures);

@@ -6,6 +6,7 @@
 #include <cstring>
 #include <deque>
 #include <mutex>
+#include <tuple>
 #include <unordered_map>
 
 #include "archives/archive_model.h"
@@ -327,10 +328,11 @@ public:
         return header.TpBloccaTot != 1 && core::IsZero(header.ScontoForf3);
     }
     // The lines summed under the settings (a comparison's), their gift lines counted as gifts whatever the
-    // settings say.
-    LineSums SumLines() {
+    // settings say; `giftLines` false when the caller knows that no line names a gift (none is looked for).
+    LineSums SumLines(bool giftLines) {
         LineSums sums;
         m_sumsOut = &sums;
+        m_giftLines = giftLines;
         ComputeDocumentTotals(false);
         m_sumsOut = nullptr;
         return sums;
@@ -394,6 +396,7 @@ private:
     const PassKind m_kind;
     bool m_overflow = false;
     LineSums* m_sumsOut = nullptr;       // SumLines: the pass stops after the lines, their sums kept here
+    bool m_giftLines = true;             // SumLines: whether any line may name a gift
     const LineSums* m_sumsIn = nullptr;  // FinishFrom: the lines are not walked, their sums taken from here
     // Working values of one pass: the exempt base (net amounts of a negative VAT code), base A (classes the
     // withholding leaves out) and base B (classes the contribution leaves out).
@@ -545,7 +548,7 @@ void TotalsPass::ComputeDocumentTotals(bool withFirstHeaderDiscount) {
                 l.PRZ = Round(s, s.priceFormatCode, l.PRZ);
             }
             const double lineFactor = DiscountFactor(l.SC1, l.SC2, l.SC_3);
-            const bool gift = m_sumsOut ? NamesAGift(l.DSCR) : IsGiftLine(l.DSCR, s);
+            const bool gift = m_sumsOut ? m_giftLines && NamesAGift(l.DSCR) : IsGiftLine(l.DSCR, s);
             if (s.pricesIncludeVat)
                 AddVatInclusiveLine(gift, l.QTA1 * l.PRZ, lineFactor, f, l.IVA3);
             else
@@ -666,11 +669,11 @@ struct StoredFigures {
     double total = 0, taxable = 0, vat = 0, notSubject = 0;
     explicit StoredFigures(const Rec_TestFatt2v& h)
         : total(h.TOT_FATTURA), taxable(h.TOT_IMPONIBILE), vat(h.TOT_IMPOSTA), notSubject(h.TOT_NON_SOGG) {}
+    // Amounts are kept to the cent: anything less is the rounding of a computation.
+    static bool Same(double a, double b) { return std::fabs(a - b) < 0.005; }
     bool Agree(const Rec_TestFatt2v& now) const {
-        // Amounts are kept to the cent: anything less is the rounding of a computation.
-        const auto same = [](double a, double b) { return std::fabs(a - b) < 0.005; };
-        return same(now.TOT_FATTURA, total) && same(now.TOT_IMPONIBILE, taxable) && same(now.TOT_IMPOSTA, vat) &&
-               same(now.TOT_NON_SOGG, notSubject);
+        return Same(now.TOT_FATTURA, total) && Same(now.TOT_IMPONIBILE, taxable) && Same(now.TOT_IMPOSTA, vat) &&
+               Same(now.TOT_NON_SOGG, notSubject);
     }
 };
 
@@ -694,52 +697,30 @@ bool TotalsAgreeUnder(StoredTotalsWork& work, const StoredFigures& stored, const
     return pass.Overflow() || stored.Agree(work.header);
 }
 
-// Whether rounding to `code`'s decimals leaves every value as it is.
-bool KeepsValues(int code, const std::vector<double>& values) {
-    for (double v : values)
-        if (std::fabs(core::RoundByTypeCode(code, true, v) - v) > 1e-9 * std::max(1.0, std::fabs(v))) return false;
-    return true;
-}
-
-// The roundings a save may have had for amounts and totals besides today's: two, three and four decimals,
-// whole numbers, one decimal, six and eight.
-constexpr int kRoundingsTried[] = {12, 15, 18, 1, 22, 27, 31};
-
-// `today` first, then the roundings tried that `keep` leaves standing, without repeats.
-std::vector<int> RoundingsToTry(int today, const std::function<bool(int)>& keep) {
-    std::vector<int> codes{today};
-    for (int code : kRoundingsTried)
-        if (keep(code) && std::find(codes.begin(), codes.end(), code) == codes.end()) codes.push_back(code);
-    return codes;
-}
-
-// What the stored document says of the settings a save may have had, read once before any trial changes it.
-struct StoredClues {
-    bool priced = false, headerDiscounts = false, gift = false, withholding = false, percentWithholding = false;
-    bool defaultFund = false;  // a withholding on a contribution, of a document that names no fund type
-    bool charges = false;      // transport, stamp duty, other charges or a contribution, which amounts round
-    std::vector<double> prices, quantities, totals;
-    StoredClues(const StoredTotalsWork& work) {
-        const Rec_TestFatt2v& h = work.header;
-        for (size_t i = 0; i < work.lineCount; ++i) {
-            const Rec_DettFatt2v& l = work.lines[i].REC;
-            gift = gift || NamesAGift(l.DSCR);
-            if (core::IsZero(l.PRZ)) continue;
-            priced = true;
-            prices.push_back(l.PRZ);
-            quantities.push_back(l.QTA1);
-        }
-        withholding = core::IsNonZero(h.PercRitAcc) || core::IsNonZero(h.PercContrb3);
-        percentWithholding = h.PercRitAcc > 0;
-        defaultFund = h.sFattutaPa.empty() && h.PercRitAcc > 0 && h.PercContrb3 > 0;
-        charges = core::IsNonZero(h.TrasportoDoc) || core::IsNonZero(h.SPEBOLLI) || core::IsNonZero(h.SPEVARIE) ||
-                  core::IsNonZero(h.PercContrb3);
-        headerDiscounts = core::IsNonZero(h.ScontoPerc1) || core::IsNonZero(h.ScontoForf3) || h.SCONTO2PERC != 0 ||
-                          h.SCONTO3PERC != 0;
-        totals = {h.TOT_FATTURA, h.TOT_IMPONIBILE, h.TOT_IMPOSTA, h.TOT_NON_SOGG};
-        totals.insert(totals.end(), h.TOTALI_IMP.begin(), h.TOTALI_IMP.end());
-    }
+// The taxable and not-subject totals a finish from the lines' sums gives under `t`, for a header that adds
+// nothing to the slots after the lines (no charges, contribution nor withholding): the steps of the pass's last
+// summing, in its order, so to the same figures. A combination whose figures differ from the stored ones here
+// cannot agree, and its whole finish is not worked out.
+struct SummedFigures {
+    double taxable = 0, notSubject = 0;
 };
+SummedFigures FiguresFromSums(const Rec_TestFatt2v& h, const TotalsPass::LineSums& sums, const TotalsSettings& t) {
+    const int code = t.totalsFormatCode;
+    SummedFigures out;
+    for (size_t i = 0; i < VatSlotCount; ++i) {
+        double slot = sums.taxable[i];
+        if (core::IsNonZero(slot)) slot += h.ArrotVentIva[i];
+        if (t.truncateHiddenDecimals) slot = Round(t, code, slot);
+        out.taxable += slot;
+    }
+    if (t.giftVat) out.taxable -= sums.gifts;
+    out.notSubject = sums.notSubject;
+    if (t.truncateHiddenDecimals) {
+        out.taxable = Round(t, code, out.taxable);
+        out.notSubject = Round(t, code, out.notSubject);
+    }
+    return out;
+}
 
 // The settings a stored document's figures were worked out under, when its header keeps none (a save of an
 // earlier version): every combination of the settings that can change this document's totals, today's
@@ -805,6 +786,10 @@ std::optional<TotalsSettings> FindTotalsSettings(StoredTotalsWork& work,
     };
     std::deque<Summed> summed;  // its elements stay where they are as it grows
     bool linesRounded = false;  // the work comes decoded afresh
+    // What a rounding pass changes of the work's lines, as decoded: put back for a pass that keeps hidden decimals
+    // (a walk over the lines changes nothing else of the work, nor does a finish from their sums).
+    std::vector<std::pair<double, double>> decoded;
+    for (ARTC* node = LinkedLines(work); node; node = node->Pasucc) decoded.emplace_back(node->REC.QTA1, node->REC.PRZ);
     const auto sumsOf = [&](const TotalsSettings& t) -> size_t {
         const int amountCode = t.truncateHiddenDecimals ? t.amountFormatCode : 0;
         for (size_t i = 0; i < summed.size(); ++i)
@@ -812,27 +797,90 @@ std::optional<TotalsSettings> FindTotalsSettings(StoredTotalsWork& work,
                 summed[i].headerDiscounts == t.addHeaderDiscountsToLines && summed[i].amountCode == amountCode)
                 return i;
         if (!t.truncateHiddenDecimals && linesRounded) {
-            refill(work);
+            size_t i = 0;
+            for (ARTC* node = LinkedLines(work); node; node = node->Pasucc, ++i)
+                std::tie(node->REC.QTA1, node->REC.PRZ) = decoded[i];
             linesRounded = false;
         }
         TotalsPass pass(work.header, LinkedLines(work), t, PassKind::StoredCharges);
         summed.push_back({t.pricesIncludeVat, t.truncateHiddenDecimals, t.addHeaderDiscountsToLines, amountCode,
-                          pass.SumLines()});
+                          pass.SumLines(clues.gift)});
         linesRounded = linesRounded || t.truncateHiddenDecimals;
         return summed.size() - 1;
     };
+    // Each priced line's amount before the amounts' rounding, with hidden decimals cut, under the settings that
+    // act on it (prices with VAT, header discounts in the lines): the one figure of a line the amounts' rounding
+    // changes (NetOfAmount). Worked out once for those settings; the lines are rounded in the work as a walk
+    // over them rounds them.
+    struct Unrounded {
+        bool inclusive, headerDiscounts;
+        double headerFactor;
+        std::vector<std::pair<double, double>> lines;  // amount, line factor
+        std::vector<std::pair<int, int>> sameAs;      // amounts' rounding, the first in the list that rounds alike
+    };
+    std::deque<Unrounded> unrounded;
+    const auto unroundedOf = [&](const TotalsSettings& t) -> Unrounded& {
+        for (Unrounded& u : unrounded)
+            if (u.inclusive == t.pricesIncludeVat && u.headerDiscounts == t.addHeaderDiscountsToLines) return u;
+        Unrounded& u = unrounded.emplace_back();
+        u.inclusive = t.pricesIncludeVat;
+        u.headerDiscounts = t.addHeaderDiscountsToLines;
+        u.headerFactor = HeaderDiscountFactor(work.header, false, t);
+        for (ARTC* node = LinkedLines(work); node; node = node->Pasucc) {
+            Rec_DettFatt2v& l = node->REC;
+            if (!core::IsNonZero(l.PRZ)) continue;
+            l.QTA1 = Round(t, t.quantityFormatCode, l.QTA1);
+            l.PRZ = Round(t, t.priceFormatCode, l.PRZ);
+            const double lineFactor = DiscountFactor(l.SC1, l.SC2, l.SC_3);
+            u.lines.emplace_back(t.pricesIncludeVat ? l.QTA1 * l.PRZ : l.QTA1 * LineNetPrice(l, t), lineFactor);
+        }
+        linesRounded = true;
+        return u;
+    };
+    // The first amounts' rounding in the list that gives every line of `t` the amount `t`'s gives: the lines'
+    // sums of the two are the same, with no walk over the lines (hidden decimals cut).
+    const auto firstRoundingAlike = [&](const TotalsSettings& t) {
+        Unrounded& u = unroundedOf(t);
+        for (const auto& [code, alike] : u.sameAs)
+            if (code == t.amountFormatCode) return alike;
+        int alike = t.amountFormatCode;
+        for (int code : amountCodes) {
+            if (code == t.amountFormatCode) break;
+            TotalsSettings other = t;
+            other.amountFormatCode = code;
+            bool same = true;
+            for (size_t i = 0; same && i < u.lines.size(); ++i) {
+                const auto& [amount, lineFactor] = u.lines[i];
+                same = NetOfAmount(amount, lineFactor, u.headerFactor, t) ==
+                       NetOfAmount(amount, lineFactor, u.headerFactor, other);
+            }
+            if (same) {
+                alike = code;
+                break;
+            }
+        }
+        u.sameAs.emplace_back(t.amountFormatCode, alike);
+        return alike;
+    };
     // An amounts' rounding whose lines' sums another one earlier in the list gives too, for a header whose
-    // charges and contribution (which that rounding rounds as well) are none.
-    const auto sameAsEarlierRounding = [&](const TotalsSettings& t, const TotalsPass::LineSums& sums) {
+    // charges and contribution (which that rounding rounds as well) are none. One that rounds every line alike
+    // with an earlier one is known so at once; else its sums are compared with those of the earlier ones that
+    // round unlike any before them (the others' sums are those).
+    const auto sameAsEarlierRounding = [&](const TotalsSettings& t) {
         if (!t.truncateHiddenDecimals || clues.charges) return false;
+        if (firstRoundingAlike(t) != t.amountFormatCode) return true;
+        const size_t own = sumsOf(t);
         for (int code : amountCodes) {
             if (code == t.amountFormatCode) return false;
             TotalsSettings other = t;
             other.amountFormatCode = code;
-            if (summed[sumsOf(other)].sums == sums) return true;
+            if (firstRoundingAlike(other) != code) continue;
+            if (summed[sumsOf(other)].sums == summed[own].sums) return true;
         }
         return false;
     };
+    // Nothing joins the slots after the lines: the taxable and not-subject totals follow from the sums alone.
+    const bool nothingAfterLines = !clues.charges && !clues.withholding;
     double ignored = 0;
     for (int totalsCode : totalsCodes) {
         for (int amountCode : amountCodes) {
@@ -859,10 +907,15 @@ std::optional<TotalsSettings> FindTotalsSettings(StoredTotalsWork& work,
                 const auto flipped = [flips](int bit) { return bit >= 0 && ((flips >> bit) & 1u); };
                 if (flipped(fundBit) && !trial.withholding) continue;
                 if (flipped(exemptBit) && !trial.withholding) continue;
+                if (sameAsEarlierRounding(trial)) continue;
                 const TotalsPass::LineSums& sums = summed[sumsOf(trial)].sums;
                 if (flipped(giftBit) && sums.gifts == 0) continue;
                 if (flipped(exemptBit) && sums.exemptBase == 0) continue;
-                if (sameAsEarlierRounding(trial, sums)) continue;
+                if (nothingAfterLines && !sums.overflow) {
+                    const SummedFigures figures = FiguresFromSums(work.header, sums, trial);
+                    if (!stored.Same(figures.taxable, stored.taxable) || !stored.Same(figures.notSubject, stored.notSubject))
+                        continue;
+                }
                 TotalsPass pass(work.header, nullptr, trial, PassKind::StoredCharges);
                 pass.FinishFrom(sums);
                 if (pass.Overflow() || stored.Agree(work.header)) return trial;
@@ -913,10 +966,18 @@ bool StoredTotalsMatchLines(StoredTotalsWork& work, const std::function<void(Sto
             kept.emplace();
             // Today's settings first: a document saved under them matches at once. The figure the user is
             // told beside the stored one is theirs, what the editor will work out.
+            // What today's pass changes of the work (the header, and the lines' quantities and prices where it
+            // cuts hidden decimals) is kept to be put back for the search, instead of decoding the document again.
+            const Rec_TestFatt2v decodedHeader = work.header;
+            std::vector<std::pair<double, double>> decodedLines;
+            for (size_t i = 0; i < work.lineCount && i < work.lines.size(); ++i)
+                decodedLines.emplace_back(work.lines[i].REC.QTA1, work.lines[i].REC.PRZ);
             if (TotalsAgreeUnder(work, figures, today, kept->fromLines)) {
                 kept->found = today;
             } else {
-                refill(work);
+                work.header = decodedHeader;
+                for (size_t i = 0; i < decodedLines.size(); ++i)
+                    std::tie(work.lines[i].REC.QTA1, work.lines[i].REC.PRZ) = decodedLines[i];
                 const StoredClues clues(work);
                 kept->found = FindTotalsSettings(work, refill, figures, clues, today);
             }

@@ -2,11 +2,14 @@
 // under.
 #include "documents/kept_judgements.h"
 
+#include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <mutex>
 #include <string>
 #include <unordered_map>
 
+#include "core/number_format.h"
 #include "documents/document_totals.h"
 #include "platform/derived_copy.h"
 
@@ -74,6 +77,43 @@ uint64_t JudgementKey(uint64_t fingerprint, const TotalsSettings& t, const Rec_T
     // The fund's answer (the document's own fund type, or the defaults'), where the totals ask for it.
     if (header.PercRitAcc > 0 && header.PercContrb3 > 0) k = Mixed(k, FundContributionWithheld(header, t) ? 4 : 3);
     return k;
+}
+
+StoredClues::StoredClues(const StoredTotalsWork& work) {
+    const Rec_TestFatt2v& h = work.header;
+    // A gift line whatever the settings say: its description names one.
+    TotalsSettings gifts;
+    gifts.giftVat = true;
+    for (size_t i = 0; i < work.lineCount; ++i) {
+        const Rec_DettFatt2v& l = work.lines[i].REC;
+        gift = gift || IsGiftLine(l.DSCR, gifts);
+        if (core::IsZero(l.PRZ)) continue;
+        priced = true;
+        prices.push_back(l.PRZ);
+        quantities.push_back(l.QTA1);
+    }
+    withholding = core::IsNonZero(h.PercRitAcc) || core::IsNonZero(h.PercContrb3);
+    percentWithholding = h.PercRitAcc > 0;
+    defaultFund = h.sFattutaPa.empty() && h.PercRitAcc > 0 && h.PercContrb3 > 0;
+    charges = core::IsNonZero(h.TrasportoDoc) || core::IsNonZero(h.SPEBOLLI) || core::IsNonZero(h.SPEVARIE) ||
+              core::IsNonZero(h.PercContrb3);
+    headerDiscounts = core::IsNonZero(h.ScontoPerc1) || core::IsNonZero(h.ScontoForf3) || h.SCONTO2PERC != 0 ||
+                      h.SCONTO3PERC != 0;
+    totals = {h.TOT_FATTURA, h.TOT_IMPONIBILE, h.TOT_IMPOSTA, h.TOT_NON_SOGG};
+    totals.insert(totals.end(), h.TOTALI_IMP.begin(), h.TOTALI_IMP.end());
+}
+
+bool KeepsValues(int code, const std::vector<double>& values) {
+    for (double v : values)
+        if (std::fabs(core::RoundByTypeCode(code, true, v) - v) > 1e-9 * std::max(1.0, std::fabs(v))) return false;
+    return true;
+}
+
+std::vector<int> RoundingsToTry(int today, const std::function<bool(int)>& keep) {
+    std::vector<int> codes{today};
+    for (int code : kRoundingsTried)
+        if (keep(code) && std::find(codes.begin(), codes.end(), code) == codes.end()) codes.push_back(code);
+    return codes;
 }
 
 }  // namespace documents

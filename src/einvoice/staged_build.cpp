@@ -113,6 +113,9 @@ struct Plan {
     bool editorSave = false;
     // Decided at the promotion's first step from the record as it stood, and kept in the note.
     bool decided = false;
+    // Decided before the document's save: the lines of the note written then (never read from a note). The
+    // promotion's first step decides again and writes the note only when its lines differ.
+    std::vector<std::string> notedBeforeSave;
     std::string previousFile;    // the record's file then
     bool previousFixed = false;  // signed or sent then
     // The staged file last set aside and the name it took in "Scartati", noted before the move.
@@ -297,6 +300,25 @@ std::string FileOfDocument(const Plan& p, const Stated& opened) {
     return core::FileExistsAt(core::BuildPath(core::EInvoiceFolder, name)) ? name : std::string();
 }
 
+// What a promotion decides at its first step, from the record `record` as it stands and the staged file as the
+// disk holds it: the file the record named (and whether it was signed or sent), the document's fingerprint,
+// and the build itself, wherever a stop leaves it (the file in the e-invoice folder is carried on only when it
+// is this one).
+Plan Decide(const Plan& p, const std::string& folder, const LifecycleRecord& record) {
+    Plan decided = p;
+    decided.previousFile = record.CheckBox_Fs1 ? record.Ed_Fs1_File : std::string();
+    decided.previousFixed = record.CheckBox_Fs1 && (record.CheckBox_Fs2 || record.CheckBox_Fs3);
+    decided.decided = true;
+    decided.notedBeforeSave.clear();
+    TakeCurrentDocument(decided);
+    platform::FileResult unread;
+    const std::string stagedNow =
+        folder.empty() || p.stagedName.empty() ? std::string() : core::BuildPath(folder, p.stagedName);
+    if (stagedNow.empty() || !core::FileSha256Hex(stagedNow, decided.stagedDigest, unread))
+        decided.stagedDigest.clear();
+    return decided;
+}
+
 // The outcome of a promotion for the save's message.
 struct Promoted {
     bool ok = true;         // everything written (a failure was reported)
@@ -321,22 +343,13 @@ Promoted Promote(Plan& p, const std::string& folder) {
     const Stated now = StatedNow();
     const bool invoice = documents::CurrentDocumentType == 1;
     const std::string recordPath = LoadCurrentLifecycleRecord();
-    if (!p.decided) {
-        Plan decided = p;
-        decided.previousFile = CurrentLifecycle.CheckBox_Fs1 ? CurrentLifecycle.Ed_Fs1_File : std::string();
-        decided.previousFixed =
-            CurrentLifecycle.CheckBox_Fs1 && (CurrentLifecycle.CheckBox_Fs2 || CurrentLifecycle.CheckBox_Fs3);
-        decided.decided = true;
-        TakeCurrentDocument(decided);
-        // The build itself, wherever a stop leaves it: the file in the e-invoice folder is carried on only
-        // when it is this one.
-        platform::FileResult unread;
-        const std::string stagedNow =
-            folder.empty() || p.stagedName.empty() ? std::string() : core::BuildPath(folder, p.stagedName);
-        if (stagedNow.empty() || !core::FileSha256Hex(stagedNow, decided.stagedDigest, unread))
-            decided.stagedDigest.clear();
-        // Nothing changes before the note that lets a stop be finished is on the disk.
-        if (!folder.empty() && Failed(WriteNote(folder, decided, kSaved), "Fattura elettronica non registrata", out))
+    if (!p.decided || !p.notedBeforeSave.empty()) {
+        const Plan decided = Decide(p, folder, CurrentLifecycle);
+        // Nothing changes before the note that lets a stop be finished is on the disk: the one written before
+        // the save already is, when what it decided is what the record and the build say now.
+        const bool noted = !p.notedBeforeSave.empty() && p.notedBeforeSave == NoteLines(decided, kSaving);
+        if (!noted && !folder.empty() &&
+            Failed(WriteNote(folder, decided, kSaved), "Fattura elettronica non registrata", out))
             return out;
         p = decided;
     }
@@ -418,31 +431,23 @@ Promoted Promote(Plan& p, const std::string& folder) {
             Failed(staged_files::SetFileAside(p.previousFile, "_precedente", tags, moved),
                    "Fattura elettronica precedente non spostata", out))
             return out;
-        if (!staged.empty() && platform::FileExists(staged) &&
-            Failed(MoveFileSynced(staged, target), "Fattura elettronica non salvata", out))
-            return out;
+        // The file and its HTML copy into their place, then the copies that follow them (the year folder's,
+        // which the record names, then the exchange folder's) and the record, each folder synced once.
         const std::string html = core::MakeXmlViewHtmlPath(target, p.tag);
-        if (!p.htmlName.empty() && platform::FileExists(core::BuildPath(folder, p.htmlName)) &&
-            Failed(MoveFileSynced(core::BuildPath(folder, p.htmlName), html), "Copia Html non salvata", out))
-            return out;
-        // The copies follow the file: the year folder's, which the record names, then the exchange folder's.
+        std::vector<std::pair<std::string, std::string>> moves;
+        if (!staged.empty() && platform::FileExists(staged)) moves.emplace_back(staged, target);
+        if (!p.htmlName.empty() && platform::FileExists(core::BuildPath(folder, p.htmlName)))
+            moves.emplace_back(core::BuildPath(folder, p.htmlName), html);
+        if (Failed(staged_files::MoveIntoPlace(moves), "Fattura elettronica non salvata", out)) return out;
+        const bool withHtml = core::FileExistsAt(html);
+        std::vector<std::pair<std::string, std::string>> copies;
         const std::string yearCopy = core::BuildPath(ConservationYearFolder, p.name);
-        if (!core::CopyFileInBlocks(target, yearCopy)) {
-            out.ok = false;
-            return out;
-        }
-        if (core::FileExistsAt(html) && !core::CopyFileInBlocks(html, core::MakeXmlViewHtmlPath(yearCopy, p.tag))) {
-            out.ok = false;
-            return out;
-        }
+        copies.emplace_back(target, yearCopy);
+        if (withHtml) copies.emplace_back(html, core::MakeXmlViewHtmlPath(yearCopy, p.tag));
         if (core::UseExchangeFolderForCopies) {
             const std::string exchange = core::BuildPath(core::ExchangeFolder, p.name);
-            if (!core::CopyFileInBlocks(target, exchange) ||
-                (core::FileExistsAt(html) &&
-                 !core::CopyFileInBlocks(html, core::MakeXmlViewHtmlPath(exchange, p.tag)))) {
-                out.ok = false;
-                return out;
-            }
+            copies.emplace_back(target, exchange);
+            if (withHtml) copies.emplace_back(html, core::MakeXmlViewHtmlPath(exchange, p.tag));
         }
         LoadLifecycleRecord(recordPath);
         LifecycleRecord& r = CurrentLifecycle;
@@ -461,10 +466,16 @@ Promoted Promote(Plan& p, const std::string& folder) {
         r.CheckBox_Fs1 = true;
         FillEmissionFromDocument();
         r.Ed_Fs1_File = p.name;
-        if (!SaveLifecycleRecord(recordPath)) {
-            out.ok = false;
+        std::string recordText;
+        for (const std::string& line : LifecycleRecordLines(r)) recordText += line + "\r\n";
+        bool recordFailed = false;
+        const platform::FileResult written = staged_files::WriteCopiesAndRecord(
+            copies, core::IsBlank(recordPath) ? std::string() : recordPath, recordText, recordFailed);
+        if (Failed(written,
+                   recordFailed ? std::string("Nel salvataggio dei dati di archiviazione del documento")
+                                : "Nella copia del file " + target,
+                   out))
             return out;
-        }
     } else if (p.built && (p.outcome == StagedOutcome::Refused || p.editorSave || lost)) {
         // The checks refused the document as it now is, or the editor saved it after a build that failed: the
         // file saved before no longer stands for it (told for a failed build; a refused one says so itself).
@@ -806,10 +817,23 @@ bool NoteStagedBuildBeforeSave() {
     if (!p.built && !renumbered) return true;
     if (!EnsureSessionFolder()) return false;
     TakeCurrentDocument(p);
-    if (const platform::FileResult written = WriteNote(g_session.folder, p, kSaving); !written) {
+    // The promotion's decision taken now, from the record as the disk holds it (what the editor holds of the
+    // record stays): the promotion then finds it unchanged and needs no second note.
+    Plan noted = p;
+    if (!p.decided || !p.notedBeforeSave.empty()) {
+        LifecycleRecord record;
+        std::vector<std::string> lines;
+        const bool opened = platform::ReadTextLines(platform::FindPathCaseInsensitive(LifecycleRecordPath()), lines);
+        bool wrongTag = false, badNumber = false;
+        ParseLifecycleRecordLines(lines, opened, record, wrongTag, badNumber);
+        noted = Decide(p, g_session.folder, record);
+        noted.notedBeforeSave = NoteLines(noted, kSaving);
+    }
+    if (const platform::FileResult written = WriteNote(g_session.folder, noted, kSaving); !written) {
         core::ReportFileFailure(written, "Fattura elettronica non registrata");
         return false;
     }
+    p = noted;
     g_session.noted = true;
     return true;
 }

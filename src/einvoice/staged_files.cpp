@@ -113,4 +113,42 @@ void FollowNames(int32_t from, int32_t to) {
     for (const std::string& name : NamesHeldUnder(from)) (void)documents::MoveXmlFileName(name, was, now);
 }
 
+platform::FileResult MoveIntoPlace(const std::vector<std::pair<std::string, std::string>>& moves) {
+    std::vector<std::string> folders;
+    for (const auto& [from, to] : moves) {
+        if (platform::FileResult moved = platform::ReplaceFile(from, to); !moved) return moved;
+        const std::string folder = core::GetFolderOfPath(platform::NativePath(to));
+        if (std::find(folders.begin(), folders.end(), folder) == folders.end()) folders.push_back(folder);
+    }
+    for (const std::string& folder : folders)
+        if (platform::FileResult synced = platform::SyncFolder(folder.empty() ? "." : folder); !synced) return synced;
+    return {};
+}
+
+platform::FileResult WriteCopiesAndRecord(const std::vector<std::pair<std::string, std::string>>& copies,
+                                          const std::string& recordPath, const std::string& recordText,
+                                          bool& recordFailed) {
+    recordFailed = false;
+    platform::WholeFileBatch batch;
+    for (const auto& [source, copy] : copies) {
+        std::string bytes;
+        // An e-invoice and its HTML copy are small; a file of outside size is refused as every reader does.
+        constexpr size_t kLargest = size_t(64) << 20;
+        if (platform::FileResult read =
+                platform::ReadWholeFile(platform::FindPathCaseInsensitive(source), kLargest, bytes);
+            !read)
+            return read;
+        if (platform::FileResult added = batch.Add(copy, bytes); !added) return added;
+    }
+    if (!recordPath.empty()) {
+        if (platform::FileResult added = batch.Add(recordPath, recordText); !added) {
+            recordFailed = true;
+            return added;
+        }
+    }
+    const platform::FileResult committed = batch.Commit();
+    recordFailed = !committed && !recordPath.empty() && batch.FailedFile() == int(copies.size());
+    return committed;
+}
+
 }  // namespace einvoice::staged_files

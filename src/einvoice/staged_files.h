@@ -4,6 +4,7 @@
 // the document's printed number.
 #include <cstdint>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/file_result.h"
@@ -29,5 +30,17 @@ std::vector<std::string> NamesHeldUnder(int32_t printed);
 // The names a document took under the printed number it had follow it to the one it is saved with: the
 // number it left takes none of them (a later document of that number gets a spare name).
 void FollowNames(int32_t from, int32_t to);
+
+// The build's files put in their places, each pair (staged file, its place in the e-invoice folder): renamed
+// over what stands there, then each receiving folder synced once for all. The staging folder is not synced: a
+// stop that leaves a file there as well finds it again at the next start, whose promotion moves the same bytes.
+platform::FileResult MoveIntoPlace(const std::vector<std::pair<std::string, std::string>>& moves);
+// The copies of the placed files (each pair: the file, its copy) and the record's new text written together:
+// every new file's data on the disk in one pass, then the renames, the copies before the record (which names the
+// file the year folder holds), then each folder once. A failure answers what failed: `recordFailed` when it
+// was the record.
+platform::FileResult WriteCopiesAndRecord(const std::vector<std::pair<std::string, std::string>>& copies,
+                                          const std::string& recordPath, const std::string& recordText,
+                                          bool& recordFailed);
 
 }  // namespace einvoice::staged_files

@@ -126,8 +126,8 @@ protected:
     }
     // What the editor does for invoice `number`: opened, its price changed (none when 0), "Crea doc. Xml"
     // (staged); then "Salva" (the note, the save, the promotion), or the edit left without saving.
-    static void EditRebuildAndSave(int number, double price) {
-        EditAndRebuild(number, price);
+    static void EditRebuildAndSave(int number, double price, bool withHtmlView = false) {
+        EditAndRebuild(number, price, withHtmlView);
         (void)einvoice::NoteStagedBuildBeforeSave();
         const bool saved = SaveDocument(false);
         (void)einvoice::SettleEInvoiceOfEditedDocument(saved);
@@ -136,7 +136,8 @@ protected:
         EditAndRebuild(number, price);
         (void)einvoice::SettleEInvoiceOfEditedDocument(false);
     }
-    static void EditAndRebuild(int number, double price) {
+    // With `withHtmlView` the build's HTML view is kept beside it, as the window's preview keeps it.
+    static void EditAndRebuild(int number, double price, bool withHtmlView = false) {
         LoadInvoice(number);
         NoteSessionOpenedDocument();
         CurrentRecipientCode = CurrentDocumentHeader.REC.NOMECLIFATT;
@@ -155,6 +156,10 @@ protected:
         if (form.Ed_CodUf1.empty() || form.Ed_CodUf1 == "0000000") form.Ed_CodUf1 = "ABC1234";
         if (einvoice::BeginStagedBuild(form)) {
             const bool created = einvoice::CreateEInvoiceXml(form, lines, true);
+            if (created && withHtmlView)
+                (void)platform::WriteTextLines(
+                    core::MakeXmlViewHtmlPath(einvoice::LastEInvoiceFilePath, einvoice::BuildDocumentTag()),
+                    {"<html><body>" + std::to_string(price) + "</body></html>"});
             einvoice::EndStagedBuild(created && einvoice::EInvoiceErrorCount == 0 ? einvoice::StagedOutcome::Complete
                                                                                   : einvoice::StagedOutcome::Failed);
         }
@@ -470,6 +475,38 @@ TEST_F(EInvoiceCrashTest, AnEditThatRebuildsStoppedAtAnyStepLeavesTheInvoiceAndI
     Check();
     LoadInvoice(1);
     EXPECT_NEAR(CurrentDocumentLines->REC.PRZ, 150, 1e-9);
+}
+
+// The same edit with the HTML view of its file kept beside the build: the file and its view go into their place
+// together, then their copies (year folder, exchange folder) and the record, each folder synced once. However a
+// power cut leaves it, the next start leaves the invoice and its e-invoice alike; run whole, every copy of the
+// view is the view.
+TEST_F(EInvoiceCrashTest, AnEditThatRebuildsWithItsHtmlViewIsAlikeAfterAPowerCutAtAnyStep) {
+    NewInvoice(1, "Consulenza tecnica", 100);
+    EditRebuildAndSave(1, 0, true);
+    NextStart();
+    Check();
+    ASSERT_FALSE(HasFailure());
+    const auto road = [] { EditRebuildAndSave(1, 150, true); };
+    const size_t states = PowerCutAtEachStep(road, {}, {}, 1, true);
+    std::printf("[ figures  ] an edit that rebuilds with its view: %zu power-cut states\n", states);
+    road();
+    NextStart();
+    Check();
+    int views = 0;
+    for (const platform::FolderEntry& e : einvoice_state::ListDataFolder(core::EInvoiceFolder)) {
+        if (e.folder || !platform::MatchesFileMask(e.name, "*.htm*")) continue;
+        ++views;
+        std::string view;
+        ASSERT_TRUE(platform::ReadWholeFile(core::BuildPath(core::EInvoiceFolder, e.name), 1 << 20, view).Ok());
+        EXPECT_NE(view.find("150"), std::string::npos) << e.name;
+        for (const std::string& folder : {einvoice_state::YearFolder(), core::ExchangeFolder}) {
+            std::string copy;
+            EXPECT_TRUE(platform::ReadWholeFile(core::BuildPath(folder, e.name), 1 << 20, copy).Ok() && copy == view)
+                << folder << " " << e.name;
+        }
+    }
+    EXPECT_EQ(views, 1);
 }
 
 // Invoice 1 at 244.00 with its e-invoice, edited to 300 a line (732.00), rebuilt and left without a save.

@@ -514,3 +514,162 @@ TEST_F(DocumentTotalsTest, AnEarlierVersionsSettingsAreFoundAndAFigureNoneGivesM
         }
     }
 }
+
+// The search for an earlier version's settings skips the combinations it can tell will not match, and gives the
+// verdict the full search gives: every combination of its settings (each flag both ways, the fund's answer both
+// ways, every rounding tried for amounts and for totals, prices and quantities to the decimals that keep them)
+// worked out whole. Documents that take the shortcuts (nothing joins the slots after the lines, no gift line)
+// and documents that cannot (charges, withholding, a flat discount), each saved under settings away from
+// today's, then spoilt by a cent of total or VAT and by a not-subject amount no line brings.
+TEST_F(DocumentTotalsTest, TheSearchForAnEarlierVersionsSettingsGivesTheFullSearchsVerdict) {
+    struct Document {
+        const char* what;
+        std::vector<Line> lines;
+        std::function<void(Rec_TestFatt2v&)> fill;
+    };
+    const Document documents[] = {
+        {"lines alone at two rates, a price of every decimal",
+         {{3, 12.34, 22, "", "Vite"}, {7, 0.85, 22, "", "Dado"}, {100, 10.0 / 3, 10, "", "Tassello"}},
+         {}},
+        {"a gift line, prices of three decimals",
+         {{4, 1.235, 22, "", "Rondella"}, {1, 9.5, 22, "", "Omaggio cliente"}, {3, 2.005, 4, "", "Libro"}},
+         {}},
+        {"not-subject and exempt lines, a header discount",
+         {{1, 80.15, 0, "", "Bollo"}, {2, 45.5, -10, "", "Esente"}, {1, 120.4, 22, "10", "Posa"}},
+         [](Rec_TestFatt2v& h) { h.ScontoPerc1 = 5; }},
+        {"contribution, transport and withholding",
+         {{1.5, 333.33, 22}, {1, 12.5, 4}},
+         [](Rec_TestFatt2v& h) {
+             h.PercRitAcc = 20;
+             h.PercContrb3 = 4;
+             h.IvaContrb3 = 22;
+             h.TrasportoDoc = 12.345;
+             h.IVATRASP = 22;
+         }},
+        {"a flat discount",
+         {{2, 99.99, 22, "", "Quadro"}, {1, 15.25, 10}},
+         [](Rec_TestFatt2v& h) { h.ScontoForf3 = 10; }},
+    };
+    const std::function<void(TotalsSettings&)> savedUnder[] = {
+        [](TotalsSettings&) {},
+        [](TotalsSettings& s) {
+            s.amountFormatCode = 1;
+            s.totalsFormatCode = 18;
+        },
+        [](TotalsSettings& s) {
+            s.pricesIncludeVat = true;
+            s.giftVat = true;
+            s.withholding = true;
+        },
+        [](TotalsSettings& s) {
+            s.truncateHiddenDecimals = false;
+            s.addHeaderDiscountsToLines = true;
+            s.withholdingIncludesExemptLines = false;
+        },
+        [](TotalsSettings& s) {
+            s.amountFormatCode = 22;
+            s.totalsFormatCode = 15;
+            s.withholding = true;
+        },
+        [](TotalsSettings& s) { s.totalsFormatCode = 1; },
+    };
+    WithholdingEnabled = false;
+    const TotalsSettings today = TodaysTotalsSettings();
+    const std::vector<int> roundings = {today.amountFormatCode, today.totalsFormatCode, 12, 15, 18, 1, 22, 27, 31};
+    const auto keeping = [&roundings](int todays, const std::vector<double>& values) {
+        const auto keeps = [&values](int code) {
+            for (double v : values)
+                if (std::fabs(core::RoundByTypeCode(code, true, v) - v) > 1e-9 * std::max(1.0, std::fabs(v)))
+                    return false;
+            return true;
+        };
+        if (keeps(todays)) return todays;
+        for (int code : roundings)
+            if (keeps(code)) return code;
+        return todays;
+    };
+    const auto same = [](double a, double b) { return std::fabs(a - b) < 0.005; };
+    const auto agree = [&same](const Rec_TestFatt2v& a, const Rec_TestFatt2v& b) {
+        return same(a.TOT_FATTURA, b.TOT_FATTURA) && same(a.TOT_IMPONIBILE, b.TOT_IMPONIBILE) &&
+               same(a.TOT_IMPOSTA, b.TOT_IMPOSTA) && same(a.TOT_NON_SOGG, b.TOT_NON_SOGG);
+    };
+    bool TotalsSettings::*const flags[] = {&TotalsSettings::pricesIncludeVat, &TotalsSettings::truncateHiddenDecimals,
+                                           &TotalsSettings::addHeaderDiscountsToLines, &TotalsSettings::giftVat,
+                                           &TotalsSettings::withholding,
+                                           &TotalsSettings::withholdingIncludesExemptLines};
+    for (const Document& d : documents) {
+        for (size_t under = 0; under < std::size(savedUnder); ++under) {
+            std::vector<Rec_DettFatt2v> lines;
+            for (const Line& in : d.lines) {
+                Rec_DettFatt2v& l = lines.emplace_back();
+                l.QTA1 = in.qta;
+                l.PRZ = in.prz;
+                l.IVA3 = in.vat;
+                l.DSCR = in.description;
+                ParseDiscountText(l.SC1, l.SC2, l.SC_3, "Riga", in.discount);
+            }
+            // Worked out whole on a copy of the lines; a save keeps the lines as the totals left them.
+            const auto totalled = [&lines](Rec_TestFatt2v header, const TotalsSettings& s, bool* overflow = nullptr,
+                                           bool save = false) {
+                std::vector<ARTC> nodes(lines.size());
+                for (size_t i = 0; i < lines.size(); ++i) {
+                    nodes[i].REC = lines[i];
+                    nodes[i].Pasucc = i + 1 < nodes.size() ? &nodes[i + 1] : nullptr;
+                }
+                const bool fits = RecalculateTotals(header, &nodes[0], s);
+                if (overflow) *overflow = !fits;
+                for (size_t i = 0; save && i < lines.size(); ++i) lines[i] = nodes[i].REC;
+                return header;
+            };
+            Rec_TestFatt2v saved;
+            saved.DAA = 2018;
+            if (d.fill) d.fill(saved);
+            TotalsSettings settings = today;
+            savedUnder[under](settings);
+            saved = totalled(saved, settings, nullptr, true);
+            std::vector<double> prices, quantities;
+            for (const Rec_DettFatt2v& l : lines) {
+                prices.push_back(l.PRZ);
+                quantities.push_back(l.QTA1);
+            }
+            const int priceCode = keeping(today.priceFormatCode, prices);
+            const int quantityCode = keeping(today.quantityFormatCode, quantities);
+            const bool fund = saved.sFattutaPa.empty() && saved.PercRitAcc > 0 && saved.PercContrb3 > 0;
+            for (const auto& [spoilt, by] : std::initializer_list<std::pair<double Rec_TestFatt2v::*, double>>{
+                     {nullptr, 0},
+                     {&Rec_TestFatt2v::TOT_FATTURA, 0.01},
+                     {&Rec_TestFatt2v::TOT_IMPOSTA, 0.01},
+                     {&Rec_TestFatt2v::TOT_NON_SOGG, 5}}) {
+                Rec_TestFatt2v header = saved;
+                if (spoilt) header.*spoilt += by;
+                if (spoilt == &Rec_TestFatt2v::TOT_NON_SOGG) header.TOT_FATTURA += by;
+                SCOPED_TRACE(std::string(d.what) + ", saved under settings " + std::to_string(under) +
+                             (spoilt ? ", spoilt" : ""));
+                bool full = false;
+                for (int totalsCode : roundings) {
+                    for (int amountCode : roundings) {
+                        for (unsigned flips = 0; flips < (fund ? 128u : 64u) && !full; ++flips) {
+                            TotalsSettings trial = today;
+                            trial.totalsFormatCode = totalsCode;
+                            trial.amountFormatCode = amountCode;
+                            for (size_t i = 0; i < std::size(flags); ++i)
+                                if ((flips >> i) & 1u) trial.*flags[i] = !(trial.*flags[i]);
+                            if (fund) trial.defaultFundWithheld = (flips >> 6) & 1u;
+                            if (trial.truncateHiddenDecimals) {
+                                trial.priceFormatCode = priceCode;
+                                trial.quantityFormatCode = quantityCode;
+                            }
+                            bool overflow = false;
+                            const Rec_TestFatt2v worked = totalled(header, trial, &overflow);
+                            full = overflow || agree(worked, header);
+                        }
+                    }
+                }
+                double stored = 0, fromLines = 0;
+                std::optional<TotalsSettings> found;
+                EXPECT_EQ(StoredTotalsMatchLines(header, lines, stored, fromLines, &found), full);
+                if (found) EXPECT_TRUE(agree(totalled(header, *found), header)) << "a match the whole pass does not give";
+            }
+        }
+    }
+}
