@@ -69,16 +69,21 @@ int main(int argc, char** argv) {
         const std::string typed = QString::fromLatin1(c.value).toUpper().toStdString();
         const size_t length = std::strlen(c.value);
         size_t occurrences = 0;
-        const bench::Timing scan = bench::Time(rounds, [&] {
+        // The baseline's rounds alternate with the window's (below), so that a change of the machine's load
+        // falls on both sides alike.
+        std::vector<double> scans;
+        const auto scan = [&] {
+            const auto from = Clock::now();
             size_t n = 0;
-            for (const char* from = all.data(), *end = all.data() + all.size();;) {
-                const void* at = memmem(from, size_t(end - from), c.value, length);
-                if (!at) break;
+            for (const char* at = all.data(), *end = all.data() + all.size();;) {
+                const void* found = memmem(at, size_t(end - at), c.value, length);
+                if (!found) break;
                 ++n;
-                from = static_cast<const char*>(at) + length;
+                at = static_cast<const char*>(found) + length;
             }
             occurrences = n;
-        });
+            scans.push_back(Ms(Clock::now() - from));
+        };
         int hits = 0;
         SearchOptions options;
         options.lettersAndDigitsOnly = lettersAndDigitsOnly;
@@ -101,11 +106,13 @@ int main(int argc, char** argv) {
             w.ValueBoxes[0]->setCurrentText(QString::fromStdString(typed));
             const testing_support::PeakMemory memory;
             for (int r = 0; r <= rounds; ++r) {
+                if (r % 2 == 1) scan();
                 const auto from = Clock::now();
                 w.SearchWholeArchive();
                 QApplication::processEvents();  // the window drawn with the rows found
                 if (r == 0) firstInWindow = Ms(Clock::now() - from);
                 else window.push_back(Ms(Clock::now() - from));
+                if (r % 2 == 0 && r > 0) scan();
             }
             peak = memory.Growth();
             // The window's screen with the rows found drawn again, whole.
@@ -120,21 +127,22 @@ int main(int argc, char** argv) {
         from = Clock::now();
         SearchArchive(clients, "Clienti", false, true, false);
         first = false;
-        const double screen = bench::Median(drawing), goal = 2 * scan.median + screen;
+        const bench::Timing scanned{bench::Median(scans), 0, 0};
+        const double screen = bench::Median(drawing), goal = 2 * scanned.median + screen;
         const double ratio = double(loaded + peak) / double(loaded);
         const bool fast = bench::Median(window) <= goal && firstInWindow <= goal, small = ratio <= 1.5;
         met = met && fast && small;
         std::printf("\"%s\" (%s): %d found, %d rows\n", typed.c_str(), c.label, hits, rows);
         std::printf("  %-44s %8.2f ms  %6.3f us/element  (\"%s\" occurs %zu times)\n",
-                    "baseline: memmem over the record texts", scan.median, scan.median * 1000 / elements, c.value,
+                    "baseline: memmem over the record texts", scanned.median, scanned.median * 1000 / elements, c.value,
                     occurrences);
         std::printf("  %-44s %8.2f ms  %6.3f us/element  %.1f x the baseline\n", "engine search", engine.median,
-                    engine.median * 1000 / elements, engine.median / scan.median);
+                    engine.median * 1000 / elements, engine.median / scanned.median);
         std::printf("  %-44s %8.2f ms  %6.3f us/element  %.1f x the baseline\n",
                     "window: search, rows listed and drawn", bench::Median(window),
-                    bench::Median(window) * 1000 / elements, bench::Median(window) / scan.median);
+                    bench::Median(window) * 1000 / elements, bench::Median(window) / scanned.median);
         std::printf("  %-44s %8.2f ms  %6.3f us/element  %.1f x the baseline\n", "  its first time in the window",
-                    firstInWindow, firstInWindow * 1000 / elements, firstInWindow / scan.median);
+                    firstInWindow, firstInWindow * 1000 / elements, firstInWindow / scanned.median);
         std::printf("  %-44s %8.2f ms\n", "the window's screen drawn", screen);
         std::printf("  %-44s %8.2f ms  %s\n", "goal: 2 x baseline + the screen", goal, fast ? "met" : "MISSED");
         std::printf("  %-44s %8.1f MB  peak %.2f x the resident with the archive  %s\n",

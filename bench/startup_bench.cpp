@@ -6,6 +6,7 @@
 // the main thread at most did not answer between the activation and the archives' end of load: the
 // largest gap between two ticks of a 1 ms timer on it (the window neither repaints nor takes input
 // during such a gap).
+// The goal: the main window activated no later than the empty window is shown; over it, the exit status is 1.
 // Usage: startup_bench <data folder> [runs 7]
 #include <QApplication>
 #include <QMainWindow>
@@ -144,8 +145,16 @@ int main(int argc, char** argv) {
     std::vector<double> shown, activated, process, emptyShown, emptyProcess, resident, loaded, residentAll, gap;
     ChildFigures f;
     RunOne(self, base, false, f);  // the first start after making the folder is not an everyday one
-    for (int i = 0; i < runs; ++i) {
-        if (!RunOne(self, base, false, f)) return 1;
+    // The two sides alternate, and which goes first alternates too: a change of the machine's load, or what a
+    // start leaves warm for the next one, falls on both alike.
+    for (int i = 0; i < 2 * runs; ++i) {
+        const bool empty = (i % 2 == 0) == (i / 2 % 2 == 1);
+        if (!RunOne(self, base, empty, f)) return 1;
+        if (empty) {
+            emptyShown.push_back(f.activated);
+            emptyProcess.push_back(f.process);
+            continue;
+        }
         shown.push_back(f.shown);
         activated.push_back(f.activated);
         process.push_back(f.process);
@@ -153,9 +162,6 @@ int main(int argc, char** argv) {
         loaded.push_back(f.loaded);
         residentAll.push_back(f.residentAll);
         gap.push_back(f.longestGap);
-        if (!RunOne(self, base, true, f)) return 1;
-        emptyShown.push_back(f.activated);
-        emptyProcess.push_back(f.process);
     }
     const double a = bench::Median(activated), e = bench::Median(emptyShown);
     std::printf("start-up on %s (%s platform), median of %d runs\n", base.c_str(), qgetenv("QT_QPA_PLATFORM").constData(),
@@ -171,5 +177,7 @@ int main(int argc, char** argv) {
                 bench::Median(gap), *std::max_element(gap.begin(), gap.end()));
     std::printf("%-52s %8.1f MB\n", "resident memory after the start", bench::Median(resident));
     std::printf("%-52s %8.1f MB\n", "resident memory, every archive loaded", bench::Median(residentAll));
-    return 0;
+    const bool met = a <= e;
+    std::printf("goal: the main window activated within 1 x the empty window: %s\n", met ? "met" : "MISSED");
+    return met ? 0 : 1;
 }

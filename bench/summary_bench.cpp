@@ -17,6 +17,8 @@
 // over a range of numbers that holds no document), each in a fresh process after the files were read
 // and the main window shown. The goal of the first opening is the reading times five plus that empty
 // window's first opening.
+// Over any goal (the computation's and the window's processor time, the first opening's on both clocks) the exit
+// status is 1.
 // Usage: summary_bench <data folder> [<data folder> ...] [rounds 7]
 // Two sizes of year, for instance: make_bench_data <folder A> 1 20000 5000 2000 and
 // make_bench_data <folder B> 2 100000 20000 10000, then summary_bench <folder A> <folder B>.
@@ -311,8 +313,11 @@ int main(int argc, char** argv) {
                 rounds);
     std::printf("%10s %8s %22s %22s %22s %22s %s\n", "documents", "", "reading ms", "empty window ms", "goal ms",
                 "first opening ms", "first / goal");
+    bool met = true;
     for (const Figures& f : all) {
         const double goalCpu = 5 * f.cpu[0] + f.emptyCpu, goalWall = 5 * f.wall[0] + f.emptyWall;
+        met = met && f.firstCpu <= goalCpu && f.firstWall <= goalWall;
+        for (int k = 1; k < 3; ++k) met = met && f.cpu[k] <= 5 * f.cpu[0];
         std::printf("%10d %8s %22.2f %22.2f %22.2f %22.2f %.2f\n", f.rows, "cpu", f.cpu[0], f.emptyCpu, goalCpu,
                     f.firstCpu, f.firstCpu / goalCpu);
         std::printf("%10s %8s %22.2f %22.2f %22.2f %22.2f %.2f\n", "", "wall", f.wall[0], f.emptyWall, goalWall,
@@ -320,5 +325,7 @@ int main(int argc, char** argv) {
         std::printf("%10s %8s first opening beyond the empty window's: %.2f x the reading (cpu), %.2f x (wall)\n", "",
                     "", (f.firstCpu - f.emptyCpu) / f.cpu[0], (f.firstWall - f.emptyWall) / f.wall[0]);
     }
-    return 0;
+    std::printf("\nthe goals (computation and window within 5 x the reading, the first opening within its goal): %s\n",
+                met ? "met" : "MISSED");
+    return met ? 0 : 1;
 }

@@ -70,6 +70,10 @@ MainWindowHooks MainWindow;
 namespace {
 
 bool g_archiveLoadPending = false;
+// The print models' update at the program's start, left like the archives' load for after the first paint:
+// it reads and fingerprints every installed model, and the run's first fingerprint starts the cryptographic
+// library, some milliseconds the window would wait for; no command reads a model before it has run.
+bool g_modelUpdatePending = false;
 // The server's start found other workstations running: what the stopped ones left behind is freed only
 // after the login, by a user with the right to free it.
 bool g_locksLeftBehindQuestion = false;
@@ -352,11 +356,18 @@ bool PendingLoadStillWanted() {
     return false;
 }
 
+void UpdateModelsIfPending() {
+    if (!g_modelUpdatePending || QuitRequested) return;
+    g_modelUpdatePending = false;
+    (void)printing::UpdateInstalledDefaultModels(core::SharedDataFolder);
+}
+
 }  // namespace
 
 bool ArchiveLoadPending() { return g_archiveLoadPending; }
 
 void StartArchiveLoad() {
+    UpdateModelsIfPending();
     if (!g_archiveLoadPending || archives::BackgroundLoadUnderWay() || !PendingLoadStillWanted()) return;
     const bool compact = CompactArchivesAtStart();
     archives::StartBackgroundLoad(ArchivesOfCompany(compact), [compact] {
@@ -366,6 +377,7 @@ void StartArchiveLoad() {
 }
 
 bool LoadArchivesIfPending() {
+    UpdateModelsIfPending();
     if (!g_archiveLoadPending || !PendingLoadStillWanted()) return false;
     if (archives::BackgroundLoadUnderWay()) archives::FinishBackgroundLoadNow();
     else LoadArchivesOfCompany();
@@ -374,6 +386,7 @@ bool LoadArchivesIfPending() {
 
 void DropArchiveLoad() {
     g_archiveLoadPending = false;
+    g_modelUpdatePending = false;  // the next start updates them
     archives::CancelBackgroundLoad();
 }
 
@@ -435,7 +448,8 @@ void OpenProgramData() {
     (void)archives::RemoveArchiveFolderLeftovers();
     RemoveDataFolderLeftovers();
     // The print models an earlier version installed and the user never changed become this version's.
-    (void)printing::UpdateInstalledDefaultModels(SharedDataFolder);
+    if (DeferArchiveLoadAtStart && MainFirstActivation) g_modelUpdatePending = true;
+    else (void)printing::UpdateInstalledDefaultModels(SharedDataFolder);
     RefreshTodayAndFormatVersion();
     // Backups stopped in their last step are completed (or their left-overs dropped) before anything
     // might read or write those folders.

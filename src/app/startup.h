@@ -9,11 +9,12 @@
 // archive file that is a folder or a device is named as such, a probe write in each folder the program saves into, the
 // claim of the archive folder, the slot file, the archives), the start check (RunStartCheck), and at the end
 // CloseProgramData; each step calls the routine of the subsystem that owns it. With DeferArchiveLoadAtStart (set by
-// main()) OpenProgramData allocates the four archives and leaves their load pending until the main window is painted
-// (StartArchiveLoad); every road from the main window to the elements calls LoadArchivesIfPending first
-// (TForm1::RunCommand, the integrity check at start, the business settings at first activation), and a new road that
-// does not pass through RunCommand must call it too. Closing the window or the company data stops a load under way
-// (DropArchiveLoad). Without the switch (tests, benchmarks) the archives load at once.
+// main()) OpenProgramData allocates the four archives and leaves their load pending, with the update of the print
+// models an earlier version installed, until the main window is painted (StartArchiveLoad); every road from the main
+// window to the elements calls LoadArchivesIfPending first (TForm1::RunCommand, the integrity check at start, the
+// business settings at first activation), and a new road that does not pass through RunCommand must call it too.
+// Closing the window or the company data stops a load under way (DropArchiveLoad). Without the switch (tests,
+// benchmarks) the archives load at once.
 //
 // One folder, one set-up: ClaimArchiveFolder stops on an unfinished or running restore and on a program alone on the
 // folder, and tells a workstation number held by another running program, or workstations running on the folder of a

@@ -829,6 +829,9 @@ void TForm1::FormCreate() {
     }
     PageControl1->setCurrentWidget(core::MainStartTab == 2 ? TabSheetFatture : TabSheetClienti);
     UpdateMenuVisibility();
+    // The main window keeps its own colours; its placement is written on closing whatever was loaded. Placed
+    // before it shows, it is laid out once, at its size, rather than at a default size and then again.
+    core::ShowFrame(this, core::WindowFrame::Placed("Form1").NoColours());
 }
 
 void TForm1::showEvent(QShowEvent* event) {
@@ -850,8 +853,6 @@ void TForm1::FormShow() {
         CloseMainWindowLater();
         return;
     }
-    // The main window keeps its own colours; its placement is written on closing whatever was loaded.
-    core::ShowFrame(this, core::WindowFrame::Placed("Form1").NoColours());
     LayoutMainWindow();
     m_manualePdf->setVisible(core::FileExistsAt(core::GetManualPdfPath()));
     m_caratteristiche->setVisible(core::FileExistsAt(core::GetFeaturesPdfPath()));

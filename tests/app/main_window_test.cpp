@@ -28,12 +28,15 @@
 #include "core/companies.h"
 #include "core/folders.h"
 #include "core/not_available.h"
+#include "core/paths.h"
 #include "core/program_values.h"
 #include "core/system_settings.h"
+#include "core/window_placement.h"
 #include "einvoice/ui/einvoice_entries.h"
 #include "einvoice/ui/tform_conxml.h"
 #include "platform/cp1252.h"
 #include "platform/file_find.h"
+#include "platform/text_file.h"
 #include "platform/whole_file.h"
 #include "support/test_support.h"
 #include "support/thread_gate.h"
@@ -223,6 +226,26 @@ TEST_F(MainWindowTest, LayoutRules) {
     EXPECT_EQ(window->TabWidth(), 100);
 }
 
+// The main window shows where and as large as an earlier run left it, placed before it shows.
+TEST_F(MainWindowTest, TheMainWindowShowsAtThePlacementAnEarlierRunStored) {
+    const QRect stored(20, 30, 640, 480);
+    ASSERT_TRUE(platform::WriteTextLines(core::GetPlacementFileName("Form1"),
+                                         {std::to_string(stored.width()), std::to_string(stored.height()),
+                                          std::to_string(stored.top()), std::to_string(stored.left()), "0"}));
+    app::QuitRequested = true;  // the earlier run ends without saving
+    delete window;
+    archives::ResetArchiveGlobals();
+    window = new TForm1(Base() + "brevoria-test");
+    ASSERT_FALSE(app::QuitRequested);
+    EXPECT_EQ(window->geometry(), stored);
+    // The business is named: the first activation opens no business data over the window.
+    core::SellerName = "Ferramenta Bianchi S.r.l.";
+    core::SellerVatNumber = "07643520567";
+    window->show();
+    QApplication::processEvents();
+    EXPECT_EQ(window->geometry(), stored);
+}
+
 TEST_F(MainWindowTest, MenuVisibilityFollowsTheSettings) {
     core::ReservedCommandsEnabled = false;
     window->UpdateMenuVisibility();
@@ -374,6 +397,49 @@ TEST_F(DeferredArchiveLoadTest, ACommandChosenBeforeTheLoadFindsTheArchivesRead)
     command->trigger();
     EXPECT_EQ(archives::ClientsArchive->Arita, 99);
 }
+
+// The models an earlier version installed are brought up to date with the archives' load, after the first paint,
+// or earlier when a command comes first (the parameter): no command ever meets the earlier model.
+class DeferredModelUpdateTest : public DeferredArchiveLoadTest, public testing::WithParamInterface<bool> {};
+
+TEST_P(DeferredModelUpdateTest, AnEarlierVersionsModelIsUpdatedBeforeAnyCommandReadsIt) {
+    const std::string share = testing_support::SourceDir() + "/share";
+    std::string earlier, today;
+    ASSERT_TRUE(platform::ReadWholeFile(testing_support::SourceDir() + "/tests/fixtures/print_models/Fattura Def.Pdp",
+                                        1 << 20, earlier)
+                    .Ok());
+    ASSERT_TRUE(platform::ReadWholeFile(share + "/initial/Dati/Archivi/Fattura Def.Pdp", 1 << 20, today).Ok());
+    ASSERT_NE(earlier, today);
+    const std::string model = platform::FindPathCaseInsensitive(
+        core::BuildPath(core::ResolveFolder(core::SharedDataFolder), "Fattura Def.Pdp"));
+    const auto modelNow = [&model] {
+        std::string bytes;
+        return platform::ReadWholeFile(model, 1 << 20, bytes).Ok() ? bytes : std::string();
+    };
+    ASSERT_TRUE(platform::SaveWholeFile(model, earlier));
+    const bool byCommand = GetParam();
+    if (byCommand) {
+        std::string atCommand;
+        TForm1::CommandObserver = [&](const std::string&) {
+            atCommand = modelNow();
+            return true;
+        };
+        QAction* command = window->FindMenuAction("&Clienti > Modifica");
+        ASSERT_NE(command, nullptr);
+        command->trigger();
+        EXPECT_TRUE(atCommand == today);
+    } else {
+        window->show();
+        ASSERT_TRUE(WaitForTheLoad());
+        EXPECT_TRUE(modelNow() == today);
+    }
+    // Once: a model the user changes afterwards is his.
+    ASSERT_TRUE(platform::SaveWholeFile(model, earlier));
+    EXPECT_FALSE(app::LoadArchivesIfPending());
+    EXPECT_TRUE(modelNow() == earlier);
+}
+
+INSTANTIATE_TEST_SUITE_P(AfterThePaintOrAtACommand, DeferredModelUpdateTest, testing::Values(false, true));
 
 TEST_F(DeferredArchiveLoadTest, DataClosedBeforeTheLoadLeavesNothingToRead) {
     app::CloseProgramData();
