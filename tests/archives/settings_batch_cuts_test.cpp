@@ -1,4 +1,5 @@
-// "Attiva Campi" and a category's new name write several files as one settings batch: a power cut at any
+// "Attiva Campi" and a category's new name write several files as one settings batch, and a change of layout
+// swaps an archive's files under a marker: a power cut at any
 // step, each state it may leave replayed, or the process killed at any step (and the start that finishes it
 // killed at any of its own), leaves the files all old or all new after the next start, told in the words the
 // batch uses when a note was found, and nothing of the save behind.
@@ -16,6 +17,7 @@
 #include "archives/element_list_fixture.h"
 #include "archives/field_activation.h"
 #include "archives/safety_copies.h"
+#include "archives/structure_change.h"
 #include "archives/structure_files.h"
 #include "core/folders.h"
 #include "core/settings_save.h"
@@ -35,9 +37,11 @@ constexpr const char* kBatchNotApplied = "rimasto in sospeso non \xE8 stato appl
 
 // The older copy a structure save keeps goes to one of three names picked at random: two runs of the same
 // save need not pick the same one.
+// A change of layout moves them aside as ".Sl0" to ".Sl2".
 bool IsStructureCopy(const std::string& name) {
     const std::string tail = name.size() > 4 ? name.substr(name.size() - 4) : "";
-    return tail == ".Sk0" || tail == ".Sk1" || tail == ".Sk2";
+    return tail.size() == 4 && (tail.compare(0, 3, ".Sk") == 0 || tail.compare(0, 3, ".Sl") == 0) && tail[3] >= '0' &&
+           tail[3] <= '2';
 }
 
 class SettingsBatchCutsTest : public archives_test::ArchiveFolderTest {
@@ -181,4 +185,42 @@ TEST_F(SettingsBatchCutsTest, ACategoryRenameIsAllOldOrAllNewAfterAPowerCut) {
 
 TEST_F(SettingsBatchCutsTest, ACategoryRenameIsAllOldOrAllNewWhenKilled) {
     ExpectBothOutcomes("category rename, killed", size_t(EveryKill(NameFirstClientCategory)));
+}
+
+// A field added to the clients' layout (every record converted, the files swapped under a marker) killed at
+// each step, and the next start killed at each of its own: the start removes what killed runs left and the
+// load finishes a change whose marker was written; the archive's files are then all old or all new.
+TEST_F(SettingsBatchCutsTest, AStructureChangeIsAllOldOrAllNewWhenItAndItsLoadAreKilled) {
+    WriteFile(ArchiveFile("CLIENTI.A1R"), archives_test::SmallRecords(5, {}));
+    const auto load = [] {
+        AllocateArchive(ClientsArchive, AClienti7, "CLIENTI");
+        ASSERT_TRUE(LoadArchive(*ClientsArchive, "CLIENTI", false, true));
+    };
+    load();
+    ASSERT_EQ(archives_test::ElementTexts(*ClientsArchive).size(), 5u);
+    const int runs = testing_support::KillAtEveryStep(
+        Root(), load,
+        [] { ASSERT_TRUE(ApplyStructureChange(*ClientsArchive, archives_test::Change(AddArchiveField, 2, 10, "Telefono"))); },
+        [] {
+            (void)RemoveArchiveFolderLeftovers();
+            RecArchivio* loaded = nullptr;
+            AllocateArchive(loaded, AClienti7, "CLIENTI");
+            (void)LoadArchive(*loaded, "CLIENTI", false, true);
+            ReleaseArchive(loaded);
+        },
+        // Safety copies: the change keeps one of the records before its marker, as every rewrite of the file
+        // does (a copy of what the file holds, never read in its place unasked).
+        [](const std::string& name) {
+            const size_t dot = name.rfind('.');
+            const std::string ending = dot == std::string::npos ? "" : name.substr(dot + 1);
+            return IsStructureCopy(name) || ending.rfind("Sr", 0) == 0 || ending.rfind("Ss", 0) == 0;
+        },
+        [this](const testing_support::KilledAt& at, const std::string& verdict) {
+            EXPECT_TRUE(verdict == "old" || verdict == "new") << at.Text() << ": " << verdict;
+            ++outcomes[verdict];
+        });
+    EXPECT_GT(outcomes["old"], 0);
+    EXPECT_GT(outcomes["new"], 0);
+    std::printf("[ figures  ] structure change, killed: %d runs, %d old, %d new\n", runs, outcomes["old"],
+                outcomes["new"]);
 }
