@@ -1,8 +1,8 @@
-// "Attiva Campi" and a category's new name write several files as one settings batch, and a change of layout
-// swaps an archive's files under a marker: a power cut at any
-// step, each state it may leave replayed, or the process killed at any step (and the start that finishes it
-// killed at any of its own), leaves the files all old or all new after the next start, told in the words the
-// batch uses when a note was found, and nothing of the save behind.
+// "Attiva Campi" and a category's new name write several files as one settings batch; a change of layout
+// swaps an archive's files under a marker. A power cut at any step (each state it may leave replayed), or the
+// process killed at any step and the start that finishes it killed at any of its own, leaves the files all
+// old or all new after the next start, told in the words of the outcome when a note or marker was found, and
+// nothing of the save behind.
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -201,7 +201,9 @@ TEST_F(SettingsBatchCutsTest, AStructureChangeIsAllOldOrAllNewWhenItAndItsLoadAr
     const int runs = testing_support::KillAtEveryStep(
         Root(), load,
         [] { ASSERT_TRUE(ApplyStructureChange(*ClientsArchive, archives_test::Change(AddArchiveField, 2, 10, "Telefono"))); },
-        [] {
+        [this] {
+            noted = Exists(ArchiveFile("CLIENTI.A1K.cambio"));
+            messages.Clear();
             (void)RemoveArchiveFolderLeftovers();
             RecArchivio* loaded = nullptr;
             AllocateArchive(loaded, AClienti7, "CLIENTI");
@@ -217,10 +219,17 @@ TEST_F(SettingsBatchCutsTest, AStructureChangeIsAllOldOrAllNewWhenItAndItsLoadAr
         },
         [this](const testing_support::KilledAt& at, const std::string& verdict) {
             EXPECT_TRUE(verdict == "old" || verdict == "new") << at.Text() << ": " << verdict;
+            // A change found marked is finished by the load, and told.
+            if (noted) {
+                EXPECT_EQ(verdict, "new") << at.Text();
+                EXPECT_TRUE(messages.Contains("rimasta in sospeso \xE8 stata completata")) << at.Text();
+            }
             ++outcomes[verdict];
+            outcomes["told"] += noted ? 1 : 0;
         });
     EXPECT_GT(outcomes["old"], 0);
     EXPECT_GT(outcomes["new"], 0);
+    EXPECT_GT(outcomes["told"], 0);
     std::printf("[ figures  ] structure change, killed: %d runs, %d old, %d new\n", runs, outcomes["old"],
                 outcomes["new"]);
 }

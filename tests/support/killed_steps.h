@@ -44,18 +44,23 @@ inline std::vector<bool> WriteStepsOf(const std::function<void()>& run) {
     return writes;
 }
 
-// `run` in a child process killed at its `step`-th step of the write path; true when it was killed there
-// (false when it ended before reaching that step).
-inline bool RunKilledAt(const std::function<void()>& run, int step, bool tear) {
+// How a run in a child process ended.
+enum class ChildEnd { Killed, Whole, Failed };
+
+// `run` in a child process killed at its `step`-th step of the write path: killed there, or ended whole
+// before that step (a run of fewer steps: a copy's name picked at random may spare a rename), or failed.
+inline ChildEnd RunKilledAt(const std::function<void()>& run, int step, bool tear) {
     const pid_t child = fork();
-    if (child < 0) return false;
+    if (child < 0) return ChildEnd::Failed;
     if (child == 0) {
         platform::SetFileFaultHook(KillingFaultHook(step, tear, true));
         run();
-        _exit(0);
+        _exit(::testing::Test::HasFailure() ? 1 : 0);
     }
     int status = 0;
-    return waitpid(child, &status, 0) == child && WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL;
+    if (waitpid(child, &status, 0) != child) return ChildEnd::Failed;
+    if (WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) return ChildEnd::Killed;
+    return WIFEXITED(status) && WEXITSTATUS(status) == 0 ? ChildEnd::Whole : ChildEnd::Failed;
 }
 
 // Copies of the tree below a root, to put it back as it was (empty folders included).
@@ -151,8 +156,8 @@ inline int KillAtEveryStep(const std::string& root, const std::function<void()>&
             clean.PutBack();
             prepare();
             KilledAt at{k, tear, 0};
-            if (!RunKilledAt(command, k, tear)) {
-                ADD_FAILURE() << at.Text() << ": the command was not killed";
+            if (RunKilledAt(command, k, tear) == ChildEnd::Failed) {
+                ADD_FAILURE() << at.Text() << ": the command failed";
                 continue;
             }
             killed.Keep();
@@ -163,8 +168,8 @@ inline int KillAtEveryStep(const std::string& root, const std::function<void()>&
             for (int j = 1; j <= startSteps; ++j) {
                 killed.PutBack();
                 at.startStep = j;
-                if (!RunKilledAt(start, j, false)) {
-                    ADD_FAILURE() << at.Text() << ": the start was not killed";
+                if (RunKilledAt(start, j, false) == ChildEnd::Failed) {
+                    ADD_FAILURE() << at.Text() << ": the start failed";
                     continue;
                 }
                 startWhole();
