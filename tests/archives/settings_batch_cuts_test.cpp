@@ -152,6 +152,30 @@ protected:
         outcomes.clear();
     }
 
+    // The start as far as the archive goes: what killed runs left removed, then the load, which finishes a change
+    // whose marker was written. Whether the marker was there, for the judge.
+    void StartOnArchive() {
+        noted = Exists(ArchiveFile("CLIENTI.A1K.cambio"));
+        messages.Clear();
+        (void)RemoveArchiveFolderLeftovers();
+        RecArchivio* loaded = nullptr;
+        AllocateArchive(loaded, AClienti7, "CLIENTI");
+        (void)LoadArchive(*loaded, "CLIENTI", false, true);
+        ReleaseArchive(loaded);
+    }
+
+    // All old or all new; a change found marked is finished by the load, and told.
+    void JudgeArchive(const std::string& where, const std::string& verdict) {
+        SCOPED_TRACE(where);
+        EXPECT_TRUE(verdict == "old" || verdict == "new") << verdict;
+        if (noted) {
+            EXPECT_EQ(verdict, "new");
+            EXPECT_TRUE(messages.Contains("rimasta in sospeso \xE8 stata completata")) << Told();
+        }
+        ++outcomes[verdict];
+        outcomes["told"] += noted ? 1 : 0;
+    }
+
     bool noted = false;
     std::map<std::string, int> outcomes;
 };
@@ -187,49 +211,62 @@ TEST_F(SettingsBatchCutsTest, ACategoryRenameIsAllOldOrAllNewWhenKilled) {
     ExpectBothOutcomes("category rename, killed", size_t(EveryKill(NameFirstClientCategory)));
 }
 
-// A field added to the clients' layout (every record converted, the files swapped under a marker) killed at
-// each step, and the next start killed at each of its own: the start removes what killed runs left and the
-// load finishes a change whose marker was written; the archive's files are then all old or all new.
+namespace {
+
+// The clients' archive of five records, loaded as a command finds it.
+void LoadClients() {
+    AllocateArchive(ClientsArchive, AClienti7, "CLIENTI");
+    ASSERT_TRUE(LoadArchive(*ClientsArchive, "CLIENTI", false, true));
+}
+
+void AddPhoneField() {
+    ASSERT_TRUE(ApplyStructureChange(*ClientsArchive, archives_test::Change(AddArchiveField, 2, 10, "Telefono")));
+}
+
+// Safety copies: the change keeps one of the records before its marker, as every rewrite of the file does (a
+// copy of what the file holds, never read in its place unasked), and moves the structure's copies aside.
+bool IsSafetyCopy(const std::string& name) {
+    const size_t dot = name.rfind('.');
+    const std::string ending = dot == std::string::npos ? "" : name.substr(dot + 1);
+    return IsStructureCopy(name) || ending.rfind("Sr", 0) == 0 || ending.rfind("Ss", 0) == 0;
+}
+
+}  // namespace
+
+// A field added to the clients' layout (every record converted, the files swapped under a marker), each state a
+// power cut may leave replayed and started on.
+TEST_F(SettingsBatchCutsTest, AStructureChangeIsAllOldOrAllNewAfterAPowerCut) {
+    WriteFile(ArchiveFile("CLIENTI.A1R"), archives_test::SmallRecords(5, {}));
+    LoadClients();
+    std::vector<PowerCutJournal::Files> states;
+    PowerCutJournal::Files oldFiles, newFiles;
+    {
+        PowerCutJournal journal(Root());
+        oldFiles = journal.Before();
+        AddPhoneField();
+        journal.Stop();
+        states = journal.States();
+    }
+    StartOnArchive();
+    newFiles = PowerCutJournal::ReadFiles(Root());
+    platform::SetFileFaultHook(testing_support::SkippingSyncsHook());
+    for (size_t i = 0; i < states.size(); ++i) {
+        PowerCutJournal::Put(Root(), states[i]);
+        StartOnArchive();
+        JudgeArchive("state " + std::to_string(i) + " of " + std::to_string(states.size()),
+                     testing_support::OldOrNew(oldFiles, newFiles, PowerCutJournal::ReadFiles(Root()), IsSafetyCopy));
+    }
+    platform::SetFileFaultHook({});
+    ExpectBothOutcomes("structure change, power cut states", states.size());
+}
+
+// The same change killed at each step, and the next start killed at each of its own.
 TEST_F(SettingsBatchCutsTest, AStructureChangeIsAllOldOrAllNewWhenItAndItsLoadAreKilled) {
     WriteFile(ArchiveFile("CLIENTI.A1R"), archives_test::SmallRecords(5, {}));
-    const auto load = [] {
-        AllocateArchive(ClientsArchive, AClienti7, "CLIENTI");
-        ASSERT_TRUE(LoadArchive(*ClientsArchive, "CLIENTI", false, true));
-    };
-    load();
+    LoadClients();
     ASSERT_EQ(archives_test::ElementTexts(*ClientsArchive).size(), 5u);
     const int runs = testing_support::KillAtEveryStep(
-        Root(), load,
-        [] { ASSERT_TRUE(ApplyStructureChange(*ClientsArchive, archives_test::Change(AddArchiveField, 2, 10, "Telefono"))); },
-        [this] {
-            noted = Exists(ArchiveFile("CLIENTI.A1K.cambio"));
-            messages.Clear();
-            (void)RemoveArchiveFolderLeftovers();
-            RecArchivio* loaded = nullptr;
-            AllocateArchive(loaded, AClienti7, "CLIENTI");
-            (void)LoadArchive(*loaded, "CLIENTI", false, true);
-            ReleaseArchive(loaded);
-        },
-        // Safety copies: the change keeps one of the records before its marker, as every rewrite of the file
-        // does (a copy of what the file holds, never read in its place unasked).
-        [](const std::string& name) {
-            const size_t dot = name.rfind('.');
-            const std::string ending = dot == std::string::npos ? "" : name.substr(dot + 1);
-            return IsStructureCopy(name) || ending.rfind("Sr", 0) == 0 || ending.rfind("Ss", 0) == 0;
-        },
-        [this](const testing_support::KilledAt& at, const std::string& verdict) {
-            EXPECT_TRUE(verdict == "old" || verdict == "new") << at.Text() << ": " << verdict;
-            // A change found marked is finished by the load, and told.
-            if (noted) {
-                EXPECT_EQ(verdict, "new") << at.Text();
-                EXPECT_TRUE(messages.Contains("rimasta in sospeso \xE8 stata completata")) << at.Text();
-            }
-            ++outcomes[verdict];
-            outcomes["told"] += noted ? 1 : 0;
-        });
-    EXPECT_GT(outcomes["old"], 0);
-    EXPECT_GT(outcomes["new"], 0);
-    EXPECT_GT(outcomes["told"], 0);
-    std::printf("[ figures  ] structure change, killed: %d runs, %d old, %d new\n", runs, outcomes["old"],
-                outcomes["new"]);
+        Root(), LoadClients, AddPhoneField, [this] { StartOnArchive(); }, IsSafetyCopy,
+        [this](const testing_support::KilledAt& at, const std::string& verdict) { JudgeArchive(at.Text(), verdict); });
+    ExpectBothOutcomes("structure change, killed", size_t(runs));
 }
