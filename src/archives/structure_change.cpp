@@ -80,6 +80,10 @@ platform::FileResult RollForward(const std::string& baseName, const std::functio
     return r;
 }
 
+// While a command changes a layout: the changes it finishes (its own, or one an earlier command left before
+// it starts its own) are told by the command, not as ones a load found.
+thread_local bool t_changingLayout = false;
+
 // `left`: a change an earlier run left (stopped, or failed in its renames), which is told once finished.
 bool FinishPendingChange(const std::string& baseName, bool left) {
     const auto tell = [&baseName] {
@@ -317,13 +321,17 @@ bool CompletePendingStructureChange(const RecArchivio& archive, const std::strin
     if (core::LockSlot(slot, false)) return false;
     // Another workstation may have finished it while this one waited for the slot.
     const bool finished =
-        !platform::FileExists(PendingChangeMarkerPath(baseName)) || FinishPendingChange(baseName, true);
+        !platform::FileExists(PendingChangeMarkerPath(baseName)) || FinishPendingChange(baseName, !t_changingLayout);
     core::UnlockSlot(slot, finished, false);
     return finished;
 }
 
 bool ApplyStructureChange(RecArchivio& archive, StructureChange change) {
     if (!CheckStructureChange(archive, change)) return false;
+    struct Changing {
+        Changing() { t_changingLayout = true; }
+        ~Changing() { t_changingLayout = false; }
+    } changing;
     // What fails below is told once, with its file and cause.
     core::CommandFailure failure;
     // What names the fields outside the records: a deleted field's places are listed and asked about
