@@ -270,3 +270,29 @@ TEST_F(SettingsBatchCutsTest, AStructureChangeIsAllOldOrAllNewWhenItAndItsLoadAr
         [this](const testing_support::KilledAt& at, const std::string& verdict) { JudgeArchive(at.Text(), verdict); });
     ExpectBothOutcomes("structure change, killed", size_t(runs));
 }
+
+// A batch decided (its note written) whose structure file the disk refuses to rename, at the command and again
+// at the next start: the note stays, and so do the temporaries it names in the archive folder, though the
+// start removes what killed runs left there; a start on a sound disk then puts the whole batch in place.
+TEST_F(SettingsBatchCutsTest, AStartWhoseFinishingFailsKeepsTheBatchForTheNextStart) {
+    FromDisk();
+    platform::SetFileFaultHook([](const platform::FileFaultPoint& p) {
+        const std::string refused = "/CLIENTI.A1K";
+        const bool structure = p.path.size() > refused.size() &&
+                               p.path.compare(p.path.size() - refused.size(), refused.size(), refused) == 0;
+        return p.step == platform::FileStep::Rename && structure ? platform::FileFault::Fail
+                                                                 : platform::FileFault::None;
+    });
+    EXPECT_FALSE(StoreFieldActivation(*ClientsArchive, {true, false, true}, 1));
+    EXPECT_TRUE(messages.Contains("sar\xE0 completato al prossimo avvio")) << Told();
+    Start();
+    ASSERT_TRUE(platform::FileExists(core::SettingsSaveNotePath()));
+    platform::SetFileFaultHook({});
+    Start();
+    EXPECT_FALSE(platform::FileExists(core::SettingsSaveNotePath()));
+    EXPECT_TRUE(messages.Contains(kBatchDone)) << Told();
+    EXPECT_FALSE(messages.Contains(kBatchNotApplied)) << Told();
+    FromDisk();
+    EXPECT_EQ(ClientsArchive->DAT.TpAttivaCampi, 1);
+    EXPECT_FALSE(ClientsArchive->DatiCampi[2].CampoAttivoOk_0Ana1Ric_Def[0]);
+}
