@@ -127,11 +127,14 @@ inline std::string OldOrNew(const PowerCutJournal::Files& before, const PowerCut
 // killed at each of its steps, each time on the disk the command left, and `start` run whole after it (the
 // first time unkilled). After each whole start `judge` receives where the runs were killed and how the files
 // stand against a start after no command and a start after the whole command (OldOrNew, `ignored` as there).
+// `killStartAfter`, when given, names the command's steps after whose kill the start is killed at each of its
+// own (a spread of them, where the start's steps are many); after the others the start runs whole only.
 // The number of starts judged.
 inline int KillAtEveryStep(const std::string& root, const std::function<void()>& prepare,
                            const std::function<void()>& command, const std::function<void()>& start,
                            const std::function<bool(const std::string&)>& ignored,
-                           const std::function<void(const KilledAt&, const std::string&)>& judge) {
+                           const std::function<void(const KilledAt&, const std::string&)>& judge,
+                           const std::function<bool(int)>& killStartAfter = {}) {
     TreeCopy clean(root, root + ".prima~"), killed(root, root + ".uccisa~");
     clean.Keep();
     const auto startWhole = [&start] {
@@ -162,7 +165,11 @@ inline int KillAtEveryStep(const std::string& root, const std::function<void()>&
             }
             killed.Keep();
             // The start's own steps on this disk, counted by a start that runs whole.
-            const int startSteps = static_cast<int>(WriteStepsOf(start).size());
+            int startSteps = 0;
+            if (!killStartAfter || killStartAfter(k))
+                startSteps = static_cast<int>(WriteStepsOf(start).size());
+            else
+                startWhole();
             judge(at, verdict());
             ++judged;
             for (int j = 1; j <= startSteps; ++j) {
