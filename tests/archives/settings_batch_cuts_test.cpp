@@ -53,12 +53,12 @@ protected:
         AllocateArchive(ClientsArchive, AClienti7, "CLIENTI");
         AllocateArchive(SuppliersArchive, AFornitori7, "FORNITOR");
         for (RecArchivio* a : {ClientsArchive, SuppliersArchive}) {
-            testing_support::DefineFields(*a, {testing_support::FieldSpec("Nome", 10),
-                                               testing_support::FieldSpec("Categoria A", 5),
-                                               testing_support::FieldSpec("Note", 6)});
+            testing_support::DefineFields(
+                *a, {testing_support::FieldSpec("Nome", 10), testing_support::FieldSpec("Categoria A", 5),
+                     testing_support::FieldSpec("Note", 6)});
             a->DatiCampi[2].NFTAB = "C_CategoriaA";
-            ASSERT_TRUE(SaveArchiveStructure(a == ClientsArchive ? "CLIENTI" : "FORNITOR", 3, a->TP_ARC, 1,
-                                             a->DatiCampi));
+            ASSERT_TRUE(
+                SaveArchiveStructure(a == ClientsArchive ? "CLIENTI" : "FORNITOR", 3, a->TP_ARC, 1, a->DatiCampi));
         }
         // Used before: the options, the categories and the table are on the disk.
         ASSERT_TRUE(StoreFieldActivation(*ClientsArchive, {true, true, true}, 0));
