@@ -16,6 +16,7 @@
 #include "admin/backup.h"
 #include "admin_fixture.h"
 #include "core/program_values.h"
+#include "platform/file_find.h"
 #include "support/killed_steps.h"
 #include "support/power_cut.h"
 
@@ -58,6 +59,8 @@ protected:
     void Judge(const std::string& where, const std::string& verdict) {
         SCOPED_TRACE(where);
         EXPECT_TRUE(verdict == "old" || verdict == "new") << verdict;
+        // Not even an empty staging folder stays.
+        EXPECT_FALSE(platform::FolderExists(Base() + kTarget + ".salvataggio-in-corso~"));
         if (noted) {
             EXPECT_EQ(verdict, "new");
             EXPECT_TRUE(messages.Contains("rimasto in sospeso \xE8 stato completato"));
