@@ -35,9 +35,8 @@ namespace {
 constexpr const char* kBatchDone = "rimasto in sospeso \xE8 stato completato";
 constexpr const char* kBatchNotApplied = "rimasto in sospeso non \xE8 stato applicato";
 
-// The older copy a structure save keeps goes to one of three names picked at random: two runs of the same
-// save need not pick the same one.
-// A change of layout moves them aside as ".Sl0" to ".Sl2".
+// The older copy a structure save keeps goes to one of three names picked at random (".Sk0" to ".Sk2", moved
+// aside as ".Sl0" to ".Sl2" by a change of layout): two runs of the same save need not pick the same one.
 bool IsStructureCopy(const std::string& name) {
     const std::string tail = name.size() > 4 ? name.substr(name.size() - 4) : "";
     return tail.size() == 4 && (tail.compare(0, 3, ".Sk") == 0 || tail.compare(0, 3, ".Sl") == 0) && tail[3] >= '0' &&
