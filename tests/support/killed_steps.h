@@ -54,7 +54,12 @@ inline ChildEnd RunKilledAt(const std::function<void()>& run, int step, bool tea
     if (child < 0) return ChildEnd::Failed;
     if (child == 0) {
         platform::SetFileFaultHook(KillingFaultHook(step, tear, true));
-        run();
+        // Whatever happens, the child never returns into the test that forked it.
+        try {
+            run();
+        } catch (...) {
+            _exit(2);
+        }
         _exit(::testing::Test::HasFailure() ? 1 : 0);
     }
     int status = 0;
