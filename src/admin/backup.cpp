@@ -210,7 +210,12 @@ std::vector<std::string> FoldersBackupsWriteTo() {
 }  // namespace
 
 void FinishStoppedBackups() {
-    for (const std::string& folder : FoldersBackupsWriteTo()) (void)FinishStoppedBackup(folder);
+    // A set finished here is told in the words its run used when it stopped after deciding it.
+    for (const std::string& folder : FoldersBackupsWriteTo())
+        (void)FinishStoppedBackup(folder, [&folder] {
+            core::ShowWarning("Il salvataggio dei dati su " + folder +
+                              " rimasto in sospeso \xE8 stato completato.");
+        });
 }
 
 std::string NewestBackupSetFolder() {

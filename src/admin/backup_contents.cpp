@@ -225,11 +225,11 @@ std::vector<std::string> BackupSetFolders(const std::string& target, const CopyB
     return folders;
 }
 
-StagingLeft FinishStoppedBackup(const std::string& target) {
+StagingLeft FinishStoppedBackup(const std::string& target, const std::function<void()>& tellFinished) {
     StagingLeft worst = StagingLeft::None;
     if (!platform::FolderExists(NativeFolder(target))) return worst;
     for (const std::string& relative : BackupSetFolders(target, nullptr)) {
-        const StagingLeft left = RecoverStagingFolders(InTarget(target, relative));
+        const StagingLeft left = RecoverStagingFolders(InTarget(target, relative), tellFinished);
         if (left == StagingLeft::InUse || worst == StagingLeft::None) worst = left;
     }
     return worst;

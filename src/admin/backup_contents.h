@@ -7,6 +7,7 @@
 //
 // The set's folders are the top level, "Dati/d0" .. "Dati/d9" (photos), "Xml" and its "Anno_yyyy"
 // folders, and "DocPdf"; files the copy filter leaves out are not listed.
+#include <functional>
 #include <map>
 #include <string>
 #include <vector>
@@ -62,7 +63,8 @@ std::vector<std::string> BackupSetFolders(const std::string& target, const CopyB
 
 // What stopped backups left in the staging folders of the set's folders in `target`: finished where
 // they had noted that they were complete, else dropped (the folder then holds the set from before).
-StagingLeft FinishStoppedBackup(const std::string& target);
+// `tellFinished` as RecoverStagingFolder takes it.
+StagingLeft FinishStoppedBackup(const std::string& target, const std::function<void()>& tellFinished = {});
 
 // The list of the set about to be committed into `target`: every file its folders will hold once the
 // batch's files are in place, described from the batch, from the previous list when the file is

@@ -85,7 +85,8 @@ void ListStagedFiles(const std::string& stage, const std::string& relative, std:
 
 }  // namespace
 
-bool RecoverStagingFolder(const std::string& folder, StagedFiles what, const std::string& given) {
+bool RecoverStagingFolder(const std::string& folder, StagedFiles what, const std::string& given,
+                          const std::function<void()>& tellFinished) {
     const std::string stage = given.empty() ? StagingFolderOf(folder) : given;
     if (!platform::FolderExists(stage)) return true;
     if (IsStageInUse(stage)) return false;
@@ -117,6 +118,7 @@ bool RecoverStagingFolder(const std::string& folder, StagedFiles what, const std
         // The new names on disk before the note that would finish them goes.
         platform::FileSystemSync sync;
         if (!moved || !sync.Watch(folder) || !sync.Sync()) return false;
+        if (noted && tellFinished) tellFinished();
     }
     (void)platform::RemoveFile(InFolder(stage, kReadyNote));
     (void)platform::RemoveFile(InFolder(stage, kInUseNote));
@@ -125,12 +127,12 @@ bool RecoverStagingFolder(const std::string& folder, StagedFiles what, const std
     return !platform::FolderExists(stage);
 }
 
-StagingLeft RecoverStagingFolders(const std::string& folder) {
+StagingLeft RecoverStagingFolders(const std::string& folder, const std::function<void()>& tellFinished) {
     StagingLeft left = StagingLeft::None;
     for (const platform::FolderEntry& e : platform::ListFolder(NativeFolder(folder))) {
         if (!e.folder || !IsStagingFolderName(e.name)) continue;
         const std::string stage = InFolder(folder, e.name);
-        if (RecoverStagingFolder(folder, StagedFiles::ByNote, stage)) continue;
+        if (RecoverStagingFolder(folder, StagedFiles::ByNote, stage, tellFinished)) continue;
         if (IsStageInUse(stage))
             left = StagingLeft::InUse;
         else if (left == StagingLeft::None)

@@ -158,16 +158,17 @@ enum class StagedFiles {
 };
 // Finishes (or drops) what a stopped batch left in the folder's staging folder (`stage`, or the one
 // StagingFolderOf gives now). True when nothing is left in it; a staging folder that a batch at work
-// holds is left as it is (false).
+// holds is left as it is (false). `tellFinished`, when given, is called once a batch that had noted it was
+// complete is in place and on the disk, before its note goes: stopped meanwhile, the next one tells again.
 bool RecoverStagingFolder(const std::string& folder, StagedFiles what = StagedFiles::ByNote,
-                          const std::string& stage = {});
+                          const std::string& stage = {}, const std::function<void()>& tellFinished = {});
 // What stopped batches of any workstation left in the folder, finished or dropped by their notes.
 enum class StagingLeft {
     None,   // no staging folder is left
     InUse,  // a batch at work holds one (another workstation writing into the folder now)
     Stuck,  // a stopped batch could not be finished now (a rename the disk refused)
 };
-StagingLeft RecoverStagingFolders(const std::string& folder);
+StagingLeft RecoverStagingFolders(const std::string& folder, const std::function<void()>& tellFinished = {});
 // Whether a name is that of a staging folder.
 bool IsStagingFolderName(const std::string& name);
 

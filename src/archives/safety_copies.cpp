@@ -14,6 +14,7 @@
 #include "core/folders.h"
 #include "core/messages.h"
 #include "core/paths.h"
+#include "core/settings_save.h"
 #include "core/slot_file.h"
 #include "core/text_lists.h"
 #include "platform/byte_codec.h"
@@ -463,6 +464,9 @@ std::vector<std::string> RemoveArchiveFolderLeftovers() {
     std::vector<std::string> removed;
     // Another workstation may be writing its temporary files or its layout change right now.
     if (core::MultiWorkstationEnabled && !core::ConnectedOtherWorkstations().empty()) return removed;
+    // A settings save whose finishing failed keeps its note: the temporaries it names here are its files, which
+    // the next start puts in place.
+    if (platform::FileExists(core::SettingsSaveNotePath())) return removed;
     const std::string folder = core::ResolveFolderOrData(core::ArchivesFolder);
     for (const platform::FolderEntry& entry : platform::ListFolder(folder)) {
         if (entry.folder) continue;

@@ -21,7 +21,7 @@
 // itself. A sound record has a status of live or deleted, a code within 0..99,999,999 and its chunks in order
 // (IsSoundArchiveRecord). A start made while no other workstation works removes what killed processes left in the
 // archive folder: temporaries of whole-file saves (platform::IsTemporaryFileName) and a layout change stopped before
-// its marker (RemoveArchiveFolderLeftovers).
+// its marker (RemoveArchiveFolderLeftovers), nothing while a settings save's note stays (its temporaries).
 #include <cstdint>
 #include <string>
 #include <vector>

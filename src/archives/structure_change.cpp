@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <functional>
 
 #include "archives/archive_load.h"
 #include "archives/field_references.h"
@@ -53,7 +54,7 @@ std::string OlderLayoutCopyName(const std::string& path, const std::string& exte
 
 // The renames that finish a change whose files are complete. Each step is done only when its source
 // is still there, so running it again after a stop finishes what is left.
-platform::FileResult RollForward(const std::string& baseName) {
+platform::FileResult RollForward(const std::string& baseName, const std::function<void()>& tell) {
     const std::string recordPath = RecordFilePath(baseName);
     const std::string records = PendingRecordFilePath(baseName);
     const std::string structure = PendingStructureFilePath(baseName);
@@ -73,12 +74,23 @@ platform::FileResult RollForward(const std::string& baseName) {
     for (const std::string& folder :
          {core::GetFolderOfPath(recordPath), core::GetFolderOfPath(ArchiveStructurePath(baseName))})
         if (r) r = platform::SyncFolder(folder);
+    // Told before the marker goes: a run stopped meanwhile leaves the marker, and the next load tells again.
+    if (r && tell) tell();
     if (r) r = platform::RemoveFile(PendingChangeMarkerPath(baseName));
     return r;
 }
 
-bool FinishPendingChange(const std::string& baseName) {
-    const platform::FileResult r = RollForward(baseName);
+// While a command changes a layout: the changes it finishes (its own, or one an earlier command left before
+// it starts its own) are told by the command, not as ones a load found.
+thread_local bool t_changingLayout = false;
+
+// `left`: a change an earlier run left (stopped, or failed in its renames), which is told once finished.
+bool FinishPendingChange(const std::string& baseName, bool left) {
+    const auto tell = [&baseName] {
+        core::ShowWarning("La modifica della struttura dell'archivio " + baseName +
+                          " rimasta in sospeso \xE8 stata completata.");
+    };
+    const platform::FileResult r = RollForward(baseName, left ? std::function<void()>(tell) : nullptr);
     // A copy of the new structure, so that a structure damaged later has a whole copy of its layout.
     if (r) KeepOlderStructureCopy(baseName);
     if (r) return true;
@@ -308,13 +320,18 @@ bool CompletePendingStructureChange(const RecArchivio& archive, const std::strin
     const int slot = static_cast<unsigned char>(GetArchiveLockId(archive));
     if (core::LockSlot(slot, false)) return false;
     // Another workstation may have finished it while this one waited for the slot.
-    const bool finished = !platform::FileExists(PendingChangeMarkerPath(baseName)) || FinishPendingChange(baseName);
+    const bool finished =
+        !platform::FileExists(PendingChangeMarkerPath(baseName)) || FinishPendingChange(baseName, !t_changingLayout);
     core::UnlockSlot(slot, finished, false);
     return finished;
 }
 
 bool ApplyStructureChange(RecArchivio& archive, StructureChange change) {
     if (!CheckStructureChange(archive, change)) return false;
+    struct Changing {
+        Changing() { t_changingLayout = true; }
+        ~Changing() { t_changingLayout = false; }
+    } changing;
     // What fails below is told once, with its file and cause.
     core::CommandFailure failure;
     // What names the fields outside the records: a deleted field's places are listed and asked about
@@ -371,7 +388,7 @@ bool ApplyStructureChange(RecArchivio& archive, StructureChange change) {
         ReportNotChanged(baseName, r);
         return false;
     }
-    const bool finished = FinishPendingChange(baseName);
+    const bool finished = FinishPendingChange(baseName, false);
     // Every record number and the layout changed: the other workstations reload.
     core::UnlockSlot(slot, true, false);
     if (finished) {

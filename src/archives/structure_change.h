@@ -84,7 +84,9 @@ int CountValuesLongerThan(const RecArchivio& archive, int n, int length);
 bool ApplyStructureChange(RecArchivio& archive, StructureChange change);
 
 // Finishes a change that was stopped after its files were complete (the marker is there). True when
-// there was nothing to finish or it is finished; false (with the error shown) when it cannot be.
+// there was nothing to finish or it is finished; false (with the error shown) when it cannot be. Finished
+// by a load, the change is told before its marker goes (a load stopped meanwhile leaves the telling to the
+// next one).
 bool CompletePendingStructureChange(const RecArchivio& archive, const std::string& baseName);
 
 // True while a change's files are complete but not yet in place. Writers of the record file refuse
