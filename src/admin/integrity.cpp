@@ -88,6 +88,7 @@ IntegrityOutcome CheckArchiveIntegrity(const IntegrityChoice& choice) {
     IntegrityOutcome out;
     const double start = NowAsDayFraction();
     DeleteFileIfExists(GetArchiveErrorListPath());
+    const ArchiveErrorLinesGathered gathered;
     documents::IntegrityDocumentsChecked = 0;
     documents::IntegrityHeaderErrors = 0;
     documents::IntegrityLineErrors = 0;

@@ -234,9 +234,31 @@ std::string CompanyBackupSuffix() {
 }
 
 std::string GetArchiveErrorListPath() { return BuildTempFolderPath("ErrArch.txt"); }
+
+namespace {
+std::string* g_gatheredErrorLines = nullptr;
+}
+
 void AppendArchiveErrorLine(const std::string& text) {
-    AppendLineToFile(text, GetArchiveErrorListPath(), false);
+    if (g_gatheredErrorLines) {
+        if (!g_gatheredErrorLines->empty()) *g_gatheredErrorLines += "\r\n";
+        *g_gatheredErrorLines += text;
+    } else {
+        AppendLineToFile(text, GetArchiveErrorListPath(), false);
+    }
     AppendDebugTrace(text);
+}
+
+ArchiveErrorLinesGathered::ArchiveErrorLinesGathered() {
+    if (g_gatheredErrorLines) return;
+    g_gatheredErrorLines = &lines_;
+    owner_ = true;
+}
+
+ArchiveErrorLinesGathered::~ArchiveErrorLinesGathered() {
+    if (!owner_) return;
+    g_gatheredErrorLines = nullptr;
+    if (!lines_.empty()) AppendLineToFile(lines_, GetArchiveErrorListPath(), false);
 }
 
 void SetIoResult(int code) { LastIoResult = code; }

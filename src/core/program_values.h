@@ -100,6 +100,19 @@ std::string ResolveBackupFolder(const std::string& folder);
 std::string CompanyBackupSuffix();
 std::string GetArchiveErrorListPath();
 void AppendArchiveErrorLine(const std::string& text);
+// While one lives, the archive error lines are gathered and appended to the list in one write when it ends:
+// a check that finds thousands of faults opens the list once, not once a line. Nested ones join the outer.
+class ArchiveErrorLinesGathered {
+public:
+    ArchiveErrorLinesGathered();
+    ~ArchiveErrorLinesGathered();
+    ArchiveErrorLinesGathered(const ArchiveErrorLinesGathered&) = delete;
+    ArchiveErrorLinesGathered& operator=(const ArchiveErrorLinesGathered&) = delete;
+
+private:
+    std::string lines_;
+    bool owner_ = false;
+};
 
 // Result codes of file operations, as the file routines report them.
 enum : int {

@@ -184,4 +184,17 @@ TEST_F(ProgramValuesTest, NamesAndFolders) {
     EXPECT_EQ(GetArchiveErrorListPath(), TempFolder + "ErrArch.txt");
     AppendArchiveErrorLine("riga 1");
     EXPECT_EQ(ReadFile("Altri/Tmp/ErrArch.txt"), "riga 1\r\n");
+    {
+        // A check's lines reach the list together when it ends, in order, after the lines already there; a
+        // gathering inside it joins it instead of writing on its own.
+        const ArchiveErrorLinesGathered check;
+        AppendArchiveErrorLine("riga 2");
+        {
+            const ArchiveErrorLinesGathered inner;
+            AppendArchiveErrorLine("riga 3");
+        }
+        EXPECT_EQ(ReadFile("Altri/Tmp/ErrArch.txt"), "riga 1\r\n");
+        AppendArchiveErrorLine("riga 4");
+    }
+    EXPECT_EQ(ReadFile("Altri/Tmp/ErrArch.txt"), "riga 1\r\nriga 2\r\nriga 3\r\nriga 4\r\n");
 }
