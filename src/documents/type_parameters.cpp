@@ -281,11 +281,26 @@ void ResetDocParams() {
     UserLayout(defaults);
 }
 
+namespace {
+
+// A parameters file is read as far as it goes (an older version's ends earlier, its later lines keeping their
+// defaults): only bytes no text holds, no line at all or a last line cut inside it say it is damaged. Such a
+// file is told once and kept from every save until it is put back (core::OpenParameterFile), so that the
+// defaults read in its place never replace what it held.
+const core::SettingsShape kParamsFileShape{
+    .check = [](const std::vector<std::string>& lines, int& expected, int& firstBad) {
+        expected = static_cast<int>(lines.size());
+        firstBad = 0;
+    }};
+
+}  // namespace
+
 void ReadDocParamsFile(const std::string& path, ParamsReading reading) {
     ResetDocParams();
     CurrentDocParamsPath = path;
     platform::TextReader file;
-    if (file.Open(platform::FindPathCaseInsensitive(path))) {
+    bool whole = false;
+    if (core::OpenParameterFile(file, whole, path, false, &kParamsFileShape)) {
         // A file shorter than the layout (written by an older version) keeps the defaults of the
         // lines it does not have.
         core::SettingsLines lines(file, core::ZeroStyle::Digit);
@@ -295,17 +310,18 @@ void ReadDocParamsFile(const std::string& path, ParamsReading reading) {
         WorkPhasesEnabled = false;
         core::ReportNumberError(lines.NumberError(), path);
     }
-    // The print modules' names and the labels of their models are completed, and kept in the file, for the
-    // program's readings; a reading that only looks needs neither and leaves both as they are.
+    // The print modules' names and the labels of their models are completed in memory for the program's
+    // readings, and reach the file only with the next save of the parameters (the window's OK): a reading
+    // writes nothing, so a full disk or a second workstation never meets a save nobody asked for. A reading
+    // that only looks needs neither and leaves both as they are.
     if (reading == ParamsReading::KeepCompleted && PrintModelFile2 == "-" && PrintModelFile3 == "-") {
         MigrateLayoutNames(true);
         if (!core::IsBlank(PrintModelFile1))
             core::CallRequiredHook(LoadModelHeader2NamesHook, "documents::LoadModelHeader2NamesHook", PrintModelFile1,
                                    core::kPrintModelExtension);
-        (void)WriteDocParamsFile(path);  // a failure is told; the names are completed again at the next reading
     }
     platform::TextReader user;
-    if (user.Open(platform::FindPathCaseInsensitive(core::BuildPerUserFileName(path)))) {
+    if (core::OpenParameterFile(user, whole, core::BuildPerUserFileName(path), false, &kParamsFileShape)) {
         core::SettingsLines lines(user, core::ZeroStyle::Digit);
         UserLayout(lines);
         user.Close();
