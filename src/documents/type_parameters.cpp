@@ -7,6 +7,7 @@
 #include "core/company_data.h"
 #include "core/file_names.h"
 #include "core/folders.h"
+#include "core/messages.h"
 #include "core/number_text.h"
 #include "core/paths.h"
 #include "core/program_values.h"
@@ -418,6 +419,31 @@ std::string DefaultMailSentence() {
 
 }  // namespace
 
+namespace {
+
+// Why an e-mail text file does not hold what a save wrote (empty when it may): bytes no text holds, no line at
+// all, or a last line cut inside it. (A file that ends after a whole line may be an older version's.) Such a
+// file is told once and kept from every save until it is put back: the text read in its place would replace
+// what it held. True when the file holds a text to read.
+bool TellDamagedMailText(const platform::TextReader& file, const std::string& path) {
+    std::string damage;
+    if (!file.IsPlainText()) damage = "non contiene testo leggibile";
+    else if (file.Lines().empty()) damage = "\xE8 vuoto";
+    else if (!file.EndsWithLineEnd()) damage = "termina a met\xE0 della riga " + std::to_string(file.Lines().size());
+    if (damage.empty()) return true;
+    const bool holdsText = file.IsPlainText() && !file.Lines().empty();
+    const std::string onDisk = platform::FindPathCaseInsensitive(path);
+    const bool told = !core::DamagedFileRefused(onDisk).Ok();
+    core::KeepDamagedFileFromSaves(onDisk);
+    if (!told)
+        core::ShowWarning("Il file del testo dell'e-mail \"" + onDisk + "\" \xE8 danneggiato (" + damage + "): " +
+                          (holdsText ? "si usa il testo che contiene" : "si usa il testo predefinito") +
+                          ", e non viene sostituito finch\xE9 non \xE8 ripristinato.");
+    return holdsText;
+}
+
+}  // namespace
+
 bool ReadMailTextFile(const std::string& path, std::string& subject, std::string& bodySource) {
     subject.clear();
     bodySource.clear();
@@ -425,7 +451,8 @@ bool ReadMailTextFile(const std::string& path, std::string& subject, std::string
     MailCcText.clear();
     MailCcnText.clear();
     platform::TextReader file;
-    if (!core::IsBlank(path) && file.Open(platform::FindPathCaseInsensitive(path))) {
+    if (!core::IsBlank(path) && file.Open(platform::FindPathCaseInsensitive(path)) &&
+        TellDamagedMailText(file, path)) {
         std::string line;
         file.ReadLine(subject);
         file.ReadLine(line);

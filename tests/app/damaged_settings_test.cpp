@@ -177,10 +177,16 @@ std::string InvoiceParamsFile() {
 std::string InvoiceUserParamsFile() {
     return UnderBase(core::BuildPerUserFileName(documents::GetDocParamsPath(1)));
 }
+std::string InvoiceMailTextFile() {
+    (void)InvoiceParamsFile();
+    return UnderBase(documents::GetDocMailTextPath());
+}
 // What a settings window reads before it shows (the start reads the others).
 void ReadInWindow(const std::string& path) {
     if (path == InvoiceParamsFile() || path == InvoiceUserParamsFile())
         documents::ReadDocParamsFile(documents::GetDocParamsPath(1));
+    std::string subject, body;
+    if (path == InvoiceMailTextFile()) (void)documents::ReadMailTextFile(documents::GetDocMailTextPath(), subject, body);
 }
 
 // The save of each file as the program makes it (the settings windows, the archive options, the close for the
@@ -197,6 +203,9 @@ bool SaveOf(const std::string& path) {
     // The invoices' parameters and this user's, which "Parametri Fatture" and the print model editor save.
     if (is(InvoiceParamsFile()) || is(InvoiceUserParamsFile()))
         return documents::WriteDocParamsFile(documents::GetDocParamsPath(1));
+    if (is(InvoiceMailTextFile()))
+        return documents::WriteMailTextFile(documents::GetDocMailTextPath(), "Fattura", "", "Gentile Cliente,", false,
+                                            false, "");
     for (archives::RecArchivio* a : {archives::ClientsArchive, archives::SuppliersArchive, archives::ArticlesArchive,
                                      archives::ContactsArchive}) {
         if (is(a->NOME_ARCH7 + ".DAT")) return archives::SaveArchiveOptions(*a);
@@ -210,7 +219,7 @@ bool SaveOf(const std::string& path) {
 }  // namespace
 
 // Each settings file, emptied or cut inside a line, with no whole safety copy: the start (or, for the invoices'
-// parameters, the window that reads them) names it and what is wrong, takes an empty one for none of its values (the folder list leaves the folders where they are: no
+// parameters and e-mail text, the window that reads them) names it and what is wrong, takes an empty one for none of its values (the folder list leaves the folders where they are: no
 // archive goes missing), and every save of it afterwards is refused, told naming the file, the damaged bytes left
 // as they are. Put back whole, it is saved again.
 TEST_F(DamagedSettingsTest, WithNoWholeCopyADamagedFileIsToldAndNeverSavedOver) {
@@ -229,10 +238,13 @@ TEST_F(DamagedSettingsTest, WithNoWholeCopyADamagedFileIsToldAndNeverSavedOver) 
     const std::string invoiceParams = InvoiceParamsFile(), invoiceUserParams = InvoiceUserParamsFile();
     documents::ReadDocParamsFile(documents::GetDocParamsPath(1));
     ASSERT_TRUE(documents::WriteDocParamsFile(documents::GetDocParamsPath(1)));
+    const std::string invoiceMailText = InvoiceMailTextFile();
+    ASSERT_TRUE(SaveOf(invoiceMailText));
     std::vector<SettingsFile> files(std::begin(kFiles), std::end(kFiles));
     files.push_back({"Dati/Archivi/CatAnalV.dat", false, true});
     files.push_back({invoiceParams.c_str(), false, true});
     files.push_back({invoiceUserParams.c_str(), false, true});
+    files.push_back({invoiceMailText.c_str(), false, true});
     // Each workstation's own options of the archives.
     for (const char* options : {"Dati/Sys/CLIENTI_m.Dat", "Dati/Sys/FORNITOR_m.Dat", "Dati/Sys/ARTICOLI_m.Dat"})
         files.push_back({options, true, true});
