@@ -185,6 +185,8 @@ std::string InvoiceMailTextFile() {
 void ReadInWindow(const std::string& path) {
     if (path == InvoiceParamsFile() || path == InvoiceUserParamsFile())
         documents::ReadDocParamsFile(documents::GetDocParamsPath(1));
+    // "Controllo Accessi" (and the login) read the users.
+    if (path.find("TamberPkey.dat") != std::string::npos) core::LoadUsersFile();
     std::string subject, body;
     if (path == InvoiceMailTextFile()) (void)documents::ReadMailTextFile(documents::GetDocMailTextPath(), subject, body);
 }
@@ -203,6 +205,7 @@ bool SaveOf(const std::string& path) {
     // The invoices' parameters and this user's, which "Parametri Fatture" and the print model editor save.
     if (is(InvoiceParamsFile()) || is(InvoiceUserParamsFile()))
         return documents::WriteDocParamsFile(documents::GetDocParamsPath(1));
+    if (is("TamberPkey.dat")) return core::SaveUsersFile();
     if (is(InvoiceMailTextFile()))
         return documents::WriteMailTextFile(documents::GetDocMailTextPath(), "Fattura", "", "Gentile Cliente,", false,
                                             false, "");
@@ -219,7 +222,7 @@ bool SaveOf(const std::string& path) {
 }  // namespace
 
 // Each settings file, emptied or cut inside a line, with no whole safety copy: the start (or, for the invoices'
-// parameters and e-mail text, the window that reads them) names it and what is wrong, takes an empty one for none of its values (the folder list leaves the folders where they are: no
+// parameters, e-mail text and users, the window that reads them) names it and what is wrong, takes an empty one for none of its values (the folder list leaves the folders where they are: no
 // archive goes missing), and every save of it afterwards is refused, told naming the file, the damaged bytes left
 // as they are. Put back whole, it is saved again.
 TEST_F(DamagedSettingsTest, WithNoWholeCopyADamagedFileIsToldAndNeverSavedOver) {
@@ -245,6 +248,9 @@ TEST_F(DamagedSettingsTest, WithNoWholeCopyADamagedFileIsToldAndNeverSavedOver) 
     files.push_back({invoiceParams.c_str(), false, true});
     files.push_back({invoiceUserParams.c_str(), false, true});
     files.push_back({invoiceMailText.c_str(), false, true});
+    // The users, as "Controllo Accessi" wrote them.
+    ASSERT_TRUE(core::SaveUsersFile());
+    files.push_back({"Dati/Archivi/TamberPkey.dat", false, true});
     // Each workstation's own options of the archives.
     for (const char* options : {"Dati/Sys/CLIENTI_m.Dat", "Dati/Sys/FORNITOR_m.Dat", "Dati/Sys/ARTICOLI_m.Dat"})
         files.push_back({options, true, true});
@@ -269,7 +275,8 @@ TEST_F(DamagedSettingsTest, WithNoWholeCopyADamagedFileIsToldAndNeverSavedOver) 
             ASSERT_NO_FATAL_FAILURE(Start());
             ReadInWindow(f.path);
             EXPECT_TRUE(messages.Contains("\"" + name + "\" \xE8 danneggiato (") ||
-                        messages.Contains(Base() + f.path + "\" \xE8 danneggiato ("));
+                        messages.Contains(Base() + f.path + "\" \xE8 danneggiato (") ||
+                        messages.Contains(Base() + f.path + "\" danneggiato ("));
             EXPECT_FALSE(messages.Contains("non e' su disco"));
             EXPECT_FALSE(core::ArchivesFolder.empty());
             messages.Clear();
