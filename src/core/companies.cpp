@@ -177,14 +177,26 @@ void LoadCompanyList(std::vector<std::string>& activeNames, std::vector<std::str
     }
 }
 
+namespace {
+// Every save writes the five lines: an empty file, or one cut inside a line, is told once and kept from the saves
+// of the values used in its place (OpenParameterFile).
+const SettingsShape kCompanyParamsShape{.check = [](const std::vector<std::string>&, int& expected, int& firstBad) {
+    expected = 5;
+    firstBad = 0;
+}};
+}  // namespace
+
 void LoadCompanyParams() {
     AskCompanyEachStart = false;
     CurrentCompanyIndex = 0;
     KeepCommonLetterhead = false;
     KeepCommonCustomisation = false;
     CurrentCompanyName.clear();
-    std::vector<std::string> lines;
-    if (!platform::ReadTextLines(GetCompanyParamsPath(), lines)) return;
+    platform::TextReader file;
+    bool whole = false;
+    if (!OpenParameterFile(file, whole, GetCompanyParamsPath(), false, &kCompanyParamsShape)) return;
+    std::vector<std::string> lines = file.Lines();
+    file.Close();
     lines.resize(std::max<size_t>(lines.size(), 5));
     AskCompanyEachStart = ReadBool(lines[0]);
     CurrentCompanyIndex = TextToIntOrWarn(TrimBlanks(lines[1]));
@@ -208,9 +220,9 @@ bool WriteCompanyParams(bool askEachStart) {
 }
 }  // namespace
 
-void SaveCompanyParams() {
+bool SaveCompanyParams() {
     // A failure is told; the choices stay in memory for this run only, as the user sees.
-    (void)WriteCompanyParams(AskCompanyEachStart);
+    return WriteCompanyParams(AskCompanyEachStart);
 }
 
 bool AskCompanyAtStart() {

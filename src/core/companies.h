@@ -62,8 +62,10 @@ std::vector<CompanyEntry> KnownCompanyList();
 void LoadCompanyList(std::vector<std::string>& activeNames, std::vector<std::string>& allNames,
                      std::vector<std::string>& folders);
 
+// "ParamAziende.Dat": an empty file or one cut inside a line is told once and never saved over.
 void LoadCompanyParams();
-void SaveCompanyParams();
+// True when saved. A failure is told, naming the file and the cause; the choices stay in memory for this run.
+bool SaveCompanyParams();
 // LoadCompanyParams, then AskCompanyEachStart.
 bool AskCompanyAtStart();
 

@@ -17,6 +17,7 @@
 #include "archives/categories.h"
 #include "archives/option_lines.h"
 #include "archives/structure_files.h"
+#include "core/companies.h"
 #include "core/company_data.h"
 #include "core/folders.h"
 #include "core/last_values.h"
@@ -185,10 +186,13 @@ std::string InvoiceMailTextFile() {
 void ReadInWindow(const std::string& path) {
     if (path == InvoiceParamsFile() || path == InvoiceUserParamsFile())
         documents::ReadDocParamsFile(documents::GetDocParamsPath(1));
-    // "Controllo Accessi" (and the login) read the users.
+    // "Controllo Accessi" (and the login) read the users; the main window's first showing and the companies
+    // window the companies' choices.
     if (path.find("TamberPkey.dat") != std::string::npos) core::LoadUsersFile();
+    if (path.find("ParamAziende.Dat") != std::string::npos) core::LoadCompanyParams();
     std::string subject, body;
-    if (path == InvoiceMailTextFile()) (void)documents::ReadMailTextFile(documents::GetDocMailTextPath(), subject, body);
+    if (path == InvoiceMailTextFile())
+        (void)documents::ReadMailTextFile(documents::GetDocMailTextPath(), subject, body);
 }
 
 // The save of each file as the program makes it (the settings windows, the archive options, the close for the
@@ -206,6 +210,7 @@ bool SaveOf(const std::string& path) {
     if (is(InvoiceParamsFile()) || is(InvoiceUserParamsFile()))
         return documents::WriteDocParamsFile(documents::GetDocParamsPath(1));
     if (is("TamberPkey.dat")) return core::SaveUsersFile();
+    if (is("ParamAziende.Dat")) return core::SaveCompanyParams();
     if (is(InvoiceMailTextFile()))
         return documents::WriteMailTextFile(documents::GetDocMailTextPath(), "Fattura", "", "Gentile Cliente,", false,
                                             false, "");
@@ -222,9 +227,10 @@ bool SaveOf(const std::string& path) {
 }  // namespace
 
 // Each settings file, emptied or cut inside a line, with no whole safety copy: the start (or, for the invoices'
-// parameters, e-mail text and users, the window that reads them) names it and what is wrong, takes an empty one for none of its values (the folder list leaves the folders where they are: no
-// archive goes missing), and every save of it afterwards is refused, told naming the file, the damaged bytes left
-// as they are. Put back whole, it is saved again.
+// parameters, e-mail text, users and companies' choices, the window that reads them) names it and what is wrong,
+// takes an empty one for none of its values (the folder list leaves the folders where they are: no archive goes
+// missing), and every save of it afterwards is refused, told naming the file, the damaged bytes left as they
+// are. Put back whole, it is saved again.
 TEST_F(DamagedSettingsTest, WithNoWholeCopyADamagedFileIsToldAndNeverSavedOver) {
     // Each reading of the messages' clock 10 seconds later: the refusal told again for each damage is shown
     // again, never taken for a repetition.
@@ -251,6 +257,9 @@ TEST_F(DamagedSettingsTest, WithNoWholeCopyADamagedFileIsToldAndNeverSavedOver) 
     // The users, as "Controllo Accessi" wrote them.
     ASSERT_TRUE(core::SaveUsersFile());
     files.push_back({"Dati/Archivi/TamberPkey.dat", false, true});
+    // The companies' choices, as the companies window wrote them (read at start).
+    ASSERT_TRUE(core::SaveCompanyParams());
+    files.push_back({"Dati/Sys/ParamAziende.Dat", false, true});
     // Each workstation's own options of the archives.
     for (const char* options : {"Dati/Sys/CLIENTI_m.Dat", "Dati/Sys/FORNITOR_m.Dat", "Dati/Sys/ARTICOLI_m.Dat"})
         files.push_back({options, true, true});

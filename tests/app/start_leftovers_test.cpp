@@ -90,7 +90,8 @@ protected:
         std::vector<std::string> found;
         for (const char* folder : {"Dati", "Dati/Sys", "Dati/Archivi"})
             for (const QString& name : QDir(QString::fromStdString(Base() + folder)).entryList(QDir::Files))
-                if (platform::IsTemporaryFileName(name.toStdString())) found.push_back(folder + ("/" + name.toStdString()));
+                if (platform::IsTemporaryFileName(name.toStdString()))
+                    found.push_back(folder + ("/" + name.toStdString()));
         return found;
     }
 };
