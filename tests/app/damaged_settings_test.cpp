@@ -190,6 +190,8 @@ void ReadInWindow(const std::string& path) {
     // window the companies' choices.
     if (path.find("TamberPkey.dat") != std::string::npos) core::LoadUsersFile();
     if (path.find("ParamAziende.Dat") != std::string::npos) core::LoadCompanyParams();
+    bool askEachStart = false;
+    if (path.find("/Aziende.Dat") != std::string::npos) (void)core::FillCompanyRows(askEachStart);
     std::string subject, body;
     if (path == InvoiceMailTextFile())
         (void)documents::ReadMailTextFile(documents::GetDocMailTextPath(), subject, body);
@@ -211,6 +213,11 @@ bool SaveOf(const std::string& path) {
         return documents::WriteDocParamsFile(documents::GetDocParamsPath(1));
     if (is("TamberPkey.dat")) return core::SaveUsersFile();
     if (is("ParamAziende.Dat")) return core::SaveCompanyParams();
+    if (is("/Aziende.Dat")) {
+        bool askEachStart = false;
+        const std::vector<core::CompanyEntry> rows = core::FillCompanyRows(askEachStart);
+        return core::SaveCompanyList(rows, askEachStart);
+    }
     if (is(InvoiceMailTextFile()))
         return documents::WriteMailTextFile(documents::GetDocMailTextPath(), "Fattura", "", "Gentile Cliente,", false,
                                             false, "");
@@ -227,7 +234,7 @@ bool SaveOf(const std::string& path) {
 }  // namespace
 
 // Each settings file, emptied or cut inside a line, with no whole safety copy: the start (or, for the invoices'
-// parameters, e-mail text, users and companies' choices, the window that reads them) names it and what is wrong,
+// parameters, e-mail text, users and companies, the window that reads them) names it and what is wrong,
 // takes an empty one for none of its values (the folder list leaves the folders where they are: no archive goes
 // missing), and every save of it afterwards is refused, told naming the file, the damaged bytes left as they
 // are. Put back whole, it is saved again.
@@ -260,6 +267,9 @@ TEST_F(DamagedSettingsTest, WithNoWholeCopyADamagedFileIsToldAndNeverSavedOver) 
     // The companies' choices, as the companies window wrote them (read at start).
     ASSERT_TRUE(core::SaveCompanyParams());
     files.push_back({"Dati/Sys/ParamAziende.Dat", false, true});
+    // The list of the companies, as the companies window wrote it.
+    ASSERT_TRUE(core::SaveCompanyList({{"Ferramenta Bianchi S.r.l.", "", ""}, {"Ferramenta Verdi", "Verdi", ""}}, false));
+    files.push_back({"Dati/Sys/Aziende.Dat", false, true});
     // Each workstation's own options of the archives.
     for (const char* options : {"Dati/Sys/CLIENTI_m.Dat", "Dati/Sys/FORNITOR_m.Dat", "Dati/Sys/ARTICOLI_m.Dat"})
         files.push_back({options, true, true});
