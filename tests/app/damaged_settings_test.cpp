@@ -268,7 +268,8 @@ TEST_F(DamagedSettingsTest, WithNoWholeCopyADamagedFileIsToldAndNeverSavedOver) 
     ASSERT_TRUE(core::SaveCompanyParams());
     files.push_back({"Dati/Sys/ParamAziende.Dat", false, true});
     // The list of the companies, as the companies window wrote it.
-    ASSERT_TRUE(core::SaveCompanyList({{"Ferramenta Bianchi S.r.l.", "", ""}, {"Ferramenta Verdi", "Verdi", ""}}, false));
+    ASSERT_TRUE(
+        core::SaveCompanyList({{"Ferramenta Bianchi S.r.l.", "", ""}, {"Ferramenta Verdi", "Verdi", ""}}, false));
     files.push_back({"Dati/Sys/Aziende.Dat", false, true});
     // Each workstation's own options of the archives.
     for (const char* options : {"Dati/Sys/CLIENTI_m.Dat", "Dati/Sys/FORNITOR_m.Dat", "Dati/Sys/ARTICOLI_m.Dat"})
