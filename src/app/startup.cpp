@@ -214,11 +214,12 @@ void WarnAboutUnwritableFolders() {
 
 // A start's write probe left by a start killed while it wrote it, with the temporaries of whole-file saves that
 // killed processes left in the data and system folders (core::RemoveSettingsSaveLeftovers, under the same rule:
-// only while no other workstation can be writing there).
+// only while no other workstation can be writing there, and never one a settings note still there names).
 void RemoveDataFolderLeftovers() {
     using namespace core;
     if (MultiWorkstationEnabled && !ConnectedOtherWorkstations().empty()) return;
-    // Leftovers guard nothing and no note names them: one that stays is tried again at the next start.
+    // Leftovers guard nothing and no note names them (the settings note's own are kept): one that stays is
+    // tried again at the next start.
     (void)RemoveSettingsSaveLeftovers();
     for (const std::string& folder : {ResolveFolder(DataFolder), ResolveFolderOrData(ArchivesFolder)})
         (void)platform::RemoveFile(BuildPath(AddTrailingBackslash(folder), kWriteProbe));

@@ -9,6 +9,7 @@
 #include "archives/record_file.h"
 #include "archives/structure_change.h"
 #include "archives/structure_files.h"
+#include "core/settings_save.h"
 #include "core/company_data.h"
 #include "core/file_names.h"
 #include "core/folders.h"
@@ -464,13 +465,15 @@ std::vector<std::string> RemoveArchiveFolderLeftovers() {
     std::vector<std::string> removed;
     // Another workstation may be writing its temporary files or its layout change right now.
     if (core::MultiWorkstationEnabled && !core::ConnectedOtherWorkstations().empty()) return removed;
-    // A settings save whose finishing failed keeps its note: the temporaries it names here are its files, which
-    // the next start puts in place.
-    if (platform::FileExists(core::SettingsSaveNotePath())) return removed;
+    // The temporaries of a settings save still to be finished (the archives' options and tables are among its
+    // files) are its own: kept, all of them when its note cannot be read.
+    std::vector<std::string> settingsInUse;
+    const bool settingsKnown = core::SettingsSaveTemporariesInUse(settingsInUse);
     const std::string folder = core::ResolveFolderOrData(core::ArchivesFolder);
     for (const platform::FolderEntry& entry : platform::ListFolder(folder)) {
         if (entry.folder) continue;
-        bool leftover = platform::IsTemporaryFileName(entry.name);
+        bool leftover = platform::IsTemporaryFileName(entry.name) && settingsKnown &&
+                        core::IsSettingsSaveLeftover(core::JoinToFolder(folder, entry.name), settingsInUse);
         for (const char* pending : {".A1R.nuovo", ".A1K.nuovo"}) {
             const std::string suffix = pending;
             if (leftover || entry.name.size() <= suffix.size() ||

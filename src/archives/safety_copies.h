@@ -77,7 +77,8 @@ long long SafetyCopyBytes(const std::string& recordPath);
 
 // What kills left in the archive folder: temporary files of whole-file saves ("*.tmp~") and the files
 // of a layout change stopped before its marker ("<base>.A1R.nuovo", "<base>.A1K.nuovo"), removed at start
-// when no other workstation works in the folder. The names removed.
+// when no other workstation works in the folder; a temporary that a settings note still there names is kept
+// (core::SettingsSaveTemporariesInUse). The names removed.
 std::vector<std::string> RemoveArchiveFolderLeftovers();
 
 }  // namespace archives

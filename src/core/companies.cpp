@@ -126,13 +126,15 @@ std::string GetCompanyParamsPath() { return SystemFilePath(kCompanyParamsFile); 
 
 bool IsCompanyFlagActive(const std::string& flag) { return TrimUpper(flag) != "N"; }
 
-bool ReadCompanyList(std::vector<CompanyEntry>& companies) {
+bool ReadCompanyList(std::vector<CompanyEntry>& companies, std::string* damage) {
     companies.clear();
+    if (damage) damage->clear();
     platform::TextReader file;
     if (!file.Open(GetCompanyListPath())) return false;
     std::string line;
     file.ReadLine(line);
     const int count = std::max(0, TextToIntOrWarn(TrimBlanks(line)));
+    int closed = 0;
     for (int i = 0; i < count && !file.AtEnd(); ++i) {
         CompanyEntry entry;
         file.ReadLine(entry.name);
@@ -141,12 +143,42 @@ bool ReadCompanyList(std::vector<CompanyEntry>& companies) {
         entry.name = CleanText(entry.name);
         entry.folder = CleanText(entry.folder);
         for (int skipped = 0; skipped < kMaxSkippedLines && file.ReadLine(line); ++skipped) {
-            if (TrimBlanks(line) == kCompanyBlockMarker) break;
+            if (TrimBlanks(line) == kCompanyBlockMarker) {
+                ++closed;
+                break;
+            }
         }
         companies.push_back(std::move(entry));
     }
+    // Every save writes the count and each company's block closed by its marker: a file that holds less was
+    // cut, and the companies it lacks are not known.
+    if (damage) {
+        if (!file.IsPlainText()) *damage = "non contiene testo leggibile";
+        else if (file.Lines().empty()) *damage = "\xE8 vuoto";
+        else if (!file.EndsWithLineEnd())
+            *damage = "termina a met\xE0 della riga " + std::to_string(file.Lines().size());
+        else if (closed < count) *damage = "termina prima della fine della lista";
+    }
     return true;
 }
+
+namespace {
+
+// The list read for a window that saves it: one that does not hold what a save wrote is told once, and no save
+// of the companies read from it replaces it while it stays as it is.
+void ReadCompanyListForSaving(std::vector<CompanyEntry>& companies) {
+    std::string damage;
+    ReadCompanyList(companies, &damage);
+    if (damage.empty()) return;
+    const std::string onDisk = platform::FindPathCaseInsensitive(GetCompanyListPath());
+    const bool told = !DamagedFileRefused(onDisk).Ok();
+    KeepDamagedFileFromSaves(onDisk);
+    if (!told)
+        ShowWarning("Il file delle aziende \"" + onDisk + "\" \xE8 danneggiato (" + damage +
+                    "): si usano le aziende che contiene, e non viene sostituito finch\xE9 non \xE8 ripristinato.");
+}
+
+}  // namespace
 
 std::vector<CompanyEntry> KnownCompanyList() {
     KnownList& known = Known();
@@ -164,7 +196,7 @@ void LoadCompanyList(std::vector<std::string>& activeNames, std::vector<std::str
     allNames.clear();
     folders.clear();
     std::vector<CompanyEntry> companies;
-    ReadCompanyList(companies);
+    ReadCompanyListForSaving(companies);
     for (const CompanyEntry& c : companies) {
         allNames.push_back(c.name);
         folders.push_back(c.folder);
@@ -177,14 +209,26 @@ void LoadCompanyList(std::vector<std::string>& activeNames, std::vector<std::str
     }
 }
 
+namespace {
+// Every save writes the five lines: an empty file, or one cut inside a line, is told once and kept from the saves
+// of the values used in its place (OpenParameterFile).
+const SettingsShape kCompanyParamsShape{.check = [](const std::vector<std::string>&, int& expected, int& firstBad) {
+    expected = 5;
+    firstBad = 0;
+}};
+}  // namespace
+
 void LoadCompanyParams() {
     AskCompanyEachStart = false;
     CurrentCompanyIndex = 0;
     KeepCommonLetterhead = false;
     KeepCommonCustomisation = false;
     CurrentCompanyName.clear();
-    std::vector<std::string> lines;
-    if (!platform::ReadTextLines(GetCompanyParamsPath(), lines)) return;
+    platform::TextReader file;
+    bool whole = false;
+    if (!OpenParameterFile(file, whole, GetCompanyParamsPath(), false, &kCompanyParamsShape)) return;
+    std::vector<std::string> lines = file.Lines();
+    file.Close();
     lines.resize(std::max<size_t>(lines.size(), 5));
     AskCompanyEachStart = ReadBool(lines[0]);
     CurrentCompanyIndex = TextToIntOrWarn(TrimBlanks(lines[1]));
@@ -208,9 +252,9 @@ bool WriteCompanyParams(bool askEachStart) {
 }
 }  // namespace
 
-void SaveCompanyParams() {
+bool SaveCompanyParams() {
     // A failure is told; the choices stay in memory for this run only, as the user sees.
-    (void)WriteCompanyParams(AskCompanyEachStart);
+    return WriteCompanyParams(AskCompanyEachStart);
 }
 
 bool AskCompanyAtStart() {
@@ -356,7 +400,7 @@ std::vector<CompanyEntry> FillCompanyRows(bool& askEachStart) {
     LoadCompanyParams();
     askEachStart = AskCompanyEachStart;
     std::vector<CompanyEntry> rows;
-    ReadCompanyList(rows);
+    ReadCompanyListForSaving(rows);
     if (rows.empty()) rows.push_back({FirstLetterhead(), "", ""});
     return rows;
 }

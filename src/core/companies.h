@@ -51,8 +51,9 @@ std::string GetCompanyParamsPath();
 bool IsCompanyFlagActive(const std::string& flag);
 
 // Reads "Aziende.Dat" as it stands; false when it cannot be opened. Lines added before each marker
-// by later versions are skipped.
-bool ReadCompanyList(std::vector<CompanyEntry>& companies);
+// by later versions are skipped. `damage`, when given, says why the file does not hold what a save wrote
+// (empty when it does): the windows that save the list tell it and keep the file from their saves.
+bool ReadCompanyList(std::vector<CompanyEntry>& companies, std::string* damage = nullptr);
 // The list as this process last read or wrote it (read again when the system folder changes): for the
 // lookups a build makes, which must not read the system folder each time. Only SaveCompanyList writes the
 // list, and it renews this copy.
@@ -62,8 +63,10 @@ std::vector<CompanyEntry> KnownCompanyList();
 void LoadCompanyList(std::vector<std::string>& activeNames, std::vector<std::string>& allNames,
                      std::vector<std::string>& folders);
 
+// "ParamAziende.Dat": an empty file or one cut inside a line is told once and never saved over.
 void LoadCompanyParams();
-void SaveCompanyParams();
+// True when saved. A failure is told, naming the file and the cause; the choices stay in memory for this run.
+bool SaveCompanyParams();
 // LoadCompanyParams, then AskCompanyEachStart.
 bool AskCompanyAtStart();
 

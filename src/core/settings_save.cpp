@@ -167,10 +167,21 @@ void FinishInterruptedSettingsSave() {
         ShowWarning(FileFailureText(end.failure, "Nota del salvataggio delle impostazioni non eliminata"));
 }
 
+bool SettingsSaveTemporariesInUse(std::vector<std::string>& temporaries) {
+    return platform::TemporariesNamedByNote(SettingsSaveNotePath(), BaseFolder, temporaries);
+}
+
+bool IsSettingsSaveLeftover(const std::string& path, const std::vector<std::string>& inUse) {
+    const std::string native = platform::NativePath(path);
+    return platform::IsTemporaryFileName(GetFileNameOfPath(native)) &&
+           std::find(inUse.begin(), inUse.end(), native) == inUse.end();
+}
+
 std::vector<std::string> RemoveSettingsSaveLeftovers() {
     std::vector<std::string> removed;
     if (MultiWorkstationEnabled && !ConnectedOtherWorkstations().empty()) return removed;
-    if (platform::FileExists(SettingsSaveNotePath())) return removed;
+    std::vector<std::string> inUse;
+    if (!SettingsSaveTemporariesInUse(inUse)) return removed;
     std::vector<std::string> folders;
     for (const std::string& folder : {ResolveFolder(DataFolder), ResolveFolder(SysFolder)}) {
         std::string native = platform::NativePath(folder);
@@ -180,9 +191,9 @@ std::vector<std::string> RemoveSettingsSaveLeftovers() {
     }
     for (const std::string& folder : folders)
         for (const platform::FolderEntry& entry : platform::ListFolder(folder)) {
-            if (entry.folder || !platform::IsTemporaryFileName(entry.name)) continue;
+            if (entry.folder) continue;
             const std::string path = JoinToFolder(folder, entry.name);
-            if (platform::RemoveFile(path)) removed.push_back(path);
+            if (IsSettingsSaveLeftover(path, inUse) && platform::RemoveFile(path)) removed.push_back(path);
         }
     return removed;
 }

@@ -64,10 +64,16 @@ std::string SettingsSaveNotePath();
 // whole, else dropped (the files keep their old content), and the user is told which. One look at the
 // disk when there is none.
 void FinishInterruptedSettingsSave();
+// The temporaries a settings note still there names (its finishing failed and is tried again: they are its
+// files, wherever they stand), so that no removal of leftovers takes them. False when a note is there that
+// cannot be read as one: every temporary is then kept.
+bool SettingsSaveTemporariesInUse(std::vector<std::string>& temporaries);
+// Whether `path` may go as a leftover of a settings save: a temporary that the note still there does not name.
+bool IsSettingsSaveLeftover(const std::string& path, const std::vector<std::string>& inUse);
 // At start, after FinishInterruptedSettingsSave: the temporary files that saves stopped before their note (or
-// made without one) left in the data and system folders go, unless a note stays (its finishing failed and is
-// tried again: they are its files). Only names of the file layer's temporaries (platform::IsTemporaryFileName);
-// nothing while another workstation may be writing there. The paths removed.
+// made without one) left in the data and system folders go, but for those a note still there names. Only names
+// of the file layer's temporaries (platform::IsTemporaryFileName); nothing while another workstation may be
+// writing there. The paths removed.
 std::vector<std::string> RemoveSettingsSaveLeftovers();
 
 }  // namespace core

@@ -22,6 +22,7 @@
 #include "core/text_lists.h"
 #include "core/required_hooks.h"
 #include "platform/cp1252.h"
+#include "platform/file_find.h"
 #include "platform/text_file.h"
 
 namespace core {
@@ -192,9 +193,23 @@ void LoadUsersFile() {
     AccessControlEnabled = false;
     UsersFileNeedsRehash = false;
     std::vector<std::string> lines;
-    if (!platform::ReadTextLines(UsersFilePath(), lines)) return;
-    if (lines.size() < static_cast<size_t>(UsersFileLineCount)) {
-        ReportError("Archivio utenti danneggiato: " + UsersFilePath());
+    bool endsWhole = true;
+    if (!platform::ReadTextLines(UsersFilePath(), lines, &endsWhole)) return;
+    if (lines.size() < static_cast<size_t>(UsersFileLineCount) || !endsWhole) {
+        // Every save writes all the lines: what a shorter file lacked is not known, and the users and passwords
+        // read in its place never replace it. Told once, while it stays as it is.
+        const std::string onDisk = platform::FindPathCaseInsensitive(UsersFilePath());
+        const std::string damage =
+            lines.empty()  ? "\xE8 vuoto"
+            : !endsWhole   ? "termina a met\xE0 della riga " + std::to_string(lines.size())
+                           : "termina alla riga " + std::to_string(lines.size()) + " di " +
+                               std::to_string(UsersFileLineCount);
+        const bool told = !DamagedFileRefused(onDisk).Ok();
+        KeepDamagedFileFromSaves(onDisk);
+        if (!told)
+            ReportError("Archivio utenti \"" + onDisk + "\" danneggiato (" + damage + "): " +
+                        (lines.empty() ? "si usano i valori predefiniti" : "si usano gli utenti che contiene") +
+                        ", e non viene sostituito finch\xE9 non \xE8 ripristinato.");
     }
     lines.resize(UsersFileLineCount);
     for (std::string& line : lines) line = ScrambleText(line);

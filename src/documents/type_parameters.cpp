@@ -7,6 +7,7 @@
 #include "core/company_data.h"
 #include "core/file_names.h"
 #include "core/folders.h"
+#include "core/messages.h"
 #include "core/number_text.h"
 #include "core/paths.h"
 #include "core/program_values.h"
@@ -281,11 +282,26 @@ void ResetDocParams() {
     UserLayout(defaults);
 }
 
+namespace {
+
+// A parameters file is read as far as it goes (an older version's ends earlier, its later lines keeping their
+// defaults): only bytes no text holds, no line at all or a last line cut inside it say it is damaged. Such a
+// file is told once and kept from every save until it is put back (core::OpenParameterFile), so that the
+// defaults read in its place never replace what it held.
+const core::SettingsShape kParamsFileShape{
+    .check = [](const std::vector<std::string>& lines, int& expected, int& firstBad) {
+        expected = static_cast<int>(lines.size());
+        firstBad = 0;
+    }};
+
+}  // namespace
+
 void ReadDocParamsFile(const std::string& path, ParamsReading reading) {
     ResetDocParams();
     CurrentDocParamsPath = path;
     platform::TextReader file;
-    if (file.Open(platform::FindPathCaseInsensitive(path))) {
+    bool whole = false;
+    if (core::OpenParameterFile(file, whole, path, false, &kParamsFileShape)) {
         // A file shorter than the layout (written by an older version) keeps the defaults of the
         // lines it does not have.
         core::SettingsLines lines(file, core::ZeroStyle::Digit);
@@ -295,17 +311,18 @@ void ReadDocParamsFile(const std::string& path, ParamsReading reading) {
         WorkPhasesEnabled = false;
         core::ReportNumberError(lines.NumberError(), path);
     }
-    // The print modules' names and the labels of their models are completed, and kept in the file, for the
-    // program's readings; a reading that only looks needs neither and leaves both as they are.
+    // The print modules' names and the labels of their models are completed in memory for the program's
+    // readings, and reach the file only with the next save of the parameters (the window's OK): a reading
+    // writes nothing, so a full disk or a second workstation never meets a save nobody asked for. A reading
+    // that only looks needs neither and leaves both as they are.
     if (reading == ParamsReading::KeepCompleted && PrintModelFile2 == "-" && PrintModelFile3 == "-") {
         MigrateLayoutNames(true);
         if (!core::IsBlank(PrintModelFile1))
             core::CallRequiredHook(LoadModelHeader2NamesHook, "documents::LoadModelHeader2NamesHook", PrintModelFile1,
                                    core::kPrintModelExtension);
-        (void)WriteDocParamsFile(path);  // a failure is told; the names are completed again at the next reading
     }
     platform::TextReader user;
-    if (user.Open(platform::FindPathCaseInsensitive(core::BuildPerUserFileName(path)))) {
+    if (core::OpenParameterFile(user, whole, core::BuildPerUserFileName(path), false, &kParamsFileShape)) {
         core::SettingsLines lines(user, core::ZeroStyle::Digit);
         UserLayout(lines);
         user.Close();
@@ -402,6 +419,31 @@ std::string DefaultMailSentence() {
 
 }  // namespace
 
+namespace {
+
+// Why an e-mail text file does not hold what a save wrote (empty when it may): bytes no text holds, no line at
+// all, or a last line cut inside it. (A file that ends after a whole line may be an older version's.) Such a
+// file is told once and kept from every save until it is put back: the text read in its place would replace
+// what it held. True when the file holds a text to read.
+bool TellDamagedMailText(const platform::TextReader& file, const std::string& path) {
+    std::string damage;
+    if (!file.IsPlainText()) damage = "non contiene testo leggibile";
+    else if (file.Lines().empty()) damage = "\xE8 vuoto";
+    else if (!file.EndsWithLineEnd()) damage = "termina a met\xE0 della riga " + std::to_string(file.Lines().size());
+    if (damage.empty()) return true;
+    const bool holdsText = file.IsPlainText() && !file.Lines().empty();
+    const std::string onDisk = platform::FindPathCaseInsensitive(path);
+    const bool told = !core::DamagedFileRefused(onDisk).Ok();
+    core::KeepDamagedFileFromSaves(onDisk);
+    if (!told)
+        core::ShowWarning("Il file del testo dell'e-mail \"" + onDisk + "\" \xE8 danneggiato (" + damage + "): " +
+                          (holdsText ? "si usa il testo che contiene" : "si usa il testo predefinito") +
+                          ", e non viene sostituito finch\xE9 non \xE8 ripristinato.");
+    return holdsText;
+}
+
+}  // namespace
+
 bool ReadMailTextFile(const std::string& path, std::string& subject, std::string& bodySource) {
     subject.clear();
     bodySource.clear();
@@ -409,7 +451,8 @@ bool ReadMailTextFile(const std::string& path, std::string& subject, std::string
     MailCcText.clear();
     MailCcnText.clear();
     platform::TextReader file;
-    if (!core::IsBlank(path) && file.Open(platform::FindPathCaseInsensitive(path))) {
+    if (!core::IsBlank(path) && file.Open(platform::FindPathCaseInsensitive(path)) &&
+        TellDamagedMailText(file, path)) {
         std::string line;
         file.ReadLine(subject);
         file.ReadLine(line);

@@ -104,9 +104,9 @@ std::string& PrintModelFileOfModule(int module);
 
 std::string GetDocParamsPath(int type);
 // What a reading does with parameters a file lacks (a type never used has no file yet, an old file no names
-// of its later print modules): the program's readings complete them and write the completed file; a reading
-// that only looks at the amounts (the integrity check, which goes through every type) completes nothing and
-// writes nothing.
+// of its later print modules): the program's readings complete them in memory (the next save of the
+// parameters writes them); a reading that only looks at the amounts (the integrity check, which goes through
+// every type) completes nothing. No reading writes.
 enum class ParamsReading { KeepCompleted, LookOnly };
 void LoadCurrentDocParams(ParamsReading reading = ParamsReading::KeepCompleted);
 void ResetDocParams();

@@ -449,6 +449,49 @@ void WholeFileBatch::CloseFolders() {
     m_folders.clear();
 }
 
+namespace {
+
+struct Noted {
+    std::string temporary, target, size, fresh, old;
+    bool there = false, whole = false, inPlace = false;
+};
+
+// The files a note names, in its order; false when the text does not read as a note.
+bool ParseNote(const std::string& text, const std::string& root, std::vector<Noted>& files) {
+    files.clear();
+    std::vector<std::string> lines;
+    SplitTextLines(text, lines);
+    const std::string folder = RootFolder(root);
+    if (lines.size() < 2 || lines.front() != kNoteHeading || lines.back() != kNoteEnd) return false;
+    for (size_t i = 1; i + 1 < lines.size(); ++i) {
+        std::vector<std::string> fields;
+        for (size_t at = 0;;) {
+            const size_t tab = lines[i].find('\t', at);
+            fields.push_back(lines[i].substr(at, tab == std::string::npos ? std::string::npos : tab - at));
+            if (tab == std::string::npos) break;
+            at = tab + 1;
+        }
+        if (fields.size() != 5 || fields[0].empty() || fields[1].empty()) return false;
+        files.push_back({PathFromNote(fields[0], folder), PathFromNote(fields[1], folder), fields[2], fields[3],
+                         fields[4]});
+    }
+    return true;
+}
+
+}  // namespace
+
+bool TemporariesNamedByNote(const std::string& notePath, const std::string& root,
+                            std::vector<std::string>& temporaries) {
+    temporaries.clear();
+    const std::string note = NativePath(notePath);
+    if (!FileExists(note)) return true;
+    std::string text;
+    std::vector<Noted> files;
+    if (!ReadWholeFile(note, kNoteMaxBytes, text) || !ParseNote(text, root, files)) return false;
+    for (const Noted& f : files) temporaries.push_back(NativePath(f.temporary));
+    return true;
+}
+
 NotedBatchEnd FinishNotedBatch(const std::string& notePath, const std::string& root) {
     return FinishNotedBatch(notePath, root, {});
 }
@@ -465,31 +508,8 @@ NotedBatchEnd FinishNotedBatch(const std::string& notePath, const std::string& r
         if (tell) tell(end);
         return end;
     }
-    struct Noted {
-        std::string temporary, target, size, fresh, old;
-        bool there = false, whole = false, inPlace = false;
-    };
-    std::vector<std::string> lines;
-    SplitTextLines(text, lines);
     std::vector<Noted> files;
-    const std::string folder = RootFolder(root);
-    bool sound = lines.size() >= 2 && lines.front() == kNoteHeading && lines.back() == kNoteEnd;
-    for (size_t i = 1; sound && i + 1 < lines.size(); ++i) {
-        std::vector<std::string> fields;
-        for (size_t at = 0;;) {
-            const size_t tab = lines[i].find('\t', at);
-            fields.push_back(lines[i].substr(at, tab == std::string::npos ? std::string::npos : tab - at));
-            if (tab == std::string::npos) break;
-            at = tab + 1;
-        }
-        if (fields.size() != 5 || fields[0].empty() || fields[1].empty()) {
-            sound = false;
-            break;
-        }
-        files.push_back({PathFromNote(fields[0], folder), PathFromNote(fields[1], folder), fields[2], fields[3],
-                         fields[4]});
-    }
-    if (!sound) {
+    if (!ParseNote(text, root, files)) {
         // Written whole before it was put under its name, a note that does not read as one is no note of a
         // batch: nothing it names can be trusted.
         end.noteDamaged = true;

@@ -165,6 +165,12 @@ NotedBatchEnd FinishNotedBatch(const std::string& notePath, const std::string& r
 NotedBatchEnd FinishNotedBatch(const std::string& notePath, const std::string& root,
                                const std::function<void(const NotedBatchEnd&)>& tell);
 
+// The temporaries the note at `notePath` names (native paths; none when there is no note), so that a removal
+// of leftovers keeps what a batch still to be finished needs. False when a note is there that cannot be read as
+// one: what it names is not known, and no temporary may be taken for a leftover.
+bool TemporariesNamedByNote(const std::string& notePath, const std::string& root,
+                            std::vector<std::string>& temporaries);
+
 // Whether a file name is one of the temporary names a whole-file save writes before its rename
 // ("<name>.<8 letters or digits>.tmp~"): one left by a process that died is nobody's.
 bool IsTemporaryFileName(const std::string& name);

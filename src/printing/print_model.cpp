@@ -241,12 +241,17 @@ std::string ArchiveFieldName(const archives::RecArchivio* archive, int n) {
 }
 
 void LoadModelHeader2Names(const std::string& modelFile, const std::string& extension) {
-    if (core::IsBlank(modelFile)) return;
-    LoadPrintModel(core::BuildPathWithExtension(core::SharedDataFolder, modelFile, extension));
-    if (KeepsQuestionLabels()) return;
+    if (core::IsBlank(modelFile) || KeepsQuestionLabels()) return;
+    // Read beside the model in use: a reading of the parameters takes only the labels from it, and the model an
+    // editor or a print holds stays the one it loaded. A model that does not read whole gives none.
+    PrintModel model;
+    if (!ReadPrintModelInto(core::BuildPathWithExtension(core::SharedDataFolder, modelFile, extension), model)) return;
+    const auto& names = model.Header2Names;
+    // A model with no names of its own (the first three blank) keeps the labels the parameters hold.
+    const bool named = !core::IsBlank(names[0]) || !core::IsBlank(names[1]) || !core::IsBlank(names[2]);
     for (int n = 1; n <= Header2SlotCount; ++n) {
         const size_t i = size_t(n - 1);
-        documents::AdditionalQuestionLabels[i] = Header2SlotName(n);
+        if (named) documents::AdditionalQuestionLabels[i] = names[i];
         if (core::IsBlank(documents::AdditionalQuestionLabels[i])) {
             documents::QuestionDefaultAnswers[i].clear();
             documents::QuestionSourceFields[i] = 0;

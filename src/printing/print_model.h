@@ -181,8 +181,9 @@ std::string TotalsSlotName(int n);
 // `NomeCampo` of field n of the archive; empty outside 1..field count or without an archive.
 std::string ArchiveFieldName(const archives::RecArchivio* archive, int n);
 
-// Loads the model (shared data folder, given extension) and makes its "Testata 2" names the additional
-// question labels of the current document type, unless the type keeps its labels.
+// Reads the model (shared data folder, given extension) and makes its "Testata 2" names the additional
+// question labels of the current document type, unless the type keeps its labels. The model in use
+// (CurrentPrintModel) is not changed.
 void LoadModelHeader2Names(const std::string& modelFile, const std::string& extension);
 
 // Never set by the program: the bill-of-materials placeholders of detail names stay unexpanded.

@@ -17,12 +17,17 @@
 #include "archives/categories.h"
 #include "archives/option_lines.h"
 #include "archives/structure_files.h"
+#include "core/companies.h"
 #include "core/company_data.h"
 #include "core/folders.h"
 #include "core/last_values.h"
 #include "core/messages.h"
 #include "core/param_files.h"
 #include "core/system_settings.h"
+#include "core/paths.h"
+#include "core/users.h"
+#include "documents/current_document.h"
+#include "documents/type_parameters.h"
 #include "support/test_support.h"
 
 namespace {
@@ -163,6 +168,35 @@ TEST_F(DamagedSettingsTest, EveryDamagedSettingsFileIsNamedAndNoSafetyCopyTakesT
 
 namespace {
 
+// The invoices' parameter files, under the base folder, as "Parametri Fatture" reads them.
+std::string UnderBase(const std::string& path) { return path.substr(path.rfind("/Dati/") + 1); }
+std::string InvoiceParamsFile() {
+    documents::CurrentDocumentType = 1;
+    (void)documents::SetCurrentSeries(0);
+    return UnderBase(documents::GetDocParamsPath(1));
+}
+std::string InvoiceUserParamsFile() {
+    return UnderBase(core::BuildPerUserFileName(documents::GetDocParamsPath(1)));
+}
+std::string InvoiceMailTextFile() {
+    (void)InvoiceParamsFile();
+    return UnderBase(documents::GetDocMailTextPath());
+}
+// What a settings window reads before it shows (the start reads the others).
+void ReadInWindow(const std::string& path) {
+    if (path == InvoiceParamsFile() || path == InvoiceUserParamsFile())
+        documents::ReadDocParamsFile(documents::GetDocParamsPath(1));
+    // "Controllo Accessi" (and the login) read the users; the main window's first showing and the companies
+    // window the companies' choices.
+    if (path.find("TamberPkey.dat") != std::string::npos) core::LoadUsersFile();
+    if (path.find("ParamAziende.Dat") != std::string::npos) core::LoadCompanyParams();
+    bool askEachStart = false;
+    if (path.find("/Aziende.Dat") != std::string::npos) (void)core::FillCompanyRows(askEachStart);
+    std::string subject, body;
+    if (path == InvoiceMailTextFile())
+        (void)documents::ReadMailTextFile(documents::GetDocMailTextPath(), subject, body);
+}
+
 // The save of each file as the program makes it (the settings windows, the archive options, the close for the
 // last values); the categories file as the categories editor saves it.
 bool SaveOf(const std::string& path) {
@@ -174,10 +208,24 @@ bool SaveOf(const std::string& path) {
     if (is("tbultima.dat")) return core::SaveLastValues();
     if (is("tbuMulti.dat")) return core::SaveSharedLastValues();
     if (is(archives::CategoriesFileName)) return archives::WriteCategoriesFile();
+    // The invoices' parameters and this user's, which "Parametri Fatture" and the print model editor save.
+    if (is(InvoiceParamsFile()) || is(InvoiceUserParamsFile()))
+        return documents::WriteDocParamsFile(documents::GetDocParamsPath(1));
+    if (is("TamberPkey.dat")) return core::SaveUsersFile();
+    if (is("ParamAziende.Dat")) return core::SaveCompanyParams();
+    if (is("/Aziende.Dat")) {
+        bool askEachStart = false;
+        const std::vector<core::CompanyEntry> rows = core::FillCompanyRows(askEachStart);
+        return core::SaveCompanyList(rows, askEachStart);
+    }
+    if (is(InvoiceMailTextFile()))
+        return documents::WriteMailTextFile(documents::GetDocMailTextPath(), "Fattura", "", "Gentile Cliente,", false,
+                                            false, "");
     for (archives::RecArchivio* a : {archives::ClientsArchive, archives::SuppliersArchive, archives::ArticlesArchive,
                                      archives::ContactsArchive}) {
         if (is(a->NOME_ARCH7 + ".DAT")) return archives::SaveArchiveOptions(*a);
         if (is(a->NOME_ARCH7 + ".NCD")) return archives::SavePredefinedFieldNames(*a);
+        if (is(a->NOME_ARCH7 + "_m.Dat")) return archives::SaveLocalArchiveOptions(*a);
     }
     ADD_FAILURE() << "no save for " << path;
     return true;
@@ -185,10 +233,11 @@ bool SaveOf(const std::string& path) {
 
 }  // namespace
 
-// Each settings file, emptied or cut inside a line, with no whole safety copy: the start names it and what is
-// wrong, takes an empty one for none of its values (the folder list leaves the folders where they are: no
-// archive goes missing), and every save of it afterwards is refused, told naming the file, the damaged bytes left
-// as they are. Put back whole, it is saved again.
+// Each settings file, emptied or cut inside a line, with no whole safety copy: the start (or, for the invoices'
+// parameters, e-mail text, users and companies, the window that reads them) names it and what is wrong,
+// takes an empty one for none of its values (the folder list leaves the folders where they are: no archive goes
+// missing), and every save of it afterwards is refused, told naming the file, the damaged bytes left as they
+// are. Put back whole, it is saved again.
 TEST_F(DamagedSettingsTest, WithNoWholeCopyADamagedFileIsToldAndNeverSavedOver) {
     // Each reading of the messages' clock 10 seconds later: the refusal told again for each damage is shown
     // again, never taken for a repetition.
@@ -201,8 +250,30 @@ TEST_F(DamagedSettingsTest, WithNoWholeCopyADamagedFileIsToldAndNeverSavedOver) 
     archives::CategoryKindNames[0] = "Zona";
     archives::CategoryValueNames[0][1] = "Nord";
     ASSERT_TRUE(archives::WriteCategoriesFile());
+    // The invoices' parameters as "Parametri Fatture" wrote them.
+    const std::string invoiceParams = InvoiceParamsFile(), invoiceUserParams = InvoiceUserParamsFile();
+    documents::ReadDocParamsFile(documents::GetDocParamsPath(1));
+    ASSERT_TRUE(documents::WriteDocParamsFile(documents::GetDocParamsPath(1)));
+    const std::string invoiceMailText = InvoiceMailTextFile();
+    ASSERT_TRUE(SaveOf(invoiceMailText));
     std::vector<SettingsFile> files(std::begin(kFiles), std::end(kFiles));
     files.push_back({"Dati/Archivi/CatAnalV.dat", false, true});
+    files.push_back({invoiceParams.c_str(), false, true});
+    files.push_back({invoiceUserParams.c_str(), false, true});
+    files.push_back({invoiceMailText.c_str(), false, true});
+    // The users, as "Controllo Accessi" wrote them.
+    ASSERT_TRUE(core::SaveUsersFile());
+    files.push_back({"Dati/Archivi/TamberPkey.dat", false, true});
+    // The companies' choices, as the companies window wrote them (read at start).
+    ASSERT_TRUE(core::SaveCompanyParams());
+    files.push_back({"Dati/Sys/ParamAziende.Dat", false, true});
+    // The list of the companies, as the companies window wrote it.
+    ASSERT_TRUE(
+        core::SaveCompanyList({{"Ferramenta Bianchi S.r.l.", "", ""}, {"Ferramenta Verdi", "Verdi", ""}}, false));
+    files.push_back({"Dati/Sys/Aziende.Dat", false, true});
+    // Each workstation's own options of the archives.
+    for (const char* options : {"Dati/Sys/CLIENTI_m.Dat", "Dati/Sys/FORNITOR_m.Dat", "Dati/Sys/ARTICOLI_m.Dat"})
+        files.push_back({options, true, true});
     const Damage damages[] = {
         {"cut inside a line near its third",
          [](const std::string& w) {
@@ -222,8 +293,10 @@ TEST_F(DamagedSettingsTest, WithNoWholeCopyADamagedFileIsToldAndNeverSavedOver) 
             WriteFile(f.path, damaged);
             messages.Clear();
             ASSERT_NO_FATAL_FAILURE(Start());
+            ReadInWindow(f.path);
             EXPECT_TRUE(messages.Contains("\"" + name + "\" \xE8 danneggiato (") ||
-                        messages.Contains(Base() + f.path + "\" \xE8 danneggiato ("));
+                        messages.Contains(Base() + f.path + "\" \xE8 danneggiato (") ||
+                        messages.Contains(Base() + f.path + "\" danneggiato ("));
             EXPECT_FALSE(messages.Contains("non e' su disco"));
             EXPECT_FALSE(core::ArchivesFolder.empty());
             messages.Clear();

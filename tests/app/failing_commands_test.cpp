@@ -491,6 +491,34 @@ protected:
     Command Make(const std::string& name);
     // The state before the command made, the messages forgotten, the program's memory as at a start: the
     // tree as it is then, for each run to start from.
+    // Each entry below the base folder with its size, modification time and inode besides its bytes: a file
+    // written again with the same bytes, or a temporary made and removed in a folder, shows. The windows'
+    // placements are every window's.
+    Tree Stamped() const {
+        Tree tree;
+        for (const auto& [relative, bytes] : ReadTree(Base())) {
+            if (LayoutFile(relative)) continue;
+            struct stat st {};
+            EXPECT_EQ(::lstat((Base() + relative).c_str(), &st), 0) << relative;
+            tree[relative] = bytes + "|" + std::to_string(st.st_size) + "|" + std::to_string(st.st_mtim.tv_sec) + "." +
+                             std::to_string(st.st_mtim.tv_nsec) + "|" + std::to_string(st.st_ino);
+        }
+        return tree;
+    }
+    // The entries that differ from `before` by name (their bytes would fill a report); the folders' own times
+    // left out when `foldersMayChange`.
+    std::vector<std::string> ChangedSince(const Tree& before, bool foldersMayChange) const {
+        const Tree after = Stamped();
+        std::vector<std::string> changed;
+        for (const auto& [relative, stamp] : after)
+            if (!before.count(relative) ||
+                (before.at(relative) != stamp && !(foldersMayChange && relative.back() == '/')))
+                changed.push_back(relative);
+        for (const auto& [relative, stamp] : before)
+            if (!after.count(relative)) changed.push_back(relative + " (gone)");
+        return changed;
+    }
+
     Tree Prepare(Command& c) {
         EXPECT_TRUE(c.run);
         c.prepare();
@@ -1462,6 +1490,76 @@ TEST_P(FailingCommandsFreeSizeTest, AtEachFreeSizeTheDiskHoldsAllOldOrAllNew) {
     }
     EXPECT_GT(failed, 0);
     std::printf("[ figures  ] %s: %lld blocks, %d sizes refused\n", GetParam().c_str(), blocks, failed);
+}
+
+// "Parametri Fatture" opened on a new installation whose disk is full: the reading of its parameters completes
+// the print modules' names in memory and writes nothing, so Annulla leaves every file and folder as it was (bytes,
+// size, time, inode); OK tells its one failure, naming the file and "disco pieno", and leaves them as they were
+// too. On a disk with room, OK writes the names the window was opened with.
+TEST_F(FailingCommandsFreeSizeTest, ParametriFattureOnAFullDiskWritesOnlyAtItsOk) {
+    documents::CurrentDocumentType = 1;
+    documents::SetCurrentSeries(0);
+    const std::string params = documents::GetDocParamsPath(1);
+    ASSERT_FALSE(QFileInfo::exists(QString::fromStdString(params))) << "a new installation has none yet";
+    std::string moduleOpened;
+    const auto open = [&](bool ok, long long room) {
+        messages.Clear();
+        stayedOpen = false;
+        documents::SetSysFatTestDriver([&](documents::TFormSysFat& w) {
+            moduleOpened = documents::PrintModelFile2;
+            if (ok) w.BitBtn_OK->click();
+            stayedOpen = ok && (w.isVisible() || w.result() != QDialog::Accepted);
+            if (!ok || stayedOpen) w.BitBtn_Annulla->click();
+            return w.result();
+        });
+        platform::SetFileFaultHook(testing_support::DiskWithRoomHook(room));
+        const bool saved = documents::EditDocumentParams(1);
+        platform::SetFileFaultHook({});
+        return saved;
+    };
+    for (const bool ok : {false, true}) {
+        SCOPED_TRACE(ok ? "OK" : "Annulla");
+        const Tree before = Stamped();
+        EXPECT_FALSE(open(ok, 0));
+        const std::vector<std::string> told = Told("");
+        if (ok) {
+            ASSERT_EQ(told.size(), 1u) << told.front() << " / " << told.back();
+            EXPECT_NE(told.front().find(params), std::string::npos) << told.front();
+            EXPECT_NE(told.front().find("disco pieno"), std::string::npos) << told.front();
+            EXPECT_TRUE(stayedOpen);
+        } else {
+            EXPECT_EQ(told, std::vector<std::string>{});
+        }
+        // The save OK tried made its temporaries and took them away: only the folders' own times may tell it.
+        EXPECT_EQ(ChangedSince(before, ok), std::vector<std::string>{});
+    }
+    ASSERT_NE(moduleOpened, "-") << "the names completed in memory";
+    EXPECT_TRUE(open(true, 1LL << 40));
+    std::vector<std::string> lines;
+    ASSERT_TRUE(platform::ReadTextLines(params, lines));
+    ASSERT_GE(lines.size(), 156u);
+    EXPECT_EQ(lines[155], moduleOpened);  // the second print module's name
+}
+
+// The print window's page of the print modules, shown on a new installation whose disk is full: the modules'
+// names it completes are for the window, and nothing is written or told.
+TEST_F(FailingCommandsFreeSizeTest, ThePrintWindowsModelPageOnAFullDiskWritesNothing) {
+    documents::CurrentDocumentType = 1;
+    documents::SetCurrentSeries(0);
+    const Tree before = Stamped();
+    messages.Clear();
+    bool shownPage = false;
+    printing::SetFattStTestDriver([&shownPage](printing::TFormFattSt& w) {
+        w.PageControl1->setCurrentIndex(1);
+        shownPage = w.PageControl1->currentIndex() == 1;
+        return int(QDialog::Rejected);
+    });
+    platform::SetFileFaultHook(testing_support::DiskWithRoomHook(0));
+    printing::OpenDocumentPrintFromMenu(1, 1);
+    platform::SetFileFaultHook({});
+    EXPECT_TRUE(shownPage);
+    EXPECT_EQ(Told(""), std::vector<std::string>{});
+    EXPECT_EQ(ChangedSince(before, false), std::vector<std::string>{});
 }
 
 // "Crea doc. Xml" on a disk of each free size: the message tells what the "Errori" page tells, the file that

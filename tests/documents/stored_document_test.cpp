@@ -58,6 +58,8 @@ protected:
         DocumentTest::SetUp();
         InstallShippedData();
         LoadCurrentDocParams();
+        // The parameters as their window confirmed them once: the tests put that file back after each change.
+        ASSERT_TRUE(WriteDocParamsFile(GetDocParamsPath(CurrentDocumentType)));
         platform::MakeFolder(Folder());
         testing_support::ShowEveryMessage();
         ContributionWithholdingHook = [](const Rec_TestFatt2v&) { return false; };

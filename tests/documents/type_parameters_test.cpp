@@ -9,6 +9,7 @@
 #include "documents/document_types.h"
 #include "documents/type_parameters.h"
 #include "core/users.h"
+#include "platform/file_find.h"
 
 using namespace documents;
 
@@ -48,10 +49,15 @@ protected:
 
 }  // namespace
 
-TEST_F(TypeParametersTest, MissingFileIsCreatedWithTheDefaults) {
+// A type never used has no file: its reading takes the defaults (the print modules' names completed) in memory
+// and writes nothing; the first save writes them all.
+TEST_F(TypeParametersTest, AMissingFileReadsAsTheDefaultsAndIsWrittenOnlyBySave) {
     const std::string path = GetDocParamsPath(1);
     EXPECT_EQ(path.substr(path.size() - 11), "SysFatA.dat");
     LoadCurrentDocParams();
+    EXPECT_FALSE(platform::FileExists(path));
+    EXPECT_FALSE(platform::FileExists(core::BuildPerUserFileName(path)));
+    ASSERT_TRUE(WriteDocParamsFile(path));
     const std::string bytes = ReadPath(path);
     const auto lines = ParamLines(path);
     ASSERT_EQ(lines.size(), 213u);
@@ -79,6 +85,7 @@ TEST_F(TypeParametersTest, MissingFileIsCreatedWithTheDefaults) {
 TEST_F(TypeParametersTest, FlagsAndForcedValuesReadBack) {
     const std::string path = GetDocParamsPath(1);
     LoadCurrentDocParams();
+    ASSERT_TRUE(WriteDocParamsFile(path));
     auto lines = ParamLines(path);
     lines[210] = "1";  // gap check off
     lines[212] = "1";  // withholding without exempt lines
@@ -109,6 +116,7 @@ TEST_F(TypeParametersTest, FlagsAndForcedValuesReadBack) {
 TEST_F(TypeParametersTest, BadNumbersReadAsZeroAndAreReportedOnce) {
     const std::string path = GetDocParamsPath(1);
     LoadCurrentDocParams();
+    ASSERT_TRUE(WriteDocParamsFile(path));
     auto lines = ParamLines(path);
     lines[112] = "tre";   // copies
     lines[129] = "x";     // instalments
@@ -131,7 +139,9 @@ TEST_F(TypeParametersTest, ShortFileKeepsTheDefaultsOfMissingLines) {
     EXPECT_TRUE(AlphanumericNumbering);
     EXPECT_EQ(PrintModelFile1, "Fattura Def");
     EXPECT_EQ(ContributionVatCode, 22);
-    // Modules 2 and 3 were "-": the repair wrote the whole file.
+    // Modules 2 and 3 were "-": completed in memory, the file left as it was until a save writes it whole.
+    EXPECT_EQ(ParamLines(path).size(), 5u);
+    ASSERT_TRUE(WriteDocParamsFile(path));
     EXPECT_EQ(ParamLines(path).size(), 213u);
 }
 

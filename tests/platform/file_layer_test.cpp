@@ -857,6 +857,41 @@ TEST_F(NotedBatchTest, TheNextStartKeepsANewerSaveAndPutsNothingWithATemporaryNo
     EXPECT_FALSE(NextStart().noted);
 }
 
+// What a note still there names, as the removal of leftovers asks it: each temporary of the stopped batch, in
+// both folders; nothing without a note; and "not known" for a note that does not read as one (cut, emptied,
+// foreign bytes), so that no temporary is taken for a leftover then.
+TEST_F(NotedBatchTest, ANoteTellsTheTemporariesItNamesOrThatTheyAreNotKnown) {
+    std::vector<std::string> named;
+    EXPECT_TRUE(TemporariesNamedByNote(Note(), dir.path().toStdString(), named));
+    EXPECT_TRUE(named.empty());
+
+    WriteOldFiles();
+    StopAfterTheNote();
+    ASSERT_TRUE(TemporariesNamedByNote(Note(), dir.path().toStdString(), named));
+    const QStringList left = Temporaries();
+    std::vector<std::string> expected;
+    for (const QString& path : left) expected.push_back(NativePath(path.toStdString()));
+    std::sort(named.begin(), named.end());
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(named, expected);
+    ASSERT_EQ(expected.size(), 3u);
+
+    const std::string whole = Slurp(Note());
+    const struct {
+        const char* what;
+        std::string note;
+    } damaged[] = {{"cut before its end", whole.substr(0, whole.size() / 2)},
+                   {"emptied", ""},
+                   {"foreign bytes", std::string(whole.size(), '\0')}};
+    for (const auto& d : damaged) {
+        SCOPED_TRACE(d.what);
+        Spill(Note(), d.note);
+        named = {"x"};
+        EXPECT_FALSE(TemporariesNamedByNote(Note(), dir.path().toStdString(), named));
+        EXPECT_TRUE(named.empty());
+    }
+}
+
 // The process is killed at each step in turn (a write also half done): afterwards every target is its
 // old content or its new one, whole, never a cut file.
 TEST_F(WholeFileBatchTest, ABatchKilledAtAnyStepLeavesEveryFileWhole) {

@@ -400,8 +400,9 @@ void TFormFattSt::ModelPageFirstShown() {
         m_events = false;
         for (int k = 1; k <= 6; ++k) ModuleEdits[size_t(k - 1)]->setText(Q(PrintModelFileOfSlot(k)));
         m_events = true;
+        // Completed for this window only: the parameters are written by a command that saves them ("Imposta
+        // come predefinito", "Parametri Fatture"), never by a page that is shown.
         LoadModelHeader2Names(PrintModelFileOfSlot(SelectedSlot()), core::kPrintModelExtension);
-        (void)WriteDocParamsFile(GetDocParamsPath(CurrentDocumentType));  // a failure is told
     }
     RefreshModelPage();
 }
