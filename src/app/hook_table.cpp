@@ -93,6 +93,10 @@ const std::vector<HookSlot>& HookSlots() {
         {"documents::EditorOutputs.SettleEInvoiceOfSession", HookNeed::Required,
          "editing session (documents) -> what the e-invoice page made for a document, at the session's end",
          [] { return bool(documents::EditorOutputs.SettleEInvoiceOfSession); }},
+        {"documents::EditorOutputs.CopiedEInvoiceState", HookNeed::Required,
+         "editing session's save as new (documents) -> the recipient's copies in the e-invoice data, as its archive "
+         "gives them now",
+         [] { return bool(documents::EditorOutputs.CopiedEInvoiceState); }},
         {"documents::TakeAwayWhatDeletedDocumentsMade", HookNeed::Required,
          "document deletion (administration, through documents) -> the e-invoice records, files and names of "
          "the deleted documents",

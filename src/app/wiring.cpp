@@ -84,6 +84,8 @@ void WireDocuments() {
     EditorOutputs.NoteEInvoiceBeforeSave = einvoice::NoteStagedBuildBeforeSave;
     EditorOutputs.SettleEInvoiceOfSession = einvoice::SettleEInvoiceOfEditedDocument;
     EditorOutputs.EInvoiceBuiltInSession = einvoice::StagedBuildComplete;
+    // A document saved as new takes its recipient's codes and way of paying as they are now.
+    EditorOutputs.CopiedEInvoiceState = einvoice::RecipientCopiesRetaken;
     // A deleted document's e-invoice (record, file, names) goes with it.
     TakeAwayWhatDeletedDocumentsMade = einvoice::TakeAwayEInvoicesOfDeletedDocuments;
     // The e-invoice summary's three life-cycle columns come from each document's record.

@@ -112,14 +112,13 @@ std::vector<DetailRow> BuildDetailSummaryRows(DetailSummaryRequest& request, con
     }
 
     // Lines of each document, in list order: a document's rows are written when its header is read.
-    std::unordered_map<uint64_t, std::vector<const ARTC*>> linesOf;
-    for (const ARTC* node = CurrentDocumentLines; node; node = node->Pasucc)
+    std::unordered_map<uint64_t, std::vector<ARTC*>> linesOf;
+    for (ARTC* node = CurrentDocumentLines; node; node = node->Pasucc)
         linesOf[DocumentKeyOf(node->ecNdoc, node->ecAnno, int(node->Peso3))].push_back(node);
 
     const bool shortenCodes = filter.grouping && filter.partial && filter.partialLength > 0;
     const int columns = filter.extraFields ? DetailColumnCountWithWeights : DetailColumnCount;
     const int weightCode = filter.extraFields ? WeightCode() : 17;
-    std::unordered_map<std::string, double> weightOfCode;
     std::vector<DetailRow> rows;
     const bool whole = ForEachListedHeader(request.list, request.firstYear, request.lastYear, request.seriesLetters, [&](DocumentListEntry& e, int32_t year, int series) {
         if (!IsLiveDocument() || !core::IsDocumentAccessAllowed()) return;
@@ -132,7 +131,7 @@ std::vector<DetailRow> BuildDetailSummaryRows(DetailSummaryRequest& request, con
         const double f = HeaderDiscountFactor(h, false, settings);
         const std::string numberText = GetDocumentNumberText() + "/" + std::string(1, GetSeriesLetterOf(series));
         const std::string date = core::FormatDateDMY(h.DGG, h.DMM, h.DAA);
-        for (const ARTC* node : found->second) {
+        for (ARTC* node : found->second) {
             const Rec_DettFatt2v& l = node->REC;
             const std::string mark = filter.grouping && node->ArtcRaggrOk ? "*" : "";
             const double price = l.PRZ * DiscountFactor(l.SC1, l.SC2, l.SC_3) * f;
@@ -147,11 +146,10 @@ std::vector<DetailRow> BuildDetailSummaryRows(DetailSummaryRequest& request, con
             row[DcPrice] = Marked(mark, core::FormatNumber(settings.priceFormatCode, true, price));
             if (!filter.grouping) row[DcAmount] = core::FormatNumber(settings.amountFormatCode, true, l.QTA1 * price);
             if (filter.extraFields) {
-                auto [at, isNew] = weightOfCode.emplace(l.CODART, 0.0);
-                if (isNew && !core::IsBlank(l.CODART) && SelectArticleByAnyCode(l.CODART))
-                    at->second = GetArticleFieldValue(archives::ArticlesArchive->PElemtr, 48);
-                row[DcUnitWeight] = core::FormatNumber(weightCode, true, at->second);
-                row[DcTotalWeight] = Marked(mark, core::FormatNumber(weightCode, true, at->second * l.QTA1));
+                // The weight the line's totals took (its article's when it was typed), not the archive's now.
+                const double weight = LineArticleFigures(*node).weight;
+                row[DcUnitWeight] = core::FormatNumber(weightCode, true, weight);
+                row[DcTotalWeight] = Marked(mark, core::FormatNumber(weightCode, true, weight * l.QTA1));
             }
             rows.push_back(std::move(row));
         }

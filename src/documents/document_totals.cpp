@@ -522,8 +522,7 @@ void TotalsPass::ComputeDocumentTotals(bool withFirstHeaderDiscount) {
         if (withWeight || perWeight) {
             // What the line took from its article when it was typed; a line that took nothing yet takes today's
             // and keeps it (the stored comparison only reads).
-            const Rec_DettFatt2v::ArticleFigures taken =
-                l.ArticleTaken ? *l.ArticleTaken : ArticleFiguresOf(*node);
+            const Rec_DettFatt2v::ArticleFigures taken = LineArticleFigures(*node);
             if (!l.ArticleTaken && m_kind == PassKind::Full) l.ArticleTaken = taken;
             if (withWeight) {
                 node->Peso3 = taken.weight;
@@ -581,6 +580,10 @@ void TotalsPass::ComputeDocumentTotals(bool withFirstHeaderDiscount) {
 }
 
 }  // namespace
+
+Rec_DettFatt2v::ArticleFigures LineArticleFigures(ARTC& node) {
+    return node.REC.ArticleTaken ? *node.REC.ArticleTaken : ArticleFiguresOf(node);
+}
 
 bool RecalculateTotals(Rec_TestFatt2v& header, ARTC* lines, const TotalsSettings& settings) {
     TotalsPass pass(header, lines, settings, PassKind::Full);

@@ -102,6 +102,10 @@ bool StampDutyApplies(const std::string& firstAnswer, const TotalsSettings& sett
 // header, under `settings`. False when the lines need a fifth VAT code (the summary's four slots cannot
 // hold them).
 bool RecalculateTotals(Rec_TestFatt2v& header, ARTC* lines, const TotalsSettings& settings);
+// The other charge and the unit weight a line takes from its article: what it took when it was typed, kept with
+// it, else (a line not worked out yet, or of an earlier version) what its article gives now. The page and the
+// summaries read a line's weight here, so that they state what its totals took.
+Rec_DettFatt2v::ArticleFigures LineArticleFigures(ARTC& node);
 // The entry point of the windows: the current document's totals under its own settings (today's for a
 // document whose header keeps none, which it then keeps), `VatSummaryOverflow` set by them.
 void RecalculateDocumentTotals();

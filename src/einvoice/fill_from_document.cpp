@@ -466,6 +466,14 @@ void TakeRecipientPaymentMethod(EInvoiceFormData& form, const std::string& code)
     FillSellerAccounts(form);
 }
 
+// The recipient's codes and way of paying taken from its archive element as it is now.
+void TakeRecipientCopies(EInvoiceFormData& form) {
+    const RecipientRecord r = FindRecipientRecord();
+    FillRecipientFields(form, r);
+    if (const std::string method = RecipientPaymentMethod(r); !method.empty() && method != KeptPaymentMethod(form))
+        TakeRecipientPaymentMethod(form, method);
+}
+
 }  // namespace
 
 std::vector<KeptCopy> RecipientCopiesChanged(const EInvoiceFormData& form) {
@@ -513,11 +521,17 @@ bool AskAboutRecipientCopies(EInvoiceFormData& form) {
     if (!core::AskYesNo("I dati del destinatario della fattura elettronica sono diversi da quelli dell'anagrafica " +
                         who + ":" + list + "\r\nRiportare nella fattura elettronica i dati dell'anagrafica?"))
         return false;
-    const RecipientRecord r = FindRecipientRecord();
-    FillRecipientFields(form, r);
-    if (const std::string method = RecipientPaymentMethod(r); !method.empty() && method != KeptPaymentMethod(form))
-        TakeRecipientPaymentMethod(form, method);
+    TakeRecipientCopies(form);
     return true;
+}
+
+std::string RecipientCopiesRetaken(const std::string& state) {
+    EInvoiceFormData form;
+    ParseEInvoiceFormState(form, state, false);
+    if (RecipientCopiesChanged(form).empty()) return state;
+    TakeRecipientCopies(form);
+    LeaveSellerAccountBlank(form);
+    return BuildEInvoiceFormState(form);
 }
 
 namespace {

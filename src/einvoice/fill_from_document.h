@@ -84,6 +84,9 @@ std::vector<KeptCopy> RecipientCopiesChanged(const EInvoiceFormData& form);
 // Asked as the window opens a document's kept data and at every "Crea doc. Xml": a difference is never kept
 // silently.
 bool AskAboutRecipientCopies(EInvoiceFormData& form);
+// The kept e-invoice data `state` of a document saved as new, with the recipient's copies that differ taken from its
+// archive element as it is now (a new document takes today's sources); the state itself when none differs.
+std::string RecipientCopiesRetaken(const std::string& state);
 bool IsEnteText(const std::string& text);
 // The kind of recipient its codes tell when "Privato o Ente" is blank: a 6-character code is an office of
 // the public administration, a 7-character code or a PEC address a private recipient; empty when they

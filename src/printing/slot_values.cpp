@@ -62,8 +62,7 @@ std::vector<documents::DocumentPayment::StatedNature> g_statedNatures;
 
 // The weight the line took from its article when it was typed (its totals' weight), else the article's now.
 double LineUnitWeight(documents::ARTC& line) {
-    const auto& taken = line.REC.ArticleTaken;
-    line.Peso3 = taken ? taken->weight : documents::GetArticleFieldValue(documents::ResolveLineArticle(line), 48);
+    line.Peso3 = documents::LineArticleFigures(line).weight;
     return line.Peso3;
 }
 

@@ -205,6 +205,14 @@ bool SaveSequence(int type, int page, bool& saved, const DocumentContext& loaded
         core::SetTildeField(h.sFattutaPa, "", 8);
         core::SetTildeField(h.sFattutaPa, "", 7);
     }
+    // A new document takes its recipient's data as they are now, not as the source's e-invoice data kept them
+    // (the page states the payment they give). A hook left empty is told, and leaves the data as they are.
+    if (variant && !h.sFattutaPa.empty()) {
+        if (EditorOutputs.CopiedEInvoiceState)
+            h.sFattutaPa = EditorOutputs.CopiedEInvoiceState(h.sFattutaPa);
+        else
+            core::ReportMissingHook("documents::EditorOutputs.CopiedEInvoiceState");
+    }
     // 29.
     CollectEditedDocument();
     // 30.

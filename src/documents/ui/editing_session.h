@@ -31,6 +31,9 @@ struct EditorOutputRoutines {
     std::function<bool()> NoteEInvoiceBeforeSave;
     // Whether the e-invoice page built a file in this session that only the document's save keeps.
     std::function<bool()> EInvoiceBuiltInSession;
+    // The e-invoice data a document saved as new keeps of its source's, with the recipient's copies (codes, way
+    // of paying) as its archive gives them now.
+    std::function<std::string(const std::string& state)> CopiedEInvoiceState;
 };
 extern EditorOutputRoutines EditorOutputs;
 // Empties the hooks (tests that wired the program call it).
