@@ -123,7 +123,9 @@ std::vector<ViewerRow> ReadLineFileRows() {
     RecordFile file(LineRecordSize);
     if (!file.OpenRead(platform::FindPathCaseInsensitive(DocArchivePath("DTT", false)))) return rows;
     const int32_t count = file.Count();
-    const int priceCode = GetPriceFormatCode();
+    // The records of every document, not of the one last opened: its prices as today's settings show them, as
+    // its quantities are.
+    const int priceCode = TodaysTotalsSettings().priceFormatCode;
     rows.reserve(static_cast<size_t>(std::max(count, 0)));
     FileRec_DettFatt2v line;
     for (int32_t r = 0; r < count; ++r) {

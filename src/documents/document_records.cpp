@@ -409,8 +409,8 @@ void DecodeSummaryHeaderFields(const uint8_t* in, FileRec_TestFatt2v& record, in
     kHeaderBodyLayout.DecodeOnly<&H::NumDoc, &H::NUM_FATT, &H::DGG, &H::DMM, &H::DAA, &H::IncG, &H::IncM, &H::IncA,
                                  &H::ImpIncasso, &H::SPEVARIE, &H::TOT_NON_SOGG, &H::TotaleRitAcc, &H::TOT_IMPONIBILE,
                                  &H::TOT_IMPOSTA, &H::TOT_FATTURA, &H::TotaleContrb, &H::TOTALI_IMP, &H::ALQ_IVA,
-                                 &H::StampatoDoc3, &H::NotaCreditoOk, &H::TipoDocForn2, &H::FatturaPaOk,
-                                 &H::TipoLavDoc, &H::NumFaseDoc, &H::FaseDocFineOk>(in, h);
+                                 &H::StampatoDoc3, &H::NotaCreditoOk, &H::TipoDocForn2, &H::FatturaPaOk, &H::TipoLavDoc,
+                                 &H::NumFaseDoc, &H::FaseDocFineOk, &H::TotalsSettingsUsed>(in, h);
     kHeaderRecordLayout.DecodeOnly<&HR::NumDoc, &HR::Stato2>(in, record);
     std::string_view stream = JoinHeaderStream(in);
     ParseHeaderTexts(stream, h, std::clamp(streamTexts, 0, HeaderStreamTexts));

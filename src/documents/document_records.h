@@ -86,8 +86,9 @@ constexpr int HeaderStreamTexts = HeaderOwnTexts + 2 * HeaderQuestionCount;
 // The place (0-based) in the stream of the text that holds the answer of question `slot` (0-based).
 constexpr int HeaderAnswerText(int slot) { return HeaderOwnTexts + 2 * slot + 1; }
 // What a summary row reads of a header: its numbers, dates, amounts (the VAT summary's too), marks, flags and
-// phases, the record's number and state, and the first `streamTexts` texts of the stream, each read as
-// DecodeHeaderRecord reads it. Every other field is left as it was: the reader starts from a reset header.
+// phases, the settings its totals were worked out under (their decimals), the record's number and state, and the first
+// `streamTexts` texts of the stream, each read as DecodeHeaderRecord reads it. Every other field is left as it was: the
+// reader starts from a reset header.
 void DecodeSummaryHeaderFields(const uint8_t* in, FileRec_TestFatt2v& record, int streamTexts);
 
 std::string BuildLineTextStream(const Rec_DettFatt2v& line);

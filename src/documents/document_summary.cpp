@@ -264,7 +264,10 @@ void DocumentSummary::FillRow(std::string* row) const {
         if (column >= 0) row[size_t(column)].assign(text);
     };
     core::NumberText number;
-    const int32_t amountCode = core::DocumentTotalsFormatCode;
+    // The document's figures with the decimals its totals were worked out under (today's for one of an earlier
+    // version, which keeps none): a setting changed after its save restates none of them.
+    const std::optional<TotalsSettings>& kept = h.TotalsSettingsUsed;
+    const int32_t amountCode = kept ? kept->totalsFormatCode : core::DocumentTotalsFormatCode;
     const int separators = core::ThousandsSeparatorMode;
     auto setAmount = [&](int column, double value) {
         if (column < 0) return;

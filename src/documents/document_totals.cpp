@@ -58,22 +58,15 @@ double RoundUnder(const TotalsSettings& s, int code, double x) {
     return s.truncateHiddenDecimals ? core::RoundByTypeCode(code, true, x) : x;
 }
 
-TotalsSettings CurrentTotalsSettings() {
-    const std::optional<TotalsSettings>& used = CurrentDocumentHeader.REC.TotalsSettingsUsed;
-    return used ? *used : TodaysTotalsSettings();
+TotalsSettings SettingsOfDocument(const Rec_TestFatt2v& header) {
+    return header.TotalsSettingsUsed ? *header.TotalsSettingsUsed : TodaysTotalsSettings();
 }
+
+TotalsSettings CurrentTotalsSettings() { return SettingsOfDocument(CurrentDocumentHeader.REC); }
 
 namespace {
 
 Rec_TestFatt2v& Head() { return CurrentDocumentHeader.REC; }
-
-// One figure of the current document's settings, read where they are, without a copy: the per-line
-// routines of the windows ask for them line after line.
-template <class Read>
-auto CurrentSetting(Read read) {
-    const std::optional<TotalsSettings>& used = Head().TotalsSettingsUsed;
-    return used ? read(*used) : read(TodaysTotalsSettings());
-}
 
 double Round(const TotalsSettings& s, int code, double x) { return RoundUnder(s, code, x); }
 
@@ -144,19 +137,6 @@ bool IsContributionWithheld(const Rec_TestFatt2v& header, const TotalsSettings& 
     return IsContributionWithheld(header, true, settings) && FundContributionWithheld(header, settings);
 }
 
-int GetAmountFormatCode() {
-    return CurrentSetting([](const TotalsSettings& s) { return s.amountFormatCode; });
-}
-int GetPriceFormatCode() {
-    return CurrentSetting([](const TotalsSettings& s) { return s.priceFormatCode; });
-}
-int GetTotalsFormatCode() {
-    return CurrentSetting([](const TotalsSettings& s) { return s.totalsFormatCode; });
-}
-int GetQuantityFormatCode() {
-    return CurrentSetting([](const TotalsSettings& s) { return s.quantityFormatCode; });
-}
-
 double DiscountFactor(double a, double b, double c) {
     // Most lines have no discount: their factor is exactly 1 without the three divisions.
     if (a == 0 && b == 0 && c == 0) return 1;
@@ -165,9 +145,6 @@ double DiscountFactor(double a, double b, double c) {
 
 bool IsGiftLine(const std::string& description, const TotalsSettings& s) {
     return s.giftVat && NamesAGift(description);
-}
-bool IsGiftLine(const std::string& description) {
-    return CurrentSetting([&description](const TotalsSettings& s) { return IsGiftLine(description, s); });
 }
 
 double LineNetPrice(const Rec_DettFatt2v& line, const TotalsSettings& s) {
@@ -187,9 +164,6 @@ double LineGrossAmount(const Rec_DettFatt2v& line, double headerFactor, const To
 }
 
 double RoundedCharge(double amount, const TotalsSettings& s) { return NetOfAmount(amount, 1, 1, s); }
-double RoundedCharge(double amount) {
-    return CurrentSetting([amount](const TotalsSettings& s) { return RoundedCharge(amount, s); });
-}
 
 double LineNetAmountOfPrice(const Rec_DettFatt2v& line, double netPrice, double headerFactor, const TotalsSettings& s) {
     if (core::IsZero(line.PRZ)) return 0;
@@ -217,24 +191,20 @@ double StoredHeaderDiscountFactor(const Rec_TestFatt2v& h, const TotalsSettings&
     return HeaderDiscountFactor(h, core::IsNonZero(h.ScontoForf3), s);
 }
 
-void ComputeLineAmount(ARTC& node) {
-    if (IsGiftLine(node.REC.DSCR)) {
+void ComputeLineAmount(ARTC& node, const TotalsSettings& s) {
+    if (IsGiftLine(node.REC.DSCR, s)) {
         node.Importo3 = 0;
         return;
     }
     node.Importo3 = DiscountFactor(node.REC.SC1, node.REC.SC2, node.REC.SC_3) * node.REC.PRZ * node.REC.QTA1;
 }
 
-void SetStampDutyCharge(double amount) { Head().SPEBOLLI = amount; }
-
 double GetContributionDeduction(const Rec_TestFatt2v& h, const TotalsSettings& s) {
     return (s.withholding && h.PercContrb3 < 0) ? h.TotaleContrb : 0;
 }
 
-double GrossDocumentTotal() {
-    const Rec_TestFatt2v& h = Head();
-    return h.TOT_FATTURA + h.TotaleRitAcc + GetContributionDeduction(h, CurrentTotalsSettings()) +
-           (h.SplitPaymentOk ? h.TOT_IMPOSTA : 0);
+double GrossDocumentTotal(const Rec_TestFatt2v& h, const TotalsSettings& s) {
+    return h.TOT_FATTURA + h.TotaleRitAcc + GetContributionDeduction(h, s) + (h.SplitPaymentOk ? h.TOT_IMPOSTA : 0);
 }
 
 double SlotVat(const Rec_TestFatt2v& h, int slot, const TotalsSettings& s) {
@@ -253,9 +223,7 @@ double LockedTotalCent(uint8_t mode, double vatTotal, double documentTotal) {
     return 0;
 }
 
-double GetAdjustedSlotVat(int slot) {
-    const Rec_TestFatt2v& h = Head();
-    const TotalsSettings s = CurrentTotalsSettings();
+double GetAdjustedSlotVat(const Rec_TestFatt2v& h, int slot, const TotalsSettings& s) {
     const double vat = SlotVat(h, slot, s);
     if (h.TpBloccaTot < 2 || slot < 1 || slot > VatSlotCount) return vat;
     int largest = 0;

@@ -1,7 +1,7 @@
 #pragma once
-// Totals of the current document: goods, discounts, the 4-slot VAT summary, not-subject amounts,
-// withholding, contribution, stamp duty, weight, advances, gifts and the document total, all stored
-// in `CurrentDocumentHeader`; and the discount texts ("10+5") of lines and headers.
+// Totals of a document: goods, discounts, the 4-slot VAT summary, not-subject amounts, withholding,
+// contribution, stamp duty, weight, advances, gifts and the document total, all stored in its header, under
+// the settings value its caller passes; and the discount texts ("10+5") of lines and headers.
 //
 // With prices that include VAT (ArePricesVatInclusive) the client pays what was typed: each line's gross amount is
 // rounded, the rate's taxable amount is taken out of their sum once and its VAT is what is left; the cent by which
@@ -63,16 +63,19 @@ extern DefaultFundTypeFunction DefaultFundTypeHook;
 
 // ---- the settings the totals are worked out under
 //
-// Every routine below works under one settings value (`TotalsSettings`, current_document.h). Those that take
-// none work on the current document under its own: the settings its header keeps (those its totals were
-// worked out under: a stored document's, or those the judge found its stored figures agree with), else
-// today's. Nothing here reads a setting any other way, nor changes one.
+// Every routine below works under one settings value (`TotalsSettings`, current_document.h) that its caller
+// passes: a document's own (the settings its header keeps: those its totals were worked out under, a stored
+// document's or those the judge found its stored figures agree with), today's for a new one. A caller takes
+// the value once for what it does, not again per figure. Nothing here reads a setting any other way, nor
+// changes one.
 
 // Today's settings, for the current document's side (the type's parameters loaded): what a new document
 // takes.
 TotalsSettings TodaysTotalsSettings();
-// The current document's: its header's `TotalsSettingsUsed`, else today's (read at each call). A copy: a
-// caller that works on under it is not changed by a later call or a change of the current header.
+// A document's: its header's `TotalsSettingsUsed`, else today's. A copy: a caller that works on under it is
+// not changed by a later call or a change of the header.
+TotalsSettings SettingsOfDocument(const Rec_TestFatt2v& header);
+// The current document's (SettingsOfDocument of its header): what a window editing it takes once per action.
 TotalsSettings CurrentTotalsSettings();
 
 // Whether the contribution of a document's fund type is withheld: the fund its e-invoice data name, or for a
@@ -141,16 +144,16 @@ bool StoredTotalsMatchLines(StoredTotalsWork& work, const std::function<void(Sto
 uint64_t FingerprintOfBytes(const void* data, size_t size, uint64_t seed = 0);
 
 double SlotVat(const Rec_TestFatt2v& header, int slot, const TotalsSettings& settings);  // slot 1..4
-double GetAdjustedSlotVat(int slot);
+// A slot's VAT as the page and the file state it: with the cent a locked total puts on its largest slot.
+double GetAdjustedSlotVat(const Rec_TestFatt2v& header, int slot, const TotalsSettings& settings);
 double LockedTotalCent(uint8_t mode, double vatTotal, double documentTotal);
 double GetContributionDeduction(const Rec_TestFatt2v& header, const TotalsSettings& settings);
 // The document's total as the electronic invoice states it: what the client owes before the withholding,
 // the deducted contribution and, in split payment, the VAT he pays to the state instead.
-double GrossDocumentTotal();
-void SetStampDutyCharge(double amount);
+double GrossDocumentTotal(const Rec_TestFatt2v& header, const TotalsSettings& settings);
 bool IsGiftLine(const std::string& description, const TotalsSettings& settings);
-bool IsGiftLine(const std::string& description);
-void ComputeLineAmount(ARTC& node);
+// The amount the lines window shows for a line (`Importo3`): none for a gift.
+void ComputeLineAmount(ARTC& node, const TotalsSettings& settings);
 // A line's net unit price: rounded to the price decimals (when hidden decimals are cut), or, when prices
 // include VAT, the price with its VAT taken out, every decimal kept.
 double LineNetPrice(const Rec_DettFatt2v& line, const TotalsSettings& settings);
@@ -165,7 +168,6 @@ double NetOfAmount(double amount, double lineFactor, double headerFactor, const 
 // weight, the stamp duty per thousand) already rounded by it; a reader rounds the stored charge with it
 // too, which leaves a rounded charge as it is.
 double RoundedCharge(double amount, const TotalsSettings& settings);
-double RoundedCharge(double amount);
 // The amount a line adds to the VAT summary with the given header factor (1: the line's own amount).
 double LineNetAmount(const Rec_DettFatt2v& line, double headerFactor, const TotalsSettings& settings);
 // The same with the line's net price already worked out (LineNetPrice): for a caller that needs both. With
@@ -182,13 +184,9 @@ void ParseDiscountText(double& first, int32_t& second, int32_t& third, const std
                        const std::string& text);
 double LineDiscountFactor(const std::string& label, const std::string& text);
 std::string FormatDiscountText(double first, int32_t second, int32_t third);
-bool CheckLineVatCodes();
+// Whether every line's VAT code is in the VAT table (a warning naming the first that is not).
+bool CheckLineVatCodes(const ARTC* lines);
 // round(code, x) as the totals round under `settings`: x as it is where hidden decimals are kept.
 double RoundUnder(const TotalsSettings& settings, int code, double x);
-// The current document's rounding of amounts, prices, totals and quantities (its settings).
-int GetAmountFormatCode();
-int GetPriceFormatCode();
-int GetTotalsFormatCode();
-int GetQuantityFormatCode();
 
 }  // namespace documents

@@ -92,7 +92,7 @@ void ShiftDueDateForHolidays(int32_t& day, int32_t& month, int32_t& year) {
 }
 
 void ExpandDueDateCode(int32_t day, int32_t month, int32_t year, int32_t code, double total, int32_t& count,
-                       std::string& amountText, bool markLast, std::string& datesText) {
+                       std::string& amountText, bool markLast, std::string& datesText, int totalsFormatCode) {
     count = 0;
     amountText.clear();
     datesText.clear();
@@ -103,9 +103,9 @@ void ExpandDueDateCode(int32_t day, int32_t month, int32_t year, int32_t code, d
     std::string lastText;
     if (core::IsNonZero(total)) {
         double amount = total / f.count;
-        amountText = core::RoundAndFormatNumber(amount, GetTotalsFormatCode(), true);
+        amountText = core::RoundAndFormatNumber(amount, totalsFormatCode, true);
         double last = total - (f.count - 1) * amount;
-        lastText = f.count == 1 ? amountText : core::RoundAndFormatNumber(last, GetTotalsFormatCode(), true);
+        lastText = f.count == 1 ? amountText : core::RoundAndFormatNumber(last, totalsFormatCode, true);
     }
     markLast = markLast && lastText != amountText && !core::IsBlank(lastText);
 
@@ -129,12 +129,12 @@ void ExpandDueDateCode(int32_t day, int32_t month, int32_t year, int32_t code, d
 }
 
 void DescribeDueDateCode(int32_t day, int32_t month, int32_t year, int32_t code, int32_t maxLength, double total,
-                         std::string& text) {
+                         std::string& text, int totalsFormatCode) {
     text.clear();
     if (!IsValidDueDateCode(code)) return;
     int32_t count = 0;
     std::string amount, dates;
-    ExpandDueDateCode(day, month, year, code, total, count, amount, true, dates);
+    ExpandDueDateCode(day, month, year, code, total, count, amount, true, dates, totalsFormatCode);
     text = dates;
     if (core::IsNonZero(total)) text = core::GetEuroCurrencyName() + " " + amount + " - " + text;
     if (static_cast<int32_t>(text.size()) > maxLength) {

@@ -29,10 +29,12 @@ void AddDueDatePeriods(int32_t& day, int32_t& month, int32_t& year, int32_t peri
 // The December and August rules of the shared settings.
 void ShiftDueDateForHolidays(int32_t& day, int32_t& month, int32_t& year);
 
+// The due dates a code gives a document of that date and total, its amounts in the document's totals decimals
+// (`totalsFormatCode`).
 void ExpandDueDateCode(int32_t day, int32_t month, int32_t year, int32_t code, double total, int32_t& count,
-                       std::string& amountText, bool markLast, std::string& datesText);
+                       std::string& amountText, bool markLast, std::string& datesText, int totalsFormatCode);
 void DescribeDueDateCode(int32_t day, int32_t month, int32_t year, int32_t code, int32_t maxLength, double total,
-                         std::string& text);
+                         std::string& text, int totalsFormatCode);
 
 // The code the builder window composes from its choices (300 when withoutDueDates).
 int32_t ComposeDueDateCode(bool withoutDueDates, int32_t count, int32_t base, int32_t intervalIndex, int32_t skipped,

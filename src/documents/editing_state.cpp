@@ -214,9 +214,10 @@ void CopyRecipientToHeader(archives::RecArchivio& archive, archives::ELEM* eleme
         h.IVAVARIE = NewDocOtherChargesVat;
         h.IVATRASP = NewDocTransportVat;
         h.NotaCreditoOk = NewDocCreditNote;
-        h.PercRitAcc = CurrentTotalsSettings().withholding ? NewDocWithholdingPercent : 0;
-        h.PercContrb3 = CurrentTotalsSettings().withholding ? NewDocContributionPercent : 0;
-        h.IvaContrb3 = CurrentTotalsSettings().withholding ? CurrentTotalsSettings().contributionVatCode : 0;
+        const TotalsSettings today = CurrentTotalsSettings();  // the header keeps none now: today's
+        h.PercRitAcc = today.withholding ? NewDocWithholdingPercent : 0;
+        h.PercContrb3 = today.withholding ? NewDocContributionPercent : 0;
+        h.IvaContrb3 = today.withholding ? today.contributionVatCode : 0;
         h.ScontoPerc1 = h.ScontoForf3 = h.ScontoPercAgg = 0;
         h.SCONTO2PERC = h.SCONTO3PERC = 0;
         h.TOTALI_IMP.fill(0);

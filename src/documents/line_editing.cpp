@@ -215,7 +215,7 @@ bool ParseDueDates(const std::string& text, std::vector<InstalmentRow>& rows) {
     return true;
 }
 
-std::vector<double> SpreadInstalments(int n, double one, double base, double vat, bool vatFirst) {
+std::vector<double> SpreadInstalments(int n, double one, double base, double vat, bool vatFirst, int totalsFormatCode) {
     std::vector<double> amounts;
     for (int r = 1; r <= n; ++r) {
         double amount = one;
@@ -224,7 +224,7 @@ std::vector<double> SpreadInstalments(int n, double one, double base, double vat
             if (vatFirst) amount -= vat;
         }
         if (r == 1 && vatFirst) amount += vat;
-        amounts.push_back(core::RoundByTypeCode(GetTotalsFormatCode(), true, amount));
+        amounts.push_back(core::RoundByTypeCode(totalsFormatCode, true, amount));
     }
     return amounts;
 }

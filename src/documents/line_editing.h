@@ -133,8 +133,9 @@ bool ParseDueDates(const std::string& text, std::vector<InstalmentRow>& rows);
 extern std::function<void()> DueDatesFollowTotalsHook;
 void DueDatesFollowTotals();
 // The amounts of n instalments of base (the document total, VAT included): `one` the rounded amount
-// of one instalment; with vatFirst all of the VAT goes onto the first.
-std::vector<double> SpreadInstalments(int n, double one, double base, double vat, bool vatFirst);
+// of one instalment; with vatFirst all of the VAT goes onto the first. Each rounded to the document's totals
+// decimals (`totalsFormatCode`).
+std::vector<double> SpreadInstalments(int n, double one, double base, double vat, bool vatFirst, int totalsFormatCode);
 
 // ---- Item-list files (".Laa"): one 380-byte stored line record per line, no header.
 // Nothing when the line list is empty or holds a single line without description; a file that would

@@ -82,6 +82,7 @@ bool CodesMatch(const std::string& a, const std::string& b) {
 }  // namespace
 
 void MergeEqualDocumentLines(bool comparePrices, bool dropTextLines) {
+    const TotalsSettings settings = CurrentTotalsSettings();
     ARTC* l = CurrentDocumentLines;
     while (l) {
         l->ArtcRaggrOk = false;
@@ -92,7 +93,8 @@ void MergeEqualDocumentLines(bool comparePrices, bool dropTextLines) {
                 bool merge = CodesMatch(l->REC.CODART, m->REC.CODART);
                 if (merge && comparePrices && core::IsNonZero(m->REC.QTA1)) {
                     merge = l->REC.PRZ == m->REC.PRZ && l->REC.SC1 == m->REC.SC1 && l->REC.SC2 == m->REC.SC2 &&
-                            l->REC.SC_3 == m->REC.SC_3 && l->REC.IVA3 == m->REC.IVA3 && IsGiftLine(l->REC.DSCR) == IsGiftLine(m->REC.DSCR);
+                            l->REC.SC_3 == m->REC.SC_3 && l->REC.IVA3 == m->REC.IVA3 &&
+                            IsGiftLine(l->REC.DSCR, settings) == IsGiftLine(m->REC.DSCR, settings);
                 }
                 if (merge) {
                     l->ArtcRaggrOk = true;
@@ -483,7 +485,7 @@ double StampDutyVatCode(const VatTableRows& rows) {
 
 double StampDutyVatCode() { return StampDutyVatCode(ReadVatTableRows()); }
 
-std::string NotSubjectLabel(const Rec_TestFatt2v& h) {
+std::string NotSubjectLabel(const Rec_TestFatt2v& h, const TotalsSettings& s) {
     bool used[2] = {};  // codes 0 and 100
     bool besidesStampDuty = false;
     const auto note = [&](double code, double amount) {
@@ -492,11 +494,11 @@ std::string NotSubjectLabel(const Rec_TestFatt2v& h) {
         besidesStampDuty = true;
     };
     for (const ARTC* n = CurrentDocumentLines; n; n = n->Pasucc) note(n->REC.IVA3, n->REC.PRZ);
-    if (core::IsNonZero(h.TrasportoDoc)) note(h.IVATRASP, RoundedCharge(h.TotTrasportoDoc));
-    note(h.IVAVARIE, RoundedCharge(h.SPEVARIE));
+    if (core::IsNonZero(h.TrasportoDoc)) note(h.IVATRASP, RoundedCharge(h.TotTrasportoDoc, s));
+    note(h.IVAVARIE, RoundedCharge(h.SPEVARIE, s));
     if (h.PercContrb3 > 0) note(h.IvaContrb3, h.TotaleContrb);
     const bool onlyStampDuty = !besidesStampDuty;
-    note(StampDutyVatCode(), RoundedCharge(h.SPEBOLLI));
+    note(StampDutyVatCode(), RoundedCharge(h.SPEBOLLI, s));
     std::string nature;
     for (const double code : {0.0, 100.0}) {
         if (!used[code == 100]) continue;

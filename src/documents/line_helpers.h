@@ -19,6 +19,7 @@ struct ELEM;
 namespace documents {
 
 struct Rec_TestFatt2v;
+struct TotalsSettings;
 
 constexpr int QuestionSlots = 33;
 
@@ -161,5 +162,5 @@ double StampDutyVatCode();
 // screen's totals and on the page: the nature the VAT table gives their codes ("N1", as the e-invoice's
 // summaries state it), or the stamp duty's own label ("Bolli (N1)") when it is all they hold; "Non soggetto"
 // when they name no nature, or not the same one.
-std::string NotSubjectLabel(const Rec_TestFatt2v& h);
+std::string NotSubjectLabel(const Rec_TestFatt2v& h, const TotalsSettings& settings);
 }  // namespace documents

@@ -30,15 +30,15 @@ int HistoryColumnOf(int lineColumn) { return LinePos(lineColumn) + 1; }
 
 std::string Rounded(double value, int code) { return core::RoundAndFormatNumber(value, code, true); }
 
-void FillLineCells(const Rec_DettFatt2v& l, bool costInClear, HistoryRow& row) {
+void FillLineCells(const Rec_DettFatt2v& l, bool costInClear, const TotalsSettings& settings, HistoryRow& row) {
     auto set = [&](int lineColumn, std::string text) { row[size_t(HistoryColumnOf(lineColumn))] = std::move(text); };
     set(LcCode, l.CODART);
     set(LcDescription, l.DSCR);
     set(LcQuantity, Rounded(l.QTA1, core::QuantityFormatCode));
     set(LcDiscount, FormatDiscountText(l.SC1, l.SC2, l.SC_3));
-    set(LcPrice, Rounded(l.PRZ, GetPriceFormatCode()));
-    if (!IsGiftLine(l.DSCR)) set(LcAmount, Rounded(l.PRZ * l.QTA1 * DiscountFactor(l.SC1, l.SC2, l.SC_3),
-                                                   GetAmountFormatCode()));
+    set(LcPrice, Rounded(l.PRZ, settings.priceFormatCode));
+    if (!IsGiftLine(l.DSCR, settings))
+        set(LcAmount, Rounded(l.PRZ * l.QTA1 * DiscountFactor(l.SC1, l.SC2, l.SC_3), settings.amountFormatCode));
     set(LcVat, Rounded(l.IVA3, core::PositivePercentFormatCode));
     set(LcUnit, l.UM3);
     set(LcPackages, Rounded(l.Ncolli, 17));
@@ -66,7 +66,7 @@ HistoryRow LineHistoryHeaders() {
     return headers;
 }
 
-std::vector<HistoryRow> ReadLineHistory(int32_t internalNumber, bool costInClear) {
+std::vector<HistoryRow> ReadLineHistory(int32_t internalNumber, bool costInClear, const TotalsSettings& settings) {
     ApplyLineColumnOrder();
     std::vector<HistoryRow> rows;
     RecordFile file(LineRecordSize);
@@ -96,7 +96,7 @@ std::vector<HistoryRow> ReadLineHistory(int32_t internalNumber, bool costInClear
             HistoryRow cells(HistoryColumnCount);
             cells[HistorySessionColumn] = core::IntToTextBlankZero(session) + "-" + core::IntToTextBlankZero(row);
             cells[HistoryDateColumn] = core::DateKey35ToText(record.NREC_SUCC);
-            FillLineCells(record.REC_F, costInClear, cells);
+            FillLineCells(record.REC_F, costInClear, settings, cells);
             rows.push_back(std::move(cells));
         }
     }

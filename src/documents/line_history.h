@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "documents/current_document.h"
+
 namespace documents {
 
 // Columns of the history grid: "S-R", "del", the 20 line columns at their line-grid position + 1,
@@ -23,8 +25,9 @@ HistoryRow LineHistoryHeaders();
 
 // The saved lines of the document with that internal number in the current archive (type, year,
 // series), in file order. A missing or unreadable file gives no rows. The cost column is masked
-// unless costInClear, as in the line grid. Applies the line column order first.
-std::vector<HistoryRow> ReadLineHistory(int32_t internalNumber, bool costInClear);
+// unless costInClear, as in the line grid. Prices and amounts as the document shows them (`settings`, its own).
+// Applies the line column order first.
+std::vector<HistoryRow> ReadLineHistory(int32_t internalNumber, bool costInClear, const TotalsSettings& settings);
 
 // The rows the filter shows: both texts trimmed and upper-cased; a row passes when its "S-R" cell
 // equals the session text (when not empty) and one of its cells, upper-cased, contains the other

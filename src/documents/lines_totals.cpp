@@ -91,9 +91,9 @@ double ListedTaxable(const Rec_TestFatt2v& header) {
     return header.TOT_IMPONIBILE - ZeroRateShareOfSummary(header).amount;
 }
 
-QuickTotals ComputeQuickTotals(const std::vector<QuickTotalsLine>& lines, const Rec_TestFatt2v& h, int year) {
+QuickTotals ComputeQuickTotals(const std::vector<QuickTotalsLine>& lines, const Rec_TestFatt2v& h, int year,
+                               const TotalsSettings& s) {
     QuickTotals t;
-    const TotalsSettings s = CurrentTotalsSettings();
     const bool inclusive = s.pricesIncludeVat;
     QuickSummary summary;
     for (const QuickTotalsLine& line : lines) {
@@ -164,8 +164,8 @@ void StoreQuickTotals(const QuickTotals& t, Rec_TestFatt2v& header) {
     }
 }
 
-double QuickDocumentTotal(const QuickTotals& t, const Rec_TestFatt2v& header) {
-    double total = t.taxable + t.notSubject - t.withholding - GetContributionDeduction(header, CurrentTotalsSettings());
+double QuickDocumentTotal(const QuickTotals& t, const Rec_TestFatt2v& header, const TotalsSettings& s) {
+    double total = t.taxable + t.notSubject - t.withholding - GetContributionDeduction(header, s);
     if (!header.SplitPaymentOk) total += t.vat;
     return total;
 }
@@ -183,17 +183,17 @@ namespace {
 // A value as the grid holds it once written with its format and read back.
 double AsShown(int code, double value) { return core::TextToFloatDef(core::FormatNumber(code, true, value), code); }
 
-double LineAmount(const Rec_DettFatt2v& l) {
-    if (IsGiftLine(l.DSCR)) return 0;
-    return AsShown(GetAmountFormatCode(), l.QTA1 * l.PRZ * DiscountFactor(l.SC1, l.SC2, l.SC_3));
+double LineAmount(const Rec_DettFatt2v& l, const TotalsSettings& s) {
+    if (IsGiftLine(l.DSCR, s)) return 0;
+    return AsShown(s.amountFormatCode, l.QTA1 * l.PRZ * DiscountFactor(l.SC1, l.SC2, l.SC_3));
 }
 
 // The line reaches the amount through its price or its discount, as editing the amount cell does.
-void SetLineAmount(Rec_DettFatt2v& l, double amount, bool adjustPrice) {
-    const double shown = AsShown(GetAmountFormatCode(), amount);
+void SetLineAmount(Rec_DettFatt2v& l, double amount, bool adjustPrice, const TotalsSettings& s) {
+    const double shown = AsShown(s.amountFormatCode, amount);
     if (adjustPrice) {
         const double f = DiscountFactor(l.SC1, l.SC2, l.SC_3);
-        l.PRZ = AsShown(GetPriceFormatCode(), core::SafeDiv(shown, l.QTA1 * f));
+        l.PRZ = AsShown(s.priceFormatCode, core::SafeDiv(shown, l.QTA1 * f));
     } else {
         l.SC1 = AsShown(core::PositivePercentFormatCode, DiscountReachingAmount(l.QTA1, l.PRZ, shown));
         l.SC2 = l.SC_3 = 0;
@@ -202,7 +202,8 @@ void SetLineAmount(Rec_DettFatt2v& l, double amount, bool adjustPrice) {
 
 class Assignment {
 public:
-    explicit Assignment(const TotalAssignment& request) : m_request(request) {
+    // The document's settings, taken once: the lines are shown, and their totals worked out, under them.
+    explicit Assignment(const TotalAssignment& request) : m_request(request), m_settings(CurrentTotalsSettings()) {
         for (ARTC* n = CurrentDocumentLines; n; n = n->Pasucc) m_lines.push_back(n);
         m_result.changed.assign(m_lines.size(), false);
     }
@@ -217,7 +218,7 @@ public:
             const double documentTotal = CurrentDocumentHeader.REC.TOT_FATTURA;
             for (int i = 1; i <= n; ++i) {
                 if (!Adjustable(i)) continue;
-                const double amount = LineAmount(Line(i));
+                const double amount = LineAmount(Line(i), m_settings);
                 SetAmount(i, amount + m_diff * core::SafeDiv(amount, documentTotal));
             }
             Settle();
@@ -240,7 +241,9 @@ public:
 
 private:
     Rec_DettFatt2v& Line(int i) { return m_lines[static_cast<size_t>(i - 1)]->REC; }
-    bool Adjustable(int i) { return i >= 1 && i <= static_cast<int>(m_lines.size()) && IsAdjustableLine(Line(i)); }
+    bool Adjustable(int i) {
+        return i >= 1 && i <= static_cast<int>(m_lines.size()) && IsAdjustableLine(Line(i), m_settings);
+    }
 
     // The first adjustable line with the highest price; the first line when none has a price.
     int HighestPricedLine() {
@@ -256,7 +259,7 @@ private:
     }
 
     void SetAmount(int i, double amount) {
-        SetLineAmount(Line(i), amount, m_request.adjustPrice);
+        SetLineAmount(Line(i), amount, m_request.adjustPrice, m_settings);
         m_result.changed[static_cast<size_t>(i - 1)] = true;
     }
 
@@ -272,7 +275,7 @@ private:
     void AssignOnLine(int i, int attempts) {
         if (!Adjustable(i)) return;
         for (int k = 0; k < attempts && m_diff != 0; ++k) {
-            SetAmount(i, LineAmount(Line(i)) + m_diff);
+            SetAmount(i, LineAmount(Line(i), m_settings) + m_diff);
             Settle();
         }
     }
@@ -283,6 +286,7 @@ private:
     }
 
     const TotalAssignment& m_request;
+    const TotalsSettings m_settings;
     std::vector<ARTC*> m_lines;
     TotalAssignmentResult m_result;
     double m_diff = 0;
@@ -290,8 +294,8 @@ private:
 
 }  // namespace
 
-bool IsAdjustableLine(const Rec_DettFatt2v& line) {
-    return core::IsNonZero(line.QTA1) && line.SC1 < 100 && !IsGiftLine(line.DSCR);
+bool IsAdjustableLine(const Rec_DettFatt2v& line, const TotalsSettings& s) {
+    return core::IsNonZero(line.QTA1) && line.SC1 < 100 && !IsGiftLine(line.DSCR, s);
 }
 
 TotalAssignmentResult AssignTotalToLines(const TotalAssignment& request) { return Assignment(request).Run(); }

@@ -59,15 +59,16 @@ struct QuickTotals {
     double contributionVatCode = 0;
 };
 
-// The totals of the typed lines and the header's charges, withholding and contribution. The year is
-// the document's, for the default VAT code of a contribution before 2015.
-QuickTotals ComputeQuickTotals(const std::vector<QuickTotalsLine>& lines, const Rec_TestFatt2v& header, int year);
+// The totals of the typed lines and the header's charges, withholding and contribution, under the document's
+// settings. The year is the document's, for the default VAT code of a contribution before 2015.
+QuickTotals ComputeQuickTotals(const std::vector<QuickTotalsLine>& lines, const Rec_TestFatt2v& header, int year,
+                               const TotalsSettings& settings);
 // Stores them where the program keeps them: `QuickTaxable` and the other quick totals, and the
 // contribution into the header.
 void StoreQuickTotals(const QuickTotals& totals, Rec_TestFatt2v& header);
 // The document total the quick totals give: taxable, not subject and VAT (unless split payment)
 // less withholding and a deducted contribution.
-double QuickDocumentTotal(const QuickTotals& totals, const Rec_TestFatt2v& header);
+double QuickDocumentTotal(const QuickTotals& totals, const Rec_TestFatt2v& header, const TotalsSettings& settings);
 
 // ---- Total assignment
 
@@ -95,7 +96,7 @@ struct TotalAssignmentResult {
 double DiscountReachingAmount(double quantity, double price, double amount);
 
 // A line whose amount the assignment may change: a quantity, a discount below 100, not a gift.
-bool IsAdjustableLine(const Rec_DettFatt2v& line);
+bool IsAdjustableLine(const Rec_DettFatt2v& line, const TotalsSettings& settings);
 
 // Changes the current document's lines (`CurrentDocumentLines`) until `RecalculateDocumentTotals`
 // gives the wanted total, in bounded attempts: a share of the difference on every adjustable line

@@ -104,12 +104,13 @@ void LoadClientPriceList(int32_t clientCode, bool reportRange) {
     }
 }
 
-void GetClientListPrice(const std::string& articleCode, const std::string& defaultText, std::string& result) {
+void GetClientListPrice(const std::string& articleCode, const std::string& defaultText, std::string& result,
+                        int priceFormatCode) {
     const std::string code = core::UpperText(articleCode);
     for (const PriceListEntry& e : LoadedClientPriceList) {
         if (e.code == code) {
             double price = e.price;
-            result = core::RoundAndFormatNumber(price, GetPriceFormatCode(), false);
+            result = core::RoundAndFormatNumber(price, priceFormatCode, false);
             return;
         }
     }
@@ -156,10 +157,11 @@ void UpdateClientPriceList(int32_t clientCode, uint16_t day, uint16_t month, uin
     bool changed = false;
     if (PriceListMode == 2 || !LoadedClientPriceList.empty()) {
         const int32_t documentKey = core::DateKey(day, month, year);
+        const TotalsSettings settings = CurrentTotalsSettings();
         for (ARTC* line = CurrentDocumentLines; line; line = line->Pasucc) {
             const Rec_DettFatt2v& r = line->REC;
             if (core::IsBlank(r.CODART) || !core::IsNonZero(r.PRZ)) continue;
-            ComputeLineAmount(*line);
+            ComputeLineAmount(*line, settings);
             if (!core::IsNonZero(line->Importo3)) continue;
             std::string code = core::UpperText(r.CODART);
             if (code.size() > PriceEntryCodeMax) code.resize(PriceEntryCodeMax);

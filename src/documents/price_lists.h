@@ -33,7 +33,10 @@ void DecodePriceEntryRecord(const uint8_t* in, PriceListEntry& entry);
 std::vector<platform::FieldInfo> PriceEntryRecordFields();
 
 void LoadClientPriceList(int32_t clientCode, bool reportRange);
-void GetClientListPrice(const std::string& articleCode, const std::string& defaultText, std::string& result);
+// The client's listed price of the article as a line shows it (`priceFormatCode`, the document's), else
+// `defaultText`.
+void GetClientListPrice(const std::string& articleCode, const std::string& defaultText, std::string& result,
+                        int priceFormatCode);
 void UpdateClientPriceList(int32_t clientCode, uint16_t day, uint16_t month, uint16_t year);
 // Writes the loaded list as the client's chain; false when nothing could be written.
 bool SaveClientPriceList(int32_t clientCode);

@@ -32,10 +32,6 @@ double PrintedLineAmount(const Rec_DettFatt2v& line, bool discounted, bool withV
     return withVat ? net * vatFactor : net;
 }
 
-double PrintedLineAmount(const Rec_DettFatt2v& line, bool discounted, bool withVat) {
-    return PrintedLineAmount(line, discounted, withVat, CurrentTotalsSettings());
-}
-
 std::vector<HeaderCharge> HeaderCharges(const Rec_TestFatt2v& h, const TotalsSettings& s) {
     std::vector<HeaderCharge> charges;
     if (core::IsNonZero(h.TrasportoDoc)) charges.push_back({h.IVATRASP, RoundedCharge(h.TotTrasportoDoc, s)});
@@ -44,8 +40,6 @@ std::vector<HeaderCharge> HeaderCharges(const Rec_TestFatt2v& h, const TotalsSet
     if (h.PercContrb3 > 0) charges.push_back({h.IvaContrb3, h.TotaleContrb});
     return charges;
 }
-
-std::vector<HeaderCharge> HeaderCharges(const Rec_TestFatt2v& h) { return HeaderCharges(h, CurrentTotalsSettings()); }
 
 double PrintedHeaderDiscount(const Rec_TestFatt2v& h, const ARTC* lines, const TotalsSettings& s) {
     if (std::fabs(StoredHeaderDiscountFactor(h, s) - 1) <= 1e-12) return 0;
@@ -86,10 +80,6 @@ double PrintedHeaderDiscount(const Rec_TestFatt2v& h, const ARTC* lines, const T
     return ToCents(discount, s);
 }
 
-double PrintedHeaderDiscount() {
-    return PrintedHeaderDiscount(CurrentDocumentHeader.REC, CurrentDocumentLines, CurrentTotalsSettings());
-}
-
 double PrintedLineDiscounts(const ARTC* lines, const TotalsSettings& s) {
     double discounts = 0;
     for (const ARTC* node = lines; node; node = node->Pasucc) {
@@ -100,7 +90,5 @@ double PrintedLineDiscounts(const ARTC* lines, const TotalsSettings& s) {
     }
     return ToCents(discounts, s);
 }
-
-double PrintedLineDiscounts() { return PrintedLineDiscounts(CurrentDocumentLines, CurrentTotalsSettings()); }
 
 }  // namespace documents

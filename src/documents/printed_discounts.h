@@ -13,9 +13,8 @@ namespace documents {
 // it (its price rounded as prices are, times its quantity and, when `discounted`, its own discounts,
 // rounded as amounts are). With prices that include VAT the client's amount is worked out first and the
 // VAT is taken out of it; `withVat` gives the amount with its VAT.
-// Under the settings given, or the current document's.
+// Under the document's settings.
 double PrintedLineAmount(const Rec_DettFatt2v& line, bool discounted, bool withVat, const TotalsSettings& settings);
-double PrintedLineAmount(const Rec_DettFatt2v& line, bool discounted, bool withVat);
 
 // A charge of the header as the totals add it to the summary of its VAT code.
 struct HeaderCharge {
@@ -24,16 +23,13 @@ struct HeaderCharge {
 };
 // Transport, other charges, stamp duty (never subject to VAT) and a contribution added to the taxable amounts.
 std::vector<HeaderCharge> HeaderCharges(const Rec_TestFatt2v& header, const TotalsSettings& settings);
-std::vector<HeaderCharge> HeaderCharges(const Rec_TestFatt2v& header);
 
-// The header's discounts of the current document in money, with its totals as last computed (positive when
+// The header's discounts of a document in money, with its totals as last computed (positive when
 // taken off): per rate, and for the not-subject amounts together, what the lines and charges do not explain
 // of its taxable amount, to the cent. 0 without a header discount.
 double PrintedHeaderDiscount(const Rec_TestFatt2v& header, const ARTC* lines, const TotalsSettings& settings);
-double PrintedHeaderDiscount();
 // The lines' own discounts in money: per line the amount undiscounted less the amount discounted, each as it
 // prints.
 double PrintedLineDiscounts(const ARTC* lines, const TotalsSettings& settings);
-double PrintedLineDiscounts();
 
 }  // namespace documents

@@ -28,8 +28,8 @@ std::string StampDutyHelpText() {
            Euro(kStampDutyThreshold);
 }
 
-double AmountsWithoutVat(const Rec_TestFatt2v& h) {
-    double amount = h.TOT_NON_SOGG - RoundedCharge(h.SPEBOLLI);
+double AmountsWithoutVat(const Rec_TestFatt2v& h, const TotalsSettings& s) {
+    double amount = h.TOT_NON_SOGG - RoundedCharge(h.SPEBOLLI, s);
     for (size_t i = 0; i < VatSlotCount; ++i) {
         if (core::IsZero(h.TOTALI_IMP[i]) || core::IsNonZero(core::GetVatRateOfCode(h.ALQ_IVA[i]))) continue;
         if (IsReverseCharge(h.ALQ_IVA[i])) continue;  // the buyer pays the VAT
@@ -38,9 +38,9 @@ double AmountsWithoutVat(const Rec_TestFatt2v& h) {
     return amount;
 }
 
-std::string MissingStampDutyWarning(const Rec_TestFatt2v& h) {
-    if (core::IsNonZero(RoundedCharge(h.SPEBOLLI))) return {};
-    const double amount = AmountsWithoutVat(h);
+std::string MissingStampDutyWarning(const Rec_TestFatt2v& h, const TotalsSettings& s) {
+    if (core::IsNonZero(RoundedCharge(h.SPEBOLLI, s))) return {};
+    const double amount = AmountsWithoutVat(h, s);
     if (!(amount > kStampDutyThreshold + 0.001)) return {};
     return "Imposta di bollo non indicata: gli importi senza IVA del documento (" + Euro(amount) + ") superano " +
            Euro(kStampDutyThreshold) + ".\r\nSe la fattura non ne \xE8 esente, indicare " + Euro(kStampDutyDue) +

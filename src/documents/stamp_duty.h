@@ -17,10 +17,10 @@ std::string StampDutyHelpText();
 // The amounts of the document without VAT, with its totals as last computed: the not-subject amounts
 // (less the stamp duty itself) and the taxable amounts of the codes at 0 %, but not those the buyer pays
 // the VAT of (reverse charge, nature N6 in the VAT table).
-double AmountsWithoutVat(const Rec_TestFatt2v& header);
+double AmountsWithoutVat(const Rec_TestFatt2v& header, const TotalsSettings& settings);
 
 // The warning for a document whose amounts without VAT pass the threshold and that has no stamp duty;
 // empty when there is nothing to say.
-std::string MissingStampDutyWarning(const Rec_TestFatt2v& header);
+std::string MissingStampDutyWarning(const Rec_TestFatt2v& header, const TotalsSettings& settings);
 
 }  // namespace documents

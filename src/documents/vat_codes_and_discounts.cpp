@@ -132,12 +132,12 @@ std::string FormatDiscountText(double first, int32_t second, int32_t third) {
     return text;
 }
 
-bool CheckLineVatCodes() {
+bool CheckLineVatCodes(const ARTC* lines) {
     std::string list;
     archives::ListArchiveFieldTableValues(archives::ArticlesArchive, 5, list);
     if (list.empty()) return false;
     const std::string haystack = "|" + list + "|";
-    for (const ARTC* node = CurrentDocumentLines; node; node = node->Pasucc) {
+    for (const ARTC* node = lines; node; node = node->Pasucc) {
         // Code 0 is what a priced line left without a VAT code holds: unless the table has a row "0" it is
         // no code at all, which the e-invoice refuses; a line of description only needs none.
         const Rec_DettFatt2v& r = node->REC;

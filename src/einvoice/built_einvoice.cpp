@@ -101,15 +101,16 @@ BuiltEInvoice ReadBuiltEInvoiceOfCurrentDocument() {
 }
 
 std::string BuiltDueDatesList(const BuiltEInvoice& built) {
+    const documents::TotalsSettings settings = documents::CurrentTotalsSettings();
     if (built.payments.empty()) return {};
     std::string list = std::to_string(built.payments.size()) + "|";
     for (const BuiltPayment& p : built.payments)
-        list +=
-            DocumentDate(p.dueDate) + "|" + core::FormatNumber(documents::GetTotalsFormatCode(), false, p.amount) + "|";
+        list += DocumentDate(p.dueDate) + "|" + core::FormatNumber(settings.totalsFormatCode, false, p.amount) + "|";
     return list;
 }
 
 std::vector<std::string> BuiltEInvoiceSourceChanges(const BuiltEInvoice& built) {
+    const documents::TotalsSettings settings = documents::CurrentTotalsSettings();
     std::vector<std::string> changes;
     if (!built.Read()) return changes;
     const documents::Rec_TestFatt2v& h = documents::CurrentDocumentHeader.REC;
@@ -166,7 +167,7 @@ std::vector<std::string> BuiltEInvoiceSourceChanges(const BuiltEInvoice& built) 
     if (count >= 1 && !built.payments.empty()) {
         std::string inFile, inDocument;
         bool differ = int(built.payments.size()) != count;
-        const int code = documents::GetTotalsFormatCode();
+        const int code = settings.totalsFormatCode;
         for (int r = 0; r < count; ++r) {
             const std::string date = core::TrimBlanks(core::PopBarField(list));
             const double amount = core::TextToFloatDef(core::PopBarField(list), code);

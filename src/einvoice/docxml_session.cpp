@@ -139,7 +139,8 @@ void CheckSplitPayment(EInvoiceFormData& form) {
 // The stamp duty the document charges is declared in the file as paid virtually (DatiBollo): the window's
 // box shows it, with its amount, whatever the data stored with the document or the defaults say.
 void ShowDocumentStampDuty(EInvoiceFormData& form) {
-    const double charged = documents::RoundedCharge(documents::CurrentDocumentHeader.REC.SPEBOLLI);
+    const documents::TotalsSettings settings = documents::CurrentTotalsSettings();
+    const double charged = documents::RoundedCharge(documents::CurrentDocumentHeader.REC.SPEBOLLI, settings);
     if (core::IsZero(charged)) return;
     form.CheckBox_BolVirt = true;
     form.Ed_21162 = core::FormatNumber(12, true, charged);
@@ -259,11 +260,10 @@ namespace {
 // changes it is stored in the document and the totals worked out again, so that the file built at once
 // states the withholding of the fund type shown.
 void ApplyFundTypeToDocument(const EInvoiceFormData& form) {
+    const documents::TotalsSettings settings = documents::CurrentTotalsSettings();
     const documents::Rec_TestFatt2v& h = documents::CurrentDocumentHeader.REC;
     // The fund the totals took: the document's own, or the defaults' answer its settings keep.
-    if (IsContributionWithheldForFund(form.Cb_TpCas4) ==
-        documents::FundContributionWithheld(h, documents::CurrentTotalsSettings()))
-        return;
+    if (IsContributionWithheldForFund(form.Cb_TpCas4) == documents::FundContributionWithheld(h, settings)) return;
     bool changed = false;
     if (!StoreEInvoiceFormState(form, changed)) return;
     // The document's figures follow the fund type: more than its e-invoice data changed.
@@ -318,7 +318,9 @@ bool CreateEInvoiceXml(EInvoiceFormData& form, documents::ARTC* lines, bool mayC
     CheckPaymentTotal(form);
     CheckPaymentData(form);
     if (!ConfirmNaturesOfRebuild(form, lines)) return false;
-    if (const std::string stamp = documents::MissingStampDutyWarning(documents::CurrentDocumentHeader.REC);
+    // Under the settings the totals were just worked out under (a fund type applied above may have done so).
+    const documents::TotalsSettings settings = documents::CurrentTotalsSettings();
+    if (const std::string stamp = documents::MissingStampDutyWarning(documents::CurrentDocumentHeader.REC, settings);
         !stamp.empty())
         core::ShowWarningT(stamp);
     BuildFatturaPaText(form, lines);

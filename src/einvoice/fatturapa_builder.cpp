@@ -333,8 +333,8 @@ void ReportDeductedContribution() {
 // withholding was worked out with the document's own fund type, so the two must agree, or the file
 // would state a withholding its fund block contradicts.
 void CheckFundWithholding(const EInvoiceFormData& form, const std::string& fundType) {
-    const auto& h = documents::CurrentDocumentHeader.REC;
     const documents::TotalsSettings settings = documents::CurrentTotalsSettings();
+    const auto& h = documents::CurrentDocumentHeader.REC;
     const bool withheld =
         documents::IsContributionWithheld(h, IsContributionWithheldForFund(form.Cb_TpCas4), settings);
     WriteOptionalElement(10, "Ritenuta", withheld && core::IsNonZero(h.TotaleRitAcc) ? "SI" : "", 2, 2);
@@ -381,7 +381,8 @@ void CheckWithholdingType(const std::string& type) {
 // the box alone declares a stamp duty the document does not charge. The format 1.0 declares a stamp by its
 // number, which only the user knows: there the box decides.
 void WriteStampDutyData(const EInvoiceFormData& form) {
-    const double charged = documents::RoundedCharge(documents::CurrentDocumentHeader.REC.SPEBOLLI);
+    const documents::TotalsSettings settings = documents::CurrentTotalsSettings();
+    const double charged = documents::RoundedCharge(documents::CurrentDocumentHeader.REC.SPEBOLLI, settings);
     const bool fromDocument = core::EInvoiceFormatVersion > 0 && core::IsNonZero(charged);
     if (!fromDocument && !form.CheckBox_BolVirt) return;
     OpenXmlBlock(8, "<DatiBollo>", "2.1.1.6");
@@ -409,6 +410,7 @@ void WriteStampDutyData(const EInvoiceFormData& form) {
 }
 
 void WriteGeneralData(EInvoiceFormData& form, const InvoiceBody& body) {
+    const documents::TotalsSettings settings = documents::CurrentTotalsSettings();
     const auto& h = documents::CurrentDocumentHeader.REC;
     WriteXmlLine(4, "<DatiGenerali>");
     OpenXmlBlock(6, "<DatiGeneraliDocumento>", "2.1.1");
@@ -448,14 +450,15 @@ void WriteGeneralData(EInvoiceFormData& form, const InvoiceBody& body) {
         WriteOptionalElement(10, "RiferimentoAmministrazione", form.Ed_RifAmm4, 1, 20);
         WriteXmlLine(8, "</DatiCassaPrevidenziale>");
     }
-    if (documents::CurrentTotalsSettings().addHeaderDiscountsToLines) {
+    if (settings.addHeaderDiscountsToLines) {
         WriteScontoMaggiorazionePercent(h.ScontoPerc1);
         WriteScontoMaggiorazionePercent(h.SCONTO2PERC);
         WriteScontoMaggiorazionePercent(h.SCONTO3PERC);
     }
     // Gifts count in the VAT summary (their VAT is charged) but not in what the client pays.
     if (core::IsNonZero(body.giftTotal)) WriteScontoMaggiorazioneAmount(body.giftTotal);
-    WriteOptionalElement(8, "ImportoTotaleDocumento", XmlAmountOrEmpty(12, documents::GrossDocumentTotal()), 4, 15);
+    WriteOptionalElement(8, "ImportoTotaleDocumento", XmlAmountOrEmpty(12, documents::GrossDocumentTotal(h, settings)),
+                         4, 15);
     WriteOptionalElement(8, "Arrotondamento", XmlAmountOrEmpty(12, h.ArrotTotDoc), 4, 15);
     if (core::EInvoiceFormatVersion <= 0) {
         WriteOptionalElement(8, "Causale", form.Ed_Causale, 1, 200);
@@ -553,20 +556,21 @@ void WriteLineDiscounts(const EInvoiceFormData& form, const InvoiceLine& line) {
 // A line the client pays for that says nothing of what it is: named by what it holds, since the merge of
 // description lines may have given it another number than in the document.
 void ReportLineWithoutDescription(const documents::ARTC& node, int number) {
+    const documents::TotalsSettings settings = documents::CurrentTotalsSettings();
     const auto& r = node.REC;
     std::string what = core::TrimBlanks(r.CODART);
     what = core::JoinWithSeparator(what, ", ",
-                                   core::FormatNumber(documents::GetQuantityFormatCode(), true, r.QTA1) + " x " +
-                                       core::FormatNumber(documents::GetPriceFormatCode(), true, r.PRZ));
+                                   core::FormatNumber(settings.quantityFormatCode, true, r.QTA1) + " x " +
+                                       core::FormatNumber(settings.priceFormatCode, true, r.PRZ));
     AddXmlError("Dato obbligatorio -> Descrizione della riga " + std::to_string(number) + " (" + what +
                 "): scriverla nelle righe del documento");
     WriteXmlLine(8, "<Descrizione></Descrizione>");
 }
 
 void WriteLines(const EInvoiceFormData& form, const InvoiceBody& body) {
+    const documents::TotalsSettings settings = documents::CurrentTotalsSettings();
     const auto& h = documents::CurrentDocumentHeader.REC;
     const bool withholdingDocument = core::IsNonZero(h.TotaleRitAcc);
-    const documents::TotalsSettings settings = documents::CurrentTotalsSettings();
     const int descriptionLength = PickByFormatVersion(100, 1000);
     // The texts of the last few VAT rates written: an invoice has few, and a rate within 0..100 (no
     // error to report) always reads the same.
@@ -830,6 +834,7 @@ void CheckWrittenEInvoice(std::string_view text, bool amountsExplained,
 }
 
 platform::FileResult WriteFatturaPaText(EInvoiceFormData& form, documents::ARTC* lines) {
+    const documents::TotalsSettings settings = documents::CurrentTotalsSettings();
     if (!lines) lines = documents::CurrentDocumentLines;
     StartXmlBuild();
     g_natures.clear();
@@ -846,8 +851,8 @@ platform::FileResult WriteFatturaPaText(EInvoiceFormData& form, documents::ARTC*
     static InvoiceBody body;
     const double stampDutyCode = documents::StampDutyVatCode(g_vatTable);
     ComputeInvoiceBody(form, lines, body, stampDutyCode);
-    if (core::IsNonZero(documents::RoundedCharge(h.SPEBOLLI)) && NatureOfCode(stampDutyCode).first.empty())
-        AddXmlError("L'imposta di bollo di " + FormatXmlAmount(12, documents::RoundedCharge(h.SPEBOLLI)) +
+    if (core::IsNonZero(documents::RoundedCharge(h.SPEBOLLI, settings)) && NatureOfCode(stampDutyCode).first.empty())
+        AddXmlError("L'imposta di bollo di " + FormatXmlAmount(12, documents::RoundedCharge(h.SPEBOLLI, settings)) +
                     " \xE8 esclusa dall'IVA, ma la tabella IVA non ne indica la natura: aggiungere con \"Tabelle > "
                     "IVA\" il codice 100 con la descrizione \"N1 Escluse ex art. 15 DPR 633/72\"");
     if (RecipientNotFound) AddXmlError("Destinatario documento \"" + h.DestFattNom1 + "\" non trovato");

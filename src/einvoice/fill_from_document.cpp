@@ -45,8 +45,8 @@ void NumberGridRows(StateGrid& grid) {
 }
 
 std::string TotalText() {
-    return core::FormatNumber(documents::GetTotalsFormatCode(), false,
-                              documents::CurrentDocumentHeader.REC.TOT_FATTURA);
+    const documents::TotalsSettings settings = documents::CurrentTotalsSettings();
+    return core::FormatNumber(settings.totalsFormatCode, false, documents::CurrentDocumentHeader.REC.TOT_FATTURA);
 }
 
 }  // namespace
@@ -136,10 +136,10 @@ void ReportPaymentImport(EInvoiceFormData& form, int count, bool showMessages) {
 namespace {
 
 double PaymentRowsTotal(const StateGrid& grid) {
+    const documents::TotalsSettings settings = documents::CurrentTotalsSettings();
     double sum = 0;
-    for (int r = 1; r < grid.RowCount(); ++r)
-        sum += core::TextToFloatDef(grid.Cell(5, r), documents::GetAmountFormatCode());
-    return core::RoundByTypeCode(documents::GetAmountFormatCode(), true, sum);
+    for (int r = 1; r < grid.RowCount(); ++r) sum += core::TextToFloatDef(grid.Cell(5, r), settings.amountFormatCode);
+    return core::RoundByTypeCode(settings.amountFormatCode, true, sum);
 }
 
 }  // namespace
@@ -168,8 +168,9 @@ int PaymentRowsUsed(const StateGrid& grid) {
 // The payments of the rows, in order: each row that holds a date or an amount (a row kept for its bank data
 // alone is no payment).
 std::vector<std::pair<std::string, double>> PaymentsOfRows(const StateGrid& grid) {
+    const documents::TotalsSettings settings = documents::CurrentTotalsSettings();
     std::vector<std::pair<std::string, double>> payments;
-    const int code = documents::GetAmountFormatCode();
+    const int code = settings.amountFormatCode;
     for (int r = 1; r < grid.RowCount(); ++r)
         if (!core::IsBlank(grid.Cell(4, r)) || !core::IsBlank(grid.Cell(5, r)))
             payments.emplace_back(core::TrimBlanks(grid.Cell(4, r)),
@@ -189,18 +190,20 @@ bool RowsStateDueDates(const StateGrid& rows, const StateGrid& dueDates) {
 }  // namespace
 
 std::string NoPaymentReason() {
+    const documents::TotalsSettings settings = documents::CurrentTotalsSettings();
     const double due =
-        core::RoundByTypeCode(documents::GetAmountFormatCode(), true, documents::CurrentDocumentHeader.REC.TOT_FATTURA);
+        core::RoundByTypeCode(settings.amountFormatCode, true, documents::CurrentDocumentHeader.REC.TOT_FATTURA);
     if (!core::IsZero(due)) return {};
     return "il documento ha totale zero, non c'\xE8 un pagamento da indicare";
 }
 
 void CheckPaymentTotal(EInvoiceFormData& form) {
+    const documents::TotalsSettings settings = documents::CurrentTotalsSettings();
     if (!form.CheckBox_24) return;
     // What the client (or the public office) pays is the document's "Netto a pagare": its total less the
     // withholding, a deducted contribution and, in split payment, the VAT. The due dates are worked out on it.
     const double due =
-        core::RoundByTypeCode(documents::GetAmountFormatCode(), true, documents::CurrentDocumentHeader.REC.TOT_FATTURA);
+        core::RoundByTypeCode(settings.amountFormatCode, true, documents::CurrentDocumentHeader.REC.TOT_FATTURA);
     const double paid = PaymentRowsTotal(form.StringGrid_242);
     // Rows kept from an earlier build that add up but no longer state the document's due dates (one moved, or
     // split in two) are copies of what the document no longer says: asked about, as a total that differs is.
@@ -227,9 +230,8 @@ void CheckPaymentTotal(EInvoiceFormData& form) {
     if (core::IsZero(due - imported)) return;
     // Due dates locked or typed by hand for another total: the rows take them, and the user is told.
     core::ShowWarningT("Le scadenze del documento (totale " +
-                       core::FormatNumber(documents::GetAmountFormatCode(), true, imported) +
-                       ") non corrispondono al " + documents::kNetToPayCaption + " (" +
-                       core::FormatNumber(documents::GetAmountFormatCode(), true, due) +
+                       core::FormatNumber(settings.amountFormatCode, true, imported) + ") non corrispondono al " +
+                       documents::kNetToPayCaption + " (" + core::FormatNumber(settings.amountFormatCode, true, due) +
                        "): i pagamenti della fattura elettronica riportano le scadenze. Ricalcolarle nella pagina "
                        "\"Scadenze\" del Dettaglio, o correggere gli importi nella sezione \"Dati Pagamenti\".");
 }

@@ -63,14 +63,15 @@ XmlUnits XmlAmountUnits(int typeCode, double value) {
     return value < 0 ? -units : units;
 }
 
-bool IsLineWrittenToXml(const EInvoiceFormData& form, const documents::ARTC& line) {
+bool IsLineWrittenToXml(const EInvoiceFormData& form, const documents::ARTC& line,
+                        const documents::TotalsSettings& settings) {
     // A line with an amount is always written, a description or not (the build then names the line that
     // lacks one): left out, its amount would be missing from its rate and the file could not add up.
     if (core::IsNonZero(line.Importo3)) return true;
     if (core::IsBlank(line.REC.DSCR)) return false;
     if (form.CheckBox4_Parm || !form.IsCheckBox3ParmVisible()) return true;
     // A gift's amount is 0 in the lines but its value is in the VAT summary: it is always written.
-    return form.CheckBox3_Parm || core::IsNonZero(line.Importo3) || documents::IsGiftLine(line.REC.DSCR);
+    return form.CheckBox3_Parm || core::IsNonZero(line.Importo3) || documents::IsGiftLine(line.REC.DSCR, settings);
 }
 
 namespace {
@@ -124,6 +125,7 @@ XmlUnits GiftsDiscount(const InvoiceBody& body, double vatCode, double headerFac
 }  // namespace
 
 void ComputeInvoiceBody(const EInvoiceFormData& form, documents::ARTC* lines, InvoiceBody& body, double stampDutyCode) {
+    const documents::TotalsSettings settings = documents::CurrentTotalsSettings();
     const auto& h = documents::CurrentDocumentHeader.REC;
     // Emptied, not freed: a long invoice built again reuses the memory of its lines.
     body.lines.clear();
@@ -132,7 +134,6 @@ void ComputeInvoiceBody(const EInvoiceFormData& form, documents::ARTC* lines, In
     body.giftTotal = 0;
     const double descriptionCode = DescriptionLineVatCode(lines);
     // The file states the figures the document's totals were worked out under.
-    const documents::TotalsSettings settings = documents::CurrentTotalsSettings();
     const double headerFactor = documents::StoredHeaderDiscountFactor(h, settings);
     const bool headerDiscount = std::fabs(headerFactor - 1) > 1e-12;
 
@@ -166,12 +167,12 @@ void ComputeInvoiceBody(const EInvoiceFormData& form, documents::ARTC* lines, In
         }
         const auto& r = n->REC;
         documents::AddVatSummaryCode(body.slotCodes, {r.QTA1, r.PRZ, r.IVA3});
-        documents::ComputeLineAmount(*n);
+        documents::ComputeLineAmount(*n, settings);
         const double netPrice = documents::LineNetPrice(r, settings);
         // Only not-subject codes gather their amounts: the others need not work them out.
         if (IsNotSubjectCode(r.IVA3))
             addNotSubject(r.IVA3, documents::LineNetAmountOfPrice(r, netPrice, headerFactor, settings));
-        if (!IsLineWrittenToXml(form, *n)) continue;
+        if (!IsLineWrittenToXml(form, *n, settings)) continue;
         InvoiceLine& line = body.lines.emplace_back();
         line.node = n;
         line.description = r.DSCR;
@@ -238,7 +239,7 @@ void ComputeInvoiceBody(const EInvoiceFormData& form, documents::ARTC* lines, In
         if (s.slot >= 0) {
             const size_t i = size_t(s.slot);
             s.taxable = XmlAmountUnits(12, h.TOTALI_IMP[i]);
-            s.vat = documents::GetAdjustedSlotVat(s.slot + 1);
+            s.vat = documents::GetAdjustedSlotVat(h, s.slot + 1, settings);
             // The totals add a slot's rounding only to a slot that has an amount.
             if (core::IsNonZero(h.TOTALI_IMP[i])) slotRounding = XmlAmountUnits(32, h.ArrotVentIva[i]);
         } else if (IsNotSubjectCode(s.vatCode)) {

@@ -27,6 +27,7 @@
 #include <string_view>
 #include <vector>
 
+#include "documents/current_document.h"
 #include "einvoice/form_state.h"
 
 namespace documents {
@@ -90,6 +91,7 @@ void ComputeInvoiceBody(const EInvoiceFormData& form, documents::ARTC* lines, In
 
 // The line filter of the e-invoice: a line with an amount, and a line with a description when the form
 // asks for description-only lines too.
-bool IsLineWrittenToXml(const EInvoiceFormData& form, const documents::ARTC& line);
+bool IsLineWrittenToXml(const EInvoiceFormData& form, const documents::ARTC& line,
+                        const documents::TotalsSettings& settings);
 
 }  // namespace einvoice

@@ -46,7 +46,8 @@ bool SlotWantsName(const RecParDoc2& s) { return IsSlotActive(s) && (s.Alln1 >= 
 bool IsDocumentEndHeaderSlot(int n) { return (n >= 16 && n <= 26) || n == 31 || (n >= 37 && n <= 39); }
 
 double LineAmount(const documents::Rec_DettFatt2v& l) {
-    if (documents::IsGiftLine(l.DSCR)) return 0;
+    const documents::TotalsSettings settings = documents::CurrentTotalsSettings();
+    if (documents::IsGiftLine(l.DSCR, settings)) return 0;
     return documents::DiscountFactor(l.SC1, l.SC2, l.SC_3) * l.PRZ * l.QTA1;
 }
 
@@ -275,8 +276,9 @@ void DrawPageStart() {
 }
 
 void DrawDetailRow(ARTC& line, size_t index, const std::vector<ARTC*>& rows, bool anyArticleField) {
+    const documents::TotalsSettings settings = documents::CurrentTotalsSettings();
     const PrintModel& m = CurrentPrintModel;
-    const bool hasValue = !documents::IsGiftLine(line.REC.DSCR);
+    const bool hasValue = !documents::IsGiftLine(line.REC.DSCR, settings);
     if (m.NotesDistinct && !m.SplitLongDescriptions && !core::IsBlank(line.REC.DSCR)) {
         std::string probe = line.REC.CODART;
         for (int n = 3; n <= DetailSlotCount && core::IsBlank(probe); ++n) {
@@ -356,6 +358,7 @@ void DrawDocumentEnd() {
 }
 
 void AddGiftLines() {
+    const documents::TotalsSettings settings = documents::CurrentTotalsSettings();
     if (!documents::HighlightGoodsDiscount) return;
     // Lines added by an earlier rendering of the same loaded document are not added twice.
     const ARTC* tail = documents::CurrentDocumentLinesTail;
@@ -368,7 +371,7 @@ void AddGiftLines() {
     }
     if (core::IsZero(sum)) return;
     documents::Rec_DettFatt2v first;
-    first.DSCR = kGiftLinePrefix + core::FormatNumber(documents::GetAmountFormatCode(), false, sum);
+    first.DSCR = kGiftLinePrefix + core::FormatNumber(settings.amountFormatCode, false, sum);
     documents::AppendNewDocumentLine(first);
     documents::Rec_DettFatt2v second;
     second.DSCR = kGiftLineText;

@@ -29,12 +29,14 @@ namespace {
 const documents::Rec_TestFatt2v& H() { return documents::CurrentDocumentHeader.REC; }
 
 std::string Num(int code, bool blankIfZero, double value) { return core::FormatNumber(code, blankIfZero, value); }
-// The document's figures with the decimals its totals were worked out under.
-std::string Totals(double value) { return Num(documents::GetTotalsFormatCode(), true, value); }
+// The document's figures with the decimals its totals were worked out under (`s`, its settings).
+std::string Totals(double value, const documents::TotalsSettings& s) { return Num(s.totalsFormatCode, true, value); }
 std::string Percent(double value) { return Num(core::PositivePercentFormatCode, true, value); }
-std::string Quantity(double value) { return Num(documents::GetQuantityFormatCode(), true, value); }
-std::string Amount(double value) { return Num(documents::GetAmountFormatCode(), true, value); }
-std::string Price(double value) { return Num(documents::GetPriceFormatCode(), true, value); }
+std::string Quantity(double value, const documents::TotalsSettings& s) {
+    return Num(s.quantityFormatCode, true, value);
+}
+std::string Amount(double value, const documents::TotalsSettings& s) { return Num(s.amountFormatCode, true, value); }
+std::string Price(double value, const documents::TotalsSettings& s) { return Num(s.priceFormatCode, true, value); }
 std::string Lire(double value) { return Num(core::EuroAmountFormatCode, true, value); }
 
 double LineDiscountFactor(const documents::Rec_DettFatt2v& l) { return documents::DiscountFactor(l.SC1, l.SC2, l.SC_3); }
@@ -71,6 +73,7 @@ std::string CategoryValue(int kind, int32_t code) {
 }
 
 std::string DetailValue(int n, documents::ARTC& line, bool lineHasValue, bool accumulate) {
+    const documents::TotalsSettings settings = documents::CurrentTotalsSettings();
     const documents::Rec_DettFatt2v& l = line.REC;
     const PrintModel& m = CurrentPrintModel;
     if (PrintWithoutPrices) {
@@ -89,36 +92,39 @@ std::string DetailValue(int n, documents::ARTC& line, bool lineHasValue, bool ac
             DittoDescription = l.DSCR;
         }
         return l.DSCR;
-    case 3: return Quantity(l.QTA1);
+    case 3: return Quantity(l.QTA1, settings);
     case 4: return l.UM3;
-    case 5: return PriceMasked(l) ? PriceMaskText() : Price(PrintedUnitPrice(l));
+    case 5: return PriceMasked(l) ? PriceMaskText() : Price(PrintedUnitPrice(l), settings);
     case 6: return documents::PrintedVatCodeLabel(l.IVA3, g_statedNatures);
     case 7:
         if (!lineHasValue) return {};
-        return Amount(Subtotal(documents::PrintedLineAmount(l, false, m.VatIncludedAmounts), SubtotalUndiscounted, l,
-                               accumulate));
-    case 8: return PriceMasked(l) ? PriceMaskText() : Price(PrintedUnitPrice(l) * LineDiscountFactor(l));
+        return Amount(Subtotal(documents::PrintedLineAmount(l, false, m.VatIncludedAmounts, settings),
+                               SubtotalUndiscounted, l, accumulate),
+                      settings);
+    case 8: return PriceMasked(l) ? PriceMaskText() : Price(PrintedUnitPrice(l) * LineDiscountFactor(l), settings);
     case 9:
         if (!lineHasValue) return {};
-        return Amount(
-            Subtotal(documents::PrintedLineAmount(l, true, m.VatIncludedAmounts), SubtotalDiscounted, l, accumulate));
+        return Amount(Subtotal(documents::PrintedLineAmount(l, true, m.VatIncludedAmounts, settings),
+                               SubtotalDiscounted, l, accumulate),
+                      settings);
     case 10: return documents::EncodeQuantityAsLetters(l.QTA1);
     case 11: return Percent(l.SC1);
     case 12: return core::IntToTextBlankZero(l.SC2);
     case 13: return core::IntToTextBlankZero(l.SC_3);
     case 14: return Percent((1 - LineDiscountFactor(l)) * 100);
-    case 15: return core::AmountInWords(documents::GetQuantityFormatCode(), 2, l.QTA1);
+    case 15: return core::AmountInWords(settings.quantityFormatCode, 2, l.QTA1);
     case 16: return Num(17, true, l.Ncolli);
-    case 17: return Lire(core::ConvertEuroToLire(documents::PrintedLineAmount(l, true, m.VatIncludedAmounts)));
+    case 17:
+        return Lire(core::ConvertEuroToLire(documents::PrintedLineAmount(l, true, m.VatIncludedAmounts, settings)));
     case 19: return documents::FormatDiscountText(l.SC1, l.SC2, l.SC_3);
-    case 20: return Amount(documents::PrintedLineAmount(l, true, true));
+    case 20: return Amount(documents::PrintedLineAmount(l, true, true, settings), settings);
     case 27: return CategoryValue(6, l.CodProd0);
     case 28: return CategoryValue(3, l.CodProd1);
     case 29: return CategoryValue(4, l.CodProd2);
     case 30: return CategoryValue(5, l.CodProd3);
     case 31: return l.DSCR;
-    case 38: return core::HideWeightsInPrint ? std::string() : Quantity(LineUnitWeight(line));
-    case 39: return core::HideWeightsInPrint ? std::string() : Quantity(LineUnitWeight(line) * l.QTA1);
+    case 38: return core::HideWeightsInPrint ? std::string() : Quantity(LineUnitWeight(line), settings);
+    case 39: return core::HideWeightsInPrint ? std::string() : Quantity(LineUnitWeight(line) * l.QTA1, settings);
     default: break;
     }
     if (n >= 32 && n <= 37) return l.ColAgg[size_t(n - 32)];
@@ -165,6 +171,7 @@ std::string SlotVatLabel(int k) {
 double AddedContribution(const documents::Rec_TestFatt2v& h) { return h.PercContrb3 > 0 ? h.TotaleContrb : 0; }
 
 std::string HeaderValue(int n) {
+    const documents::TotalsSettings settings = documents::CurrentTotalsSettings();
     const documents::Rec_TestFatt2v& h = H();
     switch (n) {
     case 1: return h.DestFattNom1;
@@ -192,11 +199,11 @@ std::string HeaderValue(int n) {
     case 17: return Percent(h.ScontoPerc1);
     case 18: return core::IntToTextBlankZero(h.SCONTO2PERC);
     case 19: return core::IntToTextBlankZero(h.SCONTO3PERC);
-    case 20: return Totals(documents::RoundedCharge(h.TotTrasportoDoc));
+    case 20: return Totals(documents::RoundedCharge(h.TotTrasportoDoc, settings), settings);
     case 21: return Percent(h.IVATRASP);
-    case 22: return Totals(documents::RoundedCharge(h.SPEVARIE));
+    case 22: return Totals(documents::RoundedCharge(h.SPEVARIE, settings), settings);
     case 23: return Percent(h.IVAVARIE);
-    case 24: return Totals(documents::RoundedCharge(h.SPEBOLLI));
+    case 24: return Totals(documents::RoundedCharge(h.SPEBOLLI, settings), settings);
     case 25: return Percent(std::fabs(h.PercContrb3));
     case 26: return h.PercRitAcc > 0 ? Percent(h.PercRitAcc) : std::string();
     // A client abroad is known by his number with his country's letters, as his invoices must name it.
@@ -228,76 +235,84 @@ std::string HeaderValue(int n) {
 }
 
 std::string TotalsValue(int n) {
+    const documents::TotalsSettings settings = documents::CurrentTotalsSettings();
     if (PrintWithoutTotals) return {};
     const documents::Rec_TestFatt2v& h = H();
-    const documents::TotalsSettings settings = documents::CurrentTotalsSettings();
     const int totalsCode = settings.totalsFormatCode;
     if (n >= 1 && n <= 9) {
         const int k = (n - 1) / 3;
         switch ((n - 1) % 3) {
         case 0: return SlotVatLabel(k);
-        case 1: return Totals(h.TOTALI_IMP[size_t(k)]);
-        default: return Totals(documents::GetAdjustedSlotVat(k + 1));
+        case 1: return Totals(h.TOTALI_IMP[size_t(k)], settings);
+        default: return Totals(documents::GetAdjustedSlotVat(H(), k + 1, settings), settings);
         }
     }
     if (n >= 30 && n <= 33) {
         const int k = n - 30;
         if (h.ALQ_IVA[size_t(k)] == 0) return {};
-        if (CurrentPrintModel.VatTextOnlyExempt && !core::IsZero(documents::GetAdjustedSlotVat(k + 1))) return {};
+        if (CurrentPrintModel.VatTextOnlyExempt && !core::IsZero(documents::GetAdjustedSlotVat(H(), k + 1, settings)))
+            return {};
         return documents::PrintedVatCodeDescription(h.ALQ_IVA[size_t(k)], g_statedNatures);
     }
     if (n >= 38 && n <= 41) return Num(26, true, h.ArrotVentIva[size_t(n - 38)]);
     switch (n) {
     case 10: return GiftVatDifferencePresent ? std::string() : SlotVatLabel(3);
-    case 11: return GiftVatDifferencePresent ? std::string("Omaggio") : Totals(h.TOTALI_IMP[3]);
-    case 12: return Totals(GiftVatDifferencePresent ? GiftVatDifference : documents::GetAdjustedSlotVat(4));
-    case 13: return Totals(h.TOT_IMPONIBILE);
-    case 14: return Totals(h.TOT_IMPOSTA);
+    case 11: return GiftVatDifferencePresent ? std::string("Omaggio") : Totals(h.TOTALI_IMP[3], settings);
+    case 12:
+        return Totals(GiftVatDifferencePresent ? GiftVatDifference : documents::GetAdjustedSlotVat(H(), 4, settings),
+                      settings);
+    case 13: return Totals(h.TOT_IMPONIBILE, settings);
+    case 14: return Totals(h.TOT_IMPOSTA, settings);
     case 15: return Num(totalsCode, false, h.TOT_FATTURA);
-    case 16: return Totals(h.TOT_SCONTOF);
+    case 16: return Totals(h.TOT_SCONTOF, settings);
     case 17: return Percent(core::SafeDiv(h.TOT_SCONTOF, h.TOT_IMPONIBILE + h.TOT_SCONTOF) * 100);
-    case 18: return Totals(h.TOT_NON_SOGG);
+    case 18: return Totals(h.TOT_NON_SOGG, settings);
     case 19: return Num(1, true, documents::SumLinePackages(documents::CurrentDocumentLines));
     case 20: {
         const double notSubject = documents::RoundUnder(settings, totalsCode, h.TOT_NON_SOGG - h.TotaleRitAcc);
         return Lire(core::ConvertEuroToLire(notSubject) + LireTaxable + LireTax);
     }
     case 21:
-        return Totals(h.TOT_IMPONIBILE + h.TOT_SCONTOF + h.TOT_NON_SOGG - documents::RoundedCharge(h.SPEBOLLI) +
-                      h.TotaleAcconti);
-    case 22: return Totals(h.TOT_IMPONIBILE + h.TOT_NON_SOGG - documents::RoundedCharge(h.SPEBOLLI) + h.TotaleAcconti);
-    case 23: return Totals(h.TotaleMerce);
+        return Totals(h.TOT_IMPONIBILE + h.TOT_SCONTOF + h.TOT_NON_SOGG -
+                          documents::RoundedCharge(h.SPEBOLLI, settings) + h.TotaleAcconti,
+                      settings);
+    case 22:
+        return Totals(
+            h.TOT_IMPONIBILE + h.TOT_NON_SOGG - documents::RoundedCharge(h.SPEBOLLI, settings) + h.TotaleAcconti,
+            settings);
+    case 23: return Totals(h.TotaleMerce, settings);
     case 24: return core::RoundAndFormatNumber(LireTaxable, core::EuroAmountFormatCode, true);
     case 25: return core::RoundAndFormatNumber(LireTax, core::EuroAmountFormatCode, true);
-    case 26: return Totals(h.TotaleContrb);
-    case 27: return Totals(h.TotaleRitAcc);
-    case 28: return Totals(documents::GrossDocumentTotal());
-    case 29: return core::HideWeightsInPrint ? std::string() : Quantity(h.TotalePeso);
-    case 34: return Quantity(documents::SumLineQuantities());
-    case 35: return Totals(h.TotaleAcconti);
-    case 36: return Totals(h.TotaleOmaggio);
+    case 26: return Totals(h.TotaleContrb, settings);
+    case 27: return Totals(h.TotaleRitAcc, settings);
+    case 28: return Totals(documents::GrossDocumentTotal(H(), settings), settings);
+    case 29: return core::HideWeightsInPrint ? std::string() : Quantity(h.TotalePeso, settings);
+    case 34: return Quantity(documents::SumLineQuantities(), settings);
+    case 35: return Totals(h.TotaleAcconti, settings);
+    case 36: return Totals(h.TotaleOmaggio, settings);
     case 37: return Num(totalsCode, false, h.TOT_FATTURA + (h.SplitPaymentOk ? h.TOT_IMPOSTA : 0));
-    case 42: return Totals(h.ArrotTotDoc);
+    case 42: return Totals(h.ArrotTotDoc, settings);
     // Between the lines and the total, so that the page adds up (printing/printed_totals.h); each label
     // prints only beside its amount.
-    case 43: return Totals(ComputePrintedTotals().goods);
-    case 44: return LabelOf(Totals(ComputePrintedTotals().discount), "Sconto sul totale");
-    case 45: return Totals(-ComputePrintedTotals().discount);  // taken off: the column adds up as it reads
+    case 43: return Totals(ComputePrintedTotals().goods, settings);
+    case 44: return LabelOf(Totals(ComputePrintedTotals().discount, settings), "Sconto sul totale");
+    case 45: return Totals(-ComputePrintedTotals().discount, settings);  // taken off: the column adds up as it reads
     case 46:
-        return LabelOf(Totals(AddedContribution(h)), ContributionLabel(h) + " (" + ChargeVatText(h.IvaContrb3) + ")");
-    case 47: return Totals(AddedContribution(h));
-    case 48: return LabelOf(Totals(ComputePrintedTotals().rounding), "Arrotondamento");
-    case 49: return Totals(ComputePrintedTotals().rounding);
-    case 50: return Totals(h.TOT_NON_SOGG).empty() ? std::string() : documents::NotSubjectLabel(h);
-    case 51: return Totals(h.TOT_IMPONIBILE + h.TOT_NON_SOGG);
-    case 52: return LabelOf(Totals(h.TotaleRitAcc), WithholdingLabel(h));
-    case 53: return Totals(h.SplitPaymentOk ? h.TOT_IMPOSTA : 0);
+        return LabelOf(Totals(AddedContribution(h), settings),
+                       ContributionLabel(h) + " (" + ChargeVatText(h.IvaContrb3) + ")");
+    case 47: return Totals(AddedContribution(h), settings);
+    case 48: return LabelOf(Totals(ComputePrintedTotals().rounding, settings), "Arrotondamento");
+    case 49: return Totals(ComputePrintedTotals().rounding, settings);
+    case 50: return Totals(h.TOT_NON_SOGG, settings).empty() ? std::string() : documents::NotSubjectLabel(h, settings);
+    case 51: return Totals(h.TOT_IMPONIBILE + h.TOT_NON_SOGG, settings);
+    case 52: return LabelOf(Totals(h.TotaleRitAcc, settings), WithholdingLabel(h));
+    case 53: return Totals(h.SplitPaymentOk ? h.TOT_IMPOSTA : 0, settings);
     case 54:
-        return LabelOf(Totals(documents::GetContributionDeduction(h, documents::CurrentTotalsSettings())),
+        return LabelOf(Totals(documents::GetContributionDeduction(h, settings), settings),
                        ContributionLabel(h) + " detratto");
-    case 55: return Totals(documents::GetContributionDeduction(h, documents::CurrentTotalsSettings()));
+    case 55: return Totals(documents::GetContributionDeduction(h, settings), settings);
     // The total VAT's label, beside its amount (slot 14): a document without VAT prints no empty row.
-    case 56: return LabelOf(Totals(h.TOT_IMPOSTA), "Totale IVA");
+    case 56: return LabelOf(Totals(h.TOT_IMPOSTA, settings), "Totale IVA");
     default: return {};
     }
 }
@@ -307,8 +322,9 @@ std::string TotalsValue(int n) {
 void ReadStatedNatures() { g_statedNatures = documents::GetDocumentPayment().builtNatures; }
 
 void ComputeGiftVatDifference() {
+    const documents::TotalsSettings settings = documents::CurrentTotalsSettings();
     double slotTaxes = 0;
-    for (int k = 1; k <= documents::VatSlotCount; ++k) slotTaxes += documents::GetAdjustedSlotVat(k);
+    for (int k = 1; k <= documents::VatSlotCount; ++k) slotTaxes += documents::GetAdjustedSlotVat(H(), k, settings);
     GiftVatDifference = H().TOT_IMPOSTA - slotTaxes;
     GiftVatDifferencePresent = std::fabs(GiftVatDifference) > 9e-7;
 }
@@ -325,8 +341,8 @@ std::string PrintedDocumentNumber() {
 }
 
 double PrintedUnitPrice(const documents::Rec_DettFatt2v& l) {
-    const double factor = 1 + core::GetVatRateOfCode(l.IVA3) / 100;
     const documents::TotalsSettings settings = documents::CurrentTotalsSettings();
+    const double factor = 1 + core::GetVatRateOfCode(l.IVA3) / 100;
     const bool inclusive = settings.pricesIncludeVat;
     double price = l.PRZ;
     if (CurrentPrintModel.VatIncludedAmounts) {

@@ -8,6 +8,8 @@
 #include "admin/support_folder.h"
 #include "admin_fixture.h"
 #include "core/users.h"
+#include "documents/document_totals.h"
+#include "documents/document_types.h"
 #include "platform/file_find.h"
 
 using namespace admin;
@@ -149,4 +151,41 @@ TEST_F(RecordListingTest, KeyHeaderAndLineRecordsOfEitherSet) {
     EXPECT_EQ(lines.rows[3][4], "A2");
     CurrentDocumentYear = 2017;
     EXPECT_FALSE(ReadDocumentRecords(RecordKind::Key, true, 0).opened);
+}
+
+// The line file's viewer lists the lines of every document: what it shows of them is the same whichever
+// document was opened last, one that keeps prices of three decimals among them.
+TEST_F(RecordListingTest, TheLineFileReadsTheSameWhateverDocumentIsOpen) {
+    using namespace documents;
+    CurrentDocumentType = 1;
+    const auto save = [](int number, int priceCode, double price) {
+        core::SalePriceFormatCode = priceCode;
+        StartNewDocument(number, number);
+        CurrentDocumentHeader.REC.DAA = 2018;
+        CurrentDocumentHeader.REC.TpBloccaTot = 0;
+        Rec_DettFatt2v line;
+        line.CODART = "A" + std::to_string(number);
+        line.DSCR = "Riga";
+        line.QTA1 = 1;
+        line.PRZ = price;
+        line.IVA3 = 22;
+        AppendNewDocumentLine(line);
+        RecalculateDocumentTotals();
+        ASSERT_TRUE(CurrentDocumentHeader.REC.TotalsSettingsUsed);
+        ASSERT_TRUE(SaveDocument(true));
+    };
+    save(1, 15, 1.235);  // prices of three decimals then
+    save(2, 12, 2.5);
+    core::SalePriceFormatCode = 12;  // two today
+    StartNewDocument(3, 3);
+    const std::vector<ViewerRow> alone = ReadLineFileRows();
+    ASSERT_GE(alone.size(), 2u);
+    EXPECT_EQ(alone[0][7], "1,24");  // today's decimals, as its quantities show today's
+    EXPECT_EQ(alone[1][7], "2,50");
+    for (int open : {1, 2}) {
+        SCOPED_TRACE(open);
+        ReadIntoCurrent(open, false);
+        ASSERT_EQ(CurrentDocumentHeader.REC.NumDoc, open);
+        EXPECT_EQ(ReadLineFileRows(), alone);
+    }
 }

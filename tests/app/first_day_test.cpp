@@ -359,7 +359,7 @@ TEST_F(FirstDayTest, DueDateCodesAndPaymentMethodsMeanWhatTheirNamesSay) {
         int32_t count = 0;
         std::string amount, dates;
         const int32_t code = core::TextToIntDef(value);
-        ExpandDueDateCode(15, 1, 2025, code, 0, count, amount, false, dates);
+        ExpandDueDateCode(15, 1, 2025, code, 0, count, amount, false, dates, 12);
         std::vector<std::string> expected;
         if (name == "Nessuna scadenza") {
         } else if (name.rfind("Rimessa diretta", 0) == 0) {

@@ -213,8 +213,8 @@ TEST_F(SavedFiguresTest, EverySettingChangedAfterTheSaveLeavesTheInvoiceStatingI
             c.before();
             SaveInvoice(number, c.lines, c.fill, earlier);
             const Rec_TestFatt2v saved = CurrentDocumentHeader.REC;
-            const double sent = GrossDocumentTotal();
-            const int code = GetTotalsFormatCode();
+            const double sent = GrossDocumentTotal(CurrentDocumentHeader.REC, CurrentTotalsSettings());
+            const int code = CurrentTotalsSettings().totalsFormatCode;
             c.after();
             // Today's settings would give the invoice another total: the case proves something.
             CurrentDocumentType = 1;
@@ -289,7 +289,7 @@ TEST_F(SavedFiguresTest, ThePriceSettingsHelpSaysWhatASavedInvoiceKeeps) {
     core::SalesPricesIncludeVat = false;
     SaveInvoice(1, {{1, 100, 22}}, {}, false);
     const double saved = CurrentDocumentHeader.REC.TOT_FATTURA;
-    const int code = GetTotalsFormatCode();
+    const int code = CurrentTotalsSettings().totalsFormatCode;
     std::string help;
     Run("&Utilit\xE0 > Dati Azienda", "TFormSysAzi", [&help] {
         auto* w = ActiveModalWindowOf<admin::TFormSysAzi>();
@@ -343,7 +343,7 @@ TEST_F(SavedFiguresTest, TheDefaultsFundTypeChangedAfterTheSaveLeavesTheInvoiceA
                 },
                 false);
     const Rec_TestFatt2v saved = CurrentDocumentHeader.REC;
-    const int code = GetTotalsFormatCode();
+    const int code = CurrentTotalsSettings().totalsFormatCode;
     ASSERT_NEAR(saved.TotaleRitAcc, 208, 0.0005);
     ASSERT_NEAR(saved.TOT_FATTURA, 1060.80, 0.0005);
     defaultsFund(kTc04);
@@ -410,7 +410,7 @@ TEST_F(SavedFiguresTest, TheDefaultsFundTypeChangedAfterTheSaveLeavesTheInvoiceA
 TEST_F(SavedFiguresTest, TheQuickTotalsStateTheSavedTotal) {
     SaveInvoice(1, {{1.5, 2.47, 22}}, {}, false);
     const Rec_TestFatt2v saved = CurrentDocumentHeader.REC;
-    const int code = GetTotalsFormatCode();
+    const int code = CurrentTotalsSettings().totalsFormatCode;
     ASSERT_EQ(Shown(saved.TOT_FATTURA, code), "4,53");
     std::string full, quick;
     ModifyInvoice(1, [&](ModalScript& s) {

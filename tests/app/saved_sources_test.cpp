@@ -339,8 +339,8 @@ TEST_F(SavedSourcesTest, EverySourceChangedAfterTheSaveLeavesTheInvoiceAsSavedOn
         }
         LoadInvoice(number);
         const Rec_TestFatt2v saved = CurrentDocumentHeader.REC;
-        const double sent = GrossDocumentTotal();  // before the withholding
-        const int code = GetTotalsFormatCode();
+        const double sent = GrossDocumentTotal(saved, SettingsOfDocument(saved));  // before the withholding
+        const int code = SettingsOfDocument(saved).totalsFormatCode;
         const std::string total = TotalText(saved.TOT_FATTURA, code);
         const std::vector<std::string> savedLine = {
             core::FormatNumber(core::QuantityFormatCode, true, c.lines.front().quantity),

@@ -132,6 +132,26 @@ TEST_F(DocumentSummaryTest, AnInvoiceSavedWithAWithholdingListsItAfterTheSetting
     }
 }
 
+// Each invoice's figures as it states them: one saved while totals had three decimals lists its total with
+// them after the setting went back to two, beside one saved under two. The summary's totals, a sum of several
+// documents, are today's: to today's decimals.
+TEST_F(DocumentSummaryTest, AnInvoiceListsItsFiguresWithTheDecimalsItWasSavedUnder) {
+    core::DocumentTotalsFormatCode = 15;
+    ASSERT_TRUE(SaveTestDocument({1, 5, 3, 0, "Rossi", {{"A1", 1, 1.2, "Vite"}}}));
+    ASSERT_NEAR(CurrentDocumentHeader.REC.TOT_FATTURA, 1.464, 1e-9);
+    core::DocumentTotalsFormatCode = 12;
+    ASSERT_TRUE(SaveTestDocument({2, 6, 3, 0, "Bianchi", {{"A1", 1, 100, "Vite"}}}));
+    auto s = Run();
+    ASSERT_EQ(s->RowCount(), 2);
+    EXPECT_EQ(s->Cell(1, ScTaxable), "1,200");
+    EXPECT_EQ(s->Cell(1, ScTax), "0,264");
+    EXPECT_EQ(s->Cell(1, ScTotal), "1,464");
+    EXPECT_EQ(s->Cell(2, ScTotal), "122,00");
+    ASSERT_TRUE(s->ComputeTotals());
+    EXPECT_NEAR(s->Totals().tax, 22.264, 0.005);
+    EXPECT_NEAR(s->Totals().total, 123.464, 0.005);
+}
+
 TEST_F(DocumentSummaryTest, EInvoiceListShowsTheLifeCycleOfEInvoicesOnly) {
     TestDocument plain{1, 3, 3, 0, "Rossi", {{"A", 1, 10}}};
     TestDocument electronic{2, 4, 3, 0, "Bianchi", {{"A", 1, 10}}};

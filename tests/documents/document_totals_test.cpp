@@ -244,10 +244,11 @@ TEST_F(DocumentTotalsTest, GiftLinesAreFoundInAnyCase) {
         {"Campione omaggio", true}, {"OMAGGIO", true}, {"in OmAgGiO al cliente", true}, {"omaggi", false},
         {"", false}, {"\xD2MAGGIO", false},  // an accented capital is not the word's letter
         {"om aggio", false}, {"xxomaggioxx", true}};
-    core::GiftVatEnabled = true;
-    for (const auto& [description, gift] : cases) EXPECT_EQ(IsGiftLine(description), gift) << description;
-    core::GiftVatEnabled = false;
-    EXPECT_FALSE(IsGiftLine("omaggio"));
+    TotalsSettings settings;
+    settings.giftVat = true;
+    for (const auto& [description, gift] : cases) EXPECT_EQ(IsGiftLine(description, settings), gift) << description;
+    settings.giftVat = false;
+    EXPECT_FALSE(IsGiftLine("omaggio", settings));
 }
 
 TEST_F(DocumentTotalsTest, VatSummaryCodesCountWhatTakesASlot) {

@@ -15,7 +15,7 @@ struct Expanded {
 
 Expanded Expand(int32_t code, double total = 0, bool markLast = false, int d = 15, int m = 1, int y = 2019) {
     Expanded e;
-    ExpandDueDateCode(d, m, y, code, total, e.count, e.amount, markLast, e.dates);
+    ExpandDueDateCode(d, m, y, code, total, e.count, e.amount, markLast, e.dates, 12);
     return e;
 }
 
@@ -114,11 +114,11 @@ TEST_F(DueDateCodeTest, SettingsShapeTheDates) {
 
 TEST_F(DueDateCodeTest, DescriptionPutsTheAmountFirstAndCutsLongLists) {
     std::string text;
-    DescribeDueDateCode(15, 1, 2019, 3, 240, 100.0, text);
+    DescribeDueDateCode(15, 1, 2019, 3, 240, 100.0, text, 12);
     EXPECT_EQ(text, "Euro 33,33 - 15/02/2019 15/03/2019 (33,34) 15/04/2019");
-    DescribeDueDateCode(15, 1, 2019, 300, 240, 100.0, text);
+    DescribeDueDateCode(15, 1, 2019, 300, 240, 100.0, text, 12);
     EXPECT_EQ(text, "");
-    DescribeDueDateCode(15, 1, 2019, 90, 240, 0, text);
+    DescribeDueDateCode(15, 1, 2019, 90, 240, 0, text, 12);
     ASSERT_EQ(text.size(), 240u);
     EXPECT_EQ(text.substr(236), " ...");
     EXPECT_EQ(text.substr(0, 10), "15/02/2019");

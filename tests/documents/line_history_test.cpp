@@ -73,7 +73,7 @@ TEST_F(LineHistoryTest, SavesOfOneDayFormOneSessionAndTheNextDayStartsAnother) {
     ASSERT_TRUE(SaveTestDocument({2, 10, 3, 0, "Altro", {{"Z", 1, 2}}}));  // another document
     SaveChangedOn(10, {{"A", 2}, {"B", 1}});                               // same day: still session 1
     SaveChangedOn(11, {{"A", 3}});                                         // next day: session 2
-    const auto rows = ReadLineHistory(1, true);
+    const auto rows = ReadLineHistory(1, true, TodaysTotalsSettings());
     EXPECT_EQ(Sessions(rows), (std::vector<std::string>{"1-1", "1-2", "1-3", "2-1"}));
     EXPECT_EQ(rows[0][HistoryDateColumn], "10/03/2018");
     EXPECT_EQ(rows[3][HistoryDateColumn], "11/03/2018");
@@ -84,11 +84,11 @@ TEST_F(LineHistoryTest, SavesOfOneDayFormOneSessionAndTheNextDayStartsAnother) {
     CurrentDocumentNumber = 1;
     ASSERT_TRUE(LoadDocument());
     ASSERT_TRUE(SaveDocument(false));
-    EXPECT_EQ(ReadLineHistory(1, true).size(), 4u);
+    EXPECT_EQ(ReadLineHistory(1, true, TodaysTotalsSettings()).size(), 4u);
     // A document never saved with lines, or no history file at all: no rows.
-    EXPECT_TRUE(ReadLineHistory(5, true).empty());
+    EXPECT_TRUE(ReadLineHistory(5, true, TodaysTotalsSettings()).empty());
     CurrentDocumentYear = 2017;
-    EXPECT_TRUE(ReadLineHistory(1, true).empty());
+    EXPECT_TRUE(ReadLineHistory(1, true, TodaysTotalsSettings()).empty());
 }
 
 TEST_F(LineHistoryTest, CellsFollowTheLineGridColumnsAndMaskTheCost) {
@@ -113,20 +113,20 @@ TEST_F(LineHistoryTest, CellsFollowTheLineGridColumnsAndMaskTheCost) {
     EXPECT_EQ(headers[size_t(LinePos(LcCode) + 1)], "Codice");
     EXPECT_EQ(LinePos(LcCode), 8);
     EXPECT_EQ(headers[HistoryBillColumn], "D.Base");
-    const auto rows = ReadLineHistory(1, false);
+    const auto rows = ReadLineHistory(1, false, TodaysTotalsSettings());
     ASSERT_EQ(rows.size(), 1u);
     EXPECT_EQ(rows[0][9], "ART");
     EXPECT_EQ(rows[0][size_t(LinePos(LcAmount) + 1)], "");  // a gift line shows no amount
     const std::string cost = core::FormatNumber(core::PurchasePriceFormatCode, true, 3);
     EXPECT_EQ(rows[0][size_t(LinePos(LcCost) + 1)], core::ScrambleText(cost));
     EXPECT_NE(core::ScrambleText(cost), cost);
-    EXPECT_EQ(ReadLineHistory(1, true)[0][size_t(LinePos(LcCost) + 1)], cost);
+    EXPECT_EQ(ReadLineHistory(1, true, TodaysTotalsSettings())[0][size_t(LinePos(LcCost) + 1)], cost);
 }
 
 TEST_F(LineHistoryTest, FilterBySessionAndByAnyText) {
     ASSERT_TRUE(SaveTestDocument({1, 10, 3, 0, "Rossi", {{"A", 1, 2}, {"B", 1, 2}, {"C", 1, 2}}}));
     SaveChangedOn(11, {{"A", 5}, {"VITE", 1}, {"C", 1}});
-    const auto rows = ReadLineHistory(1, true);
+    const auto rows = ReadLineHistory(1, true, TodaysTotalsSettings());
     ASSERT_EQ(rows.size(), 6u);
     EXPECT_EQ(FilterLineHistory(rows, "", "").size(), 6u);
     EXPECT_EQ(Sessions(FilterLineHistory(rows, " 2-3 ", "")), (std::vector<std::string>{"2-3"}));
@@ -137,7 +137,7 @@ TEST_F(LineHistoryTest, FilterBySessionAndByAnyText) {
 
 TEST_F(LineHistoryTest, CopyReplacesTheLinesOrFollowsTheLastUsedRow) {
     ASSERT_TRUE(SaveTestDocument({1, 10, 3, 0, "Rossi", {{"A", 1, 2}, {"B", 1, 2}}}));
-    const auto rows = ReadLineHistory(1, true);
+    const auto rows = ReadLineHistory(1, true, TodaysTotalsSettings());
     FakeGrid grid;
     grid.SetCell(1, LinePos(LcCode), "X");
     grid.SetCell(3, LinePos(LcDescription), "testo");

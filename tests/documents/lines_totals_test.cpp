@@ -71,13 +71,13 @@ TEST_F(LinesTotalsTest, QuickTotalsOfTypedLinesAndHeaderCharges) {
         SCOPED_TRACE(c.name);
         Rec_TestFatt2v h;
         c.setup(h);
-        const QuickTotals t = ComputeQuickTotals(c.lines, h, 2018);
+        const QuickTotals t = ComputeQuickTotals(c.lines, h, 2018, TodaysTotalsSettings());
         EXPECT_NEAR(t.taxable, c.taxable, 1e-9);
         EXPECT_NEAR(t.vat, c.vat, 1e-9);
         EXPECT_NEAR(t.discounts, c.discounts, 1e-9);
         EXPECT_NEAR(t.notSubject, c.notSubject, 1e-9);
         EXPECT_NEAR(t.withholding, c.withholding, 1e-9);
-        EXPECT_NEAR(QuickDocumentTotal(t, h), c.total, 1e-9);
+        EXPECT_NEAR(QuickDocumentTotal(t, h, TodaysTotalsSettings()), c.total, 1e-9);
     }
 }
 
@@ -87,7 +87,7 @@ TEST_F(LinesTotalsTest, QuickContributionGoesIntoTheHeaderWithItsDefaultVatBefor
         SCOPED_TRACE(year);
         Rec_TestFatt2v h;
         h.PercContrb3 = 4;
-        const QuickTotals t = ComputeQuickTotals({L(1, 100, 22)}, h, year);
+        const QuickTotals t = ComputeQuickTotals({L(1, 100, 22)}, h, year, TodaysTotalsSettings());
         EXPECT_NEAR(t.contribution, 4, 1e-9);
         StoreQuickTotals(t, h);
         EXPECT_NEAR(h.TotaleContrb, 4, 1e-9);
@@ -116,16 +116,16 @@ TEST_F(LinesTotalsTest, QuickWithholdingTakesTheContributionOfAFundWhoseContribu
         h.PercRitAcc = 20;
         h.PercContrb3 = 4;
         h.IvaContrb3 = 22;
-        const QuickTotals t = ComputeQuickTotals({L(1, 1000, 22)}, h, 2018);
+        const QuickTotals t = ComputeQuickTotals({L(1, 1000, 22)}, h, 2018, TodaysTotalsSettings());
         EXPECT_NEAR(t.contribution, 40, 1e-9);
         EXPECT_NEAR(t.withholding, withholding, 1e-9);
-        EXPECT_NEAR(QuickDocumentTotal(t, h), 1040 + 228.80 - withholding, 1e-9);
+        EXPECT_NEAR(QuickDocumentTotal(t, h, TodaysTotalsSettings()), 1040 + 228.80 - withholding, 1e-9);
     }
 }
 
 TEST_F(LinesTotalsTest, QuickTotalsTakeVatOutOfInclusivePrices) {
     core::SalesPricesIncludeVat = true;
-    const QuickTotals t = ComputeQuickTotals({L(1, 122, 22)}, Rec_TestFatt2v{}, 2018);
+    const QuickTotals t = ComputeQuickTotals({L(1, 122, 22)}, Rec_TestFatt2v{}, 2018, TodaysTotalsSettings());
     EXPECT_NEAR(t.taxable, 100, 1e-9);
     EXPECT_NEAR(t.vat, 22, 1e-9);
 }

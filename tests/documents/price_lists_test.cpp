@@ -38,7 +38,7 @@ protected:
     }
     std::string Price(const char* code) {
         std::string result;
-        GetClientListPrice(code, "-", result);
+        GetClientListPrice(code, "-", result, 12);
         return result;
     }
 };

@@ -74,10 +74,11 @@ protected:
     // The totals the document engine would store: taxable amounts per rate, VAT and total.
     void SetTotals(double withholding = 0, double contribution = 0) {
         auto& h = documents::CurrentDocumentHeader.REC;
+        const documents::TotalsSettings settings = documents::CurrentTotalsSettings();
         h.TOTALI_IMP = {};
         h.ALQ_IVA = {};
         for (documents::ARTC* n = documents::CurrentDocumentLines; n; n = n->Pasucc) {
-            documents::ComputeLineAmount(*n);
+            documents::ComputeLineAmount(*n, settings);
             if (core::IsZero(n->Importo3)) continue;
             for (size_t i = 0; i < 4; ++i) {
                 if (core::IsZero(h.TOTALI_IMP[i]) || h.ALQ_IVA[i] == n->REC.IVA3) {
@@ -96,7 +97,7 @@ protected:
         double taxable = 0, vat = 0;
         for (int i = 1; i <= 4; ++i) {
             taxable += h.TOTALI_IMP[size_t(i - 1)];
-            vat += documents::GetAdjustedSlotVat(i);
+            vat += documents::GetAdjustedSlotVat(h, i, settings);
         }
         h.TOT_IMPONIBILE = taxable;
         h.TOT_IMPOSTA = vat;

@@ -393,7 +393,7 @@ TEST_F(ExchangeReadyTest, APricedLineWithoutAVatCodeIsWarnedOnSave) {
         messages.shown.clear();
         if (c.rowZero) SetVatTableRow("0", "N1 Escluse ex art. 15 DPR 633/72");
         AddLine("Riga", c.quantity, c.price, c.code);
-        EXPECT_EQ(documents::CheckLineVatCodes(), !c.warned);
+        EXPECT_EQ(documents::CheckLineVatCodes(documents::CurrentDocumentLines), !c.warned);
         ASSERT_EQ(messages.shown.size(), c.warned ? 1u : 0u) << messages.shown.front().text;
         if (c.warned) {
             EXPECT_NE(messages.shown[0].text.find("Valore IVA [0] non presente nella Tabella IVA."), std::string::npos)

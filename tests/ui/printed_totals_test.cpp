@@ -473,16 +473,17 @@ protected:
     // The printed figures are the document's totals as its engine holds them.
     void ExpectDocumentTotals(const PrintedPage& page) {
         const auto& h = header();
-        EXPECT_EQ(page.Amount("TOTALE DOCUMENTO"), Cents(documents::GrossDocumentTotal()));
+        const documents::TotalsSettings settings = documents::SettingsOfDocument(h);
+        EXPECT_EQ(page.Amount("TOTALE DOCUMENTO"), Cents(documents::GrossDocumentTotal(h, settings)));
         EXPECT_EQ(page.Amount("NETTO A PAGARE"), Cents(h.TOT_FATTURA));
         EXPECT_EQ(page.Amount("Totale IVA"), Cents(h.TOT_IMPOSTA));
         EXPECT_EQ(page.summary.back().taxable, Cents(h.TOT_IMPONIBILE + h.TOT_NON_SOGG));
         const struct {
             std::string label;
             double amount;
-        } items[] = {{documents::ChargeCaption(0), documents::RoundedCharge(h.TotTrasportoDoc)},
-                     {documents::ChargeCaption(1), documents::RoundedCharge(h.SPEVARIE)},
-                     {documents::ChargeCaption(2), documents::RoundedCharge(h.SPEBOLLI)},
+        } items[] = {{documents::ChargeCaption(0), documents::RoundedCharge(h.TotTrasportoDoc, settings)},
+                     {documents::ChargeCaption(1), documents::RoundedCharge(h.SPEVARIE, settings)},
+                     {documents::ChargeCaption(2), documents::RoundedCharge(h.SPEBOLLI, settings)},
                      {"Contributi", h.TotaleContrb},
                      {"Ritenuta d'acconto", h.TotaleRitAcc},
                      {"IVA in scissione", h.SplitPaymentOk ? h.TOT_IMPOSTA : 0}};
@@ -498,14 +499,14 @@ protected:
             ASSERT_LT(row, page.summary.size());
             EXPECT_EQ(page.summary[row].label, documents::GetVatCodeLabel(h.ALQ_IVA[size_t(slot)]));
             EXPECT_EQ(page.summary[row].taxable, Cents(h.TOTALI_IMP[size_t(slot)]));
-            EXPECT_EQ(page.summary[row].vat, Cents(documents::GetAdjustedSlotVat(slot + 1)));
+            EXPECT_EQ(page.summary[row].vat, Cents(documents::GetAdjustedSlotVat(h, slot + 1, settings)));
             ++row;
         }
         if (core::IsNonZero(h.TOT_NON_SOGG)) {
             // The cases' amounts outside VAT are at code 100 or the stamp duty: nature N1 in the installed
             // table, as the stamp duty's label says "(N1)", which names the row when it is all the row holds.
             ASSERT_LT(row, page.summary.size());
-            EXPECT_EQ(page.summary[row].label, documents::NotSubjectLabel(h));
+            EXPECT_EQ(page.summary[row].label, documents::NotSubjectLabel(h, settings));
             EXPECT_TRUE(page.summary[row].label == "N1" ||
                         page.summary[row].label == documents::ChargeCaption(2) + " (N1)")
                 << page.summary[row].label;

@@ -115,7 +115,7 @@ void CollectEditedDocument() {
     if (QuestionsInLinesWindow()) ReadLinesQuestionGrid();
     else ReadHeader2Grid();
     ReadLinesGrid();
-    CheckLineVatCodes();
+    CheckLineVatCodes(CurrentDocumentLines);
 }
 
 namespace {

@@ -15,6 +15,7 @@
 
 #include "core/ui/date_fields.h"
 #include "core/number_text.h"
+#include "core/system_settings.h"
 #include "core/text_lists.h"
 #include "core/ui/help_window.h"
 #include "core/ui/window_kit.h"
@@ -165,7 +166,8 @@ void TFormCreaSc::CalcolaClick() {
 void TFormCreaSc::RefreshPreview() {
     const QDate d = DateTimePicker1->date();
     std::string text;
-    DescribeDueDateCode(d.day(), d.month(), d.year(), m_code, 240, 0, text);
+    // No total: no amount is written.
+    DescribeDueDateCode(d.day(), d.month(), d.year(), m_code, 240, 0, text, core::DocumentTotalsFormatCode);
     Label5->setText(platform::ToQt(text));
 }
 

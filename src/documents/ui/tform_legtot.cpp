@@ -86,13 +86,14 @@ TFormLegTot::TFormLegTot(QWidget* parent)
     connect(JvXPButton7, &QPushButton::clicked, this, [this] { SetEditValue(3, m_workingTotal); });
     connect(JvXPButton3, &QPushButton::clicked, this, [this] {
         m_workingTotal = m_initialTotal;
-        SetEditValue(GetTotalsFormatCode(), m_workingTotal);
+        SetEditValue(CurrentTotalsSettings().totalsFormatCode, m_workingTotal);
     });
     connect(Button_calc, &QPushButton::clicked, this, [this] {
         std::string result;
         if (!admin::RunCalculator(platform::FromQt(Edit1->text()), true, result) || result.empty()) return;
-        Edit1->setText(platform::ToQt(core::ReformatNumberText(result, GetTotalsFormatCode(), true)));
-        m_workingTotal = core::TextToFloatDef(platform::FromQt(Edit1->text()), GetTotalsFormatCode());
+        const int code = CurrentTotalsSettings().totalsFormatCode;
+        Edit1->setText(platform::ToQt(core::ReformatNumberText(result, code, true)));
+        m_workingTotal = core::TextToFloatDef(platform::FromQt(Edit1->text()), code);
     });
     connect(Edit1, &QLineEdit::editingFinished, this, [this] { ReformatEdit(); });
     connect(BitBtn1, &QPushButton::clicked, this, &QDialog::accept);
@@ -104,17 +105,19 @@ void TFormLegTot::SetEditValue(int typeCode, double value) {
 }
 
 void TFormLegTot::ReformatEdit() {
+    const TotalsSettings settings = CurrentTotalsSettings();
     const std::string text = platform::FromQt(Edit1->text());
     double value = 0;
-    if (!core::ParseNumber(text, value, GetTotalsFormatCode())) {
+    if (!core::ParseNumber(text, value, settings.totalsFormatCode)) {
         core::ShowErrorT("dati numerici errati");
         return;
     }
-    Edit1->setText(platform::ToQt(core::ReformatNumberText(text, GetTotalsFormatCode(), true)));
+    Edit1->setText(platform::ToQt(core::ReformatNumberText(text, settings.totalsFormatCode, true)));
 }
 
 bool AskDocumentTotal(const std::string& title, const std::string& label, double& total, bool showVatCentNote,
                       bool offerRowChoice, bool currentRowAllowed, bool& adjustPrice, bool& currentRowOnly) {
+    const TotalsSettings settings = CurrentTotalsSettings();
     TFormLegTot w;
     w.m_initialTotal = w.m_workingTotal = total;
     w.setWindowTitle(platform::ToQt(title));
@@ -126,14 +129,14 @@ bool AskDocumentTotal(const std::string& title, const std::string& label, double
     else
         w.RadioGroup1->SetItemIndex(1);
     w.RadioGroup2->SetItemIndex(core::LinesWindowSetting == 1 ? 1 : 0);
-    w.SetEditValue(GetTotalsFormatCode(), total);
+    w.SetEditValue(settings.totalsFormatCode, total);
     w.Label3->setVisible(showVatCentNote);
     w.Edit1->setFocus();
     const int answer = g_legtotDriver ? g_legtotDriver(w) : w.exec();
     const bool ok = answer == QDialog::Accepted;
     const bool rowChoiceUsed = offerRowChoice && currentRowAllowed;
     if (ok) {
-        total = core::TextToFloatOrWarn(platform::FromQt(w.Edit1->text()), GetTotalsFormatCode());
+        total = core::TextToFloatOrWarn(platform::FromQt(w.Edit1->text()), settings.totalsFormatCode);
         currentRowOnly = offerRowChoice ? (currentRowAllowed && w.RadioGroup1->ItemIndex() == 0) : currentRowAllowed;
         adjustPrice = w.RadioGroup2->ItemIndex() == 0;
     }

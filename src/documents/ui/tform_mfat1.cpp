@@ -314,15 +314,17 @@ TFormMfat1::TFormMfat1(QWidget* parent)
     connect(Edit16, &QLineEdit::editingFinished, this, [this] {
         double value = 0;
         if (core::ParseNumber(EditText(Edit16), value, core::PositivePercentFormatCode))
-            Edit16->setText(Q(TransportText(value)));
+            Edit16->setText(Q(TransportText(value, CurrentTotalsSettings())));
     });
     for (QLineEdit* e : {Edit13, Edit14, Edit15, Edit17, Edit19, Edit28, Edit29, Edit30, Edit31})
         connect(e, &QLineEdit::editingFinished, this, [e] {
             e->setText(Q(core::ReformatNumberText(EditText(e), core::PositivePercentFormatCode, true)));
         });
     for (QLineEdit* e : {Edit18, Edit20, Edit_ImPag})
-        connect(e, &QLineEdit::editingFinished, this,
-                [e] { e->setText(Q(core::ReformatNumberText(EditText(e), GetTotalsFormatCode(), true))); });
+        connect(e, &QLineEdit::editingFinished, this, [e] {
+            const int code = CurrentTotalsSettings().totalsFormatCode;
+            e->setText(Q(core::ReformatNumberText(EditText(e), code, true)));
+        });
     for (QLineEdit* e : {Edit10, Edit11, Edit12})
         connect(e, &QLineEdit::editingFinished, this, [e] {
             std::string cut;
@@ -435,11 +437,12 @@ void TFormMfat1::reject() {
 }
 
 void TFormMfat1::showEvent(QShowEvent* event) {
+    const TotalsSettings settings = CurrentTotalsSettings();
     core::WindowDialog::showEvent(event);
     if (CurrentDocumentHeader.REC.NOMECLIFATT == 9999993) ChangeRecipient(true);
     if (CheckBox5_NcReso->isVisibleTo(this)) CheckBox5_NcReso->setText(Q(GetReturnKindName()));
     else CheckBox5_NcReso->setChecked(false);
-    if (!Edit18->isEnabled()) Edit18->setText(Q(HeaderTotalText(CurrentDocumentHeader.REC.SPEVARIE)));
+    if (!Edit18->isEnabled()) Edit18->setText(Q(HeaderTotalText(CurrentDocumentHeader.REC.SPEVARIE, settings)));
     ApplyExtraDataVisibility();
 }
 

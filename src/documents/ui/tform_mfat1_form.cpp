@@ -147,6 +147,7 @@ void UpdateHeaderKindLabel() {
 }
 
 void ApplyExtraDataVisibility() {
+    const TotalsSettings settings = CurrentTotalsSettings();
     TFormMfat1& w = HeaderWindow();
     const bool electronic =
         CurrentDocumentType == 1 && w.CheckBox_FtPa->isVisibleTo(&w) && w.CheckBox_FtPa->isChecked();
@@ -162,7 +163,7 @@ void ApplyExtraDataVisibility() {
     w.Edit26->setVisible(x && active > 2);
     w.Edit12->setVisible(x && active > 2);
     w.SpeedButton4->setVisible(x && active > 2);
-    const bool headerDiscounts = CurrentTotalsSettings().addHeaderDiscountsToLines;
+    const bool headerDiscounts = settings.addHeaderDiscountsToLines;
     w.Label_sc->setVisible(headerDiscounts);
     const int source = (LineDiscountSource == 3 && CurrentDocumentHeader.REC.Listino == -1) ? 1 : LineDiscountSource;
     const bool discounts = source == 1 || headerDiscounts;
@@ -244,12 +245,13 @@ void ApplyStatusMarks() {
 }
 
 void FillHeaderForm() {
+    const TotalsSettings settings = CurrentTotalsSettings();
     TFormMfat1& w = HeaderWindow();
     const Rec_TestFatt2v& h = CurrentDocumentHeader.REC;
     const int t = CurrentDocumentType;
     HeaderFormFilled = false;
     // 1. Discount hints.
-    if (CurrentTotalsSettings().addHeaderDiscountsToLines) {
+    if (settings.addHeaderDiscountsToLines) {
         w.Edit13->setStyleSheet("background-color: yellow;");
         w.Edit13->setToolTip("Attenzione. Lo sconto in % viene aggiunto a quello del dettaglio");
     } else {
@@ -294,16 +296,16 @@ void FillHeaderForm() {
     w.Edit13->setText(Q(Pct(h.ScontoPerc1)));
     w.Edit14->setText(Q(IntBlank(h.SCONTO2PERC)));
     w.Edit15->setText(Q(IntBlank(h.SCONTO3PERC)));
-    w.Edit16->setText(Q(TransportText(h.TrasportoDoc)));
+    w.Edit16->setText(Q(TransportText(h.TrasportoDoc, settings)));
     w.Edit17->setText(Q(Pct(h.IVATRASP)));
-    w.Edit18->setText(Q(HeaderTotalText(h.SPEVARIE)));
+    w.Edit18->setText(Q(HeaderTotalText(h.SPEVARIE, settings)));
     w.Edit19->setText(Q(Pct(h.IVAVARIE)));
-    w.Edit20->setText(Q(HeaderTotalText(h.SPEBOLLI)));
+    w.Edit20->setText(Q(HeaderTotalText(h.SPEBOLLI, settings)));
     w.Edit28->setText(Q(Pct(h.PercRitAcc)));
     w.Edit29->setText(Q(Pct(h.PercContrb3)));
     w.Edit31->setText(Q(Pct(h.IvaContrb3)));
     w.Edit_TpPag->setText(Q(h.TipoIncasso));
-    w.Edit_ImPag->setText(Q(HeaderTotalText(h.ImpIncasso)));
+    w.Edit_ImPag->setText(Q(HeaderTotalText(h.ImpIncasso, settings)));
     w.Edit_DtPag->setText(h.IncG == 0 ? QString() : Q(core::FormatDateDMY(h.IncG, h.IncM, h.IncA)));
     w.Edit32a->setText(Q(IntBlank(h.TipoLavDoc)));
     w.Edit32b->setText(Q(IntBlank(h.NumFaseDoc)));
@@ -331,7 +333,7 @@ void FillHeaderForm() {
         core::ShowWarning("Cliente (" + h.DestFattNom1 + ") senza Partita IVA e/o Codice Fiscale");
     // 4. Stamp duty decided by answer 1.
     // The document's own settings: those its totals are worked out under.
-    const TotalsSettings totals = CurrentTotalsSettings();
+    const TotalsSettings& totals = settings;
     const bool stampRule = StampDutyApplies(EditText(w.Edit10), totals);
     w.Edit20->setEnabled(!stampRule);
     w.Edit20->setStyleSheet(stampRule ? "background-color: yellow;" : "");
@@ -401,6 +403,7 @@ bool ReadHeaderFormDateMoved() {
 }
 
 void ReadHeaderForm(bool full, bool warnYear) {
+    const TotalsSettings settings = CurrentTotalsSettings();
     TFormMfat1& w = HeaderWindow();
     Rec_TestFatt2v& h = CurrentDocumentHeader.REC;
     // 1. The answers an electronic invoice does not carry are stored empty (the user agreed when ticking it).
@@ -443,7 +446,7 @@ void ReadHeaderForm(bool full, bool warnYear) {
     // 3. Payment.
     bool failed = false;
     h.TipoIncasso = HeaderFieldText(w.Edit_TpPag);
-    h.ImpIncasso = ReadNumber(w.Edit_ImPag, GetTotalsFormatCode(), failed);
+    h.ImpIncasso = ReadNumber(w.Edit_ImPag, settings.totalsFormatCode, failed);
     int16_t d = 0, m = 0, y = 0;
     if (core::ParseDateText(EditText(w.Edit_DtPag), d, m, y)) {
         h.IncG = uint16_t(d);
@@ -475,7 +478,7 @@ void ReadHeaderForm(bool full, bool warnYear) {
     h.NotaCreditoOk = w.CheckBox5_NcReso->isVisibleTo(&w) && w.CheckBox5_NcReso->isChecked();
     if (w.CheckBox_Iva->isVisibleTo(&w) && h.TpIvaPerCassa < 2) h.TpIvaPerCassa = w.CheckBox_Iva->isChecked() ? 1 : 0;
     // 6. Numbers.
-    const int pct = core::PositivePercentFormatCode, tot = GetTotalsFormatCode();
+    const int pct = core::PositivePercentFormatCode, tot = settings.totalsFormatCode;
     h.ScontoPercAgg = ReadNumber(w.Edit30, pct, failed);
     h.ScontoPerc1 = ReadNumber(w.Edit13, pct, failed);
     h.SCONTO2PERC = int32_t(ReadNumber(w.Edit14, 0, failed));

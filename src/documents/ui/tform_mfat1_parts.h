@@ -25,12 +25,14 @@ void CheckHeaderVatNumber(const std::string& vatNumber);
 // asked before they are emptied; false (the box unticked again) when the user keeps them.
 bool ConfirmElectronicInvoiceTick();
 
-// An amount in the format of the document totals.
-inline std::string HeaderTotalText(double v) { return core::FormatNumber(GetTotalsFormatCode(), true, v); }
+// An amount in the format of the document totals (its settings').
+inline std::string HeaderTotalText(double v, const TotalsSettings& s) {
+    return core::FormatNumber(s.totalsFormatCode, true, v);
+}
 // The transport is an amount from 0,50 up, shown with its cents as the other charges are; below, a share of
 // the taxable amount, shown as the fraction typed.
-inline std::string TransportText(double v) {
-    return std::fabs(v) >= 0.5 ? HeaderTotalText(v) : core::FormatNumber(core::PositivePercentFormatCode, true, v);
+inline std::string TransportText(double v, const TotalsSettings& s) {
+    return std::fabs(v) >= 0.5 ? HeaderTotalText(v, s) : core::FormatNumber(core::PositivePercentFormatCode, true, v);
 }
 
 }  // namespace documents

@@ -128,6 +128,7 @@ void TFormMfat3::UpdateInstalmentBase(double total) {
 }
 
 void TFormMfat3::ComputeInstalments(bool refreshDates, bool force) {
+    const TotalsSettings settings = CurrentTotalsSettings();
     if (!force && (RadioGroup_Rate->ItemIndex() == 1 || CheckBox_BloccaScad->isChecked())) return;
     const bool vatFirst = !CheckBox_IvaPrimaRata->isHidden() && CheckBox_IvaPrimaRata->isChecked();
     double base = InstalmentBaseTotal;
@@ -137,8 +138,9 @@ void TFormMfat3::ComputeInstalments(bool refreshDates, bool force) {
     const int32_t code = core::TextToIntDef(core::TrimBlanks(platform::FromQt(Edit1->text())));
     int year = H().DAA;
     if (year < 100) year = core::ExpandTwoDigitYear(year);
-    ExpandDueDateCode(H().DGG, H().DMM, year, code, base, count, amountText, false, datesText);
-    const double one = core::TextToFloatDef(amountText, GetTotalsFormatCode());
+    ExpandDueDateCode(H().DGG, H().DMM, year, code, base, count, amountText, false, datesText,
+                      settings.totalsFormatCode);
+    const double one = core::TextToFloatDef(amountText, settings.totalsFormatCode);
     std::istringstream dates(datesText);
     for (int r = 1; r < JvSg_scad->rowCount(); ++r) {
         core::SetGridCell(JvSg_scad, r, 0, std::to_string(r));
@@ -156,7 +158,7 @@ void TFormMfat3::ComputeInstalments(bool refreshDates, bool force) {
             if (vatFirst) amount -= QuickVat;
             if (r == 1 && vatFirst) amount += QuickVat;
         }
-        core::SetGridCell(JvSg_scad, r, 3, Totals(amount));
+        core::SetGridCell(JvSg_scad, r, 3, Totals(amount, settings));
     }
 }
 
@@ -211,7 +213,8 @@ void TFormMfat3::ShowDueDateCodeName() {
             // A code missing from the table is still shown in words, so the user sees what it means.
             const int32_t value = int32_t(core::TextToIntDef(code));
             if (IsValidDueDateCode(value))
-                DescribeDueDateCode(H().DGG, H().DMM, H().DAA, value, 120, InstalmentBaseTotal, name);
+                DescribeDueDateCode(H().DGG, H().DMM, H().DAA, value, 120, InstalmentBaseTotal, name,
+                                    CurrentTotalsSettings().totalsFormatCode);
         }
     }
     Label83_sc->setText(platform::ToQt(name));

@@ -103,11 +103,12 @@ int TFormMfat3::LastUsedLineRow() const {
 }
 
 bool TFormMfat3::ReportTooManyVatCodesInGrid() const {
+    const TotalsSettings settings = CurrentTotalsSettings();
     std::vector<VatSummaryUse> uses;
     bool failed = false;  // an unreadable number counts as 0, as when the lines are read back
     for (int r = 1; r <= LastUsedLineRow(); ++r)
-        uses.push_back({Number(Cell(r, LcQuantity), GetQuantityFormatCode(), failed),
-                        Number(Cell(r, LcPrice), GetPriceFormatCode(), failed),
+        uses.push_back({Number(Cell(r, LcQuantity), settings.quantityFormatCode, failed),
+                        Number(Cell(r, LcPrice), settings.priceFormatCode, failed),
                         Number(Cell(r, LcVat), core::PositivePercentFormatCode, failed)});
     return ReportTooManyVatCodes(uses, H());
 }
@@ -164,6 +165,7 @@ void TFormMfat3::RenumberRows() {
 }
 
 void TFormMfat3::SetupLineGridHeader() {
+    const TotalsSettings settings = CurrentTotalsSettings();
     const bool purchase = IsPurchaseDocType();
     std::array<std::string, LineColumnMax + 1> captions;
     captions[LcCode] = "Codice";
@@ -171,7 +173,7 @@ void TFormMfat3::SetupLineGridHeader() {
     captions[LcQuantity] = "Quantit\xE0";
     captions[LcDiscount] = "%Sc";
     captions[LcPrice] = purchase ? "Costo acqu" : "Prezzo vend";
-    captions[LcAmount] = VatAmountCaption(CurrentTotalsSettings().pricesIncludeVat);
+    captions[LcAmount] = VatAmountCaption(settings.pricesIncludeVat);
     captions[LcVat] = "IVA";
     captions[LcUnit] = "UM";
     captions[LcPackages] = "Colli";
@@ -196,7 +198,7 @@ void TFormMfat3::SetupLineGridHeader() {
     core::SetGridCell(JvSg, 0, LineGridBillColumn, "");
     m_updatingGrid = was;
     // The switch is program-wide and far from here: the window says how this document's prices are read.
-    Label_PrezziIva->setText(platform::ToQt(PriceVatBasisText(CurrentTotalsSettings().pricesIncludeVat)));
+    Label_PrezziIva->setText(platform::ToQt(PriceVatBasisText(settings.pricesIncludeVat)));
     Label_PrezziIva->setToolTip(platform::ToQt(PriceVatBasisHint()));
 }
 
@@ -246,6 +248,7 @@ void TFormMfat3::SizeLineGridColumns(bool force) {
 // ---------------------------------------------------------------- grid <-> line list
 
 void TFormMfat3::LineListToGrid(bool full) {
+    const TotalsSettings settings = CurrentTotalsSettings();
     m_updatingGrid = true;
     PrepareLineGridRows(CountDocumentLines());
     for (int r = 1; r < JvSg->rowCount(); ++r)
@@ -254,14 +257,15 @@ void TFormMfat3::LineListToGrid(bool full) {
     int r = 1;
     for (ARTC* node = CurrentDocumentLines; node; node = node->Pasucc, ++r) {
         const Rec_DettFatt2v& l = node->REC;
-        ComputeLineAmount(*node);
+        ComputeLineAmount(*node, settings);
         node->Importo3 = l.QTA1 * l.PRZ * DiscountFactor(l.SC1, l.SC2, l.SC_3);
         SetCell(r, LcCode, l.CODART);
         SetCell(r, LcDescription, l.DSCR);
-        SetCell(r, LcQuantity, Fmt(GetQuantityFormatCode(), true, l.QTA1));
+        SetCell(r, LcQuantity, Fmt(settings.quantityFormatCode, true, l.QTA1));
         SetCell(r, LcDiscount, FormatDiscountText(l.SC1, l.SC2, l.SC_3));
-        SetCell(r, LcPrice, Fmt(GetPriceFormatCode(), true, l.PRZ));
-        SetCell(r, LcAmount, IsGiftLine(l.DSCR) ? std::string() : Fmt(GetAmountFormatCode(), true, node->Importo3));
+        SetCell(r, LcPrice, Fmt(settings.priceFormatCode, true, l.PRZ));
+        SetCell(r, LcAmount,
+                IsGiftLine(l.DSCR, settings) ? std::string() : Fmt(settings.amountFormatCode, true, node->Importo3));
         SetCell(r, LcVat, Fmt(core::PositivePercentFormatCode, false, l.IVA3));
         SetCell(r, LcUnit, l.UM3);
         SetCell(r, LcPackages, Fmt(17, true, l.Ncolli));
@@ -284,20 +288,20 @@ void TFormMfat3::LineListToGrid(bool full) {
         CheckBox_BloccaScad->setChecked(H().BloccaScadOk);
         CheckBox_1c->setChecked(H().TpBloccaTot > 1);
         if (H().TpBloccaTot == 1) {
-            Edit5_imp->setText(platform::ToQt(Totals(H().TOT_IMPONIBILE)));
-            Edit6_iva->setText(platform::ToQt(Totals(H().TOT_IMPOSTA)));
-            Edit7_tot->setText(platform::ToQt(Totals(H().TOT_FATTURA)));
+            Edit5_imp->setText(platform::ToQt(Totals(H().TOT_IMPONIBILE, settings)));
+            Edit6_iva->setText(platform::ToQt(Totals(H().TOT_IMPOSTA, settings)));
+            Edit7_tot->setText(platform::ToQt(Totals(H().TOT_FATTURA, settings)));
         }
         FillRoundingGrid();
-        Edit_ArrtoTot->setText(platform::ToQt(TotalsBlank(H().ArrotTotDoc)));
+        Edit_ArrtoTot->setText(platform::ToQt(TotalsBlank(H().ArrotTotDoc, settings)));
         Edit1->setText(H().COPASC9 != 0 ? QString::number(H().COPASC9) : QString());
         if (!H().sScadDoc.empty())
             LoadDueDates(H().sScadDoc);
         else
             ComputeInstalments(true, false);
         N5->setVisible(IsClientSide());
-        SegnaTogliOmaggio1->setVisible(CurrentTotalsSettings().giftVat);
-        ToolButton_Omg->setVisible(CurrentTotalsSettings().giftVat);
+        SegnaTogliOmaggio1->setVisible(settings.giftVat);
+        ToolButton_Omg->setVisible(settings.giftVat);
         ApplyTotalsLockLabels();
     }
     ShowTotalsAndRowInfo(true);
@@ -306,6 +310,7 @@ void TFormMfat3::LineListToGrid(bool full) {
 }
 
 void TFormMfat3::GridToLineList(bool onlyMarked) {
+    const TotalsSettings settings = CurrentTotalsSettings();
     FreeDocumentLines();
     const int n = LastUsedLineRow();
     const bool anyMarked = onlyMarked && AnyRowMarkedForCopy();
@@ -320,9 +325,9 @@ void TFormMfat3::GridToLineList(bool onlyMarked) {
         l.DSCR = texts.DSCR;
         l.UM3 = texts.UM3;
         l.ColAgg = texts.ColAgg;
-        l.QTA1 = Number(Cell(r, LcQuantity), GetQuantityFormatCode(), failed);
+        l.QTA1 = Number(Cell(r, LcQuantity), settings.quantityFormatCode, failed);
         ParseDiscountText(l.SC1, l.SC2, l.SC_3, "La riga " + std::to_string(r), Cell(r, LcDiscount));
-        l.PRZ = Number(Cell(r, LcPrice), GetPriceFormatCode(), failed);
+        l.PRZ = Number(Cell(r, LcPrice), settings.priceFormatCode, failed);
         l.IVA3 = Number(Cell(r, LcVat), core::PositivePercentFormatCode, failed);
         l.Ncolli = Number(Cell(r, LcPackages), 17, failed);
         int32_t* cats[4] = {&l.CodProd0, &l.CodProd1, &l.CodProd2, &l.CodProd3};
@@ -340,9 +345,9 @@ void TFormMfat3::GridToLineList(bool onlyMarked) {
     // The header fields kept in this window.
     ReadTotalsLockBoxes();
     if (H().TpBloccaTot == 1) {
-        H().TOT_IMPONIBILE = Number(platform::FromQt(Edit5_imp->text()), GetTotalsFormatCode(), failed);
-        H().TOT_IMPOSTA = Number(platform::FromQt(Edit6_iva->text()), GetTotalsFormatCode(), failed);
-        H().TOT_FATTURA = Number(platform::FromQt(Edit7_tot->text()), GetTotalsFormatCode(), failed);
+        H().TOT_IMPONIBILE = Number(platform::FromQt(Edit5_imp->text()), settings.totalsFormatCode, failed);
+        H().TOT_IMPOSTA = Number(platform::FromQt(Edit6_iva->text()), settings.totalsFormatCode, failed);
+        H().TOT_FATTURA = Number(platform::FromQt(Edit7_tot->text()), settings.totalsFormatCode, failed);
     }
     H().BloccaScadOk = CheckBox_BloccaScad->isChecked();
     H().COPASC9 = core::TextToIntDef(core::TrimBlanks(platform::FromQt(Edit1->text())));
@@ -358,6 +363,7 @@ void TFormMfat3::ReadLinesGrid() {
 // ---------------------------------------------------------------- line editing
 
 void TFormMfat3::CommitLineCell(int row, int gridColumn) {
+    const TotalsSettings settings = CurrentTotalsSettings();
     if (!DocumentIsEditable() || row < 1 || gridColumn < 1) return;
     SetDocumentModified(true);
     const int c = LineColumnAt(gridColumn);
@@ -372,12 +378,14 @@ void TFormMfat3::CommitLineCell(int row, int gridColumn) {
     bool failed = false;
     switch (c) {
     case LcQuantity:
-        SetCell(row, c, Fmt(GetQuantityFormatCode(), true, Number(text, GetQuantityFormatCode(), failed)));
+        SetCell(row, c, Fmt(settings.quantityFormatCode, true, Number(text, settings.quantityFormatCode, failed)));
         if (LineDiscountSource == 5) QuantityDiscountBrackets(row);
         if (LineDiscountSource == 4) QuantityThresholdDiscount(row);
         if (core::LineEditorOption && IsClientSide()) PriceFromArticle(row);
         break;
-    case LcPrice: SetCell(row, c, Fmt(GetPriceFormatCode(), true, Number(text, GetPriceFormatCode(), failed))); break;
+    case LcPrice:
+        SetCell(row, c, Fmt(settings.priceFormatCode, true, Number(text, settings.priceFormatCode, failed)));
+        break;
     case LcDiscount: UpdateLineAmount(row); break;
     case LcAmount: AmountToPriceOrDiscount(row); break;
     case LcVat:
@@ -407,7 +415,7 @@ void TFormMfat3::CommitLineCell(int row, int gridColumn) {
     if (c == LcUnit) SetCell(row, c, core::UpperText(Cell(row, c)));
     // A code that is not in the articles archive is kept and marked "New" ("Crea articoli nuovi").
     if (c == LcCode) MarkNewArticles(false, false);
-    if (c == LcQuantity || c == LcPrice || c == LcVat || (CurrentTotalsSettings().giftVat && c == LcDescription))
+    if (c == LcQuantity || c == LcPrice || c == LcVat || (settings.giftVat && c == LcDescription))
         UpdateLineAmount(row);
     // A line that would need a fifth VAT code is refused at once; its text stays for the user to change.
     if (c == LcQuantity || c == LcPrice || c == LcVat) ReportTooManyVatCodesInGrid();
@@ -418,15 +426,16 @@ void TFormMfat3::CommitLineCell(int row, int gridColumn) {
 }
 
 void TFormMfat3::UpdateLineAmount(int row) {
+    const TotalsSettings settings = CurrentTotalsSettings();
     if (!DocumentIsEditable()) return;
-    if (IsGiftLine(Cell(row, LcDescription))) {
+    if (IsGiftLine(Cell(row, LcDescription), settings)) {
         SetCell(row, LcAmount, {});
     } else {
         bool failed = false;
-        const double q = Number(Cell(row, LcQuantity), GetQuantityFormatCode(), failed);
-        const double p = Number(Cell(row, LcPrice), GetPriceFormatCode(), failed);
+        const double q = Number(Cell(row, LcQuantity), settings.quantityFormatCode, failed);
+        const double p = Number(Cell(row, LcPrice), settings.priceFormatCode, failed);
         const double f = LineDiscountFactor("La riga " + std::to_string(row), Cell(row, LcDiscount));
-        SetCell(row, LcAmount, Fmt(GetAmountFormatCode(), true, q * p * f));
+        SetCell(row, LcAmount, Fmt(settings.amountFormatCode, true, q * p * f));
         if (IsPurchaseDocType()) {
             const std::string cost = Fmt(core::PurchasePriceFormatCode, true, p * f);
             SetCell(row, LcCost, CostColumnClear ? cost : core::ScrambleText(cost));
@@ -437,21 +446,22 @@ void TFormMfat3::UpdateLineAmount(int row) {
 }
 
 void TFormMfat3::AmountToPriceOrDiscount(int row) {
-    if (IsGiftLine(Cell(row, LcDescription))) {
+    const TotalsSettings settings = CurrentTotalsSettings();
+    if (IsGiftLine(Cell(row, LcDescription), settings)) {
         SetCell(row, LcAmount, {});
         return;
     }
     bool failed = false;
-    const double amount = Number(Cell(row, LcAmount), GetAmountFormatCode(), failed);
-    const double q = Number(Cell(row, LcQuantity), GetQuantityFormatCode(), failed);
-    const double p = Number(Cell(row, LcPrice), GetPriceFormatCode(), failed);
+    const double amount = Number(Cell(row, LcAmount), settings.amountFormatCode, failed);
+    const double q = Number(Cell(row, LcQuantity), settings.quantityFormatCode, failed);
+    const double p = Number(Cell(row, LcPrice), settings.priceFormatCode, failed);
     if (CheckBox_ModImp->isChecked()) {
         if (RadioButton_ModImpSc->isChecked()) {
             const double d = DiscountReachingAmount(q, p, amount);
             SetCell(row, LcDiscount, Fmt(core::PositivePercentFormatCode, true, d));
         } else {
             const double f = LineDiscountFactor("La riga " + std::to_string(row), Cell(row, LcDiscount));
-            SetCell(row, LcPrice, Fmt(GetPriceFormatCode(), true, core::SafeDiv(amount, q * f)));
+            SetCell(row, LcPrice, Fmt(settings.priceFormatCode, true, core::SafeDiv(amount, q * f)));
         }
     }
     core::ReportNumberError(failed, "");
@@ -459,21 +469,23 @@ void TFormMfat3::AmountToPriceOrDiscount(int row) {
 }
 
 void TFormMfat3::QuantityDiscountBrackets(int row) {
+    const TotalsSettings settings = CurrentTotalsSettings();
     archives::ELEM* article = FindArticleForLine(Cell(row, LcCode), 1);
     if (!article) return;
     const double b = core::TextToFloatDef(ArticleFieldText(article, 42), 26);
     if (b <= 1) return;
-    const double q = core::TextToFloatDef(Cell(row, LcQuantity), GetQuantityFormatCode());
+    const double q = core::TextToFloatDef(Cell(row, LcQuantity), settings.quantityFormatCode);
     const double d = QuantityBracketDiscount(q, b, QuantityBracketCount, QuantityBrackets);
     SetCell(row, LcDiscount, Fmt(core::PositivePercentFormatCode, true, d));
 }
 
 void TFormMfat3::QuantityThresholdDiscount(int row) {
+    const TotalsSettings settings = CurrentTotalsSettings();
     archives::ELEM* article = FindArticleForLine(Cell(row, LcCode), 1);
     if (!article) return;
     const std::string discounts = ArticleFieldText(article, IsClientSide() ? 11 : 61);
     const std::string thresholds = ArticleFieldText(article, 42);
-    const double q = core::TextToFloatDef(Cell(row, LcQuantity), GetQuantityFormatCode());
+    const double q = core::TextToFloatDef(Cell(row, LcQuantity), settings.quantityFormatCode);
     SetCell(row, LcDiscount, ThresholdDiscount(discounts, thresholds, q));
 }
 
@@ -509,7 +521,7 @@ double TFormMfat3::ArticlePriceForLine(archives::ELEM* article, bool asked) {
     }
     if (asked && (DocParam154 == 2 || DocParam154 == 4)) {
         std::string listed;
-        GetClientListPrice(ArticleFieldText(article, 1), text, listed);
+        GetClientListPrice(ArticleFieldText(article, 1), text, listed, CurrentTotalsSettings().priceFormatCode);
         text = listed;
     }
     if (asked && core::PromotionalPricesEnabled && IsClientSide())
@@ -519,9 +531,10 @@ double TFormMfat3::ArticlePriceForLine(archives::ELEM* article, bool asked) {
 }
 
 void TFormMfat3::PriceFromArticle(int row) {
+    const TotalsSettings settings = CurrentTotalsSettings();
     archives::ELEM* article = FindArticleForLine(Cell(row, LcCode), 1);
     if (!article) return;
-    SetCell(row, LcPrice, Fmt(GetPriceFormatCode(), true, ArticlePriceForLine(article, true)));
+    SetCell(row, LcPrice, Fmt(settings.priceFormatCode, true, ArticlePriceForLine(article, true)));
     UpdateLineAmount(row);
 }
 
@@ -920,13 +933,14 @@ void TFormMfat3::ToggleGiftMark() {
 }
 
 void TFormMfat3::InvertQuantities() {
+    const TotalsSettings settings = CurrentTotalsSettings();
     const int n = LastUsedLineRow();
     int k = 0;
     bool failed = false;
     for (int r = 1; r <= n; ++r) {
-        const double q = Number(Cell(r, LcQuantity), GetQuantityFormatCode(), failed);
+        const double q = Number(Cell(r, LcQuantity), settings.quantityFormatCode, failed);
         if (core::IsZero(q)) continue;
-        SetCell(r, LcQuantity, Fmt(GetQuantityFormatCode(), true, -q));
+        SetCell(r, LcQuantity, Fmt(settings.quantityFormatCode, true, -q));
         UpdateLineAmount(r);
         ++k;
     }

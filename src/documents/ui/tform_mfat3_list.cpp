@@ -42,6 +42,7 @@ bool LinesListHelper3(int column) {
 }
 
 void ListDocumentLines(QTableWidget* grid, bool withDocumentColumns, bool sales, bool seriesAlways) {
+    const TotalsSettings settings = CurrentTotalsSettings();
     if (!grid) return;
     const int first = withDocumentColumns ? 2 : 1;
     int lines = 0;
@@ -86,10 +87,10 @@ void ListDocumentLines(QTableWidget* grid, bool withDocumentColumns, bool sales,
             std::vector<std::string> cells = {
                 l.CODART,
                 l.DSCR,
-                Fmt(GetQuantityFormatCode(), true, l.QTA1),
+                Fmt(settings.quantityFormatCode, true, l.QTA1),
                 FormatDiscountText(l.SC1, l.SC2, l.SC_3),
-                Fmt(GetPriceFormatCode(), true, l.PRZ),
-                IsGiftLine(l.DSCR) ? std::string() : Fmt(GetAmountFormatCode(), true, amount),
+                Fmt(settings.priceFormatCode, true, l.PRZ),
+                IsGiftLine(l.DSCR, settings) ? std::string() : Fmt(settings.amountFormatCode, true, amount),
                 Fmt(core::PositivePercentFormatCode, false, l.IVA3),
                 l.UM3,
                 Fmt(17, true, l.Ncolli)};

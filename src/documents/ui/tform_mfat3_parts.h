@@ -14,8 +14,9 @@ namespace documents::mfat3_parts {
 inline Rec_TestFatt2v& H() { return CurrentDocumentHeader.REC; }
 
 inline std::string Fmt(int code, bool blankZero, double v) { return core::FormatNumber(code, blankZero, v); }
-inline std::string Totals(double v) { return Fmt(GetTotalsFormatCode(), false, v); }
-inline std::string TotalsBlank(double v) { return Fmt(GetTotalsFormatCode(), true, v); }
+// A total with the decimals of the document's settings (its own, or today's for a new one).
+inline std::string Totals(double v, const TotalsSettings& s) { return Fmt(s.totalsFormatCode, false, v); }
+inline std::string TotalsBlank(double v, const TotalsSettings& s) { return Fmt(s.totalsFormatCode, true, v); }
 
 // Category kinds of the four category columns.
 inline constexpr int CategoryKinds[4] = {6, 3, 4, 5};

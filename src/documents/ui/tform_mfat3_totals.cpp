@@ -100,6 +100,7 @@ QWidget* TFormMfat3::BuildTotalsTab() {
 // ---------------------------------------------------------------- totals
 
 QuickTotals TFormMfat3::QuickTotalsFromGrid() {
+    const TotalsSettings settings = CurrentTotalsSettings();
     bool failed = false;
     const int n = LastUsedLineRow();
     std::vector<QuickTotalsLine> lines;
@@ -107,14 +108,14 @@ QuickTotals TFormMfat3::QuickTotalsFromGrid() {
     for (int r = 1; r <= n; ++r) {
         UpdateLineAmount(r);
         QuickTotalsLine line;
-        line.quantity = Number(Cell(r, LcQuantity), GetQuantityFormatCode(), failed);
-        line.price = Number(Cell(r, LcPrice), GetPriceFormatCode(), failed);
+        line.quantity = Number(Cell(r, LcQuantity), settings.quantityFormatCode, failed);
+        line.price = Number(Cell(r, LcPrice), settings.priceFormatCode, failed);
         line.vatCode = Number(Cell(r, LcVat), core::PositivePercentFormatCode, failed);
         line.discountFactor = LineDiscountFactor("La riga " + std::to_string(r), Cell(r, LcDiscount));
-        line.gift = IsGiftLine(Cell(r, LcDescription));
+        line.gift = IsGiftLine(Cell(r, LcDescription), settings);
         lines.push_back(line);
     }
-    const QuickTotals totals = ComputeQuickTotals(lines, H(), CurrentDocumentYear);
+    const QuickTotals totals = ComputeQuickTotals(lines, H(), CurrentDocumentYear, settings);
     StoreQuickTotals(totals, H());
     core::ReportNumberError(failed, "Quantit\xE0 / Prezzo / IVA");
     return totals;
@@ -126,6 +127,7 @@ void TFormMfat3::ShowTotalsAndRowInfo(bool recompute) {
 }
 
 void TFormMfat3::ShowTotalsNow() {
+    const TotalsSettings settings = CurrentTotalsSettings();
     LinesTotalsDirty = false;
     double total = 0, documentTotal = 0;
     auto setLabel = [](QLabel* l, const std::string& t) { l->setText(platform::ToQt(t)); };
@@ -134,17 +136,17 @@ void TFormMfat3::ShowTotalsNow() {
         if (DocumentIsEditable()) ReadLinesGrid();
         RecalculateDocumentTotals();
         zeroRate = ZeroRateShareOfSummary(H());
-        setLabel(Label6, Totals(H().TOT_IMPOSTA));
+        setLabel(Label6, Totals(H().TOT_IMPOSTA, settings));
         Label17->setVisible(core::IsNonZero(H().TOT_NON_SOGG));
-        if (core::IsNonZero(H().TOT_NON_SOGG)) setLabel(Label17, NotSubjectLabel(H()));
-        setLabel(Label18, core::IsNonZero(H().TOT_NON_SOGG) ? Totals(H().TOT_NON_SOGG) : std::string());
-        setLabel(Label7, Totals(H().TOT_FATTURA));
-        documentTotal = GrossDocumentTotal();
-        setLabel(Label8, core::IsNonZero(H().TOT_SCONTOF) ? Totals(H().TOT_SCONTOF) : std::string());
+        if (core::IsNonZero(H().TOT_NON_SOGG)) setLabel(Label17, NotSubjectLabel(H(), settings));
+        setLabel(Label18, core::IsNonZero(H().TOT_NON_SOGG) ? Totals(H().TOT_NON_SOGG, settings) : std::string());
+        setLabel(Label7, Totals(H().TOT_FATTURA, settings));
+        documentTotal = GrossDocumentTotal(H(), settings);
+        setLabel(Label8, core::IsNonZero(H().TOT_SCONTOF) ? Totals(H().TOT_SCONTOF, settings) : std::string());
         std::string withholding;
-        if (CurrentTotalsSettings().withholding) {
-            withholding = "Rit.Acc. " + Totals(H().TotaleRitAcc);
-            if (core::IsNonZero(H().TotaleContrb)) withholding += " Contr. " + Totals(H().TotaleContrb);
+        if (settings.withholding) {
+            withholding = "Rit.Acc. " + Totals(H().TotaleRitAcc, settings);
+            if (core::IsNonZero(H().TotaleContrb)) withholding += " Contr. " + Totals(H().TotaleContrb, settings);
         }
         setLabel(Label53_RitAcc, withholding);
         QuickTaxable = H().TOT_IMPONIBILE;
@@ -155,41 +157,43 @@ void TFormMfat3::ShowTotalsNow() {
     } else {
         const QuickTotals quick = QuickTotalsFromGrid();
         zeroRate = quick.zeroRate;
-        setLabel(Label6, Totals(QuickVat));
+        setLabel(Label6, Totals(QuickVat, settings));
         Label17->setVisible(core::IsNonZero(QuickNotSubject));
-        if (core::IsNonZero(QuickNotSubject)) setLabel(Label17, NotSubjectLabel(H()));
-        setLabel(Label18, core::IsNonZero(QuickNotSubject) ? Totals(QuickNotSubject) : std::string());
+        if (core::IsNonZero(QuickNotSubject)) setLabel(Label17, NotSubjectLabel(H(), settings));
+        setLabel(Label18, core::IsNonZero(QuickNotSubject) ? Totals(QuickNotSubject, settings) : std::string());
         setLabel(Label53_RitAcc,
-                 CurrentTotalsSettings().withholding ? "Rit.Acc. " + Totals(QuickWithholding) : std::string());
-        total = QuickDocumentTotal(quick, H());
-        setLabel(Label7, Totals(total));
-        documentTotal = total + QuickWithholding + GetContributionDeduction(H(), CurrentTotalsSettings()) + (H().SplitPaymentOk ? QuickVat : 0);
-        setLabel(Label8, core::IsNonZero(QuickDiscounts) ? Totals(QuickDiscounts) : std::string());
+                 settings.withholding ? "Rit.Acc. " + Totals(QuickWithholding, settings) : std::string());
+        total = QuickDocumentTotal(quick, H(), settings);
+        setLabel(Label7, Totals(total, settings));
+        documentTotal =
+            total + QuickWithholding + GetContributionDeduction(H(), settings) + (H().SplitPaymentOk ? QuickVat : 0);
+        setLabel(Label8, core::IsNonZero(QuickDiscounts) ? Totals(QuickDiscounts, settings) : std::string());
     }
     // "Imponibile" is what VAT is charged on; the taxable amounts at no rate show apart, as the page lists them.
-    setLabel(Label5, Totals(QuickTaxable - zeroRate.amount));
+    setLabel(Label5, Totals(QuickTaxable - zeroRate.amount, settings));
     const bool zeroRateShown = core::IsNonZero(zeroRate.amount);
     Label_EsenteCap->setVisible(zeroRateShown);
     Label_Esente->setVisible(zeroRateShown);
     setLabel(Label_EsenteCap, zeroRate.label);
-    setLabel(Label_Esente, zeroRateShown ? Totals(zeroRate.amount) : std::string());
-    setLabel(Label_TotDoc, Totals(documentTotal));
-    const bool kept = Totals(documentTotal) != Totals(total);
+    setLabel(Label_Esente, zeroRateShown ? Totals(zeroRate.amount, settings) : std::string());
+    setLabel(Label_TotDoc, Totals(documentTotal, settings));
+    const bool kept = Totals(documentTotal, settings) != Totals(total, settings);
     Label_NettoCap->setVisible(kept);
     Label7->setVisible(kept);
     UpdateInstalmentBase(total);
-    setLabel(Label78t2, core::FormatSumText(Totals(QuickTaxable), platform::FromQt(Label6->text()),
+    setLabel(Label78t2, core::FormatSumText(Totals(QuickTaxable, settings), platform::FromQt(Label6->text()),
                                             platform::FromQt(Label7->text())));
     if (!CheckBox_blocca->isChecked()) {
         double taxable = QuickTaxable;
         if (core::AddExemptVatToTaxable) taxable += QuickNotSubject;
-        Edit5_imp->setText(platform::ToQt(Totals(taxable)));
+        Edit5_imp->setText(platform::ToQt(Totals(taxable, settings)));
         Edit6_iva->setText(Label6->text());
         Edit7_tot->setText(Label7->text());
     }
 }
 
 void TFormMfat3::ShowRowInfo() {
+    const TotalsSettings settings = CurrentTotalsSettings();
     const int row = CurrentRow();
     LineInfoRow = row;
     Label9->clear();
@@ -211,11 +215,11 @@ void TFormMfat3::ShowRowInfo() {
     const int list = LineDiscountSource == 3 ? 1 : std::clamp(H().Listino, 0, 7);
     Label9->setText(captions[list]);
     const double price = ArticlePriceForLine(article, true);
-    Label11->setText(platform::ToQt(Fmt(GetPriceFormatCode(), false, price)));
+    Label11->setText(platform::ToQt(Fmt(settings.priceFormatCode, false, price)));
     if (!core::IsBlank(Cell(row, LcDiscount))) {
         const double f = LineDiscountFactor("", Cell(row, LcDiscount));
         Label10->setText(IsClientSide() ? "Prezzo scontato" : "Costo scontato");
-        Label12->setText(platform::ToQt(Fmt(GetPriceFormatCode(), false, price * f)));
+        Label12->setText(platform::ToQt(Fmt(settings.priceFormatCode, false, price * f)));
     }
 }
 
@@ -255,6 +259,7 @@ void TFormMfat3::ShowArticleNotesAndPackages(int row, archives::ELEM* article) {
 // ---------------------------------------------------------------- total assignment
 
 void TFormMfat3::AssignDocumentTotal() {
+    const TotalsSettings settings = CurrentTotalsSettings();
     const int n = LastUsedLineRow();
     for (int r = 1; r <= n; ++r) UpdateLineAmount(r);
     if (n == 0) return;
@@ -265,7 +270,7 @@ void TFormMfat3::AssignDocumentTotal() {
     bool currentAdjustable = false;
     int position = 1;
     for (const ARTC* node = CurrentDocumentLines; node; node = node->Pasucc, ++position)
-        if (position == CurrentRow()) currentAdjustable = IsAdjustableLine(node->REC);
+        if (position == CurrentRow()) currentAdjustable = IsAdjustableLine(node->REC, settings);
     TotalAssignment request;
     request.wanted = H().TOT_FATTURA;
     if (!AskDocumentTotal("Assegna Totale Documento", "Totale Documento", request.wanted, CheckBox_1c->isChecked(),
@@ -289,7 +294,7 @@ void TFormMfat3::AssignDocumentTotal() {
     for (const ARTC* node = CurrentDocumentLines; node; node = node->Pasucc, ++position) {
         if (!result.changed[static_cast<size_t>(position - 1)]) continue;
         if (request.adjustPrice)
-            SetCell(position, LcPrice, Fmt(GetPriceFormatCode(), true, node->REC.PRZ));
+            SetCell(position, LcPrice, Fmt(settings.priceFormatCode, true, node->REC.PRZ));
         else
             SetCell(position, LcDiscount, Fmt(core::PositivePercentFormatCode, true, node->REC.SC1));
         UpdateLineAmount(position);

@@ -93,8 +93,8 @@ QWidget* TFormMfat3::BuildVariousTab() {
     connect(CheckBox_1c, &QCheckBox::clicked, this, lockClicked);
     for (QLineEdit* e : {Edit5_imp, Edit6_iva, Edit7_tot}) {
         connect(e, &QLineEdit::editingFinished, this, [e] {
-            e->setText(
-                platform::ToQt(core::ReformatNumberText(platform::FromQt(e->text()), GetTotalsFormatCode(), false)));
+            const int code = CurrentTotalsSettings().totalsFormatCode;
+            e->setText(platform::ToQt(core::ReformatNumberText(platform::FromQt(e->text()), code, false)));
         });
     }
     connect(Edit_ArrtoTot, &QLineEdit::editingFinished, this, [this] { ApplyRounding(); });
@@ -131,6 +131,7 @@ void TFormMfat3::ApplyTotalsLockLabels() {
 }
 
 void TFormMfat3::FillRoundingGrid() {
+    const TotalsSettings settings = CurrentTotalsSettings();
     core::SetGridCell(JvSg_Arrot, 0, 0, "IVA %");
     core::SetGridCell(JvSg_Arrot, 1, 0, "Imponibile");
     core::SetGridCell(JvSg_Arrot, 2, 0, "Arrotond.");
@@ -139,16 +140,17 @@ void TFormMfat3::FillRoundingGrid() {
         const bool used = core::IsNonZero(code) || core::IsNonZero(H().TOTALI_IMP[static_cast<size_t>(s)]);
         core::SetGridCell(JvSg_Arrot, 0, s + 1,
                           used ? Fmt(core::PositivePercentFormatCode, false, core::GetVatRateOfCode(code)) : "");
-        core::SetGridCell(JvSg_Arrot, 1, s + 1, used ? Totals(H().TOTALI_IMP[static_cast<size_t>(s)]) : "");
+        core::SetGridCell(JvSg_Arrot, 1, s + 1, used ? Totals(H().TOTALI_IMP[static_cast<size_t>(s)], settings) : "");
         core::SetGridCell(JvSg_Arrot, 2, s + 1, Fmt(26, true, H().ArrotVentIva[static_cast<size_t>(s)]));
     }
 }
 
 void TFormMfat3::ReadRoundingGrid() {
+    const TotalsSettings settings = CurrentTotalsSettings();
     bool failed = false;
     for (int s = 0; s < VatSlotCount; ++s)
         H().ArrotVentIva[static_cast<size_t>(s)] = Number(core::GridCell(JvSg_Arrot, 2, s + 1), 26, failed);
-    H().ArrotTotDoc = Number(platform::FromQt(Edit_ArrtoTot->text()), GetTotalsFormatCode(), failed);
+    H().ArrotTotDoc = Number(platform::FromQt(Edit_ArrtoTot->text()), settings.totalsFormatCode, failed);
     core::ReportNumberError(failed, "Arrotondamenti");
 }
 

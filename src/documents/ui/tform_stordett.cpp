@@ -101,7 +101,7 @@ TFormStorDett::TFormStorDett(int32_t internalNumber, bool costInClear, QWidget* 
 
     // Reading: the history of the document, every row shown.
     const HistoryRow headers = LineHistoryHeaders();
-    m_read = ReadLineHistory(internalNumber, costInClear);
+    m_read = ReadLineHistory(internalNumber, costInClear, CurrentTotalsSettings());
     StringGrid2_Letto->setColumnCount(HistoryColumnCount);
     StringGrid2_Letto->setRowCount(int(m_read.size()) + 1);
     for (int c = 0; c < HistoryColumnCount; ++c) {
