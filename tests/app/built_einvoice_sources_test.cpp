@@ -42,11 +42,7 @@ class BuiltEInvoiceSourcesTest : public FirstDayTest {
 protected:
     void SetUp() override {
         FirstDayTest::SetUp();
-        Run("&Utilit\xE0 > Dati Azienda", "TFormSysAzi", [] {
-            auto* w = ActiveModalWindowOf<admin::TFormSysAzi>();
-            TypeSeller(*w);
-            w->BitBtn_OK->click();
-        });
+        TypeSellerFromTheMenu();
     }
 
     // The e-invoice file of the installation (one invoice, one file).

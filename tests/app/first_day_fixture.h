@@ -113,6 +113,14 @@ protected:
         TypeSellerFields(w, {"07643520567", "Ferramenta Bianchi S.r.l.", "Via Garibaldi", "7", "10122", "Torino", "TO",
                              "Banca del Piemonte", "it60 x054 2811 1010 0000 0123 456"});
     }
+    // "Utilit\xE0 > Dati Azienda" from the main menu: the seller typed as above, then OK.
+    void TypeSellerFromTheMenu() {
+        Run("&Utilit\xE0 > Dati Azienda", "TFormSysAzi", [] {
+            auto* w = ActiveModalWindowOf<admin::TFormSysAzi>();
+            TypeSeller(*w);
+            w->BitBtn_OK->click();
+        });
+    }
     // From "Fatture > Nuova" to the lines window: "Inserisci", the first client, the header's text about
     // the e-invoice's recipient noted, "Dettaglio".
     static void ToLines(testing_support::ModalScript& s, std::string* headerText = nullptr) {

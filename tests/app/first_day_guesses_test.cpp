@@ -215,11 +215,7 @@ TEST_F(FirstDayGuessesTest, TheHeaderDiscountsAreUnavailableWhileTheyCountNothin
 // A new company starts with its name alone: nothing of the company it was made from (its seller, VAT number,
 // bank) is taken, and its e-invoice waits for its own seller instead of going out under the other's.
 TEST_F(FirstDayGuessesTest, ANewCompanyStartsWithItsNameAloneAndItsEInvoiceWaitsForItsSeller) {
-    Run("&Utilit\xE0 > Dati Azienda", "TFormSysAzi", [] {
-        auto* w = ActiveModalWindowOf<admin::TFormSysAzi>();
-        TypeSeller(*w);
-        w->BitBtn_OK->click();
-    });
+    TypeSellerFromTheMenu();
     seen.clear();
     CreateCompanyFromMenu("Seconda Srl");
     EXPECT_NE(Joined(seen).find("L'azienda \"Seconda Srl\" \xE8 stata creata. Dei dati aziendali ha per ora solo "

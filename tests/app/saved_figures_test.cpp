@@ -44,11 +44,7 @@ class SavedFiguresTest : public FirstDayTest {
 protected:
     void SetUp() override {
         FirstDayTest::SetUp();
-        Run("&Utilit\xE0 > Dati Azienda", "TFormSysAzi", [] {
-            auto* w = ActiveModalWindowOf<admin::TFormSysAzi>();
-            TypeSeller(*w);
-            w->BitBtn_OK->click();
-        });
+        TypeSellerFromTheMenu();
         client =
             AddClient({{1, "Rossi Mario Srl"}, {3, "Via Roma 1"}, {6, "20121"}, {4, "Milano"}, {9, "12345670017"}});
     }

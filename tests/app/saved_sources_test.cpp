@@ -62,11 +62,7 @@ class SavedSourcesTest : public FirstDayTest {
 protected:
     void SetUp() override {
         FirstDayTest::SetUp();
-        Run("&Utilit\xE0 > Dati Azienda", "TFormSysAzi", [] {
-            auto* w = ActiveModalWindowOf<admin::TFormSysAzi>();
-            TypeSeller(*w);
-            w->BitBtn_OK->click();
-        });
+        TypeSellerFromTheMenu();
         ASSERT_TRUE(archives::HasPredefinedField(*archives::ClientsArchive, 40));
         client = AddClient({{1, "Rossi Mario Srl"},
                             {3, "Via Roma 1"},

@@ -72,11 +72,7 @@ protected:
 // builds of that invoice: every file and page names its own company's seller, bank and IBAN, and no e-invoice
 // name is given twice.
 TEST_F(SecondCompanyTest, EachCompanysFilesAndPagesNameItsOwnSellerBankAndIban) {
-    Run("&Utilit\xE0 > Dati Azienda", "TFormSysAzi", [] {
-        auto* w = ActiveModalWindowOf<admin::TFormSysAzi>();
-        TypeSeller(*w);
-        w->BitBtn_OK->click();
-    });
+    TypeSellerFromTheMenu();
     TypeNewClient({{1, "Rossi Mario Srl"}, {3, "Via Roma 1"}, {6, "20121"}, {4, "Milano"}, {9, "12345670017"}});
     ASSERT_NE(Joined(NewOneLineInvoiceWithItsEInvoice()).find("creata con successo"), std::string::npos);
     const std::string firstPage = PrintInvoiceToPdf();
@@ -197,11 +193,7 @@ TEST_F(SecondCompanyTest, EachCompanysFilesAndPagesNameItsOwnSellerBankAndIban) 
 // document saved meanwhile with the first company's account in its payment rows is offered this company's
 // account at the next build once its own is typed.
 TEST_F(SecondCompanyTest, ACompanyCopiedByAnEarlierVersionIsAskedAboutBeforeItsSellerGoesOut) {
-    Run("&Utilit\xE0 > Dati Azienda", "TFormSysAzi", [] {
-        auto* w = ActiveModalWindowOf<admin::TFormSysAzi>();
-        TypeSeller(*w);
-        w->BitBtn_OK->click();
-    });
+    TypeSellerFromTheMenu();
     // What an earlier version's copy held: the first company's seller and account under the new name.
     CreateCompanyFromMenu("Seconda Srl", true, [](admin::TFormSysAzi& w) { TypeSeller(w); });
     ASSERT_EQ(core::SellerVatNumber, "07643520567");
