@@ -735,7 +735,11 @@ bool MakeOneFolder(const std::string& path) { return MakeFolderDurably(path, fal
 bool RemoveEmptyFolder(const std::string& path) {
     if (path.empty()) return false;
     const QByteArray native = QFile::encodeName(QDir::cleanPath(ToQtPath(path)));
-    return ::rmdir(native.constData()) == 0 || !FolderExists(path);
+    if (::rmdir(native.constData()) != 0) return !FolderExists(path);
+    std::string removed = NativePath(path);
+    while (removed.size() > 1 && removed.back() == '/') removed.pop_back();
+    file_detail::Journal(JournalStep::Remove, removed);
+    return true;
 }
 
 namespace {
@@ -755,7 +759,8 @@ bool RemoveFolderTree(const std::string& path) {
     if (path.empty()) return false;
     // The journal hears each name that went, as a power-cut replay needs them: a staging folder's note
     // removed with its folder is no note any more.
-    const std::string native = NativePath(path);
+    std::string native = NativePath(path);
+    while (native.size() > 1 && native.back() == '/') native.pop_back();
     const bool told = file_detail::JournalOn() && FolderExists(native);
     std::vector<std::string> names;
     if (told) ListTreeForRemoval(native, names);
