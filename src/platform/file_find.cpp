@@ -735,12 +735,42 @@ bool MakeOneFolder(const std::string& path) { return MakeFolderDurably(path, fal
 bool RemoveEmptyFolder(const std::string& path) {
     if (path.empty()) return false;
     const QByteArray native = QFile::encodeName(QDir::cleanPath(ToQtPath(path)));
-    return ::rmdir(native.constData()) == 0 || !FolderExists(path);
+    if (::rmdir(native.constData()) != 0) return !FolderExists(path);
+    std::string removed = NativePath(path);
+    while (removed.size() > 1 && removed.back() == '/') removed.pop_back();
+    file_detail::Journal(JournalStep::Remove, removed);
+    return true;
 }
+
+namespace {
+
+// Every name below `folder`, each folder's after those it holds: the order a tree is removed in.
+void ListTreeForRemoval(const std::string& folder, std::vector<std::string>& names) {
+    for (const FolderEntry& e : ListFolder(folder)) {
+        const std::string name = folder + "/" + e.name;
+        if (e.folder) ListTreeForRemoval(name, names);
+        names.push_back(name);
+    }
+}
+
+}  // namespace
 
 bool RemoveFolderTree(const std::string& path) {
     if (path.empty()) return false;
-    return QDir(ToQtPath(path)).removeRecursively() || !FolderExists(path);
+    // The journal hears each name that went, as a power-cut replay needs them: a staging folder's note
+    // removed with its folder is no note any more.
+    std::string native = NativePath(path);
+    while (native.size() > 1 && native.back() == '/') native.pop_back();
+    const bool told = file_detail::JournalOn() && FolderExists(native);
+    std::vector<std::string> names;
+    if (told) ListTreeForRemoval(native, names);
+    const bool removed = QDir(ToQtPath(path)).removeRecursively() || !FolderExists(path);
+    if (told) {
+        names.push_back(native);
+        for (const std::string& name : names)
+            if (!FileExists(name) && !FolderExists(name)) file_detail::Journal(JournalStep::Remove, name);
+    }
+    return removed;
 }
 
 namespace {

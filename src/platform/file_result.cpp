@@ -198,6 +198,8 @@ void Journal(JournalStep step, const std::string& path, long long offset, const 
     if (journal) journal(JournalEntry{step, path, from, offset, data, size});
 }
 
+bool JournalOn() { return static_cast<bool>(JournalHook()); }
+
 FileFault AskFaultHook(FileStep step, const std::string& path, long long offset, const void* data, size_t size) {
     const FileFaultHook& hook = Hook();
     if (!hook || (step == FileStep::Open && HookSteps() == FaultSteps::Writes) ||

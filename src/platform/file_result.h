@@ -137,7 +137,7 @@ enum class JournalStep {
     SyncNames,  // the names in folder `path` are on the disk
     SyncAll,    // everything written to the file system of `path` is on the disk
     Rename,     // `from` renamed to `path`, replacing what stood there
-    Remove,     // `path` removed
+    Remove,     // `path` removed (a folder: with everything it held)
     Link,       // `path` made a second name of `from`
     MakeFolder, // `path` made a new empty folder
 };
@@ -157,6 +157,8 @@ namespace file_detail {
 // Tells the journal about one step done; nothing when none is installed.
 void Journal(JournalStep step, const std::string& path, long long offset = 0, const void* data = nullptr,
              size_t size = 0, const std::string* from = nullptr);
+// Whether a journal is installed: a step that costs work only to be told skips it when none is.
+bool JournalOn();
 // Asks the hook about one step; None when no hook is installed (for an open, when it does not ask for them).
 FileFault AskFaultHook(FileStep step, const std::string& path, long long offset, const void* data, size_t size);
 // The folder a file's name stands in (a native path: "/" separators).

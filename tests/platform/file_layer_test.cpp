@@ -992,9 +992,19 @@ TEST_F(FileLayerTest, TheJournalHearsADurableSaveInTheOrderThePowerCutReplayNeed
         ASSERT_TRUE(AppendToFile(Path("r.dat"), "ijkl", 4));
     }
     ASSERT_TRUE(RemoveFile(Path("a.txt")));
-    SetWriteJournal({});
     EXPECT_EQ(heard, (std::vector<std::string>{"create r.dat", "names folder", "write r.dat @0+8", "data r.dat",
                                                "write r.dat @8+4", "remove a.txt"}));
+    // A tree removed is heard name by name, each folder after what it held (a staging folder's note goes with
+    // it); an empty folder removed too.
+    ASSERT_TRUE(MakeFolderDurably(Path("t/u")));
+    ASSERT_TRUE(MakeFolderDurably(Path("e")));
+    ASSERT_TRUE(SaveWholeFile(Path("t/u/nota.txt"), "nota"));
+    ASSERT_TRUE(SaveWholeFile(Path("t/b.xml"), "b"));
+    heard.clear();
+    ASSERT_TRUE(RemoveFolderTree(Path("t")));
+    ASSERT_TRUE(RemoveEmptyFolder(Path("e")));
+    SetWriteJournal({});
+    EXPECT_EQ(heard, (std::vector<std::string>{"remove b.xml", "remove nota.txt", "remove u", "remove t", "remove e"}));
 }
 
 // A small file written over in place: the same file (no temporary, no rename, no folder sync once it exists),

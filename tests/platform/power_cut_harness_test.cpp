@@ -1,6 +1,6 @@
 // The power-cut replay itself: names are kept folder by folder; a folder made without its parent's sync is a
 // folder the replay may lose, with the note synced inside it; one made by the file layer (synced into its
-// parent) is never lost.
+// parent) is never lost; a folder removed takes what it held.
 #include <gtest/gtest.h>
 
 #include <QDir>
@@ -108,6 +108,38 @@ TEST_F(PowerCutHarnessTest, ANameIsKeptOnlyByASyncOfItsOwnFolder) {
         }
         EXPECT_GT(kept, 0);
         EXPECT_EQ(lost > 0, c.mayBeLost);
+        QDir(dir.path()).removeRecursively();
+        ASSERT_TRUE(QDir().mkpath(dir.path()));
+    }
+}
+
+// A staged save: the new file moved from its staging folder into "Xml" over the old one, then the staging
+// folder removed with its note and the staging root synced. The removal reaches the replay (no state at the end
+// keeps the note), and it takes with it a staged file whose move into "Xml" was never synced: without the sync of
+// "Xml" a state holds the old file and no note that could finish the save.
+TEST_F(PowerCutHarnessTest, AStagingFolderRemovedTakesItsNoteAndWhatWasMovedOutWithoutASync) {
+    for (const bool xmlSynced : {true, false}) {
+        SCOPED_TRACE(xmlSynced ? "Xml synced after the move" : "Xml not synced");
+        const std::string xml = Root() + "/Xml", root = xml + "/creazione-in-corso~", stage = root + "/postazione-1";
+        ASSERT_TRUE(platform::MakeFolderDurably(stage).Ok());
+        ASSERT_TRUE(platform::SaveWholeFile(xml + "/IT1.xml", "vecchio").Ok());
+        ASSERT_TRUE(platform::SaveWholeFile(stage + "/IT1.xml", "nuovo").Ok());
+        ASSERT_TRUE(platform::SaveWholeFile(stage + "/nota.txt", "stato=salvato").Ok());
+        PowerCutJournal journal(Root());
+        ASSERT_TRUE(platform::ReplaceFile(stage + "/IT1.xml", xml + "/IT1.xml").Ok());
+        if (xmlSynced) ASSERT_TRUE(platform::SyncFolder(xml).Ok());
+        ASSERT_TRUE(platform::RemoveFolderTree(stage));
+        ASSERT_TRUE(platform::SyncFolder(root).Ok());
+        journal.Stop();
+        int lost = 0;
+        const auto atEnd = [&journal](size_t cut) { return cut == journal.Steps(); };
+        for (const PowerCutJournal::Files& state : journal.States(atEnd)) {
+            EXPECT_EQ(state.count("Xml/creazione-in-corso~/postazione-1/nota.txt"), 0u) << "the note outlived it";
+            const auto file = state.find("Xml/IT1.xml");
+            ASSERT_NE(file, state.end()) << "the old file lost";
+            lost += file->second == "vecchio" ? 1 : 0;
+        }
+        EXPECT_EQ(lost > 0, !xmlSynced);
         QDir(dir.path()).removeRecursively();
         ASSERT_TRUE(QDir().mkpath(dir.path()));
     }

@@ -8,7 +8,8 @@
 // part of the rest, whatever another folder's sync made durable (a file system may order names in different
 // folders differently, so a sync of one folder says nothing of a name made in another). A folder made is on the disk only
 // once its parent folder (or its file system) was synced after it: until then it may be lost with all it
-// holds, whatever was synced inside it (a file system need not order a folder's creation before later syncs).
+// holds, whatever was synced inside it (a file system need not order a folder's creation before later syncs);
+// a folder removed takes with it what it held, once its removal is on the disk.
 // Files are followed through their renames and their folders' (a temporary file's data belong to the name it is
 // renamed to).
 // Each distinct state is given once.
@@ -189,7 +190,7 @@ private:
         }
         case JournalStep::Remove:
             m_events.push_back(Make(Kind::Name, NameOp::Remove, path, "", -1));
-            m_names.erase(path);
+            ErasePath(m_names, path);
             break;
         case JournalStep::MakeFolder: m_events.push_back(Make(Kind::Name, NameOp::MakeFolder, path, "", -1)); break;
         }
@@ -328,6 +329,15 @@ private:
     }
     static constexpr size_t kManyCombinations = 8;
 
+    // A name removed, and when it is a folder every name below it: a folder's removal on the disk takes what
+    // it held, whether or not the removals inside it reached the disk first.
+    static void ErasePath(std::map<std::string, int>& names, const std::string& path) {
+        names.erase(path);
+        const std::string below = path + "/";
+        for (auto at = names.lower_bound(below); at != names.end() && at->first.compare(0, below.size(), below) == 0;)
+            at = names.erase(at);
+    }
+
     static std::string ParentOf(const std::string& path) {
         const size_t slash = path.rfind('/');
         return slash == std::string::npos ? std::string(".") : path.substr(0, slash);
@@ -357,7 +367,7 @@ private:
                         if (e.op == NameOp::Rename) names.erase(e.from);
                     }
                     break;
-                case NameOp::Remove: names.erase(e.path); break;
+                case NameOp::Remove: ErasePath(names, e.path); break;
                 case NameOp::MakeFolder: break;  // a folder holds files only as their paths say
                 case NameOp::RenameFolder: {
                     std::map<std::string, int> moved;
