@@ -96,14 +96,18 @@ TargetBefore LookAtTarget(const std::string& target) {
     return before;
 }
 
-// A run that failed before its set was decided: the folder it made goes (empty by then), and the words speak of
-// the previous set only where there was one.
+// What a run that failed before its set was decided leaves: nothing staged, and not the folder it made (empty by
+// then). Tidying only: a folder left is the next run's target as it stands, and the failure that matters is the
+// one the caller tells.
+void DiscardRun(CopyBatch& batch, const TargetBefore& before) {
+    batch.Discard();
+    if (!before.existed) (void)platform::RemoveEmptyFolder(before.folder);
+}
+
+// A run that failed before its set was decided, told: the words speak of the previous set only where there was one.
 SetOutcome ReportRunNotWritten(CopyBatch& batch, const TargetBefore& before, const std::string& target,
                                const std::string& why) {
-    batch.Discard();
-    // Tidying only: a folder left (it holds nothing) is the next run's target as it stands, and the failure that
-    // matters is the one told below.
-    if (!before.existed) (void)platform::RemoveEmptyFolder(before.folder);
+    DiscardRun(batch, before);
     return ReportSetNotWritten(target, why, before.heldSet ? kPreviousSetKept : "");
 }
 
@@ -135,8 +139,7 @@ SetOutcome WriteBackupSet(const BackupSources& sources, const std::string& targe
         if (CopyFolderFilesChecked(batch, sources.archive, target, "*.*", false) != FolderCopy::Done) {
             core::HideWait();
             const std::string why = batch.FailureText();
-            batch.Discard();
-            if (!before.existed) (void)platform::RemoveEmptyFolder(before.folder);  // tidying, as above
+            DiscardRun(batch, before);
             core::ShowErrorWith("Non si riesce a salvare su: ", target + "\r\n" + why);
             return SetOutcome::NotWritten;
         }
