@@ -31,6 +31,23 @@ using namespace platform;
 
 namespace {
 
+// The journal's step in a word; a switch, so a step added to the file layer cannot index past a table.
+const char* StepName(JournalStep step) {
+    switch (step) {
+    case JournalStep::Create: return "create";
+    case JournalStep::Write: return "write";
+    case JournalStep::Truncate: return "truncate";
+    case JournalStep::SyncData: return "data";
+    case JournalStep::SyncNames: return "names";
+    case JournalStep::SyncAll: return "all";
+    case JournalStep::Rename: return "rename";
+    case JournalStep::Remove: return "remove";
+    case JournalStep::Link: return "link";
+    case JournalStep::MakeFolder: return "mkdir";
+    }
+    return "?";
+}
+
 std::string Slurp(const std::string& path) {
     QFile f(QString::fromStdString(path));
     if (!f.open(QIODevice::ReadOnly)) return "<missing>";
@@ -967,12 +984,10 @@ TEST_F(FileLayerTest, TheJournalHearsADurableSaveInTheOrderThePowerCutReplayNeed
     std::vector<std::string> heard;
     const std::string folder = dir.path().toStdString();
     SetWriteJournal([&heard, &folder](const JournalEntry& e) {
-        static const char* const kNames[] = {"create", "write",  "truncate", "data", "names",
-                                             "all",    "rename", "remove",   "link"};
         std::string name = e.path.substr(e.path.rfind('/') + 1);
         if (name.size() > 5 && name.compare(name.size() - 5, 5, ".tmp~") == 0) name = "temporary";
         if (e.path == folder) name = "folder";
-        std::string line = std::string(kNames[static_cast<int>(e.step)]) + " " + name;
+        std::string line = std::string(StepName(e.step)) + " " + name;
         if (e.step == JournalStep::Write) line += " @" + std::to_string(e.offset) + "+" + std::to_string(e.size);
         heard.push_back(line);
     });
@@ -1013,9 +1028,7 @@ TEST_F(FileLayerTest, TheJournalHearsADurableSaveInTheOrderThePowerCutReplayNeed
 TEST_F(FileLayerTest, ASmallFileIsWrittenOverInPlaceAndSyncedOnce) {
     std::vector<std::string> heard;
     SetWriteJournal([&heard](const JournalEntry& e) {
-        static const char* const kNames[] = {"create", "write",  "truncate", "data", "names",
-                                             "all",    "rename", "remove",   "link"};
-        heard.push_back(std::string(kNames[static_cast<int>(e.step)]) + " " + e.path.substr(e.path.rfind('/') + 1));
+        heard.push_back(std::string(StepName(e.step)) + " " + e.path.substr(e.path.rfind('/') + 1));
     });
     const std::string path = Path("FT_18A1.DAT");
     ASSERT_TRUE(OverwriteSmallFile(path, "9\r\n"));
