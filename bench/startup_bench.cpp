@@ -5,12 +5,18 @@
 // (the archives, read right after the window's first activation, as the program does). And how long
 // the main thread at most did not answer between the activation and the archives' end of load: the
 // largest gap between two ticks of a 1 ms timer on it (the window neither repaints nor takes input
-// during such a gap).
+// during such a gap). Beside the empty window, the same start of an empty window of the program's kind (a
+// menu bar, tabs and a status bar with words), timed to its showing done, before any paint: what the fonts
+// and the menu bar cost any such window, so that what the program's own start adds over it is seen apart.
 // The goal: the main window activated no later than the empty window is shown; over it, the exit status is 1.
 // Usage: startup_bench <data folder> [runs 7]
 #include <QApplication>
+#include <QLabel>
 #include <QMainWindow>
+#include <QMenuBar>
 #include <QProcess>
+#include <QStatusBar>
+#include <QTabWidget>
 #include <QTimer>
 
 #include <cstring>
@@ -69,13 +75,25 @@ struct ActivationClock : QObject {
 };
 
 // One start in this process: prints "shown activated resident loaded residentAll".
-int RunChild(const std::string& base, bool empty, Clock::time_point started) {
+int RunChild(const std::string& base, bool empty, bool ofKind, Clock::time_point started) {
     double shown = 0, activated = 0;
     if (empty) {
         QMainWindow window;
         window.resize(1000, 700);
+        if (ofKind) {
+            // What any window of the program's kind pays before its first showing: a menu bar and tabs with
+            // words (the fonts met for the first time, the menu bar's own icon), a status bar.
+            window.menuBar()->addMenu("&Clienti")->addAction("Nuovo");
+            auto* tabs = new QTabWidget;
+            tabs->addTab(new QWidget, "Clienti");
+            tabs->addTab(new QWidget, "Fatture");
+            window.setCentralWidget(tabs);
+            window.statusBar()->addWidget(new QLabel("Pronto"));
+        }
         window.show();
-        QApplication::processEvents();
+        // The window of its kind is timed where the program's showing is done, before the first paint (the
+        // program's activation comes later still); the empty window once its first events are handled.
+        if (!ofKind) QApplication::processEvents();
         shown = activated = Ms(Clock::now() - started);
         const double resident = bench::Mb(bench::ResidentBytes());
         std::printf("%.3f %.3f %.1f %.3f %.1f 0\n", shown, activated, resident, activated, resident);
@@ -114,9 +132,13 @@ int RunChild(const std::string& base, bool empty, Clock::time_point started) {
     std::_Exit(app::QuitRequested ? 1 : 0);  // the measure ends here: closing is not part of it
 }
 
-bool RunOne(const QString& self, const std::string& base, bool empty, ChildFigures& f) {
+// The three sides of a round: the program, the empty window, the empty window of the program's kind.
+enum class Side { Program, Empty, OfKind };
+const char* const kSideSwitch[] = {"--child", "--child-empty", "--child-kind"};
+
+bool RunOne(const QString& self, const std::string& base, Side side, ChildFigures& f) {
     QProcess child;
-    QStringList arguments = {empty ? "--child-empty" : "--child", QString::fromStdString(base)};
+    QStringList arguments = {kSideSwitch[static_cast<int>(side)], QString::fromStdString(base)};
     const auto from = Clock::now();
     child.start(self, arguments);
     if (!child.waitForFinished(-1) || child.exitCode() != 0) {
@@ -134,25 +156,35 @@ bool RunOne(const QString& self, const std::string& base, bool empty, ChildFigur
 int main(int argc, char** argv) {
     const auto started = Clock::now();
     qputenv("QT_QPA_PLATFORM", qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") ? "offscreen" : qgetenv("QT_QPA_PLATFORM"));
-    if (argc > 2 && (std::strcmp(argv[1], "--child") == 0 || std::strcmp(argv[1], "--child-empty") == 0)) {
+    if (argc > 2 && std::strncmp(argv[1], "--child", 7) == 0) {
+        const bool empty = std::strcmp(argv[1], "--child-empty") == 0, ofKind = std::strcmp(argv[1], "--child-kind") == 0;
+        // The program's side starts as main() does, its font configuration read beside the platform's start;
+        // the window of its kind is given the same help.
+        if (!empty) app::BeginFontConfiguration();
         QApplication application(argc, argv);
-        return RunChild(argv[2], std::strcmp(argv[1], "--child-empty") == 0, started);
+        if (ofKind) app::AwaitFontConfiguration();
+        return RunChild(argv[2], empty || ofKind, ofKind, started);
     }
     QCoreApplication application(argc, argv);
     const std::string base = bench::BaseFolderArgument(argc, argv, 1);
     const int runs = argc > 2 ? std::max(1, std::atoi(argv[2])) : 7;
     const QString self = QCoreApplication::applicationFilePath();
-    std::vector<double> shown, activated, process, emptyShown, emptyProcess, resident, loaded, residentAll, gap;
+    std::vector<double> shown, activated, process, emptyShown, emptyProcess, kindShown, resident, loaded, residentAll,
+        gap;
     ChildFigures f;
-    RunOne(self, base, false, f);  // the first start after making the folder is not an everyday one
-    // The two sides alternate, and which goes first alternates too: a change of the machine's load, or what a
-    // start leaves warm for the next one, falls on both alike.
-    for (int i = 0; i < 2 * runs; ++i) {
-        const bool empty = (i % 2 == 0) == (i / 2 % 2 == 1);
-        if (!RunOne(self, base, empty, f)) return 1;
-        if (empty) {
+    RunOne(self, base, Side::Program, f);  // the first start after making the folder is not an everyday one
+    // The sides take turns, and which goes first turns too: a change of the machine's load, or what a start
+    // leaves warm for the next one, falls on all alike.
+    for (int i = 0; i < 3 * runs; ++i) {
+        const Side side = static_cast<Side>((i + i / 3) % 3);
+        if (!RunOne(self, base, side, f)) return 1;
+        if (side == Side::Empty) {
             emptyShown.push_back(f.activated);
             emptyProcess.push_back(f.process);
+            continue;
+        }
+        if (side == Side::OfKind) {
+            kindShown.push_back(f.activated);
             continue;
         }
         shown.push_back(f.shown);
@@ -167,9 +199,12 @@ int main(int argc, char** argv) {
     std::printf("start-up on %s (%s platform), median of %d runs\n", base.c_str(), qgetenv("QT_QPA_PLATFORM").constData(),
                 runs);
     std::printf("%-52s %8.1f ms\n", "baseline: empty Qt main window shown", e);
+    const double k = bench::Median(kindShown);
+    std::printf("%-52s %8.1f ms\n", "an empty window of its kind shown (menu, tabs, words)", k);
     std::printf("%-52s %8.1f ms\n", "main window shown (first showing done)", bench::Median(shown));
     std::printf("%-52s %8.1f ms  %.2f x the baseline, %.1f ms more\n", "main window activated (start-up done)", a,
                 a / e, a - e);
+    std::printf("%-52s %8.1f ms  %.2f x, %.1f ms more\n", "  against the empty window of its kind", a, a / k, a - k);
     std::printf("%-52s %8.1f ms  (empty window: %.1f ms)\n", "whole process to the archives loaded, as launched",
                 bench::Median(process), bench::Median(emptyProcess));
     std::printf("%-52s %8.1f ms\n", "archives loaded after it (read in the background)", bench::Median(loaded));

@@ -17,6 +17,7 @@
 #include "platform/text_file.h"
 
 int main(int argc, char** argv) {
+    app::BeginFontConfiguration();
     QApplication application(argc, argv);
     QApplication::setApplicationName("Brevoria");
     // One name wherever the user reads it: the title bars' suffix is the name of the main window's title,

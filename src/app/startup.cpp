@@ -15,6 +15,9 @@
 #include <QTime>
 #include <algorithm>
 #include <array>
+#include <thread>
+
+#include <fontconfig/fontconfig.h>
 
 #include "archives/archive_load.h"
 #include "archives/archive_model.h"
@@ -134,7 +137,21 @@ void SetProgramFolders() {
     SetDefaultSubfolders(".Archivi");
 }
 
+namespace {
+std::thread g_fontConfiguration;
+}  // namespace
+
+void BeginFontConfiguration() {
+    if (!g_fontConfiguration.joinable()) g_fontConfiguration = std::thread([] { (void)FcInit(); });
+}
+
+void AwaitFontConfiguration() {
+    if (g_fontConfiguration.joinable()) g_fontConfiguration.join();
+}
+
 TForm1* StartProgram(const std::string& executable, const std::string& shareFolder, const std::string& baseFolder) {
+    // The first widget lays out text: the font configuration is ready before it, never read twice at once.
+    AwaitFontConfiguration();
     SetInstallation(shareFolder, baseFolder);
     DeferArchiveLoadAtStart = true;  // the main window shows before the archives are read
     return new TForm1(executable);

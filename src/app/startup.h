@@ -54,6 +54,12 @@ const std::string& InstallationBaseFolder();
 // Copies the initial data into a fresh base folder (core::PrepareBaseFolder on the installation's folders).
 void PrepareInstallation();
 
+// Reads the system's font configuration on a thread of its own, so that it overlaps the platform's start
+// instead of following it; main() calls it first, before the application object. StartProgram waits for it
+// before the first window is made.
+void BeginFontConfiguration();
+void AwaitFontConfiguration();
+
 // The program's start as main() makes it, the modules wired (WireModules): the installation's folders set,
 // the archives' elements left to load once the main window is painted (DeferArchiveLoadAtStart), and the
 // main window created, whose creation runs the start's steps (opening the data finishes or sets aside what
