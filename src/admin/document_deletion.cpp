@@ -623,7 +623,7 @@ void FinishInterruptedDeletions() {
     using namespace documents;
     const std::string folder = core::ResolveFolderOrData(core::SharedDataFolder);
     std::vector<std::string> finished;
-    for (const platform::FolderEntry& entry : platform::ListFolder(folder)) {
+    for (const platform::FolderEntry& entry : platform::ListFolder(folder, false)) {
         if (entry.folder || !platform::MatchesFileMask(entry.name, "*.CAN~")) continue;
         const std::string path = core::JoinToFolder(folder, entry.name);
         DeletionNote note;

@@ -470,7 +470,7 @@ std::vector<std::string> RemoveArchiveFolderLeftovers() {
     std::vector<std::string> settingsInUse;
     const bool settingsKnown = core::SettingsSaveTemporariesInUse(settingsInUse);
     const std::string folder = core::ResolveFolderOrData(core::ArchivesFolder);
-    for (const platform::FolderEntry& entry : platform::ListFolder(folder)) {
+    for (const platform::FolderEntry& entry : platform::ListFolder(folder, false)) {
         if (entry.folder) continue;
         bool leftover = platform::IsTemporaryFileName(entry.name) && settingsKnown &&
                         core::IsSettingsSaveLeftover(core::JoinToFolder(folder, entry.name), settingsInUse);

@@ -706,7 +706,7 @@ long long AvailableDiskBytes(const std::string& path) {
     return static_cast<long long>(st.f_bavail) * static_cast<long long>(st.f_frsize);
 }
 
-std::vector<FolderEntry> ListFolder(const std::string& folder) {
+std::vector<FolderEntry> ListFolder(const std::string& folder, bool withTimes) {
     std::vector<FolderEntry> entries;
     const QByteArray native = QFile::encodeName(ToQtPath(folder.empty() ? std::string(".") : folder));
     DIR* d = opendir(native.constData());
@@ -715,11 +715,16 @@ std::vector<FolderEntry> ListFolder(const std::string& folder) {
         if (std::strcmp(e->d_name, ".") == 0 || std::strcmp(e->d_name, "..") == 0) continue;
         FolderEntry entry;
         entry.name = FromQtPath(QFile::decodeName(QByteArray(e->d_name)));
+        if (!withTimes && e->d_type != DT_UNKNOWN && e->d_type != DT_LNK) {
+            entry.folder = e->d_type != DT_REG;
+            entries.push_back(std::move(entry));
+            continue;
+        }
         struct stat st {};
         const QByteArray path = native + "/" + QByteArray(e->d_name);
         if (::stat(path.constData(), &st) == 0) {
             entry.folder = !S_ISREG(st.st_mode);
-            entry.modified = static_cast<long long>(st.st_mtim.tv_sec) * 1000000000LL + st.st_mtim.tv_nsec;
+            if (withTimes) entry.modified = static_cast<long long>(st.st_mtim.tv_sec) * 1000000000LL + st.st_mtim.tv_nsec;
         } else {
             entry.folder = true;  // a dangling link or an entry gone meanwhile: nothing to copy
         }

@@ -104,8 +104,9 @@ struct FolderEntry {
     long long modified = -1;  // nanoseconds since 1970
 };
 // The entries of the folder's top level ("." and ".." left out), sorted by name; empty when the
-// folder cannot be read.
-std::vector<FolderEntry> ListFolder(const std::string& folder);
+// folder cannot be read. Without `withTimes` the kinds come from the listing itself (a link is still followed)
+// and `modified` stays -1: a look for a few names costs no look at every file.
+std::vector<FolderEntry> ListFolder(const std::string& folder, bool withTimes = true);
 // Creates one folder whose parent exists (never the parents: a backup folder on a drive that is not
 // mounted must fail, not appear on the local disk). True when the folder exists afterwards, synced into
 // its parent when it was made (MakeFolderDurably).

@@ -542,3 +542,29 @@ TEST(FileFind, AFileMadeInTheSameStepOfTheFoldersTimesIsFound) {
         }
     }
 }
+
+// A listing for names alone takes each entry's kind from the listing itself: the same names and kinds as the
+// listing with times (a link followed to what it names, a dangling one not a file), no time.
+TEST(FileFind, AListingWithoutTimesTellsTheSameKinds) {
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QByteArray root = QFile::encodeName(dir.path());
+    Touch(dir.filePath("nota.CAN~"));
+    ASSERT_TRUE(QDir(dir.path()).mkdir("Xml"));
+    ASSERT_EQ(symlink("nota.CAN~", (root + "/legame-file").constData()), 0);
+    ASSERT_EQ(symlink("Xml", (root + "/legame-cartella").constData()), 0);
+    ASSERT_EQ(symlink("manca", (root + "/legame-rotto").constData()), 0);
+    ASSERT_EQ(mkfifo((root + "/coda").constData(), 0600), 0);
+    const std::string folder = dir.path().toStdString();
+    const std::vector<FolderEntry> timed = ListFolder(folder), plain = ListFolder(folder, false);
+    ASSERT_EQ(timed.size(), 6u);
+    ASSERT_EQ(plain.size(), timed.size());
+    for (size_t i = 0; i < timed.size(); ++i) {
+        SCOPED_TRACE(timed[i].name);
+        EXPECT_EQ(plain[i].name, timed[i].name);
+        EXPECT_EQ(plain[i].folder, timed[i].folder);
+        EXPECT_EQ(plain[i].modified, -1);
+        const bool file = timed[i].name == "nota.CAN~" || timed[i].name == "legame-file";
+        EXPECT_EQ(timed[i].folder, !file);
+    }
+}
