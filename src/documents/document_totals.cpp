@@ -305,6 +305,34 @@ public:
         m_sumsOut = nullptr;
         return sums;
     }
+    // A priced line of a comparison whose prices and quantities are rounded as the settings' hidden decimals
+    // are cut: its amount before the amounts' rounding (gross with prices with VAT), and after it (`net`).
+    struct RoundedLine {
+        double amount = 0, net = 0, vatCode = 0;
+        bool gift = false;
+    };
+    // SumLines from lines already rounded: the same additions in the same order, so to the same sums.
+    LineSums SumRoundedLines(const std::vector<RoundedLine>& lines, const std::vector<double>& nets) {
+        h.TOTALI_IMP.fill(0);
+        h.ALQ_IVA.fill(0);
+        m_slotGross.fill(0);
+        m_slotNet.fill(0);
+        h.TOT_NON_SOGG = h.TotaleOmaggio = h.TotaleAcconti = 0;
+        m_exemptBase = m_baseA = m_baseB = 0;
+        for (size_t i = 0; i < lines.size(); ++i) {
+            const RoundedLine& l = lines[i];
+            if (core::IsZero(l.amount)) continue;
+            if (s.pricesIncludeVat) {
+                const double factor = core::GetVatFactorOfCode(l.vatCode);
+                AddNetToVatSummary(l.gift, l.amount / factor, l.vatCode, nets[i] / factor, nets[i]);
+            } else {
+                AddNetToVatSummary(l.gift, l.amount, l.vatCode, nets[i], 0);
+            }
+        }
+        LineSums sums;
+        KeepSums(sums);
+        return sums;
+    }
     // The totals of a comparison from the lines' sums on, under the settings (gifts as they say).
     void FinishFrom(const LineSums& sums) {
         m_sumsIn = &sums;
@@ -743,9 +771,61 @@ std::optional<TotalsSettings> FindTotalsSettings(StoredTotalsWork& work,
     const std::vector<int> amountCodes = RoundingsToTry(today.amountFormatCode, [](int) { return true; });
     const size_t bits = tried.size() + (fund ? 1 : 0);
 
-    // The lines' sums of each setting that acts on them, worked out when first asked for. A pass that cuts
-    // hidden decimals rounds the lines' prices and quantities in the work (all such passes to the same
-    // decimals): a pass that keeps them decodes the document afresh first.
+    // Each priced line under the settings that act on it before the amounts' rounding (prices with VAT, header
+    // discounts in the lines), with hidden decimals cut: its amount, worked out once for those settings, and what
+    // each amounts' rounding asked for makes of it (NetOfAmount), the one figure of a line that rounding
+    // changes. The lines are rounded in the work as a walk over them rounds them.
+    struct Unrounded {
+        bool inclusive, headerDiscounts;
+        double headerFactor;
+        std::vector<TotalsPass::RoundedLine> lines;
+        std::vector<double> lineFactors;
+        std::vector<std::optional<std::vector<double>>> nets;  // per amounts' rounding, in the list's order
+        std::vector<std::pair<int, int>> sameAs;  // amounts' rounding, the first in the list that rounds alike
+    };
+    std::deque<Unrounded> unrounded;  // its elements stay where they are as it grows
+    bool linesRounded = false;        // the work comes decoded afresh
+    const auto unroundedOf = [&](const TotalsSettings& t) -> Unrounded& {
+        for (Unrounded& u : unrounded)
+            if (u.inclusive == t.pricesIncludeVat && u.headerDiscounts == t.addHeaderDiscountsToLines) return u;
+        Unrounded& u = unrounded.emplace_back();
+        u.inclusive = t.pricesIncludeVat;
+        u.headerDiscounts = t.addHeaderDiscountsToLines;
+        u.headerFactor = HeaderDiscountFactor(work.header, false, t);
+        u.nets.resize(amountCodes.size());
+        for (ARTC* node = LinkedLines(work); node; node = node->Pasucc) {
+            Rec_DettFatt2v& l = node->REC;
+            if (!core::IsNonZero(l.PRZ)) continue;
+            l.QTA1 = Round(t, t.quantityFormatCode, l.QTA1);
+            l.PRZ = Round(t, t.priceFormatCode, l.PRZ);
+            TotalsPass::RoundedLine& r = u.lines.emplace_back();
+            r.amount = t.pricesIncludeVat ? l.QTA1 * l.PRZ : l.QTA1 * LineNetPrice(l, t);
+            r.vatCode = l.IVA3;
+            r.gift = clues.gift && NamesAGift(l.DSCR);
+            u.lineFactors.push_back(DiscountFactor(l.SC1, l.SC2, l.SC_3));
+        }
+        linesRounded = true;
+        return u;
+    };
+    // The lines' amounts after the amounts' rounding `amountCodes[k]`, worked out when first asked for.
+    const auto netsOf = [&](Unrounded& u, const TotalsSettings& t, size_t k) -> const std::vector<double>& {
+        if (!u.nets[k]) {
+            TotalsSettings other = t;
+            other.amountFormatCode = amountCodes[k];
+            std::vector<double>& nets = u.nets[k].emplace();
+            nets.reserve(u.lines.size());
+            for (size_t i = 0; i < u.lines.size(); ++i)
+                nets.push_back(NetOfAmount(u.lines[i].amount, u.lineFactors[i], u.headerFactor, other));
+        }
+        return *u.nets[k];
+    };
+    const auto indexOf = [&amountCodes](int code) {
+        return size_t(std::find(amountCodes.begin(), amountCodes.end(), code) - amountCodes.begin());
+    };
+
+    // The lines' sums of each setting that acts on them, worked out when first asked for: where hidden decimals
+    // are cut, from the lines' amounts above (the same additions as a walk over the lines); else by a walk over
+    // the lines decoded afresh.
     const bool fromSums = TotalsPass::SumsApply(work.header);
     struct Summed {
         bool inclusive, truncate, headerDiscounts;
@@ -753,9 +833,8 @@ std::optional<TotalsSettings> FindTotalsSettings(StoredTotalsWork& work,
         TotalsPass::LineSums sums;
     };
     std::deque<Summed> summed;  // its elements stay where they are as it grows
-    bool linesRounded = false;  // the work comes decoded afresh
-    // What a rounding pass changes of the work's lines, as decoded: put back for a pass that keeps hidden decimals
-    // (a walk over the lines changes nothing else of the work, nor does a finish from their sums).
+    // What a rounding of the lines changes of the work's lines, as decoded: put back for a pass that keeps hidden
+    // decimals (a walk over the lines changes nothing else of the work, nor does a finish from their sums).
     std::vector<std::pair<double, double>> decoded;
     for (ARTC* node = LinkedLines(work); node; node = node->Pasucc) decoded.emplace_back(node->REC.QTA1, node->REC.PRZ);
     const auto sumsOf = [&](const TotalsSettings& t) -> size_t {
@@ -764,66 +843,33 @@ std::optional<TotalsSettings> FindTotalsSettings(StoredTotalsWork& work,
             if (summed[i].inclusive == t.pricesIncludeVat && summed[i].truncate == t.truncateHiddenDecimals &&
                 summed[i].headerDiscounts == t.addHeaderDiscountsToLines && summed[i].amountCode == amountCode)
                 return i;
-        if (!t.truncateHiddenDecimals && linesRounded) {
-            size_t i = 0;
-            for (ARTC* node = LinkedLines(work); node; node = node->Pasucc, ++i)
-                std::tie(node->REC.QTA1, node->REC.PRZ) = decoded[i];
-            linesRounded = false;
+        TotalsPass::LineSums sums;
+        if (t.truncateHiddenDecimals) {
+            Unrounded& u = unroundedOf(t);
+            sums = TotalsPass(work.header, nullptr, t, PassKind::StoredCharges).SumRoundedLines(u.lines, netsOf(u, t, indexOf(t.amountFormatCode)));
+        } else {
+            if (linesRounded) {
+                size_t i = 0;
+                for (ARTC* node = LinkedLines(work); node; node = node->Pasucc, ++i)
+                    std::tie(node->REC.QTA1, node->REC.PRZ) = decoded[i];
+                linesRounded = false;
+            }
+            sums = TotalsPass(work.header, LinkedLines(work), t, PassKind::StoredCharges).SumLines(clues.gift);
         }
-        TotalsPass pass(work.header, LinkedLines(work), t, PassKind::StoredCharges);
-        summed.push_back({t.pricesIncludeVat, t.truncateHiddenDecimals, t.addHeaderDiscountsToLines, amountCode,
-                          pass.SumLines(clues.gift)});
-        linesRounded = linesRounded || t.truncateHiddenDecimals;
+        summed.push_back({t.pricesIncludeVat, t.truncateHiddenDecimals, t.addHeaderDiscountsToLines, amountCode, sums});
         return summed.size() - 1;
     };
-    // Each priced line's amount before the amounts' rounding, with hidden decimals cut, under the settings that
-    // act on it (prices with VAT, header discounts in the lines): the one figure of a line the amounts' rounding
-    // changes (NetOfAmount). Worked out once for those settings; the lines are rounded in the work as a walk
-    // over them rounds them.
-    struct Unrounded {
-        bool inclusive, headerDiscounts;
-        double headerFactor;
-        std::vector<std::pair<double, double>> lines;  // amount, line factor
-        std::vector<std::pair<int, int>> sameAs;      // amounts' rounding, the first in the list that rounds alike
-    };
-    std::deque<Unrounded> unrounded;
-    const auto unroundedOf = [&](const TotalsSettings& t) -> Unrounded& {
-        for (Unrounded& u : unrounded)
-            if (u.inclusive == t.pricesIncludeVat && u.headerDiscounts == t.addHeaderDiscountsToLines) return u;
-        Unrounded& u = unrounded.emplace_back();
-        u.inclusive = t.pricesIncludeVat;
-        u.headerDiscounts = t.addHeaderDiscountsToLines;
-        u.headerFactor = HeaderDiscountFactor(work.header, false, t);
-        for (ARTC* node = LinkedLines(work); node; node = node->Pasucc) {
-            Rec_DettFatt2v& l = node->REC;
-            if (!core::IsNonZero(l.PRZ)) continue;
-            l.QTA1 = Round(t, t.quantityFormatCode, l.QTA1);
-            l.PRZ = Round(t, t.priceFormatCode, l.PRZ);
-            const double lineFactor = DiscountFactor(l.SC1, l.SC2, l.SC_3);
-            u.lines.emplace_back(t.pricesIncludeVat ? l.QTA1 * l.PRZ : l.QTA1 * LineNetPrice(l, t), lineFactor);
-        }
-        linesRounded = true;
-        return u;
-    };
     // The first amounts' rounding in the list that gives every line of `t` the amount `t`'s gives: the lines'
-    // sums of the two are the same, with no walk over the lines (hidden decimals cut).
+    // sums of the two are the same (hidden decimals cut).
     const auto firstRoundingAlike = [&](const TotalsSettings& t) {
         Unrounded& u = unroundedOf(t);
         for (const auto& [code, alike] : u.sameAs)
             if (code == t.amountFormatCode) return alike;
         int alike = t.amountFormatCode;
-        for (int code : amountCodes) {
-            if (code == t.amountFormatCode) break;
-            TotalsSettings other = t;
-            other.amountFormatCode = code;
-            bool same = true;
-            for (size_t i = 0; same && i < u.lines.size(); ++i) {
-                const auto& [amount, lineFactor] = u.lines[i];
-                same = NetOfAmount(amount, lineFactor, u.headerFactor, t) ==
-                       NetOfAmount(amount, lineFactor, u.headerFactor, other);
-            }
-            if (same) {
-                alike = code;
+        const std::vector<double>& own = netsOf(u, t, indexOf(t.amountFormatCode));
+        for (size_t k = 0; k < amountCodes.size() && amountCodes[k] != t.amountFormatCode; ++k) {
+            if (netsOf(u, t, k) == own) {
+                alike = amountCodes[k];
                 break;
             }
         }
