@@ -880,18 +880,34 @@ std::optional<TotalsSettings> FindTotalsSettings(StoredTotalsWork& work,
     // charges and contribution (which that rounding rounds as well) are none. One that rounds every line alike
     // with an earlier one is known so at once; else its sums are compared with those of the earlier ones that
     // round unlike any before them (the others' sums are those).
+    // Known once for each of the settings that act on the lines (the others leave the answer as it is).
+    struct Answer {
+        bool inclusive, headerDiscounts;
+        int amountCode;
+        bool same;
+    };
+    std::vector<Answer> answers;
     const auto sameAsEarlierRounding = [&](const TotalsSettings& t) {
         if (!t.truncateHiddenDecimals || clues.charges) return false;
-        if (firstRoundingAlike(t) != t.amountFormatCode) return true;
-        const size_t own = sumsOf(t);
-        for (int code : amountCodes) {
-            if (code == t.amountFormatCode) return false;
-            TotalsSettings other = t;
-            other.amountFormatCode = code;
-            if (firstRoundingAlike(other) != code) continue;
-            if (summed[sumsOf(other)].sums == summed[own].sums) return true;
-        }
-        return false;
+        for (const Answer& a : answers)
+            if (a.inclusive == t.pricesIncludeVat && a.headerDiscounts == t.addHeaderDiscountsToLines &&
+                a.amountCode == t.amountFormatCode)
+                return a.same;
+        const auto answer = [&] {
+            if (firstRoundingAlike(t) != t.amountFormatCode) return true;
+            const size_t own = sumsOf(t);
+            for (int code : amountCodes) {
+                if (code == t.amountFormatCode) return false;
+                TotalsSettings other = t;
+                other.amountFormatCode = code;
+                if (firstRoundingAlike(other) != code) continue;
+                if (summed[sumsOf(other)].sums == summed[own].sums) return true;
+            }
+            return false;
+        };
+        const bool same = answer();
+        answers.push_back({t.pricesIncludeVat, t.addHeaderDiscountsToLines, t.amountFormatCode, same});
+        return same;
     };
     // Nothing joins the slots after the lines: the taxable and not-subject totals follow from the sums alone.
     const bool nothingAfterLines = !clues.charges && !clues.withholding;
