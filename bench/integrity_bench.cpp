@@ -16,7 +16,9 @@
 // many years before the first, where no archive exists: the part of the check that looks for the
 // archives of every type, series and year, whatever they hold.
 // For a folder whose invoices an earlier version saved (make_bench_data's kinds "earlier" and "unmatched"),
-// the run's very first check, which finds each document's settings, is printed on its own too.
+// the run's very first check, which finds each document's settings, is printed on its own too; and, to be
+// timed over the rounds instead of once, a check after what the run kept of each document is forgotten
+// (each round, in the turn of the three sides).
 // Usage: integrity_bench <data folder> [rounds 5]
 // The sizes of the closing note: data folders made by
 //   make_bench_data <folder> 1 2000 <articles> 1000     (1,000 invoices)
@@ -41,6 +43,7 @@
 #include "core/messages.h"
 #include "documents/current_document.h"
 #include "documents/document_records.h"
+#include "documents/kept_judgements.h"
 #include "documents/type_parameters.h"
 #include "platform/file_find.h"
 #include "platform/file_result.h"
@@ -210,7 +213,7 @@ int main(int argc, char** argv) {
                 choice.fromYear, choice.toYear, articles->NUM_EL_ARCH, files.size(), bench::Mb(bytes), rounds);
     for (const bool ascending : {true, false}) {
         archives::SortArchiveElements(*articles, codeField, codeField, ascending);
-        Runs first, plain, peer, check;
+        Runs first, plain, peer, check, fresh;
         for (int round = 0; round < rounds; ++round) {
             // Each round begins with a sort that moves every article (to the other order and back), then
             // the first check after it: one sample of it would be the noise of the moment.
@@ -228,11 +231,18 @@ int main(int argc, char** argv) {
                 laterWrites.Stop();
                 anyErrors |= outcome.Any();
             };
+            const auto freshRun = [&] {
+                ForgetKeptJudgements();
+                fresh.Time([&] { outcome = admin::CheckArchiveIntegrity(choice); });
+                anyErrors |= outcome.Any();
+            };
             if (round % 2 == 0) {
                 plain.Time(streamingRead);
                 peer.Time(catRead);
                 checkRun();
+                freshRun();
             } else {
+                freshRun();
                 checkRun();
                 peer.Time(catRead);
                 plain.Time(streamingRead);
@@ -262,6 +272,10 @@ int main(int argc, char** argv) {
             std::printf("  %-44s %8.1f ms (%7.1f)  %7.2f us/document  %.2f x the baseline\n",
                         "the run's first check (nothing kept yet)", first.wall[0], first.cpu[0],
                         1000 * first.wall[0] / documents, first.wall[0] / base_);
+        const double freshWall = bench::Median(fresh.wall), freshCpu = bench::Median(fresh.cpu);
+        std::printf("  %-44s %8.1f ms (%7.1f)  %7.2f us/document  %.2f x the baseline (%.2f processor), %.2f x cat\n",
+                    "a check with nothing kept", freshWall, freshCpu, 1000 * freshWall / documents, freshWall / base_,
+                    freshCpu / baseCpu, freshWall / cat);
         std::printf("  the first check wrote %s\n", firstWrites.Describe().c_str());
         std::printf("  the last check wrote %s\n", laterWrites.Describe().c_str());
     }

@@ -32,6 +32,11 @@ public:
         m_kept[key] = std::move(judgement);
     }
 
+    void Forget() {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        m_kept.clear();
+    }
+
 private:
     static constexpr size_t kRoom = size_t(1) << 20;
     std::mutex m_mutex;
@@ -63,6 +68,8 @@ uint64_t FingerprintOfBytes(const void* data, size_t size, uint64_t seed) {
 std::optional<KeptJudgement> FindKeptJudgement(uint64_t key) { return Judgements().Find(key); }
 
 void KeepJudgement(uint64_t key, KeptJudgement judgement) { Judgements().Keep(key, std::move(judgement)); }
+
+void ForgetKeptJudgements() { Judgements().Forget(); }
 
 uint64_t JudgementKey(uint64_t fingerprint, const TotalsSettings& t, const Rec_TestFatt2v& header) {
     uint64_t k = Mixed(fingerprint, uint64_t(t.pricesIncludeVat) | uint64_t(t.truncateHiddenDecimals) << 1 |
