@@ -106,7 +106,11 @@ StoredClues::StoredClues(const StoredTotalsWork& work) {
               core::IsNonZero(h.PercContrb3);
     headerDiscounts = core::IsNonZero(h.ScontoPerc1) || core::IsNonZero(h.ScontoForf3) || h.SCONTO2PERC != 0 ||
                       h.SCONTO3PERC != 0;
-    totals = {h.TOT_FATTURA, h.TOT_IMPONIBILE, h.TOT_IMPOSTA, h.TOT_NON_SOGG};
+    // As the totals' rounding left them: the rounding the user gave the total comes after it, and so does a
+    // locked total's cent, on the total and the VAT.
+    totals = {h.TOT_IMPONIBILE, h.TOT_NON_SOGG};
+    if (h.TpBloccaTot == 0) totals.push_back(h.TOT_FATTURA - h.ArrotTotDoc);
+    if (h.TpBloccaTot < 2) totals.push_back(h.TOT_IMPOSTA);
     totals.insert(totals.end(), h.TOTALI_IMP.begin(), h.TOTALI_IMP.end());
 }
 

@@ -550,6 +550,15 @@ TEST_F(DocumentTotalsTest, TheSearchForAnEarlierVersionsSettingsGivesTheFullSear
         {"a flat discount",
          {{2, 99.99, 22, "", "Quadro"}, {1, 15.25, 10}},
          [](Rec_TestFatt2v& h) { h.ScontoForf3 = 10; }},
+        {"lines alone, the total and a rate's taxable amount rounded by hand",
+         {{3, 12.34, 22, "", "Vite"}, {100, 10.0 / 3, 10, "5", "Tassello"}},
+         [](Rec_TestFatt2v& h) {
+             h.ArrotTotDoc = 0.03;
+             h.ArrotVentIva[0] = -0.02;
+         }},
+        {"lines alone, a total locked with its cent",
+         {{7, 0.85, 22, "", "Dado"}, {1, 9.5, 22, "", "Omaggio cliente"}},
+         [](Rec_TestFatt2v& h) { h.TpBloccaTot = 2; }},
     };
     const std::function<void(TotalsSettings&)> savedUnder[] = {
         [](TotalsSettings&) {},
