@@ -334,9 +334,21 @@ public:
         return sums;
     }
     // The totals of a comparison from the lines' sums on, under the settings (gifts as they say).
-    void FinishFrom(const LineSums& sums) {
+    // `linesAlone`: the header adds nothing to the slots after the lines (no charges, contribution nor
+    // withholding), so that the summings before the last change nothing the last one reads, and the last
+    // one alone gives the same figures.
+    void FinishFrom(const LineSums& sums, bool linesAlone = false) {
         m_sumsIn = &sums;
-        ComputeDocumentTotals(false);
+        if (linesAlone && h.TpBloccaTot != 1) {
+            h.InclusiveVatCents.fill(0);
+            h.TotaleContrb = h.TotaleRitAcc = 0;
+            TakeSums(sums);
+            FinishTotals(true);
+            h.TOT_SCONTOF = 0;
+            AddLockedOrRoundedCent();
+        } else {
+            ComputeDocumentTotals(false);
+        }
         m_sumsIn = nullptr;
     }
 
@@ -383,6 +395,7 @@ private:
     void AddToVatSummary(bool isGift, double amount, double lineFactor, double headerFactor, double vatCode);
     int8_t InclusiveVatCentsOfSlot(size_t i, double exact) const;
     void FinishTotals(bool final);
+    void AddLockedOrRoundedCent();
     bool ComputeWithholding();
     bool ComputeContribution();
 
@@ -601,6 +614,11 @@ void TotalsPass::ComputeDocumentTotals(bool withFirstHeaderDiscount) {
     // integrity check's, document after document) sees no discount: it goes through the lines once.
     h.TOT_SCONTOF =
         m_kind != PassKind::Full ? 0 : PrintedLineDiscounts(m_lines, s) + PrintedHeaderDiscount(h, m_lines, s);
+    AddLockedOrRoundedCent();
+}
+
+// A locked total's cent, or the rounding the user gave the document's total.
+void TotalsPass::AddLockedOrRoundedCent() {
     if (h.TpBloccaTot >= 2) {
         const double c = LockedTotalCent(h.TpBloccaTot, h.TOT_IMPOSTA, h.TOT_FATTURA);
         h.TOT_IMPOSTA += c;
@@ -947,7 +965,7 @@ std::optional<TotalsSettings> FindTotalsSettings(StoredTotalsWork& work,
                         continue;
                 }
                 TotalsPass pass(work.header, nullptr, trial, PassKind::StoredCharges);
-                pass.FinishFrom(sums);
+                pass.FinishFrom(sums, nothingAfterLines);
                 if (pass.Overflow() || stored.Agree(work.header)) return trial;
             }
         }
