@@ -712,8 +712,8 @@ bool TotalsAgreeUnder(StoredTotalsWork& work, const StoredFigures& stored, const
 }
 
 // The taxable and not-subject totals a finish from the lines' sums gives under `t`, for a header that adds
-// nothing to the slots after the lines (no charges, contribution nor withholding): the steps of the pass's last
-// summing, in its order, so to the same figures. A combination whose figures differ from the stored ones here
+// nothing to the slots after the lines (no charges nor contribution; a withholding is taken off the total
+// alone): the steps of the pass's last summing, in its order, so to the same figures. A combination whose figures differ from the stored ones here
 // cannot agree, and its whole finish is not worked out.
 struct SummedFigures {
     double taxable = 0, notSubject = 0;
@@ -927,8 +927,10 @@ std::optional<TotalsSettings> FindTotalsSettings(StoredTotalsWork& work,
         answers.push_back({t.pricesIncludeVat, t.addHeaderDiscountsToLines, t.amountFormatCode, same});
         return same;
     };
-    // Nothing joins the slots after the lines: the taxable and not-subject totals follow from the sums alone.
-    const bool nothingAfterLines = !clues.charges && !clues.withholding;
+    // Nothing joins the slots after the lines: the taxable and not-subject totals follow from the sums alone;
+    // and without a withholding either, the total too, from the last summing alone.
+    const bool slotsFromLines = !clues.charges;
+    const bool nothingAfterLines = slotsFromLines && !clues.withholding;
     double ignored = 0;
     for (int totalsCode : totalsCodes) {
         for (int amountCode : amountCodes) {
@@ -959,7 +961,7 @@ std::optional<TotalsSettings> FindTotalsSettings(StoredTotalsWork& work,
                 const TotalsPass::LineSums& sums = summed[sumsOf(trial)].sums;
                 if (flipped(giftBit) && sums.gifts == 0) continue;
                 if (flipped(exemptBit) && sums.exemptBase == 0) continue;
-                if (nothingAfterLines && !sums.overflow) {
+                if (slotsFromLines && !sums.overflow) {
                     const SummedFigures figures = FiguresFromSums(work.header, sums, trial);
                     if (!stored.Same(figures.taxable, stored.taxable) || !stored.Same(figures.notSubject, stored.notSubject))
                         continue;

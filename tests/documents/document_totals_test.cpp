@@ -556,6 +556,12 @@ TEST_F(DocumentTotalsTest, TheSearchForAnEarlierVersionsSettingsGivesTheFullSear
              h.ArrotTotDoc = 0.03;
              h.ArrotVentIva[0] = -0.02;
          }},
+        {"a withholding, an exempt and a gift line",
+         {{2, 150.55, 22, "10", "Consulenza"}, {1, 40.4, -10, "", "Esente"}, {1, 30, 22, "", "Omaggio"}},
+         [](Rec_TestFatt2v& h) { h.PercRitAcc = 20; }},
+        {"a withholding of a fixed amount",
+         {{3, 99.99, 22, "", "Perizia"}, {1, 12.345, 4}},
+         [](Rec_TestFatt2v& h) { h.PercRitAcc = -50; }},
         {"lines alone, a total locked with its cent",
          {{7, 0.85, 22, "", "Dado"}, {1, 9.5, 22, "", "Omaggio cliente"}},
          [](Rec_TestFatt2v& h) { h.TpBloccaTot = 2; }},
