@@ -15,6 +15,7 @@
 #include "core/dates.h"
 #include "core/last_values.h"
 #include "core/messages.h"
+#include "core/number_format.h"
 #include "core/number_text.h"
 #include "core/program_values.h"
 #include "core/required_hooks.h"
@@ -931,36 +932,55 @@ std::optional<TotalsSettings> FindTotalsSettings(StoredTotalsWork& work,
     // and without a withholding either, the total too, from the last summing alone.
     const bool slotsFromLines = !clues.charges;
     const bool nothingAfterLines = slotsFromLines && !clues.withholding;
+    // A totals' rounding to whole cents or coarser, which leaves the stored taxable, VAT and not-subject totals
+    // as they are, where nothing joins the slots after the lines: any combination that cuts hidden decimals and
+    // agrees gives those three figures exactly (each is rounded to that rounding, and no two of its values are
+    // within a half cent), and so the total their sum rounds to. Where that total is not the stored one, no
+    // such combination agrees and none is worked out. A combination whose lines need a fifth VAT code is taken
+    // as it stands, and is still tried.
+    const auto totalRuledOut = [&](int totalsCode) {
+        const Rec_TestFatt2v& h = work.header;
+        if (!nothingAfterLines || h.TpBloccaTot != 0) return false;
+        const auto round = [totalsCode](double x) { return core::RoundByTypeCode(totalsCode, true, x); };
+        if (round(0.0049) != 0) return false;
+        for (double figure : {stored.taxable, stored.vat, stored.notSubject})
+            if (std::fabs(round(figure) - figure) > 1e-6) return false;
+        const double vat = h.SplitPaymentOk ? 0 : round(stored.vat);
+        const double total = round(round(stored.taxable) + vat + round(stored.notSubject)) + h.ArrotTotDoc;
+        return std::fabs(total - stored.total) > 0.005 + 1e-6;
+    };
     double ignored = 0;
+    const int truncateBit = bitOf(&TotalsSettings::truncateHiddenDecimals);
+    TotalsSettings trial = today;  // one copy, set afresh for each combination
     for (int totalsCode : totalsCodes) {
+        const bool ruledOut = totalRuledOut(totalsCode);
         for (int amountCode : amountCodes) {
+            // Roundings matter only where hidden decimals are cut; today's was tried first.
+            const bool roundings = totalsCode != today.totalsFormatCode || amountCode != today.amountFormatCode;
             for (unsigned flips = 0; flips < (1u << bits); ++flips) {
-                TotalsSettings trial = today;
+                const auto flipped = [flips](int bit) { return bit >= 0 && ((flips >> bit) & 1u); };
+                const bool truncate = today.truncateHiddenDecimals != flipped(truncateBit);
+                if (roundings && !truncate) continue;
                 trial.totalsFormatCode = totalsCode;
                 trial.amountFormatCode = amountCode;
-                for (size_t i = 0; i < tried.size(); ++i)
-                    if ((flips >> i) & 1u) trial.*tried[i] = !(trial.*tried[i]);
-                if (fund) trial.defaultFundWithheld = ((flips >> tried.size()) & 1u) ? !*fund : *fund;
-                // Roundings matter only where hidden decimals are cut; today's was tried first.
-                const bool roundings = totalsCode != today.totalsFormatCode || amountCode != today.amountFormatCode;
-                if (roundings && !trial.truncateHiddenDecimals) continue;
-                if (trial.truncateHiddenDecimals) {
-                    trial.priceFormatCode = priceCode;
-                    trial.quantityFormatCode = quantityCode;
-                }
-                if (trial == today) continue;
+                for (size_t i = 0; i < tried.size(); ++i) trial.*tried[i] = today.*tried[i] != flipped(int(i));
+                if (fund) trial.defaultFundWithheld = flipped(fundBit) ? !*fund : *fund;
+                trial.priceFormatCode = truncate ? priceCode : today.priceFormatCode;
+                trial.quantityFormatCode = truncate ? quantityCode : today.quantityFormatCode;
+                // A flipped setting always differs from today's (the fund's answer is today's, or unset).
+                if (!roundings && flips == 0 && trial == today) continue;
                 if (!fromSums) {
                     refill(work);
                     if (TotalsAgreeUnder(work, stored, trial, ignored)) return trial;
                     continue;
                 }
-                const auto flipped = [flips](int bit) { return bit >= 0 && ((flips >> bit) & 1u); };
                 if (flipped(fundBit) && !trial.withholding) continue;
                 if (flipped(exemptBit) && !trial.withholding) continue;
                 if (sameAsEarlierRounding(trial)) continue;
                 const TotalsPass::LineSums& sums = summed[sumsOf(trial)].sums;
                 if (flipped(giftBit) && sums.gifts == 0) continue;
                 if (flipped(exemptBit) && sums.exemptBase == 0) continue;
+                if (ruledOut && truncate && !sums.overflow) continue;
                 if (slotsFromLines && !sums.overflow) {
                     const SummedFigures figures = FiguresFromSums(work.header, sums, trial);
                     if (!stored.Same(figures.taxable, stored.taxable) || !stored.Same(figures.notSubject, stored.notSubject))
