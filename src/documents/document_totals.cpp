@@ -829,12 +829,12 @@ std::optional<TotalsSettings> FindTotalsSettings(StoredTotalsWork& work,
     // The lines' amounts after the amounts' rounding `amountCodes[k]`, worked out when first asked for.
     const auto netsOf = [&](Unrounded& u, const TotalsSettings& t, size_t k) -> const std::vector<double>& {
         if (!u.nets[k]) {
-            TotalsSettings other = t;
-            other.amountFormatCode = amountCodes[k];
+            // NetOfAmount under `t` with that rounding, without a copy of the settings for it.
+            const int code = amountCodes[k];
             std::vector<double>& nets = u.nets[k].emplace();
             nets.reserve(u.lines.size());
             for (size_t i = 0; i < u.lines.size(); ++i)
-                nets.push_back(NetOfAmount(u.lines[i].amount, u.lineFactors[i], u.headerFactor, other));
+                nets.push_back(RoundUnder(t, code, u.lines[i].amount * u.lineFactors[i] * u.headerFactor));
         }
         return *u.nets[k];
     };
