@@ -307,12 +307,14 @@ public:
         return sums;
     }
     // A priced line of a comparison whose prices and quantities are rounded as the settings' hidden decimals
-    // are cut: its amount before the amounts' rounding (gross with prices with VAT), and after it (`net`).
+    // are cut: its amount before the amounts' rounding (gross with prices with VAT), its VAT code, and whether
+    // it is a gift line.
     struct RoundedLine {
-        double amount = 0, net = 0, vatCode = 0;
+        double amount = 0, vatCode = 0;
         bool gift = false;
     };
-    // SumLines from lines already rounded: the same additions in the same order, so to the same sums.
+    // SumLines from lines already rounded, `nets` their amounts after the amounts' rounding (NetOfAmount): the
+    // same additions in the same order, so to the same sums.
     LineSums SumRoundedLines(const std::vector<RoundedLine>& lines, const std::vector<double>& nets) {
         h.TOTALI_IMP.fill(0);
         h.ALQ_IVA.fill(0);
@@ -714,8 +716,8 @@ bool TotalsAgreeUnder(StoredTotalsWork& work, const StoredFigures& stored, const
 
 // The taxable and not-subject totals a finish from the lines' sums gives under `t`, for a header that adds
 // nothing to the slots after the lines (no charges nor contribution; a withholding is taken off the total
-// alone): the steps of the pass's last summing, in its order, so to the same figures. A combination whose figures differ from the stored ones here
-// cannot agree, and its whole finish is not worked out.
+// alone): the steps of the pass's last summing, in its order, so to the same figures. A combination whose
+// figures differ from the stored ones here cannot agree, and its whole finish is not worked out.
 struct SummedFigures {
     double taxable = 0, notSubject = 0;
 };
@@ -812,6 +814,8 @@ std::optional<TotalsSettings> FindTotalsSettings(StoredTotalsWork& work,
         u.headerDiscounts = t.addHeaderDiscountsToLines;
         u.headerFactor = HeaderDiscountFactor(work.header, false, t);
         u.nets.resize(amountCodes.size());
+        u.lines.reserve(work.lineCount);
+        u.lineFactors.reserve(work.lineCount);
         for (ARTC* node = LinkedLines(work); node; node = node->Pasucc) {
             Rec_DettFatt2v& l = node->REC;
             if (!core::IsNonZero(l.PRZ)) continue;
@@ -855,6 +859,7 @@ std::optional<TotalsSettings> FindTotalsSettings(StoredTotalsWork& work,
     // What a rounding of the lines changes of the work's lines, as decoded: put back for a pass that keeps hidden
     // decimals (a walk over the lines changes nothing else of the work, nor does a finish from their sums).
     std::vector<std::pair<double, double>> decoded;
+    decoded.reserve(work.lineCount);
     for (ARTC* node = LinkedLines(work); node; node = node->Pasucc) decoded.emplace_back(node->REC.QTA1, node->REC.PRZ);
     const auto sumsOf = [&](const TotalsSettings& t) -> size_t {
         const int amountCode = t.truncateHiddenDecimals ? t.amountFormatCode : 0;
@@ -865,7 +870,8 @@ std::optional<TotalsSettings> FindTotalsSettings(StoredTotalsWork& work,
         TotalsPass::LineSums sums;
         if (t.truncateHiddenDecimals) {
             Unrounded& u = unroundedOf(t);
-            sums = TotalsPass(work.header, nullptr, t, PassKind::StoredCharges).SumRoundedLines(u.lines, netsOf(u, t, indexOf(t.amountFormatCode)));
+            const std::vector<double>& nets = netsOf(u, t, indexOf(t.amountFormatCode));
+            sums = TotalsPass(work.header, nullptr, t, PassKind::StoredCharges).SumRoundedLines(u.lines, nets);
         } else {
             if (linesRounded) {
                 size_t i = 0;
@@ -898,14 +904,15 @@ std::optional<TotalsSettings> FindTotalsSettings(StoredTotalsWork& work,
     // An amounts' rounding whose lines' sums another one earlier in the list gives too, for a header whose
     // charges and contribution (which that rounding rounds as well) are none. One that rounds every line alike
     // with an earlier one is known so at once; else its sums are compared with those of the earlier ones that
-    // round unlike any before them (the others' sums are those).
-    // Known once for each of the settings that act on the lines (the others leave the answer as it is).
+    // round unlike any before them (the others' sums are those). Answered once for each of the settings that
+    // act on the lines (the others leave the answer as it is).
     struct Answer {
         bool inclusive, headerDiscounts;
         int amountCode;
         bool same;
     };
     std::vector<Answer> answers;
+    answers.reserve(4 * amountCodes.size());
     const auto sameAsEarlierRounding = [&](const TotalsSettings& t) {
         if (!t.truncateHiddenDecimals || clues.charges) return false;
         for (const Answer& a : answers)
@@ -967,7 +974,7 @@ std::optional<TotalsSettings> FindTotalsSettings(StoredTotalsWork& work,
                 if (fund) trial.defaultFundWithheld = flipped(fundBit) ? !*fund : *fund;
                 trial.priceFormatCode = truncate ? priceCode : today.priceFormatCode;
                 trial.quantityFormatCode = truncate ? quantityCode : today.quantityFormatCode;
-                // A flipped setting always differs from today's (the fund's answer is today's, or unset).
+                // A flipped setting always differs from today's (today's fund answer is the one found, or unset).
                 if (!roundings && flips == 0 && trial == today) continue;
                 if (!fromSums) {
                     refill(work);
@@ -1040,6 +1047,7 @@ bool StoredTotalsMatchLines(StoredTotalsWork& work, const std::function<void(Sto
             // cuts hidden decimals) is kept to be put back for the search, instead of decoding the document again.
             const Rec_TestFatt2v decodedHeader = work.header;
             std::vector<std::pair<double, double>> decodedLines;
+            decodedLines.reserve(work.lineCount);
             for (size_t i = 0; i < work.lineCount && i < work.lines.size(); ++i)
                 decodedLines.emplace_back(work.lines[i].REC.QTA1, work.lines[i].REC.PRZ);
             if (TotalsAgreeUnder(work, figures, today, kept->fromLines)) {

@@ -91,6 +91,8 @@ StoredClues::StoredClues(const StoredTotalsWork& work) {
     // A gift line whatever the settings say: its description names one.
     TotalsSettings gifts;
     gifts.giftVat = true;
+    prices.reserve(work.lineCount);
+    quantities.reserve(work.lineCount);
     for (size_t i = 0; i < work.lineCount; ++i) {
         const Rec_DettFatt2v& l = work.lines[i].REC;
         gift = gift || IsGiftLine(l.DSCR, gifts);
