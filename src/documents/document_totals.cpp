@@ -723,19 +723,17 @@ struct SummedFigures {
 };
 SummedFigures FiguresFromSums(const Rec_TestFatt2v& h, const TotalsPass::LineSums& sums, const TotalsSettings& t) {
     const int code = t.totalsFormatCode;
+    // Every rounding leaves a nought as it is: an empty slot, or no not-subject amount, is not rounded.
+    const auto round = [&t, code](double x) { return t.truncateHiddenDecimals && x != 0 ? Round(t, code, x) : x; };
     SummedFigures out;
     for (size_t i = 0; i < VatSlotCount; ++i) {
         double slot = sums.taxable[i];
         if (core::IsNonZero(slot)) slot += h.ArrotVentIva[i];
-        if (t.truncateHiddenDecimals) slot = Round(t, code, slot);
-        out.taxable += slot;
+        out.taxable += round(slot);
     }
     if (t.giftVat) out.taxable -= sums.gifts;
-    out.notSubject = sums.notSubject;
-    if (t.truncateHiddenDecimals) {
-        out.taxable = Round(t, code, out.taxable);
-        out.notSubject = Round(t, code, out.notSubject);
-    }
+    out.notSubject = round(sums.notSubject);
+    out.taxable = round(out.taxable);
     return out;
 }
 
