@@ -337,15 +337,19 @@ public:
         return sums;
     }
     // The totals of a comparison from the lines' sums on, under the settings (gifts as they say).
-    // `linesAlone`: the header adds nothing to the slots after the lines (no charges, contribution nor
-    // withholding), so that the summings before the last change nothing the last one reads, and the last
-    // one alone gives the same figures.
+    // `linesAlone`: the header adds nothing to the slots after the lines (no charges nor contribution), so
+    // that the summings change nothing each other reads but the withholding: one summing for the withholding
+    // to be taken on, where there is one, and the last give the same figures as all of them.
     void FinishFrom(const LineSums& sums, bool linesAlone = false) {
         m_sumsIn = &sums;
         if (linesAlone && h.TpBloccaTot != 1) {
             h.InclusiveVatCents.fill(0);
             h.TotaleContrb = h.TotaleRitAcc = 0;
             TakeSums(sums);
+            if (s.withholding && core::IsNonZero(h.PercRitAcc)) {
+                FinishTotals(false);
+                ComputeWithholding();
+            }
             FinishTotals(true);
             h.TOT_SCONTOF = 0;
             AddLockedOrRoundedCent();
@@ -933,8 +937,8 @@ std::optional<TotalsSettings> FindTotalsSettings(StoredTotalsWork& work,
         answers.push_back({t.pricesIncludeVat, t.addHeaderDiscountsToLines, t.amountFormatCode, same});
         return same;
     };
-    // Nothing joins the slots after the lines: the taxable and not-subject totals follow from the sums alone;
-    // and without a withholding either, the total too, from the last summing alone.
+    // Nothing joins the slots after the lines: the taxable and not-subject totals follow from the sums alone,
+    // and the other figures from two summings at most.
     const bool slotsFromLines = !clues.charges;
     const bool nothingAfterLines = slotsFromLines && !clues.withholding;
     // A totals' rounding to whole cents or coarser, which leaves the stored taxable, VAT and not-subject totals
@@ -992,7 +996,7 @@ std::optional<TotalsSettings> FindTotalsSettings(StoredTotalsWork& work,
                         continue;
                 }
                 TotalsPass pass(work.header, nullptr, trial, PassKind::StoredCharges);
-                pass.FinishFrom(sums, nothingAfterLines);
+                pass.FinishFrom(sums, slotsFromLines);
                 if (pass.Overflow() || stored.Agree(work.header)) return trial;
             }
         }
