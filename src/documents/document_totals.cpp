@@ -805,6 +805,9 @@ std::optional<TotalsSettings> FindTotalsSettings(StoredTotalsWork& work,
         std::vector<double> lineFactors;
         std::vector<std::optional<std::vector<double>>> nets;  // per amounts' rounding, in the list's order
         std::vector<std::pair<int, int>> sameAs;  // amounts' rounding, the first in the list that rounds alike
+        // The other one of prices with or without VAT whose lines have the same amounts (prices keep the
+        // decimals they were cut to): their amounts' roundings are the same, and are worked out once.
+        Unrounded* twin = nullptr;
     };
     std::deque<Unrounded> unrounded;  // its elements stay where they are as it grows
     bool linesRounded = false;        // the work comes decoded afresh
@@ -830,10 +833,22 @@ std::optional<TotalsSettings> FindTotalsSettings(StoredTotalsWork& work,
             u.lineFactors.push_back(DiscountFactor(l.SC1, l.SC2, l.SC_3));
         }
         linesRounded = true;
+        for (Unrounded& other : unrounded) {
+            if (&other == &u || other.headerDiscounts != u.headerDiscounts || other.headerFactor != u.headerFactor ||
+                other.lineFactors != u.lineFactors)
+                continue;
+            bool same = true;
+            for (size_t i = 0; same && i < u.lines.size(); ++i) same = other.lines[i].amount == u.lines[i].amount;
+            if (same) {
+                u.twin = &other;
+                other.twin = &u;
+            }
+        }
         return u;
     };
     // The lines' amounts after the amounts' rounding `amountCodes[k]`, worked out when first asked for.
     const auto netsOf = [&](Unrounded& u, const TotalsSettings& t, size_t k) -> const std::vector<double>& {
+        if (!u.nets[k] && u.twin && u.twin->nets[k]) u.nets[k] = u.twin->nets[k];
         if (!u.nets[k]) {
             // NetOfAmount under `t` with that rounding, without a copy of the settings for it.
             const int code = amountCodes[k];
