@@ -867,23 +867,20 @@ std::optional<TotalsSettings> FindTotalsSettings(StoredTotalsWork& work,
     // are cut, from the lines' amounts above (the same additions as a walk over the lines); else by a walk over
     // the lines decoded afresh.
     const bool fromSums = TotalsPass::SumsApply(work.header);
-    struct Summed {
-        bool inclusive, truncate, headerDiscounts;
-        int amountCode;
-        TotalsPass::LineSums sums;
-    };
-    std::deque<Summed> summed;  // its elements stay where they are as it grows
+    std::deque<TotalsPass::LineSums> summed;  // its elements stay where they are as it grows
     // What a rounding of the lines changes of the work's lines, as decoded: put back for a pass that keeps hidden
     // decimals (a walk over the lines changes nothing else of the work, nor does a finish from their sums).
     std::vector<std::pair<double, double>> decoded;
     decoded.reserve(work.lineCount);
     for (ARTC* node = LinkedLines(work); node; node = node->Pasucc) decoded.emplace_back(node->REC.QTA1, node->REC.PRZ);
+    // Where each one's sums stand in `summed` (-1: not worked out yet): by prices with VAT, hidden decimals
+    // cut, header discounts in the lines, and the amounts' rounding where hidden decimals are cut.
+    std::vector<int> summedAt(8 * (amountCodes.size() + 1), -1);
     const auto sumsOf = [&](const TotalsSettings& t) -> size_t {
-        const int amountCode = t.truncateHiddenDecimals ? t.amountFormatCode : 0;
-        for (size_t i = 0; i < summed.size(); ++i)
-            if (summed[i].inclusive == t.pricesIncludeVat && summed[i].truncate == t.truncateHiddenDecimals &&
-                summed[i].headerDiscounts == t.addHeaderDiscountsToLines && summed[i].amountCode == amountCode)
-                return i;
+        const size_t at = (size_t(t.pricesIncludeVat) * 4 + size_t(t.truncateHiddenDecimals) * 2 +
+                           size_t(t.addHeaderDiscountsToLines)) * (amountCodes.size() + 1) +
+                          (t.truncateHiddenDecimals ? indexOf(t.amountFormatCode) + 1 : 0);
+        if (summedAt[at] >= 0) return size_t(summedAt[at]);
         TotalsPass::LineSums sums;
         if (t.truncateHiddenDecimals) {
             Unrounded& u = unroundedOf(t);
@@ -898,7 +895,8 @@ std::optional<TotalsSettings> FindTotalsSettings(StoredTotalsWork& work,
             }
             sums = TotalsPass(work.header, LinkedLines(work), t, PassKind::StoredCharges).SumLines(clues.gift);
         }
-        summed.push_back({t.pricesIncludeVat, t.truncateHiddenDecimals, t.addHeaderDiscountsToLines, amountCode, sums});
+        summed.push_back(sums);
+        summedAt[at] = int(summed.size() - 1);
         return summed.size() - 1;
     };
     // The first amounts' rounding in the list that gives every line of `t` the amount `t`'s gives: the lines'
@@ -944,7 +942,7 @@ std::optional<TotalsSettings> FindTotalsSettings(StoredTotalsWork& work,
                 TotalsSettings other = t;
                 other.amountFormatCode = code;
                 if (firstRoundingAlike(other) != code) continue;
-                if (summed[sumsOf(other)].sums == summed[own].sums) return true;
+                if (summed[sumsOf(other)] == summed[own]) return true;
             }
             return false;
         };
@@ -1001,7 +999,7 @@ std::optional<TotalsSettings> FindTotalsSettings(StoredTotalsWork& work,
                 if (flipped(fundBit) && !trial.withholding) continue;
                 if (flipped(exemptBit) && !trial.withholding) continue;
                 if (sameAsEarlierRounding(trial)) continue;
-                const TotalsPass::LineSums& sums = summed[sumsOf(trial)].sums;
+                const TotalsPass::LineSums& sums = summed[sumsOf(trial)];
                 if (flipped(giftBit) && sums.gifts == 0) continue;
                 if (flipped(exemptBit) && sums.exemptBase == 0) continue;
                 if (ruledOut && truncate && !sums.overflow) continue;
