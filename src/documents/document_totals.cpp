@@ -921,19 +921,14 @@ std::optional<TotalsSettings> FindTotalsSettings(StoredTotalsWork& work,
     // with an earlier one is known so at once; else its sums are compared with those of the earlier ones that
     // round unlike any before them (the others' sums are those). Answered once for each of the settings that
     // act on the lines (the others leave the answer as it is).
-    struct Answer {
-        bool inclusive, headerDiscounts;
-        int amountCode;
-        bool same;
-    };
-    std::vector<Answer> answers;
-    answers.reserve(4 * amountCodes.size());
+    // Kept by prices with VAT, header discounts in the lines and the amounts' rounding: -1 not asked yet.
+    std::vector<int8_t> answers(4 * amountCodes.size(), -1);
     const auto sameAsEarlierRounding = [&](const TotalsSettings& t) {
         if (!t.truncateHiddenDecimals || clues.charges) return false;
-        for (const Answer& a : answers)
-            if (a.inclusive == t.pricesIncludeVat && a.headerDiscounts == t.addHeaderDiscountsToLines &&
-                a.amountCode == t.amountFormatCode)
-                return a.same;
+        int8_t& known = answers[(size_t(t.pricesIncludeVat) * 2 + size_t(t.addHeaderDiscountsToLines)) *
+                                    amountCodes.size() +
+                                indexOf(t.amountFormatCode)];
+        if (known >= 0) return known == 1;
         const auto answer = [&] {
             if (firstRoundingAlike(t) != t.amountFormatCode) return true;
             const size_t own = sumsOf(t);
@@ -947,7 +942,7 @@ std::optional<TotalsSettings> FindTotalsSettings(StoredTotalsWork& work,
             return false;
         };
         const bool same = answer();
-        answers.push_back({t.pricesIncludeVat, t.addHeaderDiscountsToLines, t.amountFormatCode, same});
+        known = same ? 1 : 0;
         return same;
     };
     // Nothing joins the slots after the lines: the taxable and not-subject totals follow from the sums alone,
