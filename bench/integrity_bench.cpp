@@ -16,7 +16,14 @@
 // many years before the first, where no archive exists: the part of the check that looks for the
 // archives of every type, series and year, whatever they hold.
 // For a folder whose invoices an earlier version saved (make_bench_data's kinds "earlier" and "unmatched"),
-// the run's very first check, which finds each document's settings, is printed on its own too.
+// the run's very first check, which finds each document's settings, is printed on its own too; and, to be
+// timed over the rounds instead of once, a check after what the run kept of each document is forgotten
+// (each round, in the turn of the three sides).
+// Apart too, the opening of one invoice of 100 and of 1,000 lines (a discount on every fifth line, a gift line,
+// a withholding) as an earlier version saved it, nothing kept of it yet: its records decoded and its totals
+// judged, as the opening does, the invoice saved under today's settings, under others, and with a total no
+// settings give; against the same records decoded alone (what the opening reads), and beside the opening of
+// the same invoice as this version saves it. Each the median of 9 rounds, the sides in turn.
 // Usage: integrity_bench <data folder> [rounds 5]
 // The sizes of the closing note: data folders made by
 //   make_bench_data <folder> 1 2000 <articles> 1000     (1,000 invoices)
@@ -40,7 +47,9 @@
 #include "bench_common.h"
 #include "core/messages.h"
 #include "documents/current_document.h"
+#include "documents/document_totals.h"
 #include "documents/document_records.h"
+#include "documents/kept_judgements.h"
 #include "documents/type_parameters.h"
 #include "platform/file_find.h"
 #include "platform/file_result.h"
@@ -156,6 +165,108 @@ private:
     std::map<std::string, std::map<platform::FileStep, int>> m_steps;
 };
 
+// One invoice as stored: its header's and its lines' bodies.
+struct StoredInvoice {
+    std::vector<uint8_t> header;
+    std::vector<std::vector<uint8_t>> lines;
+};
+
+// An invoice of `count` lines at two VAT rates, a discount on every fifth line, a gift line and a withholding of
+// 20%, its totals worked out under `under` (the lines kept as the totals left them, as a save keeps them) and
+// `offset` added to its total; stored with the settings kept in its header (`thisVersion`) or without, as an
+// earlier version stored it.
+StoredInvoice MakeStoredInvoice(int count, const TotalsSettings& under, double offset, bool thisVersion) {
+    std::vector<ARTC> nodes(static_cast<size_t>(count));
+    for (int i = 0; i < count; ++i) {
+        ARTC& node = nodes[size_t(i)];
+        InitDocumentLine(node);
+        Rec_DettFatt2v& l = node.REC;
+        l.CODART = "ART" + std::to_string(i % 500);
+        l.DSCR = i == count / 2 ? "Omaggio al cliente" : "Articolo n. " + std::to_string(i);
+        l.UM3 = "PZ";
+        l.QTA1 = 1 + i % 7;
+        l.PRZ = 10.55 + (i % 13) * 1.15;
+        l.IVA3 = i % 3 == 0 ? 10 : 22;
+        l.SC1 = i % 5 == 0 ? 7.5 : 0;
+        node.Pasucc = i + 1 < count ? &nodes[size_t(i) + 1] : nullptr;
+    }
+    Rec_TestFatt2v h;
+    h.NUM_FATT = 1;
+    h.DAA = uint16_t(QDate::currentDate().year());
+    h.PercRitAcc = 20;
+    RecalculateTotals(h, nodes.empty() ? nullptr : &nodes[0], under);
+    h.TOT_FATTURA += offset;
+    if (thisVersion)
+        h.TotalsSettingsUsed = under;
+    else
+        h.TotalsSettingsUsed.reset();
+    StoredInvoice out;
+    out.header.resize(HeaderBodySize);
+    HeaderToDisk(h, out.header.data());
+    for (const ARTC& node : nodes) LineToDisk(node.REC, out.lines.emplace_back(LineBodySize).data());
+    return out;
+}
+
+// The invoice's records decoded into `work`, as the opening decodes them.
+void DecodeInvoice(const StoredInvoice& invoice, StoredTotalsWork& work) {
+    work.header = Rec_TestFatt2v{};
+    HeaderFromDisk(invoice.header.data(), work.header);
+    work.lineCount = invoice.lines.size();
+    for (size_t i = 0; i < invoice.lines.size(); ++i) LineFromDisk(invoice.lines[i].data(), work.LineToFill(i));
+}
+
+// The opening's work on one invoice, nothing kept of it: decoded, then its totals judged.
+bool OpenInvoice(const StoredInvoice& invoice, StoredTotalsWork& work) {
+    const auto decode = [&invoice](StoredTotalsWork& w) { DecodeInvoice(invoice, w); };
+    decode(work);
+    work.fingerprint = 0;
+    double stored = 0, fromLines = 0;
+    std::optional<TotalsSettings> found;
+    return StoredTotalsMatchLines(work, decode, stored, fromLines, &found);
+}
+
+void TimeOpenings() {
+    const TotalsSettings today = TodaysTotalsSettings();
+    TotalsSettings other = today;
+    other.withholding = !today.withholding;
+    other.amountFormatCode = 22;
+    other.pricesIncludeVat = !today.pricesIncludeVat;
+    struct Kind {
+        const char* what;
+        StoredInvoice invoice;
+        bool agrees;
+    };
+    std::printf("opening one invoice (a discount on every fifth line, a gift line, a withholding), nothing kept; "
+                "9 rounds, medians\n");
+    for (const int count : {100, 1000}) {
+        std::vector<Kind> kinds;
+        kinds.push_back({"as this version saves it", MakeStoredInvoice(count, today, 0, true), true});
+        kinds.push_back({"earlier version, today's settings", MakeStoredInvoice(count, today, 0, false), true});
+        kinds.push_back({"earlier version, other settings", MakeStoredInvoice(count, other, 0, false), true});
+        kinds.push_back({"earlier version, matching none", MakeStoredInvoice(count, today, 0.01, false), false});
+        StoredTotalsWork work;
+        Runs read;
+        std::vector<Runs> opened(kinds.size());
+        bool wrong = false;
+        for (int round = 0; round < 9; ++round) {
+            const auto readAlone = [&] { read.Time([&] { DecodeInvoice(kinds[0].invoice, work); }); };
+            if (round % 2 == 0) readAlone();
+            for (size_t k = 0; k < kinds.size(); ++k) {
+                const size_t at = round % 2 == 0 ? k : kinds.size() - 1 - k;
+                opened[at].Time([&] { wrong |= OpenInvoice(kinds[at].invoice, work) != kinds[at].agrees; });
+            }
+            if (round % 2 == 1) readAlone();
+        }
+        const double base = bench::Median(read.wall);
+        std::printf("  %d lines: %-42s %8.3f ms\n", count, "its records decoded alone (the read)", base);
+        for (size_t k = 0; k < kinds.size(); ++k) {
+            const double t = bench::Median(opened[k].wall);
+            std::printf("  %d lines: %-42s %8.3f ms  %.2f x the read\n", count, kinds[k].what, t, t / base);
+        }
+        if (wrong) std::printf("  %d lines: A JUDGEMENT DIFFERS FROM THE ONE EXPECTED\n", count);
+    }
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -210,7 +321,7 @@ int main(int argc, char** argv) {
                 choice.fromYear, choice.toYear, articles->NUM_EL_ARCH, files.size(), bench::Mb(bytes), rounds);
     for (const bool ascending : {true, false}) {
         archives::SortArchiveElements(*articles, codeField, codeField, ascending);
-        Runs first, plain, peer, check;
+        Runs first, plain, peer, check, fresh;
         for (int round = 0; round < rounds; ++round) {
             // Each round begins with a sort that moves every article (to the other order and back), then
             // the first check after it: one sample of it would be the noise of the moment.
@@ -228,11 +339,18 @@ int main(int argc, char** argv) {
                 laterWrites.Stop();
                 anyErrors |= outcome.Any();
             };
+            const auto freshRun = [&] {
+                ForgetKeptJudgements();
+                fresh.Time([&] { outcome = admin::CheckArchiveIntegrity(choice); });
+                anyErrors |= outcome.Any();
+            };
             if (round % 2 == 0) {
                 plain.Time(streamingRead);
                 peer.Time(catRead);
                 checkRun();
+                freshRun();
             } else {
+                freshRun();
                 checkRun();
                 peer.Time(catRead);
                 plain.Time(streamingRead);
@@ -262,9 +380,14 @@ int main(int argc, char** argv) {
             std::printf("  %-44s %8.1f ms (%7.1f)  %7.2f us/document  %.2f x the baseline\n",
                         "the run's first check (nothing kept yet)", first.wall[0], first.cpu[0],
                         1000 * first.wall[0] / documents, first.wall[0] / base_);
+        const double freshWall = bench::Median(fresh.wall), freshCpu = bench::Median(fresh.cpu);
+        std::printf("  %-44s %8.1f ms (%7.1f)  %7.2f us/document  %.2f x the baseline (%.2f processor), %.2f x cat\n",
+                    "a check with nothing kept", freshWall, freshCpu, 1000 * freshWall / documents, freshWall / base_,
+                    freshCpu / baseCpu, freshWall / cat);
         std::printf("  the first check wrote %s\n", firstWrites.Describe().c_str());
         std::printf("  the last check wrote %s\n", laterWrites.Describe().c_str());
     }
+    TimeOpenings();
     const bench::Timing empty = bench::Time(3, [&] { (void)admin::CheckArchiveIntegrity(before); });
     std::printf("%-46s %8.1f ms  (%d-%d, no archive there)\n", "the same check where no archive exists", empty.median,
                 before.fromYear, before.toYear);

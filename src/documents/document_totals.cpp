@@ -15,6 +15,7 @@
 #include "core/dates.h"
 #include "core/last_values.h"
 #include "core/messages.h"
+#include "core/number_format.h"
 #include "core/number_text.h"
 #include "core/program_values.h"
 #include "core/required_hooks.h"
@@ -305,10 +306,56 @@ public:
         m_sumsOut = nullptr;
         return sums;
     }
+    // A priced line of a comparison whose prices and quantities are rounded as the settings' hidden decimals
+    // are cut: its amount before the amounts' rounding (gross with prices with VAT), its VAT code, and whether
+    // it is a gift line.
+    struct RoundedLine {
+        double amount = 0, vatCode = 0;
+        bool gift = false;
+    };
+    // SumLines from lines already rounded, `nets` their amounts after the amounts' rounding (NetOfAmount): the
+    // same additions in the same order, so to the same sums.
+    LineSums SumRoundedLines(const std::vector<RoundedLine>& lines, const std::vector<double>& nets) {
+        h.TOTALI_IMP.fill(0);
+        h.ALQ_IVA.fill(0);
+        m_slotGross.fill(0);
+        m_slotNet.fill(0);
+        h.TOT_NON_SOGG = h.TotaleOmaggio = h.TotaleAcconti = 0;
+        m_exemptBase = m_baseA = m_baseB = 0;
+        for (size_t i = 0; i < lines.size(); ++i) {
+            const RoundedLine& l = lines[i];
+            if (core::IsZero(l.amount)) continue;
+            if (s.pricesIncludeVat) {
+                const double factor = core::GetVatFactorOfCode(l.vatCode);
+                AddNetToVatSummary(l.gift, l.amount / factor, l.vatCode, nets[i] / factor, nets[i]);
+            } else {
+                AddNetToVatSummary(l.gift, l.amount, l.vatCode, nets[i], 0);
+            }
+        }
+        LineSums sums;
+        KeepSums(sums);
+        return sums;
+    }
     // The totals of a comparison from the lines' sums on, under the settings (gifts as they say).
-    void FinishFrom(const LineSums& sums) {
+    // `linesAlone`: the header adds nothing to the slots after the lines (no charges nor contribution), so
+    // that the summings change nothing each other reads but the withholding: one summing for the withholding
+    // to be taken on, where there is one, and the last give the same figures as all of them.
+    void FinishFrom(const LineSums& sums, bool linesAlone = false) {
         m_sumsIn = &sums;
-        ComputeDocumentTotals(false);
+        if (linesAlone && h.TpBloccaTot != 1) {
+            h.InclusiveVatCents.fill(0);
+            h.TotaleContrb = h.TotaleRitAcc = 0;
+            TakeSums(sums);
+            if (s.withholding && core::IsNonZero(h.PercRitAcc)) {
+                FinishTotals(false);
+                ComputeWithholding();
+            }
+            FinishTotals(true);
+            h.TOT_SCONTOF = 0;
+            AddLockedOrRoundedCent();
+        } else {
+            ComputeDocumentTotals(false);
+        }
         m_sumsIn = nullptr;
     }
 
@@ -355,6 +402,7 @@ private:
     void AddToVatSummary(bool isGift, double amount, double lineFactor, double headerFactor, double vatCode);
     int8_t InclusiveVatCentsOfSlot(size_t i, double exact) const;
     void FinishTotals(bool final);
+    void AddLockedOrRoundedCent();
     bool ComputeWithholding();
     bool ComputeContribution();
 
@@ -573,6 +621,11 @@ void TotalsPass::ComputeDocumentTotals(bool withFirstHeaderDiscount) {
     // integrity check's, document after document) sees no discount: it goes through the lines once.
     h.TOT_SCONTOF =
         m_kind != PassKind::Full ? 0 : PrintedLineDiscounts(m_lines, s) + PrintedHeaderDiscount(h, m_lines, s);
+    AddLockedOrRoundedCent();
+}
+
+// A locked total's cent, or the rounding the user gave the document's total.
+void TotalsPass::AddLockedOrRoundedCent() {
     if (h.TpBloccaTot >= 2) {
         const double c = LockedTotalCent(h.TpBloccaTot, h.TOT_IMPOSTA, h.TOT_FATTURA);
         h.TOT_IMPOSTA += c;
@@ -666,27 +719,25 @@ bool TotalsAgreeUnder(StoredTotalsWork& work, const StoredFigures& stored, const
 }
 
 // The taxable and not-subject totals a finish from the lines' sums gives under `t`, for a header that adds
-// nothing to the slots after the lines (no charges, contribution nor withholding): the steps of the pass's last
-// summing, in its order, so to the same figures. A combination whose figures differ from the stored ones here
-// cannot agree, and its whole finish is not worked out.
+// nothing to the slots after the lines (no charges nor contribution; a withholding is taken off the total
+// alone): the steps of the pass's last summing, in its order, so to the same figures. A combination whose
+// figures differ from the stored ones here cannot agree, and its whole finish is not worked out.
 struct SummedFigures {
     double taxable = 0, notSubject = 0;
 };
 SummedFigures FiguresFromSums(const Rec_TestFatt2v& h, const TotalsPass::LineSums& sums, const TotalsSettings& t) {
     const int code = t.totalsFormatCode;
+    // Every rounding leaves a nought as it is: an empty slot, or no not-subject amount, is not rounded.
+    const auto round = [&t, code](double x) { return t.truncateHiddenDecimals && x != 0 ? Round(t, code, x) : x; };
     SummedFigures out;
     for (size_t i = 0; i < VatSlotCount; ++i) {
         double slot = sums.taxable[i];
         if (core::IsNonZero(slot)) slot += h.ArrotVentIva[i];
-        if (t.truncateHiddenDecimals) slot = Round(t, code, slot);
-        out.taxable += slot;
+        out.taxable += round(slot);
     }
     if (t.giftVat) out.taxable -= sums.gifts;
-    out.notSubject = sums.notSubject;
-    if (t.truncateHiddenDecimals) {
-        out.taxable = Round(t, code, out.taxable);
-        out.notSubject = Round(t, code, out.notSubject);
-    }
+    out.notSubject = round(sums.notSubject);
+    out.taxable = round(out.taxable);
     return out;
 }
 
@@ -743,50 +794,23 @@ std::optional<TotalsSettings> FindTotalsSettings(StoredTotalsWork& work,
     const std::vector<int> amountCodes = RoundingsToTry(today.amountFormatCode, [](int) { return true; });
     const size_t bits = tried.size() + (fund ? 1 : 0);
 
-    // The lines' sums of each setting that acts on them, worked out when first asked for. A pass that cuts
-    // hidden decimals rounds the lines' prices and quantities in the work (all such passes to the same
-    // decimals): a pass that keeps them decodes the document afresh first.
-    const bool fromSums = TotalsPass::SumsApply(work.header);
-    struct Summed {
-        bool inclusive, truncate, headerDiscounts;
-        int amountCode;
-        TotalsPass::LineSums sums;
-    };
-    std::deque<Summed> summed;  // its elements stay where they are as it grows
-    bool linesRounded = false;  // the work comes decoded afresh
-    // What a rounding pass changes of the work's lines, as decoded: put back for a pass that keeps hidden decimals
-    // (a walk over the lines changes nothing else of the work, nor does a finish from their sums).
-    std::vector<std::pair<double, double>> decoded;
-    for (ARTC* node = LinkedLines(work); node; node = node->Pasucc) decoded.emplace_back(node->REC.QTA1, node->REC.PRZ);
-    const auto sumsOf = [&](const TotalsSettings& t) -> size_t {
-        const int amountCode = t.truncateHiddenDecimals ? t.amountFormatCode : 0;
-        for (size_t i = 0; i < summed.size(); ++i)
-            if (summed[i].inclusive == t.pricesIncludeVat && summed[i].truncate == t.truncateHiddenDecimals &&
-                summed[i].headerDiscounts == t.addHeaderDiscountsToLines && summed[i].amountCode == amountCode)
-                return i;
-        if (!t.truncateHiddenDecimals && linesRounded) {
-            size_t i = 0;
-            for (ARTC* node = LinkedLines(work); node; node = node->Pasucc, ++i)
-                std::tie(node->REC.QTA1, node->REC.PRZ) = decoded[i];
-            linesRounded = false;
-        }
-        TotalsPass pass(work.header, LinkedLines(work), t, PassKind::StoredCharges);
-        summed.push_back({t.pricesIncludeVat, t.truncateHiddenDecimals, t.addHeaderDiscountsToLines, amountCode,
-                          pass.SumLines(clues.gift)});
-        linesRounded = linesRounded || t.truncateHiddenDecimals;
-        return summed.size() - 1;
-    };
-    // Each priced line's amount before the amounts' rounding, with hidden decimals cut, under the settings that
-    // act on it (prices with VAT, header discounts in the lines): the one figure of a line the amounts' rounding
-    // changes (NetOfAmount). Worked out once for those settings; the lines are rounded in the work as a walk
-    // over them rounds them.
+    // Each priced line under the settings that act on it before the amounts' rounding (prices with VAT, header
+    // discounts in the lines), with hidden decimals cut: its amount, worked out once for those settings, and what
+    // each amounts' rounding asked for makes of it (NetOfAmount), the one figure of a line that rounding
+    // changes. The lines are rounded in the work as a walk over them rounds them.
     struct Unrounded {
         bool inclusive, headerDiscounts;
         double headerFactor;
-        std::vector<std::pair<double, double>> lines;  // amount, line factor
-        std::vector<std::pair<int, int>> sameAs;      // amounts' rounding, the first in the list that rounds alike
+        std::vector<TotalsPass::RoundedLine> lines;
+        std::vector<double> lineFactors;
+        std::vector<std::optional<std::vector<double>>> nets;  // per amounts' rounding, in the list's order
+        std::vector<std::pair<int, int>> sameAs;  // amounts' rounding, the first in the list that rounds alike
+        // The other one of prices with or without VAT whose lines have the same amounts (prices keep the
+        // decimals they were cut to): their amounts' roundings are the same, and are worked out once.
+        Unrounded* twin = nullptr;
     };
-    std::deque<Unrounded> unrounded;
+    std::deque<Unrounded> unrounded;  // its elements stay where they are as it grows
+    bool linesRounded = false;        // the work comes decoded afresh
     const auto unroundedOf = [&](const TotalsSettings& t) -> Unrounded& {
         for (Unrounded& u : unrounded)
             if (u.inclusive == t.pricesIncludeVat && u.headerDiscounts == t.addHeaderDiscountsToLines) return u;
@@ -794,36 +818,98 @@ std::optional<TotalsSettings> FindTotalsSettings(StoredTotalsWork& work,
         u.inclusive = t.pricesIncludeVat;
         u.headerDiscounts = t.addHeaderDiscountsToLines;
         u.headerFactor = HeaderDiscountFactor(work.header, false, t);
+        u.nets.resize(amountCodes.size());
+        u.lines.reserve(work.lineCount);
+        u.lineFactors.reserve(work.lineCount);
         for (ARTC* node = LinkedLines(work); node; node = node->Pasucc) {
             Rec_DettFatt2v& l = node->REC;
             if (!core::IsNonZero(l.PRZ)) continue;
             l.QTA1 = Round(t, t.quantityFormatCode, l.QTA1);
             l.PRZ = Round(t, t.priceFormatCode, l.PRZ);
-            const double lineFactor = DiscountFactor(l.SC1, l.SC2, l.SC_3);
-            u.lines.emplace_back(t.pricesIncludeVat ? l.QTA1 * l.PRZ : l.QTA1 * LineNetPrice(l, t), lineFactor);
+            TotalsPass::RoundedLine& r = u.lines.emplace_back();
+            r.amount = t.pricesIncludeVat ? l.QTA1 * l.PRZ : l.QTA1 * LineNetPrice(l, t);
+            r.vatCode = l.IVA3;
+            r.gift = clues.gift && NamesAGift(l.DSCR);
+            u.lineFactors.push_back(DiscountFactor(l.SC1, l.SC2, l.SC_3));
         }
         linesRounded = true;
+        for (Unrounded& other : unrounded) {
+            if (&other == &u || other.headerDiscounts != u.headerDiscounts || other.headerFactor != u.headerFactor ||
+                other.lineFactors != u.lineFactors)
+                continue;
+            bool same = true;
+            for (size_t i = 0; same && i < u.lines.size(); ++i) same = other.lines[i].amount == u.lines[i].amount;
+            if (same) {
+                u.twin = &other;
+                other.twin = &u;
+            }
+        }
         return u;
     };
+    // The lines' amounts after the amounts' rounding `amountCodes[k]`, worked out when first asked for.
+    const auto netsOf = [&](Unrounded& u, const TotalsSettings& t, size_t k) -> const std::vector<double>& {
+        if (!u.nets[k] && u.twin && u.twin->nets[k]) u.nets[k] = u.twin->nets[k];
+        if (!u.nets[k]) {
+            // NetOfAmount under `t` with that rounding, without a copy of the settings for it.
+            const int code = amountCodes[k];
+            std::vector<double>& nets = u.nets[k].emplace();
+            nets.reserve(u.lines.size());
+            for (size_t i = 0; i < u.lines.size(); ++i)
+                nets.push_back(RoundUnder(t, code, u.lines[i].amount * u.lineFactors[i] * u.headerFactor));
+        }
+        return *u.nets[k];
+    };
+    const auto indexOf = [&amountCodes](int code) {
+        return size_t(std::find(amountCodes.begin(), amountCodes.end(), code) - amountCodes.begin());
+    };
+
+    // The lines' sums of each setting that acts on them, worked out when first asked for: where hidden decimals
+    // are cut, from the lines' amounts above (the same additions as a walk over the lines); else by a walk over
+    // the lines decoded afresh.
+    const bool fromSums = TotalsPass::SumsApply(work.header);
+    std::deque<TotalsPass::LineSums> summed;  // its elements stay where they are as it grows
+    // What a rounding of the lines changes of the work's lines, as decoded: put back for a pass that keeps hidden
+    // decimals (a walk over the lines changes nothing else of the work, nor does a finish from their sums).
+    std::vector<std::pair<double, double>> decoded;
+    decoded.reserve(work.lineCount);
+    for (ARTC* node = LinkedLines(work); node; node = node->Pasucc) decoded.emplace_back(node->REC.QTA1, node->REC.PRZ);
+    // Where each one's sums stand in `summed` (-1: not worked out yet): by prices with VAT, hidden decimals
+    // cut, header discounts in the lines, and the amounts' rounding where hidden decimals are cut.
+    std::vector<int> summedAt(8 * (amountCodes.size() + 1), -1);
+    const auto sumsOf = [&](const TotalsSettings& t) -> size_t {
+        const size_t at = (size_t(t.pricesIncludeVat) * 4 + size_t(t.truncateHiddenDecimals) * 2 +
+                           size_t(t.addHeaderDiscountsToLines)) * (amountCodes.size() + 1) +
+                          (t.truncateHiddenDecimals ? indexOf(t.amountFormatCode) + 1 : 0);
+        if (summedAt[at] >= 0) return size_t(summedAt[at]);
+        TotalsPass::LineSums sums;
+        if (t.truncateHiddenDecimals) {
+            Unrounded& u = unroundedOf(t);
+            const std::vector<double>& nets = netsOf(u, t, indexOf(t.amountFormatCode));
+            sums = TotalsPass(work.header, nullptr, t, PassKind::StoredCharges).SumRoundedLines(u.lines, nets);
+        } else {
+            if (linesRounded) {
+                size_t i = 0;
+                for (ARTC* node = LinkedLines(work); node; node = node->Pasucc, ++i)
+                    std::tie(node->REC.QTA1, node->REC.PRZ) = decoded[i];
+                linesRounded = false;
+            }
+            sums = TotalsPass(work.header, LinkedLines(work), t, PassKind::StoredCharges).SumLines(clues.gift);
+        }
+        summed.push_back(sums);
+        summedAt[at] = int(summed.size() - 1);
+        return summed.size() - 1;
+    };
     // The first amounts' rounding in the list that gives every line of `t` the amount `t`'s gives: the lines'
-    // sums of the two are the same, with no walk over the lines (hidden decimals cut).
+    // sums of the two are the same (hidden decimals cut).
     const auto firstRoundingAlike = [&](const TotalsSettings& t) {
         Unrounded& u = unroundedOf(t);
         for (const auto& [code, alike] : u.sameAs)
             if (code == t.amountFormatCode) return alike;
         int alike = t.amountFormatCode;
-        for (int code : amountCodes) {
-            if (code == t.amountFormatCode) break;
-            TotalsSettings other = t;
-            other.amountFormatCode = code;
-            bool same = true;
-            for (size_t i = 0; same && i < u.lines.size(); ++i) {
-                const auto& [amount, lineFactor] = u.lines[i];
-                same = NetOfAmount(amount, lineFactor, u.headerFactor, t) ==
-                       NetOfAmount(amount, lineFactor, u.headerFactor, other);
-            }
-            if (same) {
-                alike = code;
+        const std::vector<double>& own = netsOf(u, t, indexOf(t.amountFormatCode));
+        for (size_t k = 0; k < amountCodes.size() && amountCodes[k] != t.amountFormatCode; ++k) {
+            if (netsOf(u, t, k) == own) {
+                alike = amountCodes[k];
                 break;
             }
         }
@@ -833,59 +919,92 @@ std::optional<TotalsSettings> FindTotalsSettings(StoredTotalsWork& work,
     // An amounts' rounding whose lines' sums another one earlier in the list gives too, for a header whose
     // charges and contribution (which that rounding rounds as well) are none. One that rounds every line alike
     // with an earlier one is known so at once; else its sums are compared with those of the earlier ones that
-    // round unlike any before them (the others' sums are those).
+    // round unlike any before them (the others' sums are those). Answered once for each of the settings that
+    // act on the lines (the others leave the answer as it is).
+    // Kept by prices with VAT, header discounts in the lines and the amounts' rounding: -1 not asked yet.
+    std::vector<int8_t> answers(4 * amountCodes.size(), -1);
     const auto sameAsEarlierRounding = [&](const TotalsSettings& t) {
         if (!t.truncateHiddenDecimals || clues.charges) return false;
-        if (firstRoundingAlike(t) != t.amountFormatCode) return true;
-        const size_t own = sumsOf(t);
-        for (int code : amountCodes) {
-            if (code == t.amountFormatCode) return false;
-            TotalsSettings other = t;
-            other.amountFormatCode = code;
-            if (firstRoundingAlike(other) != code) continue;
-            if (summed[sumsOf(other)].sums == summed[own].sums) return true;
-        }
-        return false;
+        int8_t& known = answers[(size_t(t.pricesIncludeVat) * 2 + size_t(t.addHeaderDiscountsToLines)) *
+                                    amountCodes.size() +
+                                indexOf(t.amountFormatCode)];
+        if (known >= 0) return known == 1;
+        const auto answer = [&] {
+            if (firstRoundingAlike(t) != t.amountFormatCode) return true;
+            const size_t own = sumsOf(t);
+            for (int code : amountCodes) {
+                if (code == t.amountFormatCode) return false;
+                TotalsSettings other = t;
+                other.amountFormatCode = code;
+                if (firstRoundingAlike(other) != code) continue;
+                if (summed[sumsOf(other)] == summed[own]) return true;
+            }
+            return false;
+        };
+        const bool same = answer();
+        known = same ? 1 : 0;
+        return same;
     };
-    // Nothing joins the slots after the lines: the taxable and not-subject totals follow from the sums alone.
-    const bool nothingAfterLines = !clues.charges && !clues.withholding;
+    // Nothing joins the slots after the lines: the taxable and not-subject totals follow from the sums alone,
+    // and the other figures from two summings at most.
+    const bool slotsFromLines = !clues.charges;
+    const bool nothingAfterLines = slotsFromLines && !clues.withholding;
+    // A totals' rounding to whole cents or coarser, which leaves the stored taxable, VAT and not-subject totals
+    // as they are, where nothing joins the slots after the lines: any combination that cuts hidden decimals and
+    // agrees gives those three figures exactly (each is rounded to that rounding, and no two of its values are
+    // within a half cent), and so the total their sum rounds to. Where that total is not the stored one, no
+    // such combination agrees and none is worked out. A combination whose lines need a fifth VAT code is taken
+    // as it stands, and is still tried.
+    const auto totalRuledOut = [&](int totalsCode) {
+        const Rec_TestFatt2v& h = work.header;
+        if (!nothingAfterLines || h.TpBloccaTot != 0) return false;
+        const auto round = [totalsCode](double x) { return core::RoundByTypeCode(totalsCode, true, x); };
+        if (round(0.0049) != 0) return false;
+        for (double figure : {stored.taxable, stored.vat, stored.notSubject})
+            if (std::fabs(round(figure) - figure) > 1e-6) return false;
+        const double vat = h.SplitPaymentOk ? 0 : round(stored.vat);
+        const double total = round(round(stored.taxable) + vat + round(stored.notSubject)) + h.ArrotTotDoc;
+        return std::fabs(total - stored.total) > 0.005 + 1e-6;
+    };
     double ignored = 0;
+    const int truncateBit = bitOf(&TotalsSettings::truncateHiddenDecimals);
+    TotalsSettings trial = today;  // one copy, set afresh for each combination
     for (int totalsCode : totalsCodes) {
+        const bool ruledOut = totalRuledOut(totalsCode);
         for (int amountCode : amountCodes) {
+            // Roundings matter only where hidden decimals are cut; today's was tried first.
+            const bool roundings = totalsCode != today.totalsFormatCode || amountCode != today.amountFormatCode;
             for (unsigned flips = 0; flips < (1u << bits); ++flips) {
-                TotalsSettings trial = today;
+                const auto flipped = [flips](int bit) { return bit >= 0 && ((flips >> bit) & 1u); };
+                const bool truncate = today.truncateHiddenDecimals != flipped(truncateBit);
+                if (roundings && !truncate) continue;
                 trial.totalsFormatCode = totalsCode;
                 trial.amountFormatCode = amountCode;
-                for (size_t i = 0; i < tried.size(); ++i)
-                    if ((flips >> i) & 1u) trial.*tried[i] = !(trial.*tried[i]);
-                if (fund) trial.defaultFundWithheld = ((flips >> tried.size()) & 1u) ? !*fund : *fund;
-                // Roundings matter only where hidden decimals are cut; today's was tried first.
-                const bool roundings = totalsCode != today.totalsFormatCode || amountCode != today.amountFormatCode;
-                if (roundings && !trial.truncateHiddenDecimals) continue;
-                if (trial.truncateHiddenDecimals) {
-                    trial.priceFormatCode = priceCode;
-                    trial.quantityFormatCode = quantityCode;
-                }
-                if (trial == today) continue;
+                for (size_t i = 0; i < tried.size(); ++i) trial.*tried[i] = today.*tried[i] != flipped(int(i));
+                if (fund) trial.defaultFundWithheld = flipped(fundBit) ? !*fund : *fund;
+                trial.priceFormatCode = truncate ? priceCode : today.priceFormatCode;
+                trial.quantityFormatCode = truncate ? quantityCode : today.quantityFormatCode;
+                // A flipped setting always differs from today's (today's fund answer is the one found, or unset).
+                if (!roundings && flips == 0 && trial == today) continue;
                 if (!fromSums) {
                     refill(work);
                     if (TotalsAgreeUnder(work, stored, trial, ignored)) return trial;
                     continue;
                 }
-                const auto flipped = [flips](int bit) { return bit >= 0 && ((flips >> bit) & 1u); };
                 if (flipped(fundBit) && !trial.withholding) continue;
                 if (flipped(exemptBit) && !trial.withholding) continue;
                 if (sameAsEarlierRounding(trial)) continue;
-                const TotalsPass::LineSums& sums = summed[sumsOf(trial)].sums;
+                const TotalsPass::LineSums& sums = summed[sumsOf(trial)];
                 if (flipped(giftBit) && sums.gifts == 0) continue;
                 if (flipped(exemptBit) && sums.exemptBase == 0) continue;
-                if (nothingAfterLines && !sums.overflow) {
+                if (ruledOut && truncate && !sums.overflow) continue;
+                if (slotsFromLines && !sums.overflow) {
                     const SummedFigures figures = FiguresFromSums(work.header, sums, trial);
                     if (!stored.Same(figures.taxable, stored.taxable) || !stored.Same(figures.notSubject, stored.notSubject))
                         continue;
                 }
                 TotalsPass pass(work.header, nullptr, trial, PassKind::StoredCharges);
-                pass.FinishFrom(sums);
+                pass.FinishFrom(sums, slotsFromLines);
                 if (pass.Overflow() || stored.Agree(work.header)) return trial;
             }
         }
@@ -938,6 +1057,7 @@ bool StoredTotalsMatchLines(StoredTotalsWork& work, const std::function<void(Sto
             // cuts hidden decimals) is kept to be put back for the search, instead of decoding the document again.
             const Rec_TestFatt2v decodedHeader = work.header;
             std::vector<std::pair<double, double>> decodedLines;
+            decodedLines.reserve(work.lineCount);
             for (size_t i = 0; i < work.lineCount && i < work.lines.size(); ++i)
                 decodedLines.emplace_back(work.lines[i].REC.QTA1, work.lines[i].REC.PRZ);
             if (TotalsAgreeUnder(work, figures, today, kept->fromLines)) {

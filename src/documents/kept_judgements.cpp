@@ -32,6 +32,11 @@ public:
         m_kept[key] = std::move(judgement);
     }
 
+    void Forget() {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        m_kept.clear();
+    }
+
 private:
     static constexpr size_t kRoom = size_t(1) << 20;
     std::mutex m_mutex;
@@ -64,6 +69,8 @@ std::optional<KeptJudgement> FindKeptJudgement(uint64_t key) { return Judgements
 
 void KeepJudgement(uint64_t key, KeptJudgement judgement) { Judgements().Keep(key, std::move(judgement)); }
 
+void ForgetKeptJudgements() { Judgements().Forget(); }
+
 uint64_t JudgementKey(uint64_t fingerprint, const TotalsSettings& t, const Rec_TestFatt2v& header) {
     uint64_t k = Mixed(fingerprint, uint64_t(t.pricesIncludeVat) | uint64_t(t.truncateHiddenDecimals) << 1 |
                                         uint64_t(t.addHeaderDiscountsToLines) << 2 | uint64_t(t.giftVat) << 3 |
@@ -84,6 +91,8 @@ StoredClues::StoredClues(const StoredTotalsWork& work) {
     // A gift line whatever the settings say: its description names one.
     TotalsSettings gifts;
     gifts.giftVat = true;
+    prices.reserve(work.lineCount);
+    quantities.reserve(work.lineCount);
     for (size_t i = 0; i < work.lineCount; ++i) {
         const Rec_DettFatt2v& l = work.lines[i].REC;
         gift = gift || IsGiftLine(l.DSCR, gifts);
@@ -99,7 +108,11 @@ StoredClues::StoredClues(const StoredTotalsWork& work) {
               core::IsNonZero(h.PercContrb3);
     headerDiscounts = core::IsNonZero(h.ScontoPerc1) || core::IsNonZero(h.ScontoForf3) || h.SCONTO2PERC != 0 ||
                       h.SCONTO3PERC != 0;
-    totals = {h.TOT_FATTURA, h.TOT_IMPONIBILE, h.TOT_IMPOSTA, h.TOT_NON_SOGG};
+    // As the totals' rounding left them: the rounding the user gave the total comes after it, and so does a
+    // locked total's cent, on the total and the VAT.
+    totals = {h.TOT_IMPONIBILE, h.TOT_NON_SOGG};
+    if (h.TpBloccaTot == 0) totals.push_back(h.TOT_FATTURA - h.ArrotTotDoc);
+    if (h.TpBloccaTot < 2) totals.push_back(h.TOT_IMPOSTA);
     totals.insert(totals.end(), h.TOTALI_IMP.begin(), h.TOTALI_IMP.end());
 }
 

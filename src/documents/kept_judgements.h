@@ -25,6 +25,8 @@ struct KeptJudgement {
 std::optional<KeptJudgement> FindKeptJudgement(uint64_t key);
 // `judgement` kept under `key`; past the room kept, everything kept so far is forgotten first.
 void KeepJudgement(uint64_t key, KeptJudgement judgement);
+// Everything kept forgotten: the next opening or check of each document searches again, as the run's first.
+void ForgetKeptJudgements();
 // The key a finding is kept under: the stored bytes' fingerprint, today's settings, and the defaults' fund
 // answer for a document that takes it.
 uint64_t JudgementKey(uint64_t fingerprint, const TotalsSettings& t, const Rec_TestFatt2v& header);

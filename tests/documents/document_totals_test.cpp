@@ -550,6 +550,24 @@ TEST_F(DocumentTotalsTest, TheSearchForAnEarlierVersionsSettingsGivesTheFullSear
         {"a flat discount",
          {{2, 99.99, 22, "", "Quadro"}, {1, 15.25, 10}},
          [](Rec_TestFatt2v& h) { h.ScontoForf3 = 10; }},
+        {"lines alone, the total and a rate's taxable amount rounded by hand",
+         {{3, 12.34, 22, "", "Vite"}, {100, 10.0 / 3, 10, "5", "Tassello"}},
+         [](Rec_TestFatt2v& h) {
+             h.ArrotTotDoc = 0.03;
+             h.ArrotVentIva[0] = -0.02;
+         }},
+        {"a withholding, an exempt and a gift line",
+         {{2, 150.55, 22, "10", "Consulenza"}, {1, 40.4, -10, "", "Esente"}, {1, 30, 22, "", "Omaggio"}},
+         [](Rec_TestFatt2v& h) { h.PercRitAcc = 20; }},
+        {"a withholding of a fixed amount",
+         {{3, 99.99, 22, "", "Perizia"}, {1, 12.345, 4}},
+         [](Rec_TestFatt2v& h) { h.PercRitAcc = -50; }},
+        {"lines alone, in split payment",
+         {{4, 18.35, 22, "", "Cavo"}, {2, 7.2, 10}},
+         [](Rec_TestFatt2v& h) { h.SplitPaymentOk = true; }},
+        {"lines alone, a total locked with its cent",
+         {{7, 0.85, 22, "", "Dado"}, {1, 9.5, 22, "", "Omaggio cliente"}},
+         [](Rec_TestFatt2v& h) { h.TpBloccaTot = 2; }},
     };
     const std::function<void(TotalsSettings&)> savedUnder[] = {
         [](TotalsSettings&) {},
