@@ -21,6 +21,9 @@ std::vector<std::string> ListTexts() {
         "LT", "Yo", "P.IVA IT01234567890", "Affittanze ff fi fl ffi ffl", "Efficienza", "Caff\xE8 \xAB L'Aquila \xBB",
         "Wally's \"Ware\"", "\x93Virgolette\x94 \x96 \x97 \x85", "a\tb", "con\xADtrollo", "x\x81y", "\xC0\xC8\xCC\xD2\xD9",
         "Forl\xEC-Cesena", "Totale IVA 22%", "www.esempio.it", "pec@pec.esempio.it", "fine riga ", " inizio",
+        // Names whose kerned pairs stand apart or in a row, beside ligatures.
+        "Fatt", "Bianchi & Figli S.r.l. 7556", "Rinaldi Trasporti S.p.A. 12931", "De Luca S.n.c.", "F.lli Verdi",
+        "AVA", "LTA", "Yo.", "To-Yo", "WAVE", "P.T.A.", "Va. Te. Yo.", "fix", "office", "Taffy", "AVfi", "1.1.11",
     };
     // Every printable character of the code page after a letter, a digit and a space, and before them.
     for (int byte = 0x20; byte <= 0xFF; ++byte) {

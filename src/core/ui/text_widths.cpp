@@ -2,8 +2,10 @@
 
 #include <QChar>
 #include <QFont>
+#include <QGlyphRun>
 #include <QHash>
 #include <QString>
+#include <QTextLayout>
 #include <array>
 #include <bitset>
 #include <cmath>
@@ -27,11 +29,15 @@ constexpr int kNeverSummed = -2;
 // pairs of "AV", "To" or "11", a ligature such as "fi"), so each pair of neighbouring characters is laid
 // out once, by itself: where it comes out exactly as wide as its two characters, the pair is plain. A
 // text whose pairs are all plain is as wide as its characters, added up in the 1/64 pixel the layout
-// adds up and rounded as the layout rounds its width; any other text is laid out whole.
+// adds up and rounded as the layout rounds its width. A pair the font kerns (laid out as two glyphs, only
+// its width changed) adds what it gains or loses by itself, as long as its characters are in no other
+// pair that is not plain: names ("Fatt", "S.r.l.", "Trasporti") hold such pairs, and were each laid out
+// whole. Any other text (a ligature, two kerned pairs in a row such as "AVA") is laid out whole.
 class PlainAdvances {
 public:
     explicit PlainAdvances(const QFont& font)
-        : m_metrics(font),
+        : m_font(font),
+          m_metrics(font),
           // Spacing added between letters or words, or letters set in capitals, change what a
           // character's own advance says: such a font has every text laid out.
           m_usable(font.letterSpacing() == 0 && font.wordSpacing() == 0 &&
@@ -44,11 +50,22 @@ public:
         if (!m_usable) return false;
         long long sum = 0;
         unsigned char previous = 0;
+        bool previousKerned = false;
         for (size_t i = 0; i < text.size(); ++i) {
             const auto byte = static_cast<unsigned char>(text[i]);
             const int advance = Advance(byte);
             if (advance < 0) return false;
-            if (i > 0 && !Plain(previous, byte)) return false;
+            if (i > 0) {
+                const size_t pair = Pair(previous, byte);
+                if (m_pairPlain[pair]) {
+                    previousKerned = false;
+                } else {
+                    // Kerned pairs sharing a character kern each other's glyph: the text is laid out.
+                    if (!m_pairKerned[pair] || previousKerned) return false;
+                    sum += m_pairKerning.value(quint16(pair));
+                    previousKerned = true;
+                }
+            }
             sum += advance;
             previous = byte;
         }
@@ -70,24 +87,43 @@ private:
         return advance;
     }
 
-    bool Plain(unsigned char first, unsigned char second) {
+    // The pair's index, its kind found the first time it is met.
+    size_t Pair(unsigned char first, unsigned char second) {
         const size_t pair = size_t(first) << 8 | second;
         if (!m_pairKnown[pair]) {
-            const QChar both[2] = {Character(first), Character(second)};
-            m_pairPlain[pair] = Units(m_metrics.horizontalAdvance(QString(both, 2))) ==
-                                m_advances[first] + m_advances[second];
+            const QChar characters[2] = {Character(first), Character(second)};
+            const QString both(characters, 2);
+            const int gained = Units(m_metrics.horizontalAdvance(both)) - m_advances[first] - m_advances[second];
+            m_pairPlain[pair] = gained == 0;
+            if (gained != 0 && LaidOutGlyphs(both) == 2) {
+                m_pairKerned[pair] = true;
+                m_pairKerning.insert(quint16(pair), gained);
+            }
             m_pairKnown[pair] = true;
         }
-        return m_pairPlain[pair];
+        return pair;
+    }
+
+    // How many glyphs the text is laid out in (fewer than its characters where the font joins them).
+    int LaidOutGlyphs(const QString& text) const {
+        QTextLayout layout(text, m_font);
+        layout.beginLayout();
+        layout.createLine();
+        layout.endLayout();
+        int glyphs = 0;
+        for (const QGlyphRun& run : layout.glyphRuns()) glyphs += int(run.glyphIndexes().size());
+        return glyphs;
     }
 
     // The layout's widths are whole 1/64 pixels.
     static int Units(qreal pixels) { return static_cast<int>(std::llround(pixels * 64)); }
 
+    QFont m_font;
     QFontMetricsF m_metrics;
     bool m_usable;
     std::array<int, 256> m_advances;
-    std::bitset<65536> m_pairKnown, m_pairPlain;
+    std::bitset<65536> m_pairKnown, m_pairPlain, m_pairKerned;
+    QHash<quint16, int> m_pairKerning;  // what each kerned pair gains, in 1/64 pixel
 };
 
 // What is kept of a font for the session (a font asks for the same layout whenever it is equal).

@@ -3,8 +3,9 @@
 //
 // Widths are kept per font for the session (emptied past 200,000 texts), so sizing a list again lays out only texts
 // not met before. A text the font neither kerns nor joins is measured from its characters' advances in the layout's
-// 1/64 pixel, rounded as the layout rounds; a text with a kerned or joined pair ("AV", "fi"), a control or invisible
-// hyphen, and every text of a font that spaces letters or words or sets capitals is laid out whole.
+// 1/64 pixel, rounded as the layout rounds, and so is one whose kerned pairs ("Fa", "r.") stand apart, each adding
+// what it gains by itself; a text with a joined pair ("fi") or two kerned pairs in a row ("AVA"), a control or
+// invisible hyphen, and every text of a font that spaces letters or words or sets capitals is laid out whole.
 // tests/ui/text_widths_test.cpp checks every character of the code page in the installed fonts.
 #include <QFontMetrics>
 #include <string_view>
