@@ -48,6 +48,20 @@ using bench::Ms;
 
 namespace {
 
+// The machine's load average over 1, 5 and 15 minutes, as the system states it: a run's figures are read
+// against it (other work on the machine slows both sides unequally).
+std::string LoadAverage() {
+    std::FILE* file = std::fopen("/proc/loadavg", "r");
+    if (!file) return "unknown";
+    double one = 0, five = 0, fifteen = 0;
+    const bool read = std::fscanf(file, "%lf %lf %lf", &one, &five, &fifteen) == 3;
+    std::fclose(file);
+    if (!read) return "unknown";
+    char text[64];
+    std::snprintf(text, sizeof text, "%.2f %.2f %.2f", one, five, fifteen);
+    return text;
+}
+
 // The baseline: the key file and the header file read whole, streaming, into one reused buffer.
 size_t ReadKeyAndHeaderFiles() {
     static std::vector<char> buffer(size_t(1) << 20);
@@ -256,6 +270,7 @@ int main(int argc, char** argv) {
         double firstCpu = 0, firstWall = 0, emptyCpu = 0, emptyWall = 0;
     };
     std::vector<Figures> all;
+    const std::string loadBefore = LoadAverage();
     for (const std::string& folder : folders) {
         QProcess child;
         child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
@@ -325,7 +340,9 @@ int main(int argc, char** argv) {
         std::printf("%10s %8s first opening beyond the empty window's: %.2f x the reading (cpu), %.2f x (wall)\n", "",
                     "", (f.firstCpu - f.emptyCpu) / f.cpu[0], (f.firstWall - f.emptyWall) / f.wall[0]);
     }
-    std::printf("\nthe goals (computation and window within 5 x the reading, the first opening within its goal): %s\n",
+    std::printf("\nload average (1, 5, 15 minutes): %s at the start, %s at the end\n", loadBefore.c_str(),
+                LoadAverage().c_str());
+    std::printf("the goals (computation and window within 5 x the reading, the first opening within its goal): %s\n",
                 met ? "met" : "MISSED");
     return met ? 0 : 1;
 }
