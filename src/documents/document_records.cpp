@@ -698,6 +698,8 @@ OpenFilesMemo* g_openFiles = nullptr;
 OpenFilesMemo::OpenFilesMemo() : m_outer(g_openFiles) { g_openFiles = this; }
 OpenFilesMemo::~OpenFilesMemo() { g_openFiles = m_outer; }
 
+bool OpenFilesMemo::Active() { return g_openFiles != nullptr; }
+
 void OpenFilesMemo::Forget() {
     // A handle lent one of these files may still be in use: its descriptor stays open until the scope
     // ends, so that the system never gives its number to another file while the handle can write to it.

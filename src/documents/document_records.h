@@ -183,6 +183,8 @@ public:
     // Makes the next opens of every path find the file anew (before files are replaced whole); the files
     // kept so far stay open until their scope ends, for the handles that still use them.
     static void Forget();
+    // Whether a scope keeps the files opened now.
+    static bool Active();
 
 private:
     friend class RecordFile;
