@@ -45,7 +45,7 @@ bool OpenForWrite(RecordFile& file, const std::string& extension, bool mirror, c
 // The header record `record` (as encoded, or as read from a set) written into one set as document
 // `number`'s, at the record the key image names (the end of the file for a new one); the key image takes
 // the record number written. The caller holds the write lock.
-bool WriteHeaderInto(const uint8_t* record, DocumentKeyRecord& key, int32_t number, bool mirror) {
+bool WriteHeaderInto(const uint8_t* record, DocumentKeyRecord& key, int32_t number, bool mirror, bool synced) {
     ForgetShownDocument(mirror, number);
     RecordFile file(HeaderRecordSize);
     if (!OpenForWrite(file, "TST", mirror, "Archivio testata doc. anno '")) return false;
@@ -69,8 +69,9 @@ bool WriteHeaderInto(const uint8_t* record, DocumentKeyRecord& key, int32_t numb
     StampHeaderRecord(bytes, number);
     if (!(storedRead ? file.WriteManyOver(key.HeaderRecord, 1, bytes, stored) : file.Write(key.HeaderRecord, bytes)))
         return false;
-    // On the disk before the key that makes it the document's (the callers write the key last).
-    if (!file.Sync()) return false;
+    // On the disk before the key that makes it the document's (the callers write the key last). Left
+    // unsynced, its writing starts now, while the lines are written and synced.
+    if (synced ? !file.Sync() : !file.StartWriting()) return false;
     if (!mirror && g_writtenMainSet.armed) {
         std::memcpy(g_writtenMainSet.headerBytes, bytes, HeaderRecordSize);
         g_writtenMainSet.header = true;
@@ -360,9 +361,18 @@ bool WriteStoredDocument(const StoredDocument& doc, DocumentKeyRecord& key, bool
     } else {
         TakeOwnRecordNumbers(key, doc.number, mirror);
     }
-    return WriteHeaderInto(doc.HeaderRecord(), key, doc.number, mirror) &&
-           WriteLinesInto(doc, key, doc.number, mirror, report, changed) &&
-           WriteKeyInto(key, doc.number, mirror, warnings);
+    // Within a save that keeps its files open, the header's sync waits until the lines are on the disk: the
+    // disk writes the two together, and both are there before the key.
+    const bool together = OpenFilesMemo::Active();
+    if (!WriteHeaderInto(doc.HeaderRecord(), key, doc.number, mirror, !together) ||
+        !WriteLinesInto(doc, key, doc.number, mirror, report, changed))
+        return false;
+    if (together) {
+        RecordFile headers(HeaderRecordSize);
+        if (!headers.OpenWrite(DocArchivePath("TST", mirror), kWriteOpenAttempts, false) || !headers.Sync())
+            return false;
+    }
+    return WriteKeyInto(key, doc.number, mirror, warnings);
 }
 
 // The mirror set made again as a copy of the main one after a write of the mirror failed, without the

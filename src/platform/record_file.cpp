@@ -365,6 +365,13 @@ FileResult RecordFile::Sync() {
     return {};
 }
 
+FileResult RecordFile::StartWriting() {
+    if (m_fd < 0) return Failed(FileStep::Sync, EBADF);
+    // Only a hint to the system: a refusal leaves the writing to the Sync that follows.
+    (void)::sync_file_range(m_fd, 0, 0, SYNC_FILE_RANGE_WRITE);
+    return {};
+}
+
 FileResult AppendToFile(const std::string& path, const void* data, size_t size) {
     const std::string found = FindPathCaseInsensitive(path);
     struct stat st {};

@@ -104,6 +104,9 @@ public:
 
     // Data on the disk (fdatasync).
     FileResult Sync();
+    // The disk starts writing what was written, without waiting for it: a later Sync finds it written.
+    // Nothing is on the disk for sure until then.
+    FileResult StartWriting();
 
 private:
     FileResult Failed(FileStep step, int error) const { return FileResult::Failure(step, m_path, error); }
