@@ -43,6 +43,7 @@
 #include <filesystem>
 #include <map>
 
+#include "app/wiring.h"
 #include "archives/archive_model.h"
 #include "archives/archive_sort.h"
 #include "archives/predefined_fields.h"
@@ -415,6 +416,7 @@ int main(int argc, char** argv) {
     core::RecordingMessageBackend messages;
     core::SetMessageBackend(&messages);
     bench::OpenProgramDataIn(base);
+    app::WireModules();  // as in the program: the e-invoice build asks the documents' hooks
     if (einvoiceFiles > 0 && !FillEInvoiceFolder(einvoiceFiles)) {
         std::fprintf(stderr, "the e-invoice folder could not be filled\n");
         return 2;

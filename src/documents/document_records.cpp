@@ -44,7 +44,37 @@ ArchivePathMemo* g_pathMemo = nullptr;
 ArchivePathMemo::ArchivePathMemo() : m_outer(g_pathMemo) { g_pathMemo = this; }
 ArchivePathMemo::~ArchivePathMemo() { g_pathMemo = m_outer; }
 
+namespace {
+
+// The number of the parties' archive the current type's files are named after.
+int PartyArchiveNumber() {
+    const archives::RecArchivio* archive = IsPurchaseDocType() ? archives::SuppliersArchive : archives::ClientsArchive;
+    return archive ? archive->NUMARCH : 0;
+}
+
+}  // namespace
+
 std::string DocArchivePath(const std::string& extension, bool mirror) {
+    if (g_pathMemo) {
+        ArchivePathMemo& memo = *g_pathMemo;
+        if (memo.m_knownShared != core::SharedDataFolder || memo.m_knownData != core::DataFolder) {
+            memo.m_known.clear();
+            memo.m_knownShared = core::SharedDataFolder;
+            memo.m_knownData = core::DataFolder;
+        }
+        const int series = GetCurrentSeries(), archive = PartyArchiveNumber();
+        for (const ArchivePathMemo::Known& known : memo.m_known)
+            if (known.type == CurrentDocumentType && known.year == CurrentDocumentYear && known.series == series &&
+                known.archive == archive && known.mirror == mirror && known.extension == extension)
+                return known.path;
+        std::string path = ArchivePathMemo::Resolve(extension, mirror);
+        memo.m_known.push_back({CurrentDocumentType, CurrentDocumentYear, series, archive, mirror, extension, path});
+        return path;
+    }
+    return ArchivePathMemo::Resolve(extension, mirror);
+}
+
+std::string ArchivePathMemo::Resolve(const std::string& extension, bool mirror) {
     std::string ext = extension;
     if (mirror && ext.size() >= 3) ext[2] = '_';
     const std::string name = GetArchiveFilePrefix() + core::TwoDigitYear(CurrentDocumentYear) + GetSeriesLetter() +
@@ -697,6 +727,8 @@ OpenFilesMemo* g_openFiles = nullptr;
 
 OpenFilesMemo::OpenFilesMemo() : m_outer(g_openFiles) { g_openFiles = this; }
 OpenFilesMemo::~OpenFilesMemo() { g_openFiles = m_outer; }
+
+bool OpenFilesMemo::Active() { return g_openFiles != nullptr; }
 
 void OpenFilesMemo::Forget() {
     // A handle lent one of these files may still be in use: its descriptor stays open until the scope

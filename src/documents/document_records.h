@@ -58,9 +58,20 @@ public:
 
 private:
     friend std::string DocArchivePath(const std::string& extension, bool mirror);
+    // The path of the file, resolved in the innermost memo when there is one.
+    static std::string Resolve(const std::string& extension, bool mirror);
     ArchivePathMemo* m_outer;
     std::vector<std::pair<std::string, std::string>> m_paths;  // (folders and name, path)
     std::string m_folderAsked, m_folder;                       // the archive folder, resolved
+    // The same answers found again by what the name is made of, without making it: a save asks for its
+    // few files a few dozen times.
+    struct Known {
+        int type, year, series, archive;
+        bool mirror;
+        std::string extension, path;
+    };
+    std::vector<Known> m_known;
+    std::string m_knownShared, m_knownData;  // the folders m_known was answered for
 };
 std::string GetPartyArchiveNumberText();
 
@@ -183,6 +194,8 @@ public:
     // Makes the next opens of every path find the file anew (before files are replaced whole); the files
     // kept so far stay open until their scope ends, for the handles that still use them.
     static void Forget();
+    // Whether a scope keeps the files opened now.
+    static bool Active();
 
 private:
     friend class RecordFile;

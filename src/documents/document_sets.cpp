@@ -45,7 +45,7 @@ bool OpenForWrite(RecordFile& file, const std::string& extension, bool mirror, c
 // The header record `record` (as encoded, or as read from a set) written into one set as document
 // `number`'s, at the record the key image names (the end of the file for a new one); the key image takes
 // the record number written. The caller holds the write lock.
-bool WriteHeaderInto(const uint8_t* record, DocumentKeyRecord& key, int32_t number, bool mirror) {
+bool WriteHeaderInto(const uint8_t* record, DocumentKeyRecord& key, int32_t number, bool mirror, bool synced) {
     ForgetShownDocument(mirror, number);
     RecordFile file(HeaderRecordSize);
     if (!OpenForWrite(file, "TST", mirror, "Archivio testata doc. anno '")) return false;
@@ -69,8 +69,9 @@ bool WriteHeaderInto(const uint8_t* record, DocumentKeyRecord& key, int32_t numb
     StampHeaderRecord(bytes, number);
     if (!(storedRead ? file.WriteManyOver(key.HeaderRecord, 1, bytes, stored) : file.Write(key.HeaderRecord, bytes)))
         return false;
-    // On the disk before the key that makes it the document's (the callers write the key last).
-    if (!file.Sync()) return false;
+    // On the disk before the key that makes it the document's (the callers write the key last). Left
+    // unsynced, its writing starts now, while the lines are written and synced.
+    if (synced ? !file.Sync() : !file.StartWriting()) return false;
     if (!mirror && g_writtenMainSet.armed) {
         std::memcpy(g_writtenMainSet.headerBytes, bytes, HeaderRecordSize);
         g_writtenMainSet.header = true;
@@ -360,9 +361,18 @@ bool WriteStoredDocument(const StoredDocument& doc, DocumentKeyRecord& key, bool
     } else {
         TakeOwnRecordNumbers(key, doc.number, mirror);
     }
-    return WriteHeaderInto(doc.HeaderRecord(), key, doc.number, mirror) &&
-           WriteLinesInto(doc, key, doc.number, mirror, report, changed) &&
-           WriteKeyInto(key, doc.number, mirror, warnings);
+    // Within a save that keeps its files open, the header's sync waits until the lines are on the disk: the
+    // disk writes the two together, and both are there before the key.
+    const bool together = OpenFilesMemo::Active();
+    if (!WriteHeaderInto(doc.HeaderRecord(), key, doc.number, mirror, !together) ||
+        !WriteLinesInto(doc, key, doc.number, mirror, report, changed))
+        return false;
+    if (together) {
+        RecordFile headers(HeaderRecordSize);
+        if (!headers.OpenWrite(DocArchivePath("TST", mirror), kWriteOpenAttempts, false) || !headers.Sync())
+            return false;
+    }
+    return WriteKeyInto(key, doc.number, mirror, warnings);
 }
 
 // The mirror set made again as a copy of the main one after a write of the mirror failed, without the
@@ -398,6 +408,17 @@ std::string SaveNoteText(int number) {
     return text;
 }
 
+// The note written over in place and on the disk before it answers. Within a save, the note is written
+// through the descriptor the save's open files keep: one open for the check of a stopped save, the note
+// and its clearing, each write and sync as the note's own open would make them.
+platform::FileResult WriteSaveNote(int number) {
+    const std::string path = InterruptedSaveNotePath();
+    if (!OpenFilesMemo::Active()) return platform::OverwriteSmallFile(path, SaveNoteText(number));
+    RecordFile file(1);
+    if (platform::FileResult opened = file.OpenWrite(path, 1, true); !opened) return opened;
+    return platform::OverwriteSmallFile(file, SaveNoteText(number));
+}
+
 }  // namespace
 
 // The document the note names; 0 for none (no note, a cleared one, a torn one). A note of one number alone
@@ -406,7 +427,16 @@ std::string SaveNoteText(int number) {
 SaveNote ReadSaveNote() {
     SaveNote note;
     std::string text;
-    if (platform::FileResult read = platform::ReadFileStart(InterruptedSaveNotePath(), 256, text); !read) {
+    platform::FileResult read;
+    if (OpenFilesMemo::Active()) {
+        // Within a save, the note is read through the descriptor the save then writes and clears it with.
+        RecordFile file(1);
+        read = file.OpenRead(InterruptedSaveNotePath());
+        if (read) read = platform::ReadFileStart(file, 256, text);
+    } else {
+        read = platform::ReadFileStart(InterruptedSaveNotePath(), 256, text);
+    }
+    if (!read) {
         if (read.Error() != ENOENT) note.failure = std::move(read);
         return note;
     }
@@ -431,14 +461,12 @@ SaveNote ReadSaveNote() {
 // The note names the document, on the disk (its name too, the first time) before the main set changes: a
 // power cut in the middle of the rewrite always leaves it to undo what reached the disk. False (nothing
 // may be written) when it is not.
-bool NoteSaveInProgress() {
-    return platform::OverwriteSmallFile(InterruptedSaveNotePath(), SaveNoteText(CurrentDocumentNumber)).Ok();
-}
+bool NoteSaveInProgress() { return WriteSaveNote(CurrentDocumentNumber).Ok(); }
 
 // The note is cleared only once the main set it guards is on the disk, and the clearing is on the disk
 // before the mirror changes: a note that came back after a power cut would put the document back from a
 // mirror caught half-way. False when the clearing is not known to be on the disk.
-bool ClearSaveInProgress() { return platform::OverwriteSmallFile(InterruptedSaveNotePath(), SaveNoteText(0)).Ok(); }
+bool ClearSaveInProgress() { return WriteSaveNote(0).Ok(); }
 
 namespace {
 
@@ -604,7 +632,13 @@ void EnsureMirrorFiles() {
     // file known to be missing is made again: one whose presence the system could not tell may hold the only
     // whole copy of a document.
     const std::string mirrorKey = DocArchivePath("KEY", true);
-    if (platform::FileExists(mirrorKey)) return;
+    if (OpenFilesMemo::Active()) {
+        // Within a save, the open that answers is the one the save reads and writes the mirror's keys with.
+        RecordFile keys(KeyRecordSize);
+        if (keys.OpenRead(mirrorKey)) return;
+    } else if (platform::FileExists(mirrorKey)) {
+        return;
+    }
     if (platform::FileStatus(platform::FindPathCaseInsensitive(mirrorKey)).Error() != ENOENT) return;
     OpenFilesMemo::Forget();
     (void)RebuildMirrorSet(false);

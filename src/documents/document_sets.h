@@ -16,8 +16,11 @@ namespace documents::store_parts {
 
 // The header record `record` (as encoded, or as read from a set) written into one set as document
 // `number`'s, at the record the key image names (the end of the file for a new one); the key image takes
-// the record number written. The caller holds the write lock.
-bool WriteHeaderInto(const uint8_t* record, DocumentKeyRecord& key, int32_t number, bool mirror);
+// the record number written, and the record is on the disk before it answers; with `synced` false (a save
+// holding its open files) it is only on its way there, and the caller syncs the file before the key.
+// The caller holds the write lock.
+bool WriteHeaderInto(const uint8_t* record, DocumentKeyRecord& key, int32_t number, bool mirror,
+                     bool synced = true);
 // The line records of `doc` (their bodies; each record is stamped with `number`, its status and its link)
 // written into one set as document `number`'s chain: over the chain the key image names, record by
 // record while it lasts and holds this document's records, then appended at the end; the key image takes

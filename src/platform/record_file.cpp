@@ -149,7 +149,26 @@ void RecordFile::Kept::Forget() {
 }
 
 void RecordFile::Kept::Remember(long long offset, const void* data, size_t size) {
-    if (size == 0 || bytes + size > kMostKeptBytes) return;
+    if (size == 0) return;
+    // Bytes that meet or overlap a run extend it: a range read in two pieces (a check reads a chain in
+    // blocks, the writer in one) is then answered whole. Where they overlap, both are what the file holds.
+    const long long end = offset + static_cast<long long>(size);
+    const auto* from = static_cast<const char*>(data);
+    for (Run& run : runs) {
+        const long long runEnd = run.offset + static_cast<long long>(run.bytes.size());
+        if (offset > runEnd || end < run.offset) continue;
+        const size_t before = offset < run.offset ? static_cast<size_t>(run.offset - offset) : 0;
+        const size_t after = end > runEnd ? static_cast<size_t>(end - runEnd) : 0;
+        if (bytes + before + after > kMostKeptBytes) return;
+        if (after > 0) run.bytes.append(from + (size - after), after);
+        if (before > 0) {
+            run.bytes.insert(0, from, before);
+            run.offset = offset;
+        }
+        bytes += before + after;
+        return;
+    }
+    if (bytes + size > kMostKeptBytes) return;
     std::vector<std::string>& spare = SpareRuns();
     std::string kept;
     if (!spare.empty()) {
@@ -346,6 +365,13 @@ FileResult RecordFile::Sync() {
     return {};
 }
 
+FileResult RecordFile::StartWriting() {
+    if (m_fd < 0) return Failed(FileStep::Sync, EBADF);
+    // Only a hint to the system: a refusal leaves the writing to the Sync that follows.
+    (void)::sync_file_range(m_fd, 0, 0, SYNC_FILE_RANGE_WRITE);
+    return {};
+}
+
 FileResult AppendToFile(const std::string& path, const void* data, size_t size) {
     const std::string found = FindPathCaseInsensitive(path);
     struct stat st {};
@@ -379,16 +405,22 @@ FileResult AppendToFile(const std::string& path, const void* data, size_t size) 
     return {};
 }
 
+FileResult OverwriteSmallFile(RecordFile& file, std::string_view bytes) {
+    if (bytes.size() > kSmallFileMaxBytes) return FileResult::Failure(FileStep::Write, file.Path(), EINVAL);
+    FileResult result = file.WriteAt(0, bytes.data(), bytes.size());
+    // A longer file is cut after the write: stopped between the two, its first line is already the new one.
+    if (result && file.Size() > static_cast<long long>(bytes.size()))
+        result = file.TruncateAt(static_cast<long long>(bytes.size()));
+    if (result) result = file.Sync();
+    return result;
+}
+
 FileResult OverwriteSmallFile(const std::string& path, std::string_view bytes) {
     if (bytes.size() > kSmallFileMaxBytes) return FileResult::Failure(FileStep::Write, path, EINVAL);
     RecordFile file(1);
     FileResult result = file.Open(path, FileAccess::Create);
     if (!result) return result;
-    result = file.WriteAt(0, bytes.data(), bytes.size());
-    // A longer file is cut after the write: stopped between the two, its first line is already the new one.
-    if (result && file.Size() > static_cast<long long>(bytes.size()))
-        result = file.TruncateAt(static_cast<long long>(bytes.size()));
-    if (result) result = file.Sync();
+    result = OverwriteSmallFile(file, bytes);
     if (!result) {
         file.Close();
         return result;

@@ -104,6 +104,9 @@ public:
 
     // Data on the disk (fdatasync).
     FileResult Sync();
+    // The disk starts writing what was written, without waiting for it: a later Sync finds it written.
+    // Nothing is on the disk for sure until then.
+    FileResult StartWriting();
 
 private:
     FileResult Failed(FileStep step, int error) const { return FileResult::Failure(step, m_path, error); }
@@ -151,5 +154,8 @@ constexpr size_t kSmallFileMaxBytes = 512;
 // ones; no temporary file, rename or folder sync is needed for a file that exists. A missing file is
 // created (its name on the disk first). Bytes past kSmallFileMaxBytes are refused (EINVAL).
 FileResult OverwriteSmallFile(const std::string& path, std::string_view bytes);
+// The same through a file the caller holds open for writing and closes itself: a file rewritten more than
+// once under one lock is opened once for all of its writes.
+FileResult OverwriteSmallFile(RecordFile& file, std::string_view bytes);
 
 }  // namespace platform

@@ -598,14 +598,20 @@ FileResult ReadFromStart(const std::string& path, size_t maxBytes, bool whole, s
     if (whole && static_cast<unsigned long long>(size) > maxBytes)
         return FileResult::Failure(FileStep::Read, path, EFBIG);
     if (!bytes) return {};
-    std::string& out = *bytes;
-    out.resize(std::min(static_cast<size_t>(size), maxBytes));
-    FileResult read = in.ReadAt(0, out.data(), out.size());
-    if (!read) out.clear();
-    return read;
+    return ReadFileStart(in, maxBytes, *bytes);
 }
 
 }  // namespace
+
+FileResult ReadFileStart(const RecordFile& file, size_t maxBytes, std::string& bytes) {
+    bytes.clear();
+    const long long size = file.Size();
+    if (size < 0) return FileResult::Failure(FileStep::Read, file.Path(), EIO);
+    bytes.resize(std::min(static_cast<size_t>(size), maxBytes));
+    FileResult read = file.ReadAt(0, bytes.data(), bytes.size());
+    if (!read) bytes.clear();
+    return read;
+}
 
 FileResult ReadWholeFile(const std::string& path, size_t maxBytes, std::string& bytes) {
     return ReadFromStart(path, maxBytes, true, &bytes);

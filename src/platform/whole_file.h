@@ -19,6 +19,8 @@
 
 namespace platform {
 
+class RecordFile;
+
 enum class Durability {
     Sync,     // the data reach the disk before the rename, the new name after it (survives a power cut)
     OnClose,  // the rename alone (survives a crash of the program; for files rewritten at every save)
@@ -183,6 +185,8 @@ FileResult ReadWholeFile(const std::string& path, size_t maxBytes, std::string& 
 FileResult CheckWholeFileReadable(const std::string& path, size_t maxBytes);
 // Reads the first `maxBytes` bytes of a file (all of it when it is shorter).
 FileResult ReadFileStart(const std::string& path, size_t maxBytes, std::string& bytes);
+// The same from a file the caller holds open (and keeps open for what it does next with it).
+FileResult ReadFileStart(const RecordFile& file, size_t maxBytes, std::string& bytes);
 // Whether `path` (found whatever its case) names a file that can be read, opened as every reader opens
 // one; the failure says why not: not there, a folder, a pipe or a device, a file the user may not read.
 FileResult CheckReadableFile(const std::string& path);

@@ -13,6 +13,7 @@
 #include <map>
 #include <set>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "core/paths.h"
@@ -270,6 +271,62 @@ TEST_F(PowerCutTest, EachSaveSyncsEveryFileItChangesOnceAndNamesNothing) {
         EXPECT_EQ(syncs, c.syncs);
         EXPECT_TRUE(other.empty()) << testing::PrintToString(other);
         EXPECT_FALSE(DocumentRewriteNoted());
+    }
+}
+
+// The order a rewrite reaches the disk in, which a cut at any point can be undone or finished from: the note
+// naming the invoice is synced before the main set changes; the header, the lines and their count are
+// synced before the key that links them; the key before the note is cleared; the clearing before the
+// mirror changes, where again the key comes last; the line history is synced before the save answers.
+TEST_F(PowerCutTest, ARewriteReachesTheDiskInTheOrderACutCanBeUndoneFrom) {
+    core::TodayYear = 2018;
+    ASSERT_TRUE(SaveNew(1, "Uno", {50}));
+    ASSERT_TRUE(SaveNew(2, "Due", {100, 50}));
+    ASSERT_TRUE(Resave(2, "Due", {100, 60}));  // the note's first rewrite makes it
+    const std::string key = core::GetFileNameOfPath(DocArchivePath("KEY", false));
+    const std::string base = key.substr(0, key.size() - 3);
+    // (done, its occurrence, before, its occurrence): "sync X" is the data of X on the disk, "write X" a write.
+    using Rule = std::tuple<std::string, int, std::string, int>;
+    const std::vector<Rule> rewrite = {
+        {"sync SAL", 1, "write TST", 1}, {"sync SAL", 1, "write DTT", 1}, {"sync TST", 1, "write KEY", 1},
+        {"sync DTT", 1, "write KEY", 1}, {"sync KEY", 1, "write SAL", 2}, {"sync SAL", 2, "write TS_", 1},
+        {"sync SAL", 2, "write DT_", 1}, {"sync SAL", 2, "write KE_", 1}, {"sync TS_", 1, "write KE_", 1},
+        {"sync DT_", 1, "write KE_", 1}, {"sync KE_", 1, "sync DSV", 1}};
+    std::vector<Rule> appended = rewrite;
+    appended.insert(appended.end(), {{"sync DAT", 1, "write KEY", 1}, {"sync DA_", 1, "write KE_", 1}});
+    struct Case {
+        const char* name;
+        std::function<bool()> save;
+        std::vector<Rule> rules;
+    };
+    const std::vector<Case> cases = {
+        {"one line changed", [] { return Resave(2, "Due bis", {100, 70.8}); }, rewrite},
+        {"a line added", [] { return Resave(2, "Due ter", {100, 70.8, 12}); }, appended},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<std::string> steps;
+        platform::SetWriteJournal([&](const platform::JournalEntry& e) {
+            const std::string name = core::GetFileNameOfPath(e.path);
+            if (name.rfind(base, 0) != 0) return;
+            if (e.step == platform::JournalStep::Write) steps.push_back("write " + name.substr(base.size()));
+            if (e.step == platform::JournalStep::SyncData) steps.push_back("sync " + name.substr(base.size()));
+        });
+        const bool saved = c.save();
+        platform::SetWriteJournal({});
+        ASSERT_TRUE(saved);
+        const auto at = [&steps](const std::string& step, int occurrence) {
+            for (size_t i = 0; i < steps.size(); ++i)
+                if (steps[i] == step && --occurrence == 0) return static_cast<long>(i);
+            return -1L;
+        };
+        for (const auto& [done, occurrence, next, nextOccurrence] : c.rules) {
+            const long doneAt = at(done, occurrence), nextAt = at(next, nextOccurrence);
+            ASSERT_GE(doneAt, 0) << done << " #" << occurrence << " missing: " << testing::PrintToString(steps);
+            ASSERT_GE(nextAt, 0) << next << " #" << nextOccurrence << " missing: " << testing::PrintToString(steps);
+            EXPECT_LT(doneAt, nextAt) << done << " #" << occurrence << " after " << next << ": "
+                                      << testing::PrintToString(steps);
+        }
     }
 }
 

@@ -327,6 +327,38 @@ TEST_F(FileLayerTest, AFileKeptWhileWrittenAloneFollowsItsOwnWrites) {
     EXPECT_EQ(Slurp(path), "EEEEFFFF");
 }
 
+// Ranges kept that meet or overlap answer a read across them from memory, whichever was read first; a gap
+// between them sends the read to the file.
+TEST_F(FileLayerTest, KeptRangesThatMeetAnswerAReadAcrossThem) {
+    const std::string path = Path("FT_18A1.DT_");
+    struct Case {
+        const char* name;
+        int32_t firstAt, firstCount, thenAt, thenCount;
+        int32_t across, acrossCount;
+        const char* got;
+    };
+    const Case cases[] = {
+        {"the second after the first", 0, 2, 2, 2, 0, 4, "AAAABBBBCCCCDDDD"},
+        {"the second before the first", 2, 2, 0, 2, 0, 4, "AAAABBBBCCCCDDDD"},
+        {"overlapping", 1, 2, 0, 2, 0, 3, "AAAABBBBCCCC"},
+        {"inside", 0, 4, 1, 2, 0, 4, "AAAABBBBCCCCDDDD"},
+        {"a gap between them", 0, 1, 2, 1, 0, 3, "aaaabbbbcccc"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Spill(path, "AAAABBBBCCCCDDDD");
+        RecordFile f(4);
+        ASSERT_TRUE(f.Open(path, FileAccess::ReadWrite));
+        f.KeepWhatIsRead();
+        char got[17] = {};
+        ASSERT_TRUE(f.ReadMany(c.firstAt, c.firstCount, got));
+        ASSERT_TRUE(f.ReadMany(c.thenAt, c.thenCount, got));
+        Spill(path, "aaaabbbbccccdddd");  // behind the handle: seen only by a read that asks the file
+        ASSERT_TRUE(f.ReadMany(c.across, c.acrossCount, got));
+        EXPECT_EQ(std::string(got, static_cast<size_t>(c.acrossCount) * 4), c.got);
+    }
+}
+
 TEST_F(FileLayerTest, CountsAreWholeRecordsAndShortReadsSaySo) {
     const std::string path = Path("NumDocPA.Arc");
     Spill(path, std::string(125, 'z'));  // two records of 60 and a torn tail of 5
