@@ -70,6 +70,15 @@ protected:
         Fill(name, prices);
         return SaveDocument(false);
     }
+    // Invoices 1 and 2 of 2018 saved, the second saved again (its first rewrite makes the note); `base` the
+    // archive files' name without its ending.
+    static bool TwoInvoicesTheSecondRewritten(std::string& base) {
+        core::TodayYear = 2018;
+        if (!SaveNew(1, "Uno", {50}) || !SaveNew(2, "Due", {100, 50}) || !Resave(2, "Due", {100, 60})) return false;
+        const std::string key = core::GetFileNameOfPath(DocArchivePath("KEY", false));
+        base = key.substr(0, key.size() - 3);
+        return true;
+    }
     // The document in memory as a user sees it: name, total and lines.
     static std::string Shown() {
         std::string text =
@@ -220,12 +229,8 @@ TEST_F(PowerCutTest, AHeaderSavedAloneIsOldOrNewAfterACutAtAnyStep) {
 // created, renamed or removed and no folder synced once the note exists; the same files as a plain durable
 // writer of the same bytes, plus the note's two.
 TEST_F(PowerCutTest, EachSaveSyncsEveryFileItChangesOnceAndNamesNothing) {
-    core::TodayYear = 2018;
-    ASSERT_TRUE(SaveNew(1, "Uno", {50}));
-    ASSERT_TRUE(SaveNew(2, "Due", {100, 50}));
-    ASSERT_TRUE(Resave(2, "Due", {100, 60}));  // the note's first rewrite makes it
-    const std::string key = core::GetFileNameOfPath(DocArchivePath("KEY", false));
-    const std::string base = key.substr(0, key.size() - 3);
+    std::string base;
+    ASSERT_TRUE(TwoInvoicesTheSecondRewritten(base));
     struct Case {
         const char* name;
         std::function<bool()> save;
@@ -279,12 +284,8 @@ TEST_F(PowerCutTest, EachSaveSyncsEveryFileItChangesOnceAndNamesNothing) {
 // synced before the key that links them; the key before the note is cleared; the clearing before the
 // mirror changes, where again the key comes last; the line history is synced before the save answers.
 TEST_F(PowerCutTest, ARewriteReachesTheDiskInTheOrderACutCanBeUndoneFrom) {
-    core::TodayYear = 2018;
-    ASSERT_TRUE(SaveNew(1, "Uno", {50}));
-    ASSERT_TRUE(SaveNew(2, "Due", {100, 50}));
-    ASSERT_TRUE(Resave(2, "Due", {100, 60}));  // the note's first rewrite makes it
-    const std::string key = core::GetFileNameOfPath(DocArchivePath("KEY", false));
-    const std::string base = key.substr(0, key.size() - 3);
+    std::string base;
+    ASSERT_TRUE(TwoInvoicesTheSecondRewritten(base));
     // (done, its occurrence, before, its occurrence): "sync X" is the data of X on the disk, "write X" a write.
     using Rule = std::tuple<std::string, int, std::string, int>;
     const std::vector<Rule> rewrite = {
