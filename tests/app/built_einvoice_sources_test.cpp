@@ -95,16 +95,6 @@ protected:
         EXPECT_TRUE(s.Finished()) << Joined(s.Messages());
         return s.Messages();
     }
-    // "Clienti > Modifica" of the only client: the field of that role typed, then "OK".
-    void ChangeClient(int role, const std::string& value) {
-        ModalScript s;
-        s.WaitForWindow("FormRicer").Do([] { ClickButton("BitBtn3"); }).WaitForWindow("TFormInser").Do([=] {
-            TypeClientField(role, value);
-            ClientWindow()->BitBtn1->click();
-        });
-        Run(s, "&Clienti > Modifica");
-        ASSERT_TRUE(s.Finished());
-    }
     // "Fatture > Modifica" of invoice 1: the first line's quantity typed (when given), "Fattura PA", "Crea doc. Xml",
     // back to the lines with "Dettaglio" and "Annulla" there; the questions answered with `answers`.
     std::vector<std::string> BuildAndLeave(const char* quantity, std::deque<int> answers) {

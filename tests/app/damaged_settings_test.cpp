@@ -26,6 +26,7 @@
 #include "core/system_settings.h"
 #include "core/paths.h"
 #include "core/users.h"
+#include "first_start.h"
 #include "documents/current_document.h"
 #include "documents/type_parameters.h"
 #include "support/test_support.h"
@@ -58,17 +59,9 @@ class DamagedSettingsTest : public testing_support::BaseFolderTest {
 protected:
     void SetUp() override {
         BaseFolderTest::SetUp();
-        app::SetInstallation(testing_support::SourceDir() + "/share", Base().substr(0, Base().size() - 1));
-        app::SetProgramFolders();
-        core::RunMode = 0;
-        core::DetectRunMode();
         // The first start, the business's data typed, every file saved once.
-        app::InitProgramFolders();
-        ASSERT_FALSE(app::QuitRequested);
-        core::SellerName = "Ferramenta Bianchi S.r.l.";
-        core::SellerVatNumber = "07643520567";
-        ASSERT_TRUE(core::SaveCompanyDataFile());
-        ASSERT_TRUE(core::SaveSystemSettings());
+        testing_support::FirstStartWithNamedBusiness(Base());
+        ASSERT_FALSE(HasFatalFailure());
         ASSERT_TRUE(core::SaveSharedLastValues());
         app::CloseProgramData();
         for (const SettingsFile& f : kFiles) ASSERT_TRUE(Exists(f.path)) << f.path;

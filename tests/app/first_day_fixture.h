@@ -247,6 +247,29 @@ protected:
         EXPECT_TRUE(TypeAndConfirm(ClientWindow()->StringGridk2, archives::MapPredefinedField(clients, role) - 1, 2,
                                    platform::ToQt(value)));
     }
+    // "Clienti > Modifica" of the only client: the field of that role typed, then "OK".
+    void ChangeClient(int role, const std::string& value) {
+        testing_support::ModalScript s;
+        s.WaitForWindow("FormRicer").Do([] { ClickButton("BitBtn3"); }).WaitForWindow("TFormInser").Do([=] {
+            TypeClientField(role, value);
+            ClientWindow()->BitBtn1->click();
+        });
+        Run(s, "&Clienti > Modifica");
+        ASSERT_TRUE(s.Finished());
+    }
+    // Invoice `number` of this year begun for client Rossi Mario Srl (Via Roma 1, 20121 Milano, VAT number
+    // 12345670017), the recipient copied into its header as the editor copies it from the client.
+    static documents::Rec_TestFatt2v& StartInvoiceForRossi(int clientCode, int number) {
+        documents::Rec_TestFatt2v& h = StartNewInvoice(clientCode, number, core::TodayYear);
+        h.DestFattNom1 = "Rossi Mario Srl";
+        h.DestFattInd = "Via Roma 1";
+        h.Cap = "20121";
+        h.DestFattCit = "Milano";
+        h.PartitaIva = "12345670017";
+        h.ALFN_FATT2 = std::to_string(number);
+        h.TpBloccaTot = 0;
+        return h;
+    }
     static std::string ClientValue(int role) {
         const archives::RecArchivio& clients = *archives::ClientsArchive;
         return core::GridCell(ClientWindow()->StringGridk1, archives::MapPredefinedField(clients, role) - 1, 0);

@@ -53,15 +53,7 @@ protected:
     // its totals worked out. `earlier`: saved as an earlier version saved it, without its settings.
     void SaveInvoice(int number, const std::vector<Line>& lines, const std::function<void(Rec_TestFatt2v&)>& fill,
                      bool earlier) {
-        Rec_TestFatt2v& h = StartNewInvoice(client, number, core::TodayYear);
-        // The recipient as the editor copies it from the client.
-        h.DestFattNom1 = "Rossi Mario Srl";
-        h.DestFattInd = "Via Roma 1";
-        h.Cap = "20121";
-        h.DestFattCit = "Milano";
-        h.PartitaIva = "12345670017";
-        h.ALFN_FATT2 = std::to_string(number);
-        h.TpBloccaTot = 0;
+        Rec_TestFatt2v& h = StartInvoiceForRossi(client, number);
         FreeDocumentLines();
         testing_support::AppendInvoiceLines(lines);
         if (fill) fill(h);

@@ -86,14 +86,7 @@ protected:
     // Invoice `number` for the client as the editor saves it: its lines, what `fill` sets on its header, its
     // totals worked out (which take what each line's article gives now).
     void SaveInvoice(int number, const std::vector<InvoiceLine>& lines, const std::function<void(Rec_TestFatt2v&)>& fill) {
-        Rec_TestFatt2v& h = StartNewInvoice(client, number, core::TodayYear);
-        h.DestFattNom1 = "Rossi Mario Srl";
-        h.DestFattInd = "Via Roma 1";
-        h.Cap = "20121";
-        h.DestFattCit = "Milano";
-        h.PartitaIva = "12345670017";
-        h.ALFN_FATT2 = std::to_string(number);
-        h.TpBloccaTot = 0;
+        Rec_TestFatt2v& h = StartInvoiceForRossi(client, number);
         h.FatturaPaOk = true;  // as the editor sets it for a client that names no other way
         // Dated today, as the copies saved as new between the invoices are.
         h.DGG = uint16_t(core::TodayDay);
@@ -131,16 +124,6 @@ protected:
         einvoice::LoadEInvoiceDefaults(defaults, einvoice::EInvoiceDefaultsFileName());
         defaults.Cb_TpCas4 = fundType;
         ASSERT_TRUE(einvoice::SaveEInvoiceDefaults(defaults, einvoice::EInvoiceDefaultsFileName()));
-    }
-    // "Clienti > Modifica" of the only client: the field of that role typed, then "OK".
-    void ChangeClient(int role, const std::string& value) {
-        ModalScript s;
-        s.WaitForWindow("FormRicer").Do([] { ClickButton("BitBtn3"); }).WaitForWindow("TFormInser").Do([=] {
-            TypeClientField(role, value);
-            ClientWindow()->BitBtn1->click();
-        });
-        Run(s, "&Clienti > Modifica");
-        ASSERT_TRUE(s.Finished());
     }
     // "Tabelle > IVA": the text of the VAT code typed anew.
     void ChangeVatCode(const std::string& code, const std::string& text) {

@@ -19,6 +19,7 @@
 #include "core/settings_save.h"
 #include "core/system_settings.h"
 #include "core/text_lists.h"
+#include "first_start.h"
 #include "platform/file_find.h"
 #include "platform/file_result.h"
 #include "platform/whole_file.h"
@@ -51,16 +52,8 @@ protected:
             static double now = 0;
             return now += 10;
         });
-        app::SetInstallation(testing_support::SourceDir() + "/share", Base().substr(0, Base().size() - 1));
-        app::SetProgramFolders();
-        core::RunMode = 0;
-        core::DetectRunMode();
-        app::InitProgramFolders();
-        ASSERT_FALSE(app::QuitRequested);
-        core::SellerName = "Ferramenta Bianchi S.r.l.";
-        core::SellerVatNumber = "07643520567";
-        ASSERT_TRUE(core::SaveCompanyDataFile());
-        ASSERT_TRUE(core::SaveSystemSettings());
+        testing_support::FirstStartWithNamedBusiness(Base());
+        ASSERT_FALSE(HasFatalFailure());
         app::CloseProgramData();
         Start();
     }
