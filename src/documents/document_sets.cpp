@@ -427,15 +427,10 @@ platform::FileResult WriteSaveNote(int number) {
 SaveNote ReadSaveNote() {
     SaveNote note;
     std::string text;
-    platform::FileResult read;
-    if (OpenFilesMemo::Active()) {
-        // Within a save, the note is read through the descriptor the save then writes and clears it with.
-        RecordFile file(1);
-        read = file.OpenRead(InterruptedSaveNotePath());
-        if (read) read = platform::ReadFileStart(file, 256, text);
-    } else {
-        read = platform::ReadFileStart(InterruptedSaveNotePath(), 256, text);
-    }
+    // Within a save, the open is the one the save's open files keep, which then writes and clears the note.
+    RecordFile file(1);
+    platform::FileResult read = file.OpenRead(InterruptedSaveNotePath());
+    if (read) read = platform::ReadFileStart(file, 256, text);
     if (!read) {
         if (read.Error() != ENOENT) note.failure = std::move(read);
         return note;
