@@ -61,8 +61,9 @@ public:
                     previousKerned = false;
                 } else {
                     // Kerned pairs sharing a character kern each other's glyph: the text is laid out.
-                    if (!m_pairKerned[pair] || previousKerned) return false;
-                    sum += m_pairKerning.value(quint16(pair));
+                    const auto kerned = m_pairKerning.constFind(quint16(pair));
+                    if (kerned == m_pairKerning.cend() || previousKerned) return false;
+                    sum += *kerned;
                     previousKerned = true;
                 }
             }
@@ -95,10 +96,7 @@ private:
             const QString both(characters, 2);
             const int gained = Units(m_metrics.horizontalAdvance(both)) - m_advances[first] - m_advances[second];
             m_pairPlain[pair] = gained == 0;
-            if (gained != 0 && LaidOutGlyphs(both) == 2) {
-                m_pairKerned[pair] = true;
-                m_pairKerning.insert(quint16(pair), gained);
-            }
+            if (gained != 0 && LaidOutGlyphs(both) == 2) m_pairKerning.insert(quint16(pair), gained);
             m_pairKnown[pair] = true;
         }
         return pair;
@@ -122,8 +120,8 @@ private:
     QFontMetricsF m_metrics;
     bool m_usable;
     std::array<int, 256> m_advances;
-    std::bitset<65536> m_pairKnown, m_pairPlain, m_pairKerned;
-    QHash<quint16, int> m_pairKerning;  // what each kerned pair gains, in 1/64 pixel
+    std::bitset<65536> m_pairKnown, m_pairPlain;
+    QHash<quint16, int> m_pairKerning;  // what each kerned pair gains, in 1/64 pixel; no other pair is here
 };
 
 // What is kept of a font for the session (a font asks for the same layout whenever it is equal).
