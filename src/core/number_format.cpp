@@ -20,7 +20,7 @@ struct DecimalInfo {
     DecimalStyle style = DecimalStyle::None;
 };
 
-DecimalInfo DecimalsOf(int32_t code) {
+constexpr DecimalInfo DecimalsOf(int32_t code) {
     switch (code) {
     case 10: return {2, DecimalStyle::Exact};
     case 11: return {2, DecimalStyle::UpTo};
@@ -49,7 +49,7 @@ DecimalInfo DecimalsOf(int32_t code) {
 }
 
 // 10, 100 or 1000 for the codes that round to a multiple, else 0.
-double MultipleOf(int32_t code) {
+constexpr double MultipleOf(int32_t code) {
     switch (code) {
     case 2: case 6: return 10;
     case 3: case 7: return 100;
@@ -184,11 +184,6 @@ std::string HundredthsOfHour(int minutes) {
 
 }  // namespace
 
-bool IsZero(double value) { return std::fabs(value) <= 9e-7; }
-bool IsNonZero(double value) { return !IsZero(value); }
-
-double SafeDiv(double dividend, double divisor) { return divisor == 0 ? 0 : dividend / divisor; }
-
 int32_t SafeIntDiv(int32_t dividend, int32_t divisor) {
     if (divisor == 0) return 0;
     // The one quotient that does not fit: keep it in range instead of trapping.
@@ -201,33 +196,28 @@ double DecimalPart(double value) {
     return std::fabs(f) > 0.9999999 ? 0 : f;
 }
 
-double RoundNearest(double value) {
+double RoundNearestOutOfRange(double value) {
     if (value >= 2147483648.0) return std::trunc(value + 0.49999);
     if (value <= -2147483647.0) return std::trunc(value - 0.49999);
-    // Ties go to even; the small addition makes an exact half go up.
-    const double x = value + 0.00001;
-    // std::nearbyint in the default rounding mode without the library call (every amount of every
-    // line goes through here): below 2^52, adding and taking away 2^52 rounds to the nearest integer,
-    // ties to even. A NaN takes the library's way.
-    constexpr double kShift = 4503599627370496.0;
-    if (x >= 0 && x < kShift) return (x + kShift) - kShift;
-    if (x < 0 && x > -kShift) return -((kShift - x) - kShift);
-    return std::nearbyint(x);
+    return std::nearbyint(value + 0.00001);  // a NaN
 }
 
-double RoundByTypeCode(int32_t typeCode, bool force, double value) {
-    if (!force && !TruncateHiddenDecimals) return value;
-    if (typeCode < 0) {
-        const double n = -static_cast<double>(typeCode);
-        return RoundNearest(SafeDiv(value, n)) * n;
+// The codes' roundings, worked out when the program is compiled from the tables the formatter reads: ready
+// before any other file's start-up code rounds.
+constinit const std::array<RoundingStep, kLastRoundingCode + 1> kRoundingSteps = [] {
+    std::array<RoundingStep, kLastRoundingCode + 1> steps{};
+    for (int32_t code = 0; code <= kLastRoundingCode; ++code) {
+        RoundingStep& step = steps[size_t(code)];
+        const DecimalInfo d = DecimalsOf(code);
+        if (code == 0 || code == 1 || code == 5)
+            step = {RoundingStep::Multiple, 1};
+        else if (const double m = MultipleOf(code); m > 0)
+            step = {RoundingStep::Multiple, m};
+        else if (d.digits > 0)
+            step = {RoundingStep::Decimals, kPowersOfTen[d.digits]};
     }
-    if (typeCode == 0 || typeCode == 1 || typeCode == 5) return RoundNearest(value);
-    if (const double m = MultipleOf(typeCode); m > 0) return RoundNearest(value / m) * m;
-    const DecimalInfo d = DecimalsOf(typeCode);
-    if (d.digits == 0) return value;
-    const double scale = kPowersOfTen[d.digits];
-    return RoundNearest(value * scale) / scale;
-}
+    return steps;
+}();
 
 namespace {
 void SetNumberText(NumberText& out, std::string_view text) {

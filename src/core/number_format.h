@@ -2,6 +2,8 @@
 // Number formatting and plain number parsing: what the number texts (number_text.h) and the expression
 // evaluator (evaluator.h) both stand on. Output uses "," as decimal mark and the thousands separator chosen
 // by ThousandsSeparatorMode.
+#include <array>
+#include <cmath>
 #include <cstdint>
 #include <cstring>
 #include <string>
@@ -63,12 +65,53 @@ inline char* WriteAllDigits(char* end, uint64_t value) {
     return end;
 }
 
-double RoundByTypeCode(int32_t typeCode, bool force, double value);
-double RoundNearest(double value);
-double SafeDiv(double dividend, double divisor);
+extern bool TruncateHiddenDecimals;
+
+inline bool IsZero(double value) { return std::fabs(value) <= 9e-7; }
+inline bool IsNonZero(double value) { return !IsZero(value); }
+inline double SafeDiv(double dividend, double divisor) { return divisor == 0 ? 0 : dividend / divisor; }
 int32_t SafeIntDiv(int32_t dividend, int32_t divisor);
-bool IsZero(double value);
-bool IsNonZero(double value);
+
+double RoundNearestOutOfRange(double value);
+// Ties go to even; a small addition makes an exact half go up. Inline: every amount of every line of every
+// document judged goes through here.
+inline double RoundNearest(double value) {
+    // Below 2^52, adding and taking away 2^52 rounds to the nearest integer, ties to even, as std::nearbyint
+    // does in the default rounding mode, without the library call.
+    constexpr double kShift = 4503599627370496.0;
+    if (value < 2147483648.0 && value > -2147483647.0) {
+        const double x = value + 0.00001;
+        return x >= 0 ? (x + kShift) - kShift : -((kShift - x) - kShift);
+    }
+    // Far from nought a half goes away from it, the whole part kept exactly (as a truncation would).
+    if (value >= 2147483648.0 && value < 9.0e18) return static_cast<double>(static_cast<int64_t>(value + 0.49999));
+    if (value <= -2147483647.0 && value > -9.0e18) return static_cast<double>(static_cast<int64_t>(value - 0.49999));
+    return RoundNearestOutOfRange(value);
+}
+
+// How a type code from 0 to kLastRoundingCode rounds: to a multiple of `factor` (a whole number, 1 for the
+// units), to 1/`factor` (its decimals), or not at all.
+struct RoundingStep {
+    enum Kind : uint8_t { None, Multiple, Decimals } kind = None;
+    double factor = 0;
+};
+inline constexpr int32_t kLastRoundingCode = 32;
+extern const std::array<RoundingStep, kLastRoundingCode + 1> kRoundingSteps;
+
+inline double RoundByTypeCode(int32_t typeCode, bool force, double value) {
+    if (!force && !TruncateHiddenDecimals) return value;
+    if (typeCode < 0) {
+        const double n = -static_cast<double>(typeCode);
+        return RoundNearest(value / n) * n;
+    }
+    if (typeCode > kLastRoundingCode) return value;
+    const RoundingStep& step = kRoundingSteps[typeCode];
+    switch (step.kind) {
+    case RoundingStep::Multiple: return RoundNearest(value / step.factor) * step.factor;
+    case RoundingStep::Decimals: return RoundNearest(value * step.factor) / step.factor;
+    default: return value;
+    }
+}
 double DecimalPart(double value);
 
 // ParseNumber without its fallback to the expression evaluator: a text that is not a plain number gives

@@ -58,10 +58,6 @@ TotalsSettings TodaysTotalsSettings() {
     return s;
 }
 
-double RoundUnder(const TotalsSettings& s, int code, double x) {
-    return s.truncateHiddenDecimals ? core::RoundByTypeCode(code, true, x) : x;
-}
-
 TotalsSettings SettingsOfDocument(const Rec_TestFatt2v& header) {
     return header.TotalsSettingsUsed ? *header.TotalsSettingsUsed : TodaysTotalsSettings();
 }
@@ -71,8 +67,6 @@ TotalsSettings CurrentTotalsSettings() { return SettingsOfDocument(CurrentDocume
 namespace totals_detail {
 
 Rec_TestFatt2v& Head() { return CurrentDocumentHeader.REC; }
-
-double Round(const TotalsSettings& s, int code, double x) { return RoundUnder(s, code, x); }
 
 bool IsNotSubjectVatCode(double vatCode) { return vatCode == 0 || vatCode == 100; }
 // The classes whose amounts the withholding leaves out (base A).

@@ -17,6 +17,7 @@
 #include <string>
 #include <vector>
 
+#include "core/number_format.h"
 #include "documents/current_document.h"
 
 namespace documents {
@@ -187,6 +188,8 @@ std::string FormatDiscountText(double first, int32_t second, int32_t third);
 // Whether every line's VAT code is in the VAT table (a warning naming the first that is not).
 bool CheckLineVatCodes(const ARTC* lines);
 // round(code, x) as the totals round under `settings`: x as it is where hidden decimals are kept.
-double RoundUnder(const TotalsSettings& settings, int code, double x);
+inline double RoundUnder(const TotalsSettings& settings, int code, double x) {
+    return settings.truncateHiddenDecimals ? core::RoundByTypeCode(code, true, x) : x;
+}
 
 }  // namespace documents

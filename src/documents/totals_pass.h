@@ -12,7 +12,7 @@
 namespace documents::totals_detail {
 
 Rec_TestFatt2v& Head();
-double Round(const TotalsSettings& s, int code, double x);
+inline double Round(const TotalsSettings& s, int code, double x) { return RoundUnder(s, code, x); }
 bool IsNotSubjectVatCode(double vatCode);
 // The classes whose amounts the withholding leaves out (base A).
 bool IsClassLeftOutOfWithholding(double vatCode);

@@ -288,10 +288,13 @@ TEST_F(NumberTextTest, FormatDecimalNumberTextMatchesTheGeneralText) {
 
 // Rounding to the nearest integer is done without the library: it must give the library's integer
 // (ties to even after the small addition, minus zero kept) on halves, their neighbours, small and
-// large values of either sign and the edges of the integer range.
+// large values of either sign and the edges of the integer ranges.
 TEST_F(NumberTextTest, RoundNearestIsTheLibrarysNearestInteger) {
     std::vector<double> values = {0.0, -0.0, -0.00001, 0.49999, -0.49999, 0.5, -0.5, 1.5, 2.5, -2.5,
-                                  2147483647.5, -2147483646.5, 2147483647.9, -2147483646.9, std::nan("")};
+                                  2147483647.5, -2147483646.5, 2147483647.9, -2147483646.9, std::nan(""),
+                                  // Far from nought, up to and past what a 64-bit integer holds.
+                                  3000000000.5, -3000000000.5, 4503599627370497.0, 8.99e18, -8.99e18, 9.5e18,
+                                  -9.5e18, 1e300, -1e300, HUGE_VAL, -HUGE_VAL};
     for (int i = -2000; i <= 2000; ++i) {
         const double half = i + 0.5 - 0.00001;  // an exact half once the small addition is made
         for (double v : {half, std::nextafter(half, -1e9), std::nextafter(half, 1e9), i + 0.5, i * 1.0,
