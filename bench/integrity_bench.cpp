@@ -22,8 +22,8 @@
 // Apart too, the opening of one invoice of 100 and of 1,000 lines (a discount on every fifth line, a gift line,
 // a withholding) as an earlier version saved it, nothing kept of it yet: its records decoded and its totals
 // judged, as the opening does, the invoice saved under today's settings, under others, and with a total no
-// settings give; against the same records decoded alone (what the opening reads), and beside the opening of
-// the same invoice as this version saves it. Each the median of 9 rounds, the sides in turn.
+// settings give; each against its own records decoded alone (what the opening reads), and beside the opening
+// of the same invoice as this version saves it. Each the median of 9 rounds, the sides in turn.
 // Usage: integrity_bench <data folder> [rounds 5]
 // The sizes of the closing note: data folders made by
 //   make_bench_data <folder> 1 2000 <articles> 1000     (1,000 invoices)
@@ -196,10 +196,13 @@ StoredInvoice MakeStoredInvoice(int count, const TotalsSettings& under, double o
     h.PercRitAcc = 20;
     RecalculateTotals(h, nodes.empty() ? nullptr : &nodes[0], under);
     h.TOT_FATTURA += offset;
-    if (thisVersion)
+    // An earlier version kept neither the settings nor what each line took from its article.
+    if (thisVersion) {
         h.TotalsSettingsUsed = under;
-    else
+    } else {
         h.TotalsSettingsUsed.reset();
+        for (ARTC& node : nodes) node.REC.ArticleTaken.reset();
+    }
     StoredInvoice out;
     out.header.resize(HeaderBodySize);
     HeaderToDisk(h, out.header.data());
@@ -245,23 +248,27 @@ void TimeOpenings() {
         kinds.push_back({"earlier version, other settings", MakeStoredInvoice(count, other, 0, false), true});
         kinds.push_back({"earlier version, matching none", MakeStoredInvoice(count, today, 0.01, false), false});
         StoredTotalsWork work;
-        Runs read;
-        std::vector<Runs> opened(kinds.size());
+        // Each invoice against the decoding of its own records: an earlier version's lines hold no kept figures,
+        // whose check this version's lines cost.
+        std::vector<Runs> read(kinds.size()), opened(kinds.size());
         bool wrong = false;
         for (int round = 0; round < 9; ++round) {
-            const auto readAlone = [&] { read.Time([&] { DecodeInvoice(kinds[0].invoice, work); }); };
-            if (round % 2 == 0) readAlone();
             for (size_t k = 0; k < kinds.size(); ++k) {
                 const size_t at = round % 2 == 0 ? k : kinds.size() - 1 - k;
+                const auto readAlone = [&] { read[at].Time([&] { DecodeInvoice(kinds[at].invoice, work); }); };
+                if (round % 2 == 0) readAlone();
                 opened[at].Time([&] { wrong |= OpenInvoice(kinds[at].invoice, work) != kinds[at].agrees; });
+                if (round % 2 == 1) readAlone();
             }
-            if (round % 2 == 1) readAlone();
         }
-        const double base = bench::Median(read.wall);
-        std::printf("  %d lines: %-42s %8.3f ms\n", count, "its records decoded alone (the read)", base);
+        for (size_t k = 0; k < 2; ++k)
+            std::printf("  %d lines: %-42s %8.3f ms\n", count,
+                        k == 0 ? "this version's records decoded alone" : "an earlier version's decoded alone",
+                        bench::Median(read[k].wall));
         for (size_t k = 0; k < kinds.size(); ++k) {
             const double t = bench::Median(opened[k].wall);
-            std::printf("  %d lines: %-42s %8.3f ms  %.2f x the read\n", count, kinds[k].what, t, t / base);
+            std::printf("  %d lines: %-42s %8.3f ms  %.2f x the read of its records\n", count, kinds[k].what, t,
+                        t / bench::Median(read[k].wall));
         }
         if (wrong) std::printf("  %d lines: A JUDGEMENT DIFFERS FROM THE ONE EXPECTED\n", count);
     }

@@ -335,7 +335,12 @@ bool SaveInvoice(int year, int number, int perYear, int lines, Random& random) {
         AppendNewDocumentLine(l);
     }
     RecalculateDocumentTotals();
-    if (InvoicesSavedAs != SavedAs::ThisVersion) h.TotalsSettingsUsed.reset();
+    // An earlier version kept neither the settings the totals were worked out under nor what each line took
+    // from its article.
+    if (InvoicesSavedAs != SavedAs::ThisVersion) {
+        h.TotalsSettingsUsed.reset();
+        for (ARTC* node = CurrentDocumentLines; node; node = node->Pasucc) node->REC.ArticleTaken.reset();
+    }
     if (InvoicesSavedAs == SavedAs::Unmatched) h.TOT_FATTURA += 0.01;
     return SaveDocument(true);
 }
