@@ -57,10 +57,15 @@ int PartyArchiveNumber() {
 std::string DocArchivePath(const std::string& extension, bool mirror) {
     if (g_pathMemo) {
         ArchivePathMemo& memo = *g_pathMemo;
-        if (memo.m_knownShared != core::SharedDataFolder || memo.m_knownData != core::DataFolder) {
+        // The folders are part of the question: a path resolved for another folder is never answered. The
+        // folder is resolved once too.
+        if (!memo.m_folderKnown || memo.m_knownShared != core::SharedDataFolder ||
+            memo.m_knownData != core::DataFolder) {
+            memo.m_folderKnown = true;
             memo.m_known.clear();
             memo.m_knownShared = core::SharedDataFolder;
             memo.m_knownData = core::DataFolder;
+            memo.m_folder = core::ResolveFolder(core::SharedDataFolder);
         }
         const int series = GetCurrentSeries(), archive = PartyArchiveNumber();
         for (const ArchivePathMemo::Known& known : memo.m_known)
@@ -80,17 +85,7 @@ std::string ArchivePathMemo::Resolve(const std::string& extension, bool mirror) 
     const std::string name = GetArchiveFilePrefix() + core::TwoDigitYear(CurrentDocumentYear) + GetSeriesLetter() +
                              GetPartyArchiveNumberText() + "." + ext;
     if (!g_pathMemo) return core::BuildPath(core::SharedDataFolder, name);
-    // The folders are part of the question: a path resolved for another folder is never answered.
-    std::string question = core::SharedDataFolder;
-    question.append(1, '\0').append(core::DataFolder).append(1, '\0').append(name);
-    for (const auto& [asked, path] : g_pathMemo->m_paths)
-        if (asked == question) return path;
-    // The folder is resolved once too; only a rooted answer can be given again as the folder itself.
-    const std::string folders = question.substr(0, question.size() - name.size());
-    if (g_pathMemo->m_folderAsked != folders) {
-        g_pathMemo->m_folderAsked = folders;
-        g_pathMemo->m_folder = core::ResolveFolder(core::SharedDataFolder);
-    }
+    // Only a rooted answer can be given again as the folder itself.
     const std::string folder = g_pathMemo->m_folder;
     const bool rooted = !folder.empty() && folder[0] == '/';
     std::string path;
@@ -110,7 +105,6 @@ std::string ArchivePathMemo::Resolve(const std::string& extension, bool mirror) 
         }
     }
     if (path.empty()) path = core::BuildPath(rooted ? folder : core::SharedDataFolder, name);
-    g_pathMemo->m_paths.emplace_back(std::move(question), path);
     return path;
 }
 

@@ -58,13 +58,11 @@ public:
 
 private:
     friend std::string DocArchivePath(const std::string& extension, bool mirror);
-    // The path of the file, resolved in the innermost memo when there is one.
+    // The path of the file, resolved in the innermost memo's folder when there is one.
     static std::string Resolve(const std::string& extension, bool mirror);
     ArchivePathMemo* m_outer;
-    std::vector<std::pair<std::string, std::string>> m_paths;  // (folders and name, path)
-    std::string m_folderAsked, m_folder;                       // the archive folder, resolved
-    // The same answers found again by what the name is made of, without making it: a save asks for its
-    // few files a few dozen times.
+    // Each answer found again by what the name is made of, without making it: a save asks for its few files a
+    // few dozen times.
     struct Known {
         int type, year, series, archive;
         bool mirror;
@@ -72,6 +70,8 @@ private:
     };
     std::vector<Known> m_known;
     std::string m_knownShared, m_knownData;  // the folders m_known was answered for
+    std::string m_folder;                    // the archive folder, resolved for them
+    bool m_folderKnown = false;
 };
 std::string GetPartyArchiveNumberText();
 
