@@ -138,16 +138,21 @@ void SetProgramFolders() {
 }
 
 namespace {
-std::thread g_fontConfiguration;
+// Joined at the latest when the program ends: a run that never made a window still ends cleanly.
+struct FontConfiguration {
+    std::thread reading;
+    ~FontConfiguration() { Await(); }
+    void Await() {
+        if (reading.joinable()) reading.join();
+    }
+} g_fontConfiguration;
 }  // namespace
 
 void BeginFontConfiguration() {
-    if (!g_fontConfiguration.joinable()) g_fontConfiguration = std::thread([] { (void)FcInit(); });
+    if (!g_fontConfiguration.reading.joinable()) g_fontConfiguration.reading = std::thread([] { (void)FcInit(); });
 }
 
-void AwaitFontConfiguration() {
-    if (g_fontConfiguration.joinable()) g_fontConfiguration.join();
-}
+void AwaitFontConfiguration() { g_fontConfiguration.Await(); }
 
 TForm1* StartProgram(const std::string& executable, const std::string& shareFolder, const std::string& baseFolder) {
     // The first widget lays out text: the font configuration is ready before it, never read twice at once.

@@ -1,13 +1,7 @@
 #include "documents/document_totals.h"
 
 #include <algorithm>
-#include <array>
 #include <cmath>
-#include <cstring>
-#include <deque>
-#include <mutex>
-#include <tuple>
-#include <unordered_map>
 
 #include "archives/archive_model.h"
 #include "archives/field_values.h"
@@ -22,7 +16,6 @@
 #include "core/system_settings.h"
 #include "core/text_lists.h"
 #include "documents/document_types.h"
-#include "documents/kept_judgements.h"
 #include "documents/line_helpers.h"
 #include "documents/printed_discounts.h"
 #include "documents/totals_pass.h"

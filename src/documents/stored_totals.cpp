@@ -2,31 +2,12 @@
 // the search for the settings of an earlier version's document, which saved none.
 #include "documents/document_totals.h"
 #include <algorithm>
-#include <array>
 #include <cmath>
-#include <cstring>
 #include <deque>
-#include <mutex>
 #include <tuple>
-#include <unordered_map>
-#include "archives/archive_model.h"
-#include "archives/field_values.h"
-#include "archives/predefined_fields.h"
-#include "core/dates.h"
-#include "core/last_values.h"
-#include "core/messages.h"
 #include "core/number_format.h"
-#include "core/number_text.h"
-#include "core/program_values.h"
-#include "core/required_hooks.h"
-#include "core/system_settings.h"
-#include "core/text_lists.h"
-#include "documents/document_types.h"
 #include "documents/kept_judgements.h"
-#include "documents/line_helpers.h"
-#include "documents/printed_discounts.h"
 #include "documents/totals_pass.h"
-#include "documents/type_parameters.h"
 
 namespace documents {
 

@@ -6,7 +6,9 @@
 #include <string>
 #include <vector>
 
+#include "core/number_format.h"
 #include "core/number_text.h"
+#include "core/program_values.h"
 #include "documents/document_totals.h"
 
 namespace documents::totals_detail {
