@@ -29,6 +29,7 @@
 #include "core/ui/radio_group.h"
 #include "core/ui/table_window.h"
 #include "core/ui/text_grid.h"
+#include "core/ui/text_widths.h"
 #include "core/ui/tform_dirlav.h"
 #include "core/ui/window_kit.h"
 #include "core/window_globals.h"
@@ -549,6 +550,47 @@ TEST_F(WindowKitTest, FilledCellsReadAndChangeLikePlainCells) {
     grid.sortItems(1, Qt::DescendingOrder);  // by the texts, as plain cells sort
     EXPECT_EQ(GridCell(&grid, 0, 1), "Lecce");
     EXPECT_EQ(GridCell(&grid, 1, 1), "Citt\xE0");
+}
+
+// A list too wide for its grid takes the overflow from its widest column (a client's name) alone, but never
+// more than half of it: the grid scrolls to the rest. A list more than twice as wide as its grid has that
+// column halved and every column narrowed. No column is ever squeezed out of sight.
+TEST_F(WindowKitTest, TheWidestColumnIsNarrowedButNeverSqueezedAway) {
+    std::vector<std::string> row = {"1"};
+    for (int c = 0; c < 10; ++c) row.push_back("1.234,50");
+    row.push_back("AVA Trasporti Fatt S.r.l.");
+    const int cols = int(row.size()), name = cols - 1;
+    QTableWidget grid;
+    FillItems(grid, {std::vector<std::string>(size_t(cols), ""), row}, cols);
+    // Each column as wide as its text and the margin a sizing gives it.
+    TextWidths measure(grid.font());
+    std::vector<int> natural;
+    int total = 0;
+    for (int c = 0; c < cols; ++c) total += natural.emplace_back(measure.OfCp1252(row[size_t(c)]) + 10);
+    const int widest = natural[size_t(name)];
+    ASSERT_GT(widest, 2 * natural[1]);
+    ASSERT_LT(widest * 2, total / 2);  // the name alone can be too narrow for the overflow
+    const int frame = 2 * grid.frameWidth();  // not shown: the grid's client width is within its frame
+    struct Case {
+        const char* what;
+        int overflow;
+        bool alone;  // only the name column is narrowed
+    };
+    const Case cases[] = {
+        {"a little too wide", widest / 4, true},
+        {"more than half the name too wide", widest * 3 / 4, true},
+        {"more than the whole name too wide", widest * 2, true},
+        {"more than twice too wide", total * 2 / 3, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        grid.resize(total - c.overflow + frame, 200);
+        AutoSizeJvGridColumns(&grid, 0, -1, 0, -1, -1, 0, false);
+        for (int col = 0; col < name; ++col)
+            if (c.alone) EXPECT_EQ(grid.columnWidth(col), natural[size_t(col)]) << col;
+        if (c.alone) EXPECT_EQ(grid.columnWidth(name), std::max(widest - c.overflow - 1, widest / 2));
+        for (int col = 0; col < cols; ++col) EXPECT_GT(grid.columnWidth(col), 0) << col;
+    }
 }
 
 // A grid whose model answers from kept texts shows, reads, sizes and searches as a grid of items

@@ -340,7 +340,10 @@ void AutoSize(QTableView* grid, int firstCol, int lastCol, int firstRow, int las
                     for (int c = firstCol; c <= to; ++c) widths[c] = static_cast<int>(std::lround(widths[c] * factor));
                 }
             } else {
-                widths[widestCol] -= static_cast<int>(total - client + 1);
+                // Never past half of it: a column (a client's name) is not squeezed out of sight, the grid
+                // scrolls to what is left over.
+                widths[widestCol] = std::max(widths[widestCol] - static_cast<int>(total - client + 1),
+                                             widths[widestCol] / 2);
             }
         }
     }
